@@ -1,0 +1,93 @@
+# Build helpers shared by every module of the suite.
+set(ZENTRI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# zentri_add_dll(<target> OUTPUT_NAME <file name without extension>
+#                DEF <exports.def> [SUFFIX <.ext>] SOURCES ... [LIBS ...])
+# A DLL whose export names are exactly those of its .def file, undecorated
+# on both architectures (checked after every link).
+function(zentri_add_dll target)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;DEF;SUFFIX" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_DEF)
+    message(FATAL_ERROR "zentri_add_dll(${target}): DEF is required")
+  endif()
+  get_filename_component(def "${A_DEF}" ABSOLUTE)
+  add_library(${target} SHARED ${A_SOURCES} ${def})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${A_OUTPUT_NAME}")
+  if(A_SUFFIX)
+    set_target_properties(${target} PROPERTIES SUFFIX "${A_SUFFIX}")
+  endif()
+  # __stdcall names (Foo@8 on i686) are exported as the .def spells them.
+  target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+  if(A_LIBS)
+    target_link_libraries(${target} PRIVATE ${A_LIBS})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${target}> -DDEF=${def}
+            -DOBJDUMP=${CMAKE_OBJDUMP} -P ${ZENTRI_CMAKE_DIR}/CheckExports.cmake
+    VERBATIM)
+endfunction()
+
+# zentri_add_resource_library(<target> OUTPUT_NAME <name> SUFFIX <.r|.R>
+#                             RC <script.rc> [SOURCES ...] [DEF <exports.def>])
+# A language library: resources, and code only where a DEF names exports.
+function(zentri_add_resource_library target)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;SUFFIX;RC;DEF" "SOURCES;INCLUDES" ${ARGN})
+  if(A_DEF)
+    zentri_add_dll(${target} OUTPUT_NAME "${A_OUTPUT_NAME}" SUFFIX "${A_SUFFIX}"
+                   DEF "${A_DEF}" SOURCES ${A_RC} ${A_SOURCES})
+  else()
+    add_library(${target} SHARED ${A_RC})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${A_OUTPUT_NAME}"
+                          SUFFIX "${A_SUFFIX}" LINKER_LANGUAGE C)
+    # Nothing to run: no entry point, no C run time, no imports.
+    target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=0 -Wl,--exclude-all-symbols)
+  endif()
+  if(A_INCLUDES)
+    target_include_directories(${target} PRIVATE ${A_INCLUDES})
+  endif()
+endfunction()
+
+# zentri_add_ocx(<target> OUTPUT_NAME <name> DEF <exports.def> SOURCES ... [LIBS ...])
+function(zentri_add_ocx target)
+  zentri_add_dll(${target} SUFFIX ".ocx" ${ARGN})
+endfunction()
+
+# googletest, built for the target from Debian's googletest sources.
+macro(zentri_add_googletest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  include(GoogleTest)
+endmacro()
+
+# The shared Wine environment (prefix, wineserver, Xvfb) as a ctest fixture:
+# brought up before the first Windows test and torn down after the last.
+macro(zentri_add_wine_fixture)
+  if(ZENTRI_RUN_TESTS)
+    add_test(NAME wine_env_start COMMAND ${ZENTRI_CMAKE_DIR}/wine-run ${CMAKE_BINARY_DIR} --start)
+    add_test(NAME wine_env_stop COMMAND ${ZENTRI_CMAKE_DIR}/wine-run ${CMAKE_BINARY_DIR} --stop)
+    set_tests_properties(wine_env_start PROPERTIES FIXTURES_SETUP wine_env TIMEOUT 300)
+    set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine_env)
+  endif()
+endmacro()
+
+# zentri_add_test(<target> SOURCES ... [LIBS ...] [TIMEOUT <s>] [FIXTURES ...])
+# A Windows test program (googletest); its cases become ctest tests run
+# under Wine in the 64-bit build.
+function(zentri_add_test target)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;PROPERTIES" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock ${A_LIBS})
+  if(ZENTRI_RUN_TESTS)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      PROPERTIES FIXTURES_REQUIRED "wine_env;${A_FIXTURES}" TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+  endif()
+endfunction()
