@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 
 #include "core/picture/jpeg_codec.h"
-#include "core/picture/picture_test_support.h"
+#include "tests/picture_test_support.h"
 #include "core/picture/settings_trailer.h"
 #include "core/picture/trailer_files.h"
 
@@ -400,24 +400,6 @@ void ReadMarkersInto(const Bytes* jpeg, JpegMarkers* m) {
     jpeg_destroy_decompress(&cinfo);
 }
 
-// A 24-bit DibHandle of a test scene.
-HGLOBAL MakeDib(const BgrImage& image) {
-    const size_t stride = (static_cast<size_t>(image.width) * 3 + 3) & ~static_cast<size_t>(3);
-    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + stride * image.height);
-    auto* block = static_cast<uint8_t*>(GlobalLock(dib));
-    BITMAPINFOHEADER h{};
-    h.biSize = 40;
-    h.biWidth = image.width;
-    h.biHeight = image.height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    memcpy(block, &h, sizeof(h));
-    for (int y = 0; y < image.height; ++y)
-        memcpy(block + 40 + stride * (image.height - 1 - y), image.Pixel(0, y), static_cast<size_t>(image.width) * 3);
-    GlobalUnlock(dib);
-    return dib;
-}
-
 void FillCredentials(CameraRecord* record) {
     strcpy(record->user, "YWRtaW4=");
     strcpy(record->password, "c2VjcmV0");
@@ -432,7 +414,7 @@ TEST(JpegBridge, SnapshotIsAQuality75JpegWith411ChromaAndATrailer) {
     const BgrImage scene = MakeScene(203, 151);
     auto* view = new ViewContext{};
     FillCredentials(&view->record);
-    view->currentFrame = MakeDib(scene);
+    view->currentFrame = BgrToDib(scene);
 
     ASSERT_EQ(WriteSnapshotFile(view, nullptr, path.c_str()), 1);
     const Bytes file = ReadWholeFile(path);
@@ -488,7 +470,7 @@ TEST(JpegBridge, SnapshotIsAQuality75JpegWith411ChromaAndATrailer) {
 TEST(JpegBridge, FailedSnapshotLeavesNoFile) {
     TempFolder folder;
     auto* view = new ViewContext{};
-    view->currentFrame = MakeDib(MakeScene(120, 100));
+    view->currentFrame = BgrToDib(MakeScene(120, 100));
     const std::string missingFolder = folder.File("absent\\snap.360");
     EXPECT_EQ(WriteSnapshotFile(view, nullptr, missingFolder.c_str()), 0);
     EXPECT_NE(_access(missingFolder.c_str(), 0), 0);

@@ -8,7 +8,7 @@
 
 #include "core/picture/dib_blocks.h"
 #include "core/picture/picture_defaults.h"
-#include "core/picture/picture_test_support.h"
+#include "tests/picture_test_support.h"
 #include "core/picture/settings_trailer.h"
 #include "core/picture/trailer_files.h"
 
@@ -22,17 +22,8 @@ bool SavePicture(const BgrImage& image, int bits, const std::string& path) {
     HMODULE loader = LoadLibraryA("QvLoad5.dll");
     if (!loader) return false;
     auto convert = reinterpret_cast<ConvertDibExProc>(reinterpret_cast<void*>(GetProcAddress(loader, "ConvertDIBEx")));
-    DibHandle dib = NewDib24(image.width, image.height);
-    bool ok = false;
-    if (convert && dib) {
-        {
-            LockedDib target(dib);
-            for (int y = 0; y < image.height; ++y)
-                memcpy(target.rows() + target.layout().stride * (image.height - 1 - y), image.Pixel(0, y),
-                       static_cast<size_t>(image.width) * 3);
-        }
-        ok = convert(dib, bits, 0, path.c_str()) == 1;
-    }
+    DibHandle dib = BgrToDib(image);
+    const bool ok = convert && convert(dib, bits, 0, path.c_str()) == 1;
     FreeDib(dib);
     FreeLibrary(loader);
     return ok;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/picture/picture_test_support.h"
+#include "tests/picture_test_support.h"
 #include "core/picture/settings_trailer.h"
 
 namespace {

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/picture/packed_dib.h"
+#include "tests/picture_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 typedef HGLOBAL(__stdcall* LoadDibProc)(const char*);
 typedef int(__stdcall* ConvertDibExProc)(HGLOBAL, int, int, const char*);
 
@@ -28,54 +27,26 @@ struct Loader {
     }
 };
 
-// Top-down blue, green, red pixels.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    Bytes bgr;
-    uint8_t* At(int x, int y) { return &bgr[(static_cast<size_t>(y) * width + x) * 3]; }
-    const uint8_t* At(int x, int y) const { return &bgr[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
 // `colours` distinct colours in a pattern, or a smooth scene when 0.
-Picture MakePicture(int width, int height, int colours) {
-    Picture p;
+BgrImage MakePicture(int width, int height, int colours) {
+    if (!colours) return MakeScene(width, height);
+    BgrImage p;
     p.width = width;
     p.height = height;
-    p.bgr.resize(static_cast<size_t>(width) * height * 3);
+    p.pixels.resize(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint8_t* px = p.At(x, y);
-            if (colours) {
-                const int i = (x / 3 + y * 7) % colours;
-                px[0] = static_cast<uint8_t>(i * 53 + 7);
-                px[1] = static_cast<uint8_t>(255 - i * 29);
-                px[2] = static_cast<uint8_t>(i * 97 + 40);
-            } else {
-                px[0] = static_cast<uint8_t>(128 + 100 * std::sin(x / 9.0));
-                px[1] = static_cast<uint8_t>(y * 255 / height);
-                px[2] = static_cast<uint8_t>(x * 255 / width);
-            }
+            uint8_t* px = &p.pixels[(static_cast<size_t>(y) * width + x) * 3];
+            const int i = (x / 3 + y * 7) % colours;
+            px[0] = static_cast<uint8_t>(i * 53 + 7);
+            px[1] = static_cast<uint8_t>(255 - i * 29);
+            px[2] = static_cast<uint8_t>(i * 97 + 40);
         }
     return p;
 }
 
-// A packed DIB of the picture at 24 or 32 bits.
-HGLOBAL MakeDib(const Picture& p, int bits = 24) {
-    const size_t stride = DibRowBytes(p.width, bits);
-    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + stride * p.height);
-    auto* block = static_cast<uint8_t*>(GlobalLock(dib));
-    WriteDibInfoHeader(block, p.width, p.height, bits, 0);
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = block + 40 + stride * (p.height - 1 - y);
-        for (int x = 0; x < p.width; ++x) memcpy(row + x * (bits / 8), p.At(x, y), 3);
-    }
-    GlobalUnlock(dib);
-    return dib;
-}
-
 // Pixels of a loaded image of any depth, and its depth.
-bool ReadDib(HGLOBAL dib, Picture* p, int* bits) {
+bool ReadDib(HGLOBAL dib, BgrImage* p, int* bits) {
     if (!dib) return false;
     auto* block = static_cast<const uint8_t*>(GlobalLock(dib));
     DibLayout layout;
@@ -84,60 +55,17 @@ bool ReadDib(HGLOBAL dib, Picture* p, int* bits) {
         *bits = layout.bitsPerPixel;
         p->width = layout.width;
         p->height = layout.height;
-        p->bgr.resize(static_cast<size_t>(layout.width) * layout.height * 3);
-        for (int y = 0; y < layout.height; ++y) ExpandDibRowToBgr24(layout, layout.height - 1 - y, p->At(0, y));
+        p->pixels.resize(static_cast<size_t>(layout.width) * layout.height * 3);
+        for (int y = 0; y < layout.height; ++y)
+            ExpandDibRowToBgr24(layout, layout.height - 1 - y, &p->pixels[static_cast<size_t>(y) * layout.width * 3]);
     }
     GlobalUnlock(dib);
     return ok;
 }
 
-double MeanError(const Picture& a, const Picture& b) {
-    if (a.bgr.size() != b.bgr.size() || a.width != b.width) return 1e9;
-    double sum = 0;
-    for (size_t i = 0; i < a.bgr.size(); ++i) sum += std::abs(static_cast<int>(a.bgr[i]) - static_cast<int>(b.bgr[i]));
-    return sum / static_cast<double>(a.bgr.size());
+double MeanError(const BgrImage& a, const BgrImage& b) {
+    return Compare(a, b).mean;
 }
-
-class Folder {
-public:
-    Folder() {
-        static LONG counter = 0;
-        char base[MAX_PATH];
-        GetTempPathA(sizeof(base), base);
-        path_ = std::string(base) + "qvload5-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(InterlockedIncrement(&counter));
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~Folder() {
-        WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    SetFileAttributesA(File(found.cFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileA(File(found.cFileName).c_str());
-                }
-            } while (FindNextFileA(h, &found));
-            FindClose(h);
-        }
-        RemoveDirectoryA(path_.c_str());
-    }
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    int FileCount() const {
-        int n = 0;
-        WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return 0;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-        return n;
-    }
-
-private:
-    std::string path_;
-};
 
 void AppendBytes(const std::string& path, size_t count, uint8_t value) {
     FILE* f = fopen(path.c_str(), "ab");
@@ -167,34 +95,34 @@ const FormatCase kFormats[] = {
 TEST(QvLoad5, EachFormatAndDepthIsWrittenAndReadBack) {
     Loader qv;
     ASSERT_TRUE(qv.load && qv.convert);
-    Folder folder;
+    TempFolder folder;
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(testing::Message() << c.ext << " at " << c.bits << " bits");
         // Odd sizes, and at most as many colours as the depth holds, so the
         // lossless formats must give back every pixel.
-        const Picture source = MakePicture(37, 21, c.bits == 24 ? 0 : 1 << c.bits);
-        HGLOBAL dib = MakeDib(source);
+        const BgrImage source = MakePicture(37, 21, c.bits == 24 ? 0 : 1 << c.bits);
+        HGLOBAL dib = BgrToDib(source);
         const std::string path = folder.File(std::string("picture") + std::to_string(c.bits) + "." + c.ext);
         EXPECT_EQ(qv.convert(dib, c.bits, 0, path.c_str()), 1);
         GlobalFree(dib);
 
         HGLOBAL loaded = qv.load(path.c_str());
-        Picture back;
+        BgrImage back;
         int bits = 0;
         ASSERT_TRUE(ReadDib(loaded, &back, &bits));
         GlobalFree(loaded);
         EXPECT_EQ(bits, c.bitsRead);
         ASSERT_EQ(back.width, source.width);
         ASSERT_EQ(back.height, source.height);
-        if (c.lossless) EXPECT_EQ(back.bgr, source.bgr);
+        if (c.lossless) EXPECT_EQ(back.pixels, source.pixels);
         else EXPECT_LT(MeanError(back, source), 4.0);
     }
 }
 
 TEST(QvLoad5, ManyColoursAreReducedToTheDepth) {
     Loader qv;
-    Folder folder;
-    const Picture scene = MakePicture(120, 80, 0);
+    TempFolder folder;
+    const BgrImage scene = MakePicture(120, 80, 0);
     struct Case {
         const char* name;
         int bits;
@@ -202,11 +130,11 @@ TEST(QvLoad5, ManyColoursAreReducedToTheDepth) {
     } const cases[] = {{"scene.png", 8, 8.0}, {"scene.gif", 8, 8.0}, {"scene.bmp", 4, 30.0}, {"scene.pcx", 1, 128.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HGLOBAL dib = MakeDib(scene);
+        HGLOBAL dib = BgrToDib(scene);
         ASSERT_EQ(qv.convert(dib, c.bits, 0, folder.File(c.name).c_str()), 1);
         GlobalFree(dib);
         HGLOBAL loaded = qv.load(folder.File(c.name).c_str());
-        Picture back;
+        BgrImage back;
         int bits = 0;
         ASSERT_TRUE(ReadDib(loaded, &back, &bits));
         GlobalFree(loaded);
@@ -217,23 +145,23 @@ TEST(QvLoad5, ManyColoursAreReducedToTheDepth) {
 
 TEST(QvLoad5, PicturesWithASettingsTrailerStillLoad) {
     Loader qv;
-    Folder folder;
-    const Picture source = MakePicture(64, 48, 200);
+    TempFolder folder;
+    const BgrImage source = MakePicture(64, 48, 200);
     for (const char* name : {"t.jpg", "t.bmp", "t.png", "t.pcx", "t.tif", "t.tga", "t.gif"}) {
         SCOPED_TRACE(name);
         const bool gif = strstr(name, ".gif") != nullptr;
-        HGLOBAL dib = MakeDib(source);
+        HGLOBAL dib = BgrToDib(source);
         const std::string path = folder.File(name);
         ASSERT_EQ(qv.convert(dib, gif ? 8 : 24, 0, path.c_str()), 1);
         GlobalFree(dib);
         HGLOBAL before = qv.load(path.c_str());
         AppendBytes(path, 2993, 0x48);
         HGLOBAL after = qv.load(path.c_str());
-        Picture a, b;
+        BgrImage a, b;
         int bitsA = 0, bitsB = 0;
         ASSERT_TRUE(ReadDib(before, &a, &bitsA));
         ASSERT_TRUE(ReadDib(after, &b, &bitsB));
-        EXPECT_EQ(a.bgr, b.bgr);
+        EXPECT_EQ(a.pixels, b.pixels);
         GlobalFree(before);
         GlobalFree(after);
     }
@@ -241,35 +169,35 @@ TEST(QvLoad5, PicturesWithASettingsTrailerStillLoad) {
 
 TEST(QvLoad5, ImagesOfOtherDepthsAreAccepted) {
     Loader qv;
-    Folder folder;
-    const Picture source = MakePicture(19, 9, 0);
-    HGLOBAL dib32 = MakeDib(source, 32);
+    TempFolder folder;
+    const BgrImage source = MakePicture(19, 9, 0);
+    HGLOBAL dib32 = BgrToDib(source, 32);
     const std::string path = folder.File("from32.bmp");
     ASSERT_EQ(qv.convert(dib32, 24, 0, path.c_str()), 1);
     GlobalFree(dib32);
     HGLOBAL loaded = qv.load(path.c_str());
-    Picture back;
+    BgrImage back;
     int bits = 0;
     ASSERT_TRUE(ReadDib(loaded, &back, &bits));
-    EXPECT_EQ(back.bgr, source.bgr);
+    EXPECT_EQ(back.pixels, source.pixels);
 
     // The 4-bit image just read is written again as 8-bit PCX.
     HGLOBAL four = nullptr;
     {
-        HGLOBAL d = MakeDib(MakePicture(19, 9, 16));
+        HGLOBAL d = BgrToDib(MakePicture(19, 9, 16));
         ASSERT_EQ(qv.convert(d, 4, 0, folder.File("four.bmp").c_str()), 1);
         GlobalFree(d);
         four = qv.load(folder.File("four.bmp").c_str());
     }
     ASSERT_EQ(qv.convert(four, 8, 0, folder.File("four.pcx").c_str()), 1);
     HGLOBAL again = qv.load(folder.File("four.pcx").c_str());
-    Picture p4, p8;
+    BgrImage p4, p8;
     int b4 = 0, b8 = 0;
     ASSERT_TRUE(ReadDib(four, &p4, &b4));
     ASSERT_TRUE(ReadDib(again, &p8, &b8));
     EXPECT_EQ(b4, 4);
     EXPECT_EQ(b8, 8);
-    EXPECT_EQ(p4.bgr, p8.bgr);
+    EXPECT_EQ(p4.pixels, p8.pixels);
     GlobalFree(loaded);
     GlobalFree(four);
     GlobalFree(again);
@@ -277,8 +205,8 @@ TEST(QvLoad5, ImagesOfOtherDepthsAreAccepted) {
 
 TEST(QvLoad5, RefusedWritesLeaveNothingBehind) {
     Loader qv;
-    Folder folder;
-    HGLOBAL dib = MakeDib(MakePicture(20, 20, 0));
+    TempFolder folder;
+    HGLOBAL dib = BgrToDib(MakePicture(20, 20, 0));
     struct Case {
         const char* name;
         int bits;
@@ -304,7 +232,7 @@ TEST(QvLoad5, RefusedWritesLeaveNothingBehind) {
 
 TEST(QvLoad5, UnreadableFilesGiveNull) {
     Loader qv;
-    Folder folder;
+    TempFolder folder;
     struct Case {
         const char* name;
         Bytes bytes;

@@ -1,6 +1,7 @@
-// Shared pieces of the picture tests: fixtures, a reference JPEG decode
-// through libjpeg's plain scanline interface, a JPEG maker for the kinds
-// the fixture encoder cannot make, and a private temporary folder.
+// Shared pieces of the picture tests (JPEG bridge, trailers, picture
+// loader): fixtures, a reference JPEG decode through libjpeg's plain
+// scanline interface, a JPEG maker for the kinds the fixture encoder cannot
+// make, images in and out of DibHandles, and a private temporary folder.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +32,9 @@ bool ReferenceDecode(const Bytes& jpeg, BgrImage* out);
 // not a plain 24-bit image with rows padded to 4 bytes.
 bool DibToBgr(HGLOBAL dib, BgrImage* out);
 
+// A new packed DIB (movable global block) of the image at 24 or 32 bits.
+HGLOBAL BgrToDib(const BgrImage& image, int bits = 24);
+
 // A smooth colourful test scene with some detail.
 BgrImage MakeScene(int width, int height);
 
@@ -58,6 +62,7 @@ public:
     ~TempFolder();
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "\\" + name; }
+    int FileCount() const;
 
 private:
     std::string path_;

@@ -1,4 +1,4 @@
-#include "core/picture/picture_test_support.h"
+#include "tests/picture_test_support.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -107,6 +107,27 @@ bool DibToBgr(HGLOBAL dib, BgrImage* out) {
     return ok;
 }
 
+HGLOBAL BgrToDib(const BgrImage& image, int bits) {
+    const int bytes = bits / 8;
+    const size_t stride = (static_cast<size_t>(image.width) * bytes + 3) & ~static_cast<size_t>(3);
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + stride * image.height);
+    if (!dib) return nullptr;
+    auto* block = static_cast<uint8_t*>(GlobalLock(dib));
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = image.width;
+    h.biHeight = image.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    memcpy(block, &h, sizeof(h));
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = block + 40 + stride * (image.height - 1 - y);
+        for (int x = 0; x < image.width; ++x) memcpy(row + x * bytes, image.Pixel(x, y), 3);
+    }
+    GlobalUnlock(dib);
+    return dib;
+}
+
 BgrImage MakeScene(int width, int height) {
     BgrImage image;
     image.width = width;
@@ -195,6 +216,18 @@ TempFolder::TempFolder() {
              static_cast<unsigned long>(GetTickCount()), static_cast<long>(InterlockedIncrement(&counter)));
     CreateDirectoryA(name, nullptr);
     path_ = name;
+}
+
+int TempFolder::FileCount() const {
+    int n = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return n;
 }
 
 TempFolder::~TempFolder() {
