@@ -48,6 +48,9 @@ void SanitizeTrailerRecord(CameraRecord* record) {
     // text ends at the last two bytes of that stretch, read as ANSI or UTF-16.
     record->annotationTail[sizeof(record->annotationTail) - 2] = 0;
     record->annotationTail[sizeof(record->annotationTail) - 1] = 0;
+    // Views and picture windows write their own handle here; a stored one
+    // is meaningless and must not be taken for a live view.
+    record->ownerView = 0;
     record->eventOn = 0;
     memset(record->eventLibrary, 0, sizeof(record->eventLibrary));
     memset(record->eventFunction, 0, sizeof(record->eventFunction));

@@ -43,8 +43,9 @@ void StripCredentials(CameraRecord* record);
 
 // Makes a record read from a file safe to hold: every text field ends
 // inside its field (the location text may run on into the annotation bytes
-// after it, and ends there), and the event-library fields are cleared, so
-// that no picture can name code for the process to load.
+// after it, and ends there), the event-library fields are cleared, so that
+// no picture can name code for the process to load, and the stored owner
+// handle is cleared, so that it is never taken for a live view.
 void SanitizeTrailerRecord(CameraRecord* record);
 
 // Where a writer puts a trailer in a file of `fileSize` bytes: over the old

@@ -105,6 +105,7 @@ TEST(SettingsTrailer, RecordsFromFilesAreMadeSafe) {
     EXPECT_EQ(safe.eventOn, 0);
     EXPECT_EQ(safe.eventLibrary[0], 0);
     EXPECT_EQ(safe.eventFunction[0], 0);
+    EXPECT_EQ(safe.ownerView, 0u);
     // Numbers and unnamed bytes are left as they came.
     EXPECT_EQ(memcmp(safe.maskCells, hostile.maskCells, sizeof(safe.maskCells)), 0);
     EXPECT_EQ(safe.lensType, hostile.lensType);

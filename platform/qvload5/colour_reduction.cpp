@@ -12,10 +12,13 @@ uint32_t Key(const uint8_t* p) {
 // The picture's own colours when there are at most `limit` of them.
 bool FewColours(const RasterImage& source, size_t limit, std::unordered_map<uint32_t, int>* index,
                 std::vector<PaletteColor>* palette) {
+    uint32_t last = 0xFFFFFFFFu;  // neighbours are mostly alike: skip the lookup
     for (int y = 0; y < source.height; ++y) {
         const uint8_t* row = source.Row(y);
         for (int x = 0; x < source.width; ++x) {
             const uint32_t key = Key(row + 3 * x);
+            if (key == last) continue;
+            last = key;
             if (index->count(key)) continue;
             if (index->size() == limit) return false;
             (*index)[key] = static_cast<int>(palette->size());
@@ -139,10 +142,19 @@ bool ReduceColours(const RasterImage& source, int bits, RasterImage* result) {
     std::vector<PaletteColor> palette;
     if (FewColours(source, colours, &exact, &palette)) {
         result->palette = palette;
+        uint32_t lastKey = 0xFFFFFFFFu;
+        int lastIndex = 0;
         for (int y = 0; y < source.height; ++y) {
             const uint8_t* row = source.Row(y);
             uint8_t* out = result->Row(y);
-            for (int x = 0; x < source.width; ++x) SetIndexAt(out, x, bits, exact[Key(row + 3 * x)]);
+            for (int x = 0; x < source.width; ++x) {
+                const uint32_t key = Key(row + 3 * x);
+                if (key != lastKey) {
+                    lastKey = key;
+                    lastIndex = exact[key];
+                }
+                SetIndexAt(out, x, bits, lastIndex);
+            }
         }
         return true;
     }
