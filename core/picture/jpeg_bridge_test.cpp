@@ -69,6 +69,7 @@ BgrImage DecodeWithBridge(const Bytes& jpeg) {
 }
 
 TEST(JpegBridge, DecodesLikeTheReferenceIntoBottomUpPaddedRows) {
+    TempFolder folder;
     for (const DecodeCase& c : kDecodeCases) {
         SCOPED_TRACE(c.name);
         const Bytes jpeg = c.make();
@@ -79,6 +80,18 @@ TEST(JpegBridge, DecodesLikeTheReferenceIntoBottomUpPaddedRows) {
         ASSERT_EQ(decoded.width, reference.width);
         ASSERT_EQ(decoded.height, reference.height);
         EXPECT_EQ(Compare(decoded, reference).max, 0);
+
+        // The file decoder, on the same picture with a settings trailer after it.
+        Bytes file = jpeg;
+        file.insert(file.end(), kTrailerTag, kTrailerTag + kTrailerTagSize);
+        file.insert(file.end(), kCameraRecordSize, 0);
+        const std::string path = folder.File("frame.360");
+        ASSERT_TRUE(WriteWholeFile(path, file));
+        BgrImage fromFile;
+        HGLOBAL dib = LoadJpeg(path.c_str());
+        ASSERT_TRUE(DibToBgr(dib, &fromFile));
+        GlobalFree(dib);
+        EXPECT_EQ(fromFile.pixels, reference.pixels);
     }
 }
 
