@@ -17,7 +17,7 @@ LoadDibProc g_loadDib = nullptr;
 char g_picturePath[kPicturePathChars] = {};
 CameraRecord g_pictureRecord = {};
 HWND g_viewerFrame = nullptr;
-HWND g_viewerOwner = nullptr;
+HWND g_viewerOwner = nullptr;  // owner of the picture viewer frame
 
 // The caller id that the core's start-up keeps (128 for the picture
 // utility). Until the start-up code is part of this library no host can set
@@ -31,8 +31,8 @@ int PictureCallerId() {
 // once that code is part of this library.
 void ApplyDefaultPresentations(CameraRecord* /*record*/) {}
 
-// The folder of the library this code is linked into, with a trailing
-// separator removed; empty when it cannot be found.
+// The folder of the library this code is linked into, without a trailing
+// separator; empty when it cannot be found.
 void ModuleFolder(char* out, size_t size) {
     out[0] = '\0';
     HMODULE self = nullptr;
