@@ -17,6 +17,7 @@
 #include "core/startup/window_placement.h"
 #include "core/view/view_context.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/caller_id_scope.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ using zentri_test::GetKey;
 using zentri_test::SetKey;
 using zentri_test::SettingsKeys;
 
-class CallerIdScope {
-public:
-    explicit CallerIdScope(int id) : previous_(GetCallerId()) { SetCallerIdValue(id); }
-    ~CallerIdScope() { SetCallerIdValue(previous_); }
-
-private:
-    int previous_;
-};
+using zentri_test::CallerIdScope;
 
 TEST(CallerId, SectionTable) {
     EXPECT_EQ(GetCallerId(), 4) << "until a host sets it";

@@ -95,6 +95,7 @@ bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& rec
 PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
     File store = Open(storePath, "rb");
     if (!store) return PackResult::StoreMissing;
+    if (!targetPath || !*targetPath) return PackResult::TargetFailed;
 
     char folder[MAX_PATH];
     std::snprintf(folder, sizeof folder, "%s", targetPath);

@@ -10,17 +10,11 @@
 #include "core/view/credential.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_context.h"
+#include "tests/support/caller_id_scope.h"
 
 namespace {
 
-class CallerIdScope {
-public:
-    explicit CallerIdScope(int id) : previous_(GetCallerId()) { SetCallerIdValue(id); }
-    ~CallerIdScope() { SetCallerIdValue(previous_); }
-
-private:
-    int previous_;
-};
+using zentri_test::CallerIdScope;
 
 bool AllZero(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);

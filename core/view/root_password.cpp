@@ -35,6 +35,8 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 }  // namespace
 
+bool SameTextIgnoringCase(const char* a, const char* b) { return Folded(a ? a : "") == Folded(b ? b : ""); }
+
 bool IsProtectedForm(const UserDataFile& data) {
     return std::memcmp(data.rootPassword, kProtectedPasswordTag, sizeof kProtectedPasswordTag) == 0;
 }

@@ -39,6 +39,10 @@ constexpr uint32_t kPasswordIterations = 20000;
 
 enum class PasswordCase { Exact, IgnoreCase };
 
+// The dialogs' comparison that ignores letter case (ASCII letters only, so
+// that the bytes of double-byte characters stay as they are).
+bool SameTextIgnoringCase(const char* a, const char* b);
+
 bool HasRootPassword(const UserDataFile& data);
 bool IsProtectedForm(const UserDataFile& data);
 
