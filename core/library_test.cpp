@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/view/camera_record.h"
+#include "tests/support/core_copy.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -16,8 +17,9 @@ namespace {
 using zentri_test::GetKey;
 using zentri_test::SetKey;
 
-constexpr char kCoreLibrary[] = "Halvornik_003906.dll";
-constexpr char kLanguageLibrary[] = "Zentri360_003906.r";
+using zentri_test::BinFile;
+using zentri_test::kCoreLibrary;
+using zentri_test::kLanguageLibrary;
 
 class Library {
 public:
@@ -39,13 +41,6 @@ private:
 bool ClassRegistered(HMODULE module, const char* name) {
     WNDCLASSEXA wc = {sizeof wc};
     return GetClassInfoExA(module, name, &wc) != 0;
-}
-
-std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
 }
 
 using IntFn = int(__stdcall*)();
@@ -74,6 +69,52 @@ TEST(CoreLibrary, LoadsWithoutItsLanguageLibrary) {
     auto unload = core.Get<IntFn>("UnloadLanguageResource");
     EXPECT_EQ(unload(), 0);
     EXPECT_EQ(unload(), 0);
+}
+
+TEST(CoreLibrary, StartsWithItsLanguageLibrary) {
+    // What the core reads while it loads comes from [SCCTV], even when the
+    // host sets its own id before the start-up has run.
+    zentri_test::SettingsKeys keys{{"SCCTV", "ShowLocation"}, {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}};
+    SetKey("SCCTV", "ShowLocation", "0");
+    SetKey("CCTV", "ShowLocation", "1");
+    Library core(BinFile(kCoreLibrary));
+    ASSERT_TRUE(core.get());
+    EXPECT_FALSE(GetModuleHandleA(kLanguageLibrary)) << "not loaded under the loader lock";
+
+    EXPECT_EQ(core.Get<IntIntFn>("SetCallerID")(0), 0);
+    EXPECT_EQ(core.Get<IntFn>("HalvornikInit")(), 1);
+    EXPECT_EQ(core.Get<IntFn>("HalvornikInit")(), 1);
+    HMODULE language = GetModuleHandleA(kLanguageLibrary);
+    ASSERT_TRUE(language);
+    char path[MAX_PATH];
+    GetModuleFileNameA(language, path, sizeof path);
+    EXPECT_EQ(std::string(path), BinFile(kLanguageLibrary)) << "found in the core's own folder";
+
+    for (const char* name :
+         {"Halvornik New Static", "Halvornik Motion Mask", "Halvornik MaskZome", "Brenvik Halvornik Button",
+          "Brenvik Halvornik Classic", "Brenvik Halvornik MDI Class", "Brenvik Halvornik ZentriTop",
+          "Brenvik Halvornik Example", "Brenvik Ray Curve", "Halvornik Transparent", "Halvornik SysTray",
+          "DVR Frame", "DVR Player", "Brenvik Snapshot MainFrame", "Halvornik MDI Client"})
+        EXPECT_TRUE(ClassRegistered(core.get(), name)) << name;
+    WNDCLASSEXA view = {sizeof view};
+    ASSERT_TRUE(GetClassInfoExA(core.get(), "Brenvik Halvornik Classic", &view));
+    EXPECT_EQ(view.cbWndExtra, 12);
+    EXPECT_EQ(view.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_PARENTDC));
+    EXPECT_TRUE(view.hIcon) << "the core's own icon";
+
+    int* showTime = nullptr;
+    int* showLocation = nullptr;
+    auto getSettings = core.Get<int(__stdcall*)(int**, int**, int)>("GetSettings");
+    getSettings(&showTime, &showLocation, 0);
+    ASSERT_TRUE(showLocation);
+    EXPECT_EQ(*showLocation, 0) << "read from [SCCTV] at start-up";
+    core.Get<IntIntFn>("SetCallID")(0);
+    EXPECT_EQ(*showLocation, 1) << "the host's own section afterwards";
+
+    auto unload = core.Get<IntFn>("UnloadLanguageResource");
+    EXPECT_EQ(unload(), 1);
+    EXPECT_EQ(unload(), 0);
+    EXPECT_FALSE(GetModuleHandleA(kLanguageLibrary));
 }
 
 TEST(CoreLibrary, SmallExports) {

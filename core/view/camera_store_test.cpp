@@ -175,7 +175,12 @@ TEST(CameraStore, WriteNeverCreatesOrGrowsTheStore) {
 TEST(CameraStore, PackCopiesSelectedSlotsWhole) {
     TempFolder folder;
     const std::string store = WriteStore(folder, {1, 2, 3, 4});
-    const auto bytes = ReadWholeFile(store);
+    auto bytes = ReadWholeFile(store);
+    // A handle that a writer once left in a slot is not carried on.
+    const size_t owner = 3000 * 2 + offsetof(CameraRecord, ownerView);
+    bytes[owner] = 0x77;
+    ASSERT_TRUE(WriteWholeFile(store, bytes.data(), bytes.size()));
+    bytes[owner] = 0;
     const std::string target = folder.File("export.ure");
     const int picked[3] = {3, 0, 2};
     ASSERT_EQ(PackCameraSlots(store.c_str(), picked, 3, target.c_str()), PackResult::Ok);
