@@ -87,19 +87,7 @@ public:
     // The text of a message box (its static text control) and its caption.
     static std::wstring MessageText(HWND box) {
         std::wstring text;
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM out) -> BOOL {
-                wchar_t cls[32];
-                GetClassNameW(child, cls, 32);
-                wchar_t buffer[1024];
-                if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(child, buffer, 1024) > 0) {
-                    *reinterpret_cast<std::wstring*>(out) = buffer;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&text));
+        EnumChildWindows(box, FindStaticText, reinterpret_cast<LPARAM>(&text));
         return text;
     }
     static std::wstring Caption(HWND window) {
@@ -126,18 +114,30 @@ private:
     std::vector<HWND> Dialogs() const {
         std::vector<HWND> found;
         std::pair<std::vector<HWND>*, HWND> state{&found, ignore_};
-        EnumThreadWindows(
-            uiThread_,
-            [](HWND w, LPARAM param) -> BOOL {
-                auto* state = reinterpret_cast<std::pair<std::vector<HWND>*, HWND>*>(param);
-                char cls[16];
-                if (w != state->second && IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) &&
-                    std::string(cls) == "#32770")
-                    state->first->push_back(w);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&state));
+        EnumThreadWindows(uiThread_, CollectDialog, reinterpret_cast<LPARAM>(&state));
         return found;
+    }
+
+    // Callbacks of the enumerations (plain functions: the 32-bit build
+    // cannot turn a lambda into a stdcall callback).
+    static BOOL CALLBACK FindStaticText(HWND child, LPARAM out) {
+        wchar_t cls[32];
+        GetClassNameW(child, cls, 32);
+        wchar_t buffer[1024];
+        if (lstrcmpiW(cls, L"Static") == 0 && GetWindowTextW(child, buffer, 1024) > 0) {
+            *reinterpret_cast<std::wstring*>(out) = buffer;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    static BOOL CALLBACK CollectDialog(HWND w, LPARAM param) {
+        auto* state = reinterpret_cast<std::pair<std::vector<HWND>*, HWND>*>(param);
+        char cls[16];
+        if (w != state->second && IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) &&
+            std::string(cls) == "#32770")
+            state->first->push_back(w);
+        return TRUE;
     }
 
     DWORD uiThread_;
