@@ -171,3 +171,69 @@ TEST_F(ExportTest, NothingSelectedOrNoStoreOrNoTarget) {
 }
 
 }  // namespace
+
+// The camera report opens in the system's Notepad and is gone afterwards.
+namespace {
+
+struct FoundWindow {
+    const char* part;
+    HWND window;
+};
+
+BOOL CALLBACK FindTitle(HWND w, LPARAM param) {
+    auto* found = reinterpret_cast<FoundWindow*>(param);
+    char title[256];
+    if (GetWindowTextA(w, title, sizeof title) && std::strstr(title, found->part)) {
+        found->window = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForTitle(const char* part) {
+    for (int waited = 0; waited < 15000; waited += 50) {
+        FoundWindow found{part, nullptr};
+        EnumWindows(FindTitle, reinterpret_cast<LPARAM>(&found));
+        if (found.window) return found.window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+using ReportTest = CoreCopyTest;
+
+TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
+    Load();
+    CameraRecord r{};
+    std::strcpy(r.host, "10.0.0.7");
+    auto browse = Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo");
+    EXPECT_EQ(browse(nullptr, &r), 1);
+    HWND notepad = WaitForTitle("Zentri_CCTV_Info");
+    ASSERT_TRUE(notepad) << "Notepad shows the report";
+    DWORD process = 0;
+    GetWindowThreadProcessId(notepad, &process);
+    EXPECT_NE(process, GetCurrentProcessId());
+    PostMessageA(notepad, WM_CLOSE, 0, 0);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    EXPECT_FALSE(zentri_test::FileExists(std::string(folder) + "Zentri_CCTV_Info.tmp"));
+}
+
+TEST_F(ReportTest, FileThatCannotBeCreatedIsReported) {
+    Load();
+    // The temporary folder of this process points nowhere.
+    SetEnvironmentVariableA("TMP", folder_.File("missing").c_str());
+    SetEnvironmentVariableA("TEMP", folder_.File("missing").c_str());
+    CameraRecord r{};
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(DialogDriver::MessageText(box), L"Can not open file for Write Camera Info");
+            DialogDriver::Press(box, IDOK);
+        });
+        EXPECT_EQ(Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo")(nullptr, &r), IDOK);
+    }
+}
+
+}  // namespace
