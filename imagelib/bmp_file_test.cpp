@@ -6,13 +6,30 @@
 #include <vector>
 
 #include "imagelib/dib_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using dibtest::Dib;
 using dibtest::PatternImage;
 using dibtest::Snapshot;
-using dibtest::TempFolder;
+using zentri_test::ReadWholeFile;
+using zentri_test::TempFolder;
+using zentri_test::WriteWholeFile;
 
 namespace {
+
+// The names in a folder (files and folders).
+std::vector<std::string> Names(const TempFolder& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder.path() + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
 
 uint32_t Field32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; }
 
@@ -57,7 +74,7 @@ TEST(BmpFiles, RoundTripKeepsTableAndPixels) {
         const std::string path = folder.File("round.bmp");
         ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
         const Snapshot wrote(d.get());
-        const std::vector<uint8_t> file = dibtest::ReadFileBytes(path);
+        const std::vector<uint8_t> file = ReadWholeFile(path);
         ASSERT_EQ(file.size(), wrote.bytes.size() + 14);
         EXPECT_EQ(file[0], 'B');
         EXPECT_EQ(file[1], 'M');
@@ -72,7 +89,7 @@ TEST(BmpFiles, RoundTripKeepsTableAndPixels) {
 
         // The same packed DIB without the file head reads the same.
         const std::string bare = folder.File("bare.dib");
-        ASSERT_TRUE(dibtest::WriteFileBytes(bare, file.data() + 14, file.size() - 14));
+        ASSERT_TRUE(WriteWholeFile(bare, file.data() + 14, file.size() - 14));
         Dib readBare(OpenDIB(bare.c_str()));
         ASSERT_TRUE(readBare);
         EXPECT_EQ(Snapshot(readBare.get()).bytes, Snapshot(read.get()).bytes);
@@ -93,7 +110,7 @@ TEST(BmpFiles, MaskedImagesKeepTheirMasks) {
     for (size_t i = 66; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i);
     TempFolder folder;
     const std::string path = folder.File("masks.bmp");
-    ASSERT_TRUE(dibtest::WriteFileBytes(path, file.data(), file.size()));
+    ASSERT_TRUE(WriteWholeFile(path, file.data(), file.size()));
     Dib d(OpenDIB(path.c_str()));
     ASSERT_TRUE(d);
     const Snapshot s(d.get());
@@ -129,7 +146,7 @@ TEST(BmpFiles, CoreHeadersBecomeInfoHeaders) {
         SCOPED_TRACE(bits);
         const std::vector<uint8_t> file = CoreFile(3, 2, bits);
         const std::string path = folder.File("core.bmp");
-        ASSERT_TRUE(dibtest::WriteFileBytes(path, file.data(), file.size()));
+        ASSERT_TRUE(WriteWholeFile(path, file.data(), file.size()));
         Dib d(OpenDIB(path.c_str()));
         ASSERT_TRUE(d);
         const Snapshot s(d.get());
@@ -157,10 +174,10 @@ TEST(BmpFiles, ReadsPixelsWhereTheHeadSays) {
     TempFolder folder;
     const std::string path = folder.File("gap.bmp");
     ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
-    std::vector<uint8_t> file = dibtest::ReadFileBytes(path);
+    std::vector<uint8_t> file = ReadWholeFile(path);
     file.insert(file.begin() + 54, 10, 0xCC);  // ten bytes between header and pixels
     Put32(file, 10, 64);
-    ASSERT_TRUE(dibtest::WriteFileBytes(path, file.data(), file.size()));
+    ASSERT_TRUE(WriteWholeFile(path, file.data(), file.size()));
     Dib read(OpenDIB(path.c_str()));
     ASSERT_TRUE(read);
     ExpectSameImage(Snapshot(d.get()), Snapshot(read.get()));
@@ -216,9 +233,9 @@ TEST(BmpFiles, RefusesHostileFiles) {
         Dib d = PatternImage(5, 3, h.bits);
         const std::string path = folder.File("hostile.bmp");
         ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
-        std::vector<uint8_t> file = dibtest::ReadFileBytes(path);
+        std::vector<uint8_t> file = ReadWholeFile(path);
         h.spoil(file);
-        ASSERT_TRUE(dibtest::WriteFileBytes(path, file.data(), file.size()));
+        ASSERT_TRUE(WriteWholeFile(path, file.data(), file.size()));
         Dib read(OpenDIB(path.c_str()));
         EXPECT_FALSE(read);
     }
@@ -230,12 +247,12 @@ TEST(WriteDIB, FailureLeavesNoFileBehind) {
     TempFolder folder;
     Dib d = PatternImage(5, 3, 24);
     EXPECT_EQ(WriteDIB(folder.File("no such folder\\x.bmp").c_str(), d.get()), 0);
-    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(Names(folder).empty());
 
     // A folder of that name cannot be replaced by the file.
     ASSERT_TRUE(CreateDirectoryA(folder.File("taken").c_str(), nullptr));
     EXPECT_EQ(WriteDIB(folder.File("taken").c_str(), d.get()), 0);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"taken"});
 
     EXPECT_EQ(WriteDIB(folder.File("null.bmp").c_str(), nullptr), 0);
     EXPECT_EQ(WriteDIB(nullptr, d.get()), 0);
@@ -244,11 +261,11 @@ TEST(WriteDIB, FailureLeavesNoFileBehind) {
 TEST(WriteDIB, ReplacesAnOlderFile) {
     TempFolder folder;
     const std::string path = folder.File("old.bmp");
-    ASSERT_TRUE(dibtest::WriteFileBytes(path, "older and longer contents of this file", 38));
+    ASSERT_TRUE(WriteWholeFile(path, "older and longer contents of this file", 38));
     Dib d = PatternImage(2, 2, 24);
     ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
-    EXPECT_EQ(dibtest::ReadFileBytes(path).size(), GlobalSize(d.get()) + 14);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.bmp"});
+    EXPECT_EQ(ReadWholeFile(path).size(), GlobalSize(d.get()) + 14);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"old.bmp"});
 }
 
 TEST(WriteDIBEx, WritesUnchangedWhenNothingChanges) {
@@ -257,9 +274,9 @@ TEST(WriteDIBEx, WritesUnchangedWhenNothingChanges) {
     ASSERT_EQ(WriteDIB(folder.File("plain.bmp").c_str(), d.get()), 1);
     ASSERT_EQ(WriteDIBEx(folder.File("same.bmp").c_str(), d.get(), 24, BI_RGB), 1);
     ASSERT_EQ(WriteDIBEx(folder.File("zero.bmp").c_str(), d.get(), 0, 0), 1);
-    const auto plain = dibtest::ReadFileBytes(folder.File("plain.bmp"));
-    EXPECT_EQ(dibtest::ReadFileBytes(folder.File("same.bmp")), plain);
-    EXPECT_EQ(dibtest::ReadFileBytes(folder.File("zero.bmp")), plain);
+    const auto plain = ReadWholeFile(folder.File("plain.bmp"));
+    EXPECT_EQ(ReadWholeFile(folder.File("same.bmp")), plain);
+    EXPECT_EQ(ReadWholeFile(folder.File("zero.bmp")), plain);
     EXPECT_EQ(WriteDIBEx(folder.File("bad.bmp").c_str(), d.get(), 8, BI_RLE4), 0);
     EXPECT_EQ(WriteDIBEx(folder.File("null.bmp").c_str(), nullptr, 24, 0), 0);
 }

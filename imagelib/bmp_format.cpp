@@ -2,34 +2,11 @@
 
 #include <cstring>
 
+#include "core/picture/byte_reader.h"
+
+namespace qvdib {
+
 namespace {
-
-// Reads little-endian fields of the file's first bytes; a field past the end
-// makes the whole read fail.
-class HeadReader {
-public:
-    HeadReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Has(uint64_t offset, uint64_t bytes) const { return offset <= size_ && bytes <= size_ - offset; }
-    uint16_t U16(uint64_t offset) {
-        if (!Has(offset, 2)) return Fail();
-        return static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8);
-    }
-    uint32_t U32(uint64_t offset) {
-        if (!Has(offset, 4)) return Fail();
-        return static_cast<uint32_t>(data_[offset]) | static_cast<uint32_t>(data_[offset + 1]) << 8 |
-               static_cast<uint32_t>(data_[offset + 2]) << 16 | static_cast<uint32_t>(data_[offset + 3]) << 24;
-    }
-    bool ok() const { return ok_; }
-
-private:
-    uint16_t Fail() {
-        ok_ = false;
-        return 0;
-    }
-    const uint8_t* data_;
-    size_t size_;
-    bool ok_ = true;
-};
 
 bool ValidDepth(uint16_t bits, bool core) {
     switch (bits) {
@@ -46,32 +23,32 @@ bool ValidDepth(uint16_t bits, bool core) {
 }  // namespace
 
 bool ParseBmpLayout(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpLayout* out) {
-    HeadReader in(head, headSize);
+    const ByteReader in(head, headSize);
     BmpLayout l{};
-    uint64_t dib = 0;       // where the packed DIB starts
+    size_t dib = 0;  // where the packed DIB starts
     uint64_t offBits = 0;
-    if (in.Has(0, sizeof(BmpFileHeader)) && in.U16(0) == kBmpType) {
+    if (in.Has(0, sizeof(BmpFileHeader)) && in.WordLE(0) == kBmpType) {
         dib = sizeof(BmpFileHeader);
-        offBits = in.U32(offsetof(BmpFileHeader, offBits));
+        offBits = in.DWordLE(offsetof(BmpFileHeader, offBits));
     }
-    const uint32_t headerSize = in.U32(dib);
-    if (!in.ok()) return false;
+    if (!in.Has(dib, kCoreHeaderSize)) return false;
+    const uint32_t headerSize = in.DWordLE(dib);
     DibInfoHeader& h = l.header;
     uint64_t fileEntries = 0;  // colour entries the file holds
     if (headerSize == kInfoHeaderSize) {
+        if (!in.Has(dib, kInfoHeaderSize)) return false;
         h.size = kInfoHeaderSize;
-        h.width = static_cast<int32_t>(in.U32(dib + 4));
-        h.height = static_cast<int32_t>(in.U32(dib + 8));
-        h.planes = in.U16(dib + 12);
-        h.bitCount = in.U16(dib + 14);
-        h.compression = in.U32(dib + 16);
-        h.sizeImage = in.U32(dib + 20);
-        h.xPelsPerMeter = static_cast<int32_t>(in.U32(dib + 24));
-        h.yPelsPerMeter = static_cast<int32_t>(in.U32(dib + 28));
-        h.clrUsed = in.U32(dib + 32);
-        h.clrImportant = in.U32(dib + 36);
-        if (!in.ok() || !ValidDepth(h.bitCount, false) || !CompressionFitsDepth(h.bitCount, h.compression))
-            return false;
+        h.width = in.IntLE(dib + 4);
+        h.height = in.IntLE(dib + 8);
+        h.planes = in.WordLE(dib + 12);
+        h.bitCount = in.WordLE(dib + 14);
+        h.compression = in.DWordLE(dib + 16);
+        h.sizeImage = in.DWordLE(dib + 20);
+        h.xPelsPerMeter = in.IntLE(dib + 24);
+        h.yPelsPerMeter = in.IntLE(dib + 28);
+        h.clrUsed = in.DWordLE(dib + 32);
+        h.clrImportant = in.DWordLE(dib + 36);
+        if (!ValidDepth(h.bitCount, false) || !CompressionFitsDepth(h.bitCount, h.compression)) return false;
         if (h.bitCount <= 8) {
             if (h.clrUsed > (1u << h.bitCount)) return false;
             fileEntries = h.clrUsed != 0 ? h.clrUsed : 1u << h.bitCount;
@@ -81,12 +58,12 @@ bool ParseBmpLayout(const uint8_t* head, size_t headSize, uint64_t fileSize, Bmp
         l.fileEntrySize = 4;
     } else if (headerSize == kCoreHeaderSize) {
         h.size = kInfoHeaderSize;
-        h.width = in.U16(dib + 4);
-        h.height = in.U16(dib + 6);
-        h.planes = in.U16(dib + 8);
-        h.bitCount = in.U16(dib + 10);
+        h.width = in.WordLE(dib + 4);
+        h.height = in.WordLE(dib + 6);
+        h.planes = in.WordLE(dib + 8);
+        h.bitCount = in.WordLE(dib + 10);
         h.compression = kCompressionRgb;
-        if (!in.ok() || !ValidDepth(h.bitCount, true)) return false;
+        if (!ValidDepth(h.bitCount, true)) return false;
         fileEntries = h.bitCount <= 8 ? 1u << h.bitCount : 0;
         h.clrImportant = static_cast<uint32_t>(fileEntries);
         l.fileEntrySize = 3;
@@ -101,7 +78,7 @@ bool ParseBmpLayout(const uint8_t* head, size_t headSize, uint64_t fileSize, Bmp
     l.entries = h.bitCount <= 8 ? static_cast<uint32_t>(fileEntries) : 0;
     const uint64_t tableEnd = l.tableOffset + fileEntries * l.fileEntrySize;
     // The masks and the kept colour table must be in the bytes at hand.
-    if (!in.Has(l.maskOffset, l.maskBytes + uint64_t{l.entries} * l.fileEntrySize)) return false;
+    if (!in.Has(l.maskOffset, l.maskBytes + size_t{l.entries} * l.fileEntrySize)) return false;
 
     const uint64_t rowBytes = DIBRowBytes(h.bitCount, static_cast<uint64_t>(h.width));
     const uint64_t height = static_cast<uint64_t>(h.height);
@@ -155,3 +132,5 @@ BmpFileHeader MakeBmpFileHeader(const uint8_t* header, uint64_t blockBytes) {
     f.offBits = static_cast<uint32_t>(sizeof(BmpFileHeader) + headerSize + DIBColorTableBytes(header));
     return f;
 }
+
+}  // namespace qvdib

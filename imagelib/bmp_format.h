@@ -8,6 +8,8 @@
 
 #include "imagelib/dib_layout.h"
 
+namespace qvdib {
+
 #pragma pack(push, 2)
 // BITMAPFILEHEADER.
 struct BmpFileHeader {
@@ -57,3 +59,5 @@ void WriteBmpHeaderBlock(const uint8_t* head, const BmpLayout& layout, uint8_t* 
 // The 14-byte head that WriteDIB puts in front of a block of `blockBytes`
 // bytes whose header lies at its start.
 BmpFileHeader MakeBmpFileHeader(const uint8_t* header, uint64_t blockBytes);
+
+}  // namespace qvdib

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace qvdib {
+
 uint8_t PaletteTriplets[256][3];
 
 HGLOBAL AllocDibBlock(uint64_t bytes) {
@@ -79,3 +81,5 @@ uint8_t* DIBRectToRGB(const LockedDib& dib, int x, int y, int width, int height)
     RectToRgb(dib.rows(), triplets, count, x, y, width, height, rgb);
     return rgb;
 }
+
+}  // namespace qvdib

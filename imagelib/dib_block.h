@@ -10,6 +10,8 @@
 #include "imagelib/pixel_ops.h"
 #include "imagelib/qvdib7.h"
 
+namespace qvdib {
+
 // A movable, zero-initialised block; NULL when `bytes` is 0, larger than a
 // block may be, or cannot be had.
 HGLOBAL AllocDibBlock(uint64_t bytes);
@@ -119,3 +121,5 @@ HPALETTE PaletteFromEntries(const PALETTEENTRY* entries, uint32_t count);
 // table, or for a true-colour image the popularity palette (or the 3-3-2
 // palette). NULL for a core header or an unsupported depth.
 HPALETTE MakeDIBPalette(const LockedDib& dib);
+
+}  // namespace qvdib

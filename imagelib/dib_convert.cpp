@@ -15,6 +15,8 @@
 
 #include "imagelib/dib_block.h"
 
+using namespace qvdib;
+
 namespace {
 
 // The requests ChangeDIBFormat accepts; the resolved depth goes to *target.

@@ -5,6 +5,8 @@
 #include "imagelib/bmp_format.h"
 #include "imagelib/dib_block.h"
 
+using namespace qvdib;
+
 namespace {
 
 class FileHandle {

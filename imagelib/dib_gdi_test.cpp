@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "imagelib/dib_test_support.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/temp_folder.h"
 
 using dibtest::Dib;
 using dibtest::PatternImage;
@@ -156,7 +158,7 @@ TEST(ChangeDIBFormat, TwentyFourToThirtyTwoKeepsEveryPixel) {
 }
 
 TEST(WriteDIBEx, WritesConvertedImages) {
-    dibtest::TempFolder folder;
+    zentri_test::TempFolder folder;
     Dib d = FewColours(9, 4, 24);
     const std::vector<uint32_t> want = Decoded(d.get());
     const std::string path = folder.File("eight.bmp");
@@ -232,14 +234,20 @@ TEST(CreateDIBPalette, StrangeMasksWarnAndGiveTheHalftonePalette) {
     GlobalUnlock(d.get());
 
     HPALETTE p;
-    std::string text;
+    std::wstring text, caption;
     {
-        dibtest::MessageBoxWatcher watcher("Problem?");
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& driver) {
+            HWND box = driver.WaitForWindow();
+            if (box == nullptr) return;
+            text = zentri_test::DialogDriver::MessageText(box);
+            caption = zentri_test::DialogDriver::Caption(box);
+            zentri_test::DialogDriver::Press(box, IDOK);
+            zentri_test::DialogDriver::WaitClosed(box);
+        });
         p = CreateDIBPalette(d.get());
-        EXPECT_EQ(watcher.seen(), 1);
-        text = watcher.text();
     }
-    EXPECT_EQ(text, "These DWORD masks look strange!\n\nI'm going to substitute a halftone palette.");
+    EXPECT_EQ(caption, L"Problem?");
+    EXPECT_EQ(text, L"These DWORD masks look strange!\n\nI'm going to substitute a halftone palette.");
     ASSERT_NE(p, nullptr);
     const std::vector<PALETTEENTRY> e = Entries(p);
     DeleteObject(p);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace qvdib {
+
 namespace {
 
 // Headers live in blocks the caller locked; fields are read through memcpy
@@ -152,3 +154,5 @@ bool DescribeDib(const uint8_t* block, size_t size, DibLayout* out) {
     *out = l;
     return true;
 }
+
+}  // namespace qvdib

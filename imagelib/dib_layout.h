@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qvdib {
+
 // BITMAPINFOHEADER, spelled out with fixed-width fields.
 struct DibInfoHeader {
     uint32_t size;
@@ -106,3 +108,5 @@ struct DibLayout {
 // more colour entries than its depth can index, or when the pixels would not
 // fit in the block.
 bool DescribeDib(const uint8_t* block, size_t size, DibLayout* layout);
+
+}  // namespace qvdib

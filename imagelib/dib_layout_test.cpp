@@ -4,6 +4,8 @@
 #include "imagelib/dib_layout.h"
 #include "imagelib/dib_test_support.h"
 
+using namespace qvdib;
+
 using dibtest::Dib;
 using dibtest::Snapshot;
 

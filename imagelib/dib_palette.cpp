@@ -5,6 +5,8 @@
 
 #include "imagelib/dib_block.h"
 
+namespace qvdib {
+
 namespace {
 
 // Entries are blue, green, red, reserved; the palette takes red, green, blue.
@@ -103,3 +105,5 @@ HPALETTE MakeDIBPalette(const LockedDib& dib) {
     if (l.colors != 0) return PaletteFromColorTable(dib.entries(), l.colors, l.entrySize);
     return PopularityPalette(dib);
 }
+
+}  // namespace qvdib

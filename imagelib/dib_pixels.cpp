@@ -5,6 +5,8 @@
 
 #include "imagelib/dib_block.h"
 
+using namespace qvdib;
+
 namespace {
 
 // Pixel routines read uncompressed images with a 40-byte header only.

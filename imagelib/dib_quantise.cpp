@@ -4,6 +4,8 @@
 #include "imagelib/dib_block.h"
 #include "imagelib/quantise.h"
 
+using namespace qvdib;
+
 extern "C" {
 
 int __stdcall IndexDIB(DibHandle dib, int colors, BYTE* indices, BYTE* palette) {

@@ -1,16 +1,13 @@
-// Helpers for the image library's tests: owned handles, pixel access written
-// independently of the library's own pixel code, and scratch folders.
+// Helpers for the image library's tests: owned handles and pixel access
+// written independently of the library's own pixel code.
 #pragma once
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "imagelib/qvdib7.h"
@@ -156,121 +153,5 @@ inline Dib PatternImage(int width, int height, int bits) {
         for (int x = 0; x < width; ++x) SetPixel(d.get(), x, t, PatternValue(bits, x, t));
     return d;
 }
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(MAX_PATH, base);
-        char name[MAX_PATH];
-        GetTempFileNameA(base, "qvd", 0, name);
-        DeleteFileA(name);
-        CreateDirectoryA(name, nullptr);
-        path_ = name;
-    }
-    ~TempFolder() { RemoveAll(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    const std::string& path() const { return path_; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((path_ + "\\*").c_str(), &fd);
-        if (f == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (std::strcmp(fd.cFileName, ".") != 0 && std::strcmp(fd.cFileName, "..") != 0)
-                names.push_back(fd.cFileName);
-        } while (FindNextFileA(f, &fd));
-        FindClose(f);
-        return names;
-    }
-
-private:
-    static void RemoveAll(const std::string& dir) {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (f != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string n = fd.cFileName;
-                if (n == "." || n == "..") continue;
-                const std::string p = dir + "\\" + n;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveAll(p);
-                } else {
-                    SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileA(p.c_str());
-                }
-            } while (FindNextFileA(f, &fd));
-            FindClose(f);
-        }
-        RemoveDirectoryA(dir.c_str());
-    }
-    std::string path_;
-};
-
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::vector<uint8_t> data;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return data;
-    DWORD size = GetFileSize(f, nullptr), got = 0;
-    data.resize(size);
-    if (size != 0 && !ReadFile(f, data.data(), size, &got, nullptr)) got = 0;
-    data.resize(got);
-    CloseHandle(f);
-    return data;
-}
-
-inline bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    const bool ok = size == 0 || (WriteFile(f, data, static_cast<DWORD>(size), &put, nullptr) && put == size);
-    CloseHandle(f);
-    return ok;
-}
-
-// Watches for a message box with the given caption (from another thread),
-// records its text and closes it.
-class MessageBoxWatcher {
-public:
-    explicit MessageBoxWatcher(std::string caption) : caption_(std::move(caption)) {
-        stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &MessageBoxWatcher::Run, this, 0, nullptr);
-    }
-    ~MessageBoxWatcher() {
-        SetEvent(stop_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(stop_);
-    }
-    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
-    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
-    int seen() const { return seen_; }
-    const std::string& text() const { return text_; }
-
-private:
-    static DWORD WINAPI Run(void* self) {
-        auto* w = static_cast<MessageBoxWatcher*>(self);
-        while (WaitForSingleObject(w->stop_, 20) == WAIT_TIMEOUT) {
-            HWND box = FindWindowA("#32770", w->caption_.c_str());
-            if (box == nullptr) continue;
-            char text[1024] = "";
-            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-            w->text_ = text;
-            ++w->seen_;
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-            // Wait for it to go before looking again.
-            for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
-        }
-        return 0;
-    }
-    std::string caption_;
-    HANDLE stop_;
-    HANDLE thread_;
-    std::atomic<int> seen_{0};
-    std::string text_;
-};
 
 }  // namespace dibtest

@@ -5,6 +5,8 @@
 
 #include "imagelib/dib_block.h"
 
+using namespace qvdib;
+
 namespace {
 
 // The header of a locked block, for the routines that only read header

@@ -15,6 +15,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+using namespace qvdib;
+
 namespace {
 
 struct JpegErrorManager {

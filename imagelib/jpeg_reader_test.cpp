@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "imagelib/dib_test_support.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/dialog_driver.h"
 
 #include <jpeglib.h>
 
 using dibtest::Dib;
 using dibtest::Snapshot;
-using dibtest::TempFolder;
+using zentri_test::DialogDriver;
 
 namespace {
 
-// Encodes top-down interleaved samples (1, 3 or 4 per pixel) as a JPEG.
-std::vector<uint8_t> Encode(int width, int height, int components, J_COLOR_SPACE space,
-                            const std::vector<uint8_t>& samples, bool progressive, int quality = 95) {
+// A CMYK file, which the shared JPEG maker does not make.
+Bytes MakeCmykJpeg(int width, int height) {
+    std::vector<uint8_t> samples(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 5);
     jpeg_compress_struct c;
     jpeg_error_mgr errors;
     c.err = jpeg_std_error(&errors);
@@ -29,81 +32,55 @@ std::vector<uint8_t> Encode(int width, int height, int components, J_COLOR_SPACE
     jpeg_mem_dest(&c, &out, &size);
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = components;
-    c.in_color_space = space;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(samples.data()) + static_cast<size_t>(c.next_scanline) * width * components;
+        JSAMPROW row = samples.data() + static_cast<size_t>(c.next_scanline) * width * 4;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
-    std::vector<uint8_t> file(out, out + size);
+    Bytes file(out, out + size);
     jpeg_destroy_compress(&c);
     free(out);
     return file;
 }
 
-// The decoder's own output for a file: top-down samples.
-std::vector<uint8_t> Reference(const std::vector<uint8_t>& file, int* components) {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr errors;
-    d.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&d, TRUE);
-    jpeg_start_decompress(&d);
-    *components = d.output_components;
-    std::vector<uint8_t> samples(static_cast<size_t>(d.output_width) * d.output_height * d.output_components);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = samples.data() + static_cast<size_t>(d.output_scanline) * d.output_width * d.output_components;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return samples;
-}
-
-// A colour picture: red top half, blue bottom half, with a gradient to make
-// the samples differ.
-std::vector<uint8_t> ColourSamples(int width, int height) {
-    std::vector<uint8_t> s;
+// Red top half, blue bottom half, with a little detail.
+BgrImage RedOverBlue(int width, int height) {
+    BgrImage image;
+    image.width = width;
+    image.height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool top = y < height / 2;
-            s.push_back(static_cast<uint8_t>(top ? 230 : 10 + x % 20));
-            s.push_back(static_cast<uint8_t>(20 + (x * 3 + y) % 40));
-            s.push_back(static_cast<uint8_t>(top ? 15 : 220));
+            image.pixels.push_back(static_cast<uint8_t>(top ? 15 : 220));
+            image.pixels.push_back(static_cast<uint8_t>(20 + (x * 3 + y) % 40));
+            image.pixels.push_back(static_cast<uint8_t>(top ? 230 : 10 + x % 20));
         }
-    return s;
+    return image;
 }
 
-std::string Save(const TempFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string Save(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
     const std::string path = folder.File(name);
-    EXPECT_TRUE(dibtest::WriteFileBytes(path, bytes.data(), bytes.size()));
+    EXPECT_TRUE(WriteWholeFile(path, bytes));
     return path;
 }
 
-// The image must hold the decoder's output exactly: first scan line in the
-// last row of memory, red and blue exchanged.
-void ExpectDecoderOutput(const Snapshot& s, const std::vector<uint8_t>& file) {
-    int components = 0;
-    const std::vector<uint8_t> want = Reference(file, &components);
-    for (int t = 0; t < s.height(); ++t) {
-        const uint8_t* row = s.rowFromTop(t);
-        const uint8_t* ref = want.data() + static_cast<size_t>(t) * s.width() * components;
+// The image must hold libjpeg's own output exactly: first scan line in the
+// last row of memory, blue, green, red (grey as the index itself).
+void ExpectDecoderOutput(const Snapshot& s, const Bytes& file) {
+    BgrImage want;
+    ASSERT_TRUE(ReferenceDecode(file, &want));
+    ASSERT_EQ(want.width, s.width());
+    ASSERT_EQ(want.height, s.height());
+    for (int t = 0; t < s.height(); ++t)
         for (int x = 0; x < s.width(); ++x) {
-            if (components == 1) {
-                ASSERT_EQ(row[x], ref[x]) << x << "," << t;
-            } else {
-                ASSERT_EQ(row[3 * x], ref[3 * x + 2]) << x << "," << t;
-                ASSERT_EQ(row[3 * x + 1], ref[3 * x + 1]) << x << "," << t;
-                ASSERT_EQ(row[3 * x + 2], ref[3 * x]) << x << "," << t;
-            }
+            const uint8_t* p = want.Pixel(x, t);
+            const uint32_t bgr = p[0] | p[1] << 8 | p[2] << 16;
+            ASSERT_EQ(s.pixel(x, t), s.bits() == 8 ? p[0] : bgr) << x << "," << t;
         }
-    }
 }
 
 TEST(ReadJPEGFile, ColourFilesGiveBottomUpBlueGreenRedRows) {
@@ -114,8 +91,10 @@ TEST(ReadJPEGFile, ColourFilesGiveBottomUpBlueGreenRedRows) {
     };
     for (const Case c : {Case{3, 2, false}, Case{33, 17, false}, Case{33, 17, true}, Case{64, 48, true}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.progressive ? " progressive" : ""));
-        const std::vector<uint8_t> file =
-            Encode(c.width, c.height, 3, JCS_RGB, ColourSamples(c.width, c.height), c.progressive);
+        JpegMakeOptions options;
+        options.progressive = c.progressive;
+        options.quality = 95;
+        const Bytes file = MakeJpeg(RedOverBlue(c.width, c.height), options);
         Dib d(ReadJPEGFile(Save(folder, "colour.jpg", file).c_str()));
         ASSERT_TRUE(d);
         const Snapshot s(d.get());
@@ -139,8 +118,11 @@ TEST(ReadJPEGFile, ColourFilesGiveBottomUpBlueGreenRedRows) {
 
 TEST(ReadJPEGFile, ThreePixelRowsEndInThreeZeroBytes) {
     TempFolder folder;
-    std::vector<uint8_t> white(3 * 2 * 3, 255);
-    Dib d(ReadJPEGFile(Save(folder, "narrow.jpg", Encode(3, 2, 3, JCS_RGB, white, false)).c_str()));
+    BgrImage white;
+    white.width = 3;
+    white.height = 2;
+    white.pixels.assign(3 * 2 * 3, 255);
+    Dib d(ReadJPEGFile(Save(folder, "narrow.jpg", MakeJpeg(white, JpegMakeOptions{})).c_str()));
     ASSERT_TRUE(d);
     const Snapshot s(d.get());
     ASSERT_EQ(s.stride(), 12u);
@@ -154,11 +136,16 @@ TEST(ReadJPEGFile, ThreePixelRowsEndInThreeZeroBytes) {
 
 TEST(ReadJPEGFile, GreyFilesGiveEightBitsWithAGreyRamp) {
     TempFolder folder;
+    BgrImage scene;
+    scene.width = 13;
+    scene.height = 9;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) scene.pixels.insert(scene.pixels.end(), 3, static_cast<uint8_t>(y < 4 ? 240 : 20 + x));
     for (bool progressive : {false, true}) {
-        std::vector<uint8_t> samples;
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 13; ++x) samples.push_back(static_cast<uint8_t>(y < 4 ? 240 : 20 + x));
-        const std::vector<uint8_t> file = Encode(13, 9, 1, JCS_GRAYSCALE, samples, progressive);
+        JpegMakeOptions options;
+        options.grey = true;
+        options.progressive = progressive;
+        const Bytes file = MakeJpeg(scene, options);
         Dib d(ReadJPEGFile(Save(folder, "grey.jpg", file).c_str()));
         ASSERT_TRUE(d);
         const Snapshot s(d.get());
@@ -178,22 +165,20 @@ TEST(ReadJPEGFile, GreyFilesGiveEightBitsWithAGreyRamp) {
 
 TEST(ReadJPEGFile, BadFilesGiveNullWithoutMessage) {
     TempFolder folder;
-    const std::vector<uint8_t> good = Encode(40, 30, 3, JCS_RGB, ColourSamples(40, 30), false);
-    std::vector<uint8_t> cmykSamples(16 * 8 * 4);
-    for (size_t i = 0; i < cmykSamples.size(); ++i) cmykSamples[i] = static_cast<uint8_t>(i * 5);
+    const Bytes good = MakeJpeg(MakeScene(40, 30), JpegMakeOptions{});
     struct Case {
         const char* what;
-        std::vector<uint8_t> bytes;
+        Bytes bytes;
     };
     const Case cases[] = {
-        {"cut in the middle of the pictures", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-        {"cut before the end marker", std::vector<uint8_t>(good.begin(), good.end() - 2)},
-        {"cut in the headers", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
-        {"CMYK", Encode(16, 8, 4, JCS_CMYK, cmykSamples, false)},
-        {"not a JPEG", std::vector<uint8_t>(300, 'x')},
+        {"cut in the middle of the pictures", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"cut before the end marker", Bytes(good.begin(), good.end() - 2)},
+        {"cut in the headers", Bytes(good.begin(), good.begin() + 100)},
+        {"CMYK", MakeCmykJpeg(16, 8)},
+        {"not a JPEG", Bytes(300, 'x')},
         {"empty", {}},
     };
-    // A message box would block this thread: none may appear.
+    // A message box would hold this thread: the test would not end.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dib d(ReadJPEGFile(Save(folder, "bad.jpg", c.bytes).c_str()));
@@ -204,33 +189,44 @@ TEST(ReadJPEGFile, BadFilesGiveNullWithoutMessage) {
     EXPECT_TRUE(d);
 }
 
+// The message box ReadJPEGFile shows for a file it cannot open.
+struct OpenFailure {
+    std::wstring text, caption;
+    bool returnedNull = false;
+};
+
+OpenFailure ReadMissing(const std::string& path) {
+    OpenFailure seen;
+    DialogDriver driver([&seen](DialogDriver& d) {
+        HWND box = d.WaitForWindow();
+        if (box == nullptr) return;
+        seen.text = DialogDriver::MessageText(box);
+        seen.caption = DialogDriver::Caption(box);
+        DialogDriver::Press(box, IDOK);
+        DialogDriver::WaitClosed(box);
+    });
+    Dib d(ReadJPEGFile(path.c_str()));
+    seen.returnedNull = !d;
+    return seen;
+}
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 TEST(ReadJPEGFile, MissingFileShowsItsName) {
     TempFolder folder;
     const std::string path = folder.File("missing.jpg");
-    Dib d;
-    std::string text;
-    {
-        dibtest::MessageBoxWatcher watcher(path);
-        d.reset(ReadJPEGFile(path.c_str()));
-        EXPECT_EQ(watcher.seen(), 1);
-        text = watcher.text();
-    }
-    EXPECT_FALSE(d);
-    EXPECT_EQ(text, "JPEG :\nCan't open " + path + "\n");
+    const OpenFailure seen = ReadMissing(path);
+    EXPECT_TRUE(seen.returnedNull);
+    EXPECT_EQ(seen.text, Widen("JPEG :\nCan't open " + path + "\n"));
+    EXPECT_EQ(seen.caption, Widen(path).substr(0, 255));
 }
 
 TEST(ReadJPEGFile, LongMissingPathGivesABoundedMessage) {
     const std::string path = "C:\\" + std::string(600, 'n') + ".jpg";
-    Dib d;
-    std::string text;
-    {
-        dibtest::MessageBoxWatcher watcher(path);
-        d.reset(ReadJPEGFile(path.c_str()));
-        text = watcher.text();
-    }
-    EXPECT_FALSE(d);
-    EXPECT_EQ(text.rfind("JPEG :\nCan't open C:\\nnnn", 0), 0u);
-    EXPECT_LT(text.size(), path.size());
+    const OpenFailure seen = ReadMissing(path);
+    EXPECT_TRUE(seen.returnedNull);
+    EXPECT_EQ(seen.text.rfind(L"JPEG :\nCan't open C:\\nnnn", 0), 0u);
+    EXPECT_LT(seen.text.size(), path.size());
 }
 
 }  // namespace

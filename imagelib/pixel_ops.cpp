@@ -5,6 +5,8 @@
 #include <iterator>
 #include <new>
 
+namespace qvdib {
+
 namespace {
 
 int BytesPerPixel(int bits) { return bits / 8; }
@@ -346,3 +348,5 @@ uint64_t EncodeRle(const PixelRows& rows, uint8_t* out, uint64_t capacity) {
     }
     return static_cast<uint64_t>(o - out);
 }
+
+}  // namespace qvdib

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qvdib {
+
 struct PixelRows {
     uint8_t* bits;     // the bottom row
     size_t stride;     // row bytes, a multiple of 4
@@ -114,3 +116,5 @@ ChannelMask MakeChannelMask(uint32_t mask);  // mask must be non-zero
 // RleCapacity bounds the coded size of any picture of that shape.
 uint64_t RleCapacity(int bits, int width, int height);
 uint64_t EncodeRle(const PixelRows& rows, uint8_t* out, uint64_t capacity);
+
+}  // namespace qvdib

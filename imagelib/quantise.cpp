@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+namespace qvdib {
+
 namespace {
 
 constexpr int kLevels = 6;
@@ -294,3 +296,5 @@ bool QuantiseColors(const uint8_t* rgb, uint8_t* indices, int width, int height,
     std::unique_ptr<Quantiser> q(new (std::nothrow) Quantiser);
     return q && q->Run(rgb, indices, width, height, colors, dither, palette);
 }
+
+}  // namespace qvdib

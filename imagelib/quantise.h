@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qvdib {
+
 // rgb: width x height pixels, red, green, blue, no filler. indices: width x
 // height bytes in the same order. palette: 768 bytes, planar (256 red, 256
 // green, 256 blue); entries beyond the colours found are 0. `colors` is
@@ -12,3 +14,5 @@
 // be partly written).
 bool QuantiseColors(const uint8_t* rgb, uint8_t* indices, int width, int height, int colors,
                     bool dither, uint8_t* palette);
+
+}  // namespace qvdib
