@@ -15,6 +15,10 @@ using dibtest::Snapshot;
 
 namespace {
 
+// The first window of a test process may wait for Wine's desktop to start,
+// which takes many seconds on a loaded machine.
+constexpr int kBoxWaitMs = 90000;
+
 // The picture of a packed DIB as 32-bit top-down pixels (0x00RRGGBB), as the
 // device decodes it (run-length coding included).
 std::vector<uint32_t> Decoded(DibHandle dib) {
@@ -237,7 +241,7 @@ TEST(CreateDIBPalette, StrangeMasksWarnAndGiveTheHalftonePalette) {
     std::wstring text, caption;
     {
         zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& driver) {
-            HWND box = driver.WaitForWindow();
+            HWND box = driver.WaitForWindow(kBoxWaitMs);
             if (box == nullptr) return;
             text = zentri_test::DialogDriver::MessageText(box);
             caption = zentri_test::DialogDriver::Caption(box);

@@ -19,6 +19,10 @@ using zentri_test::DialogDriver;
 
 namespace {
 
+// The first window of a test process may wait for Wine's desktop to start,
+// which takes many seconds on a loaded machine.
+constexpr int kBoxWaitMs = 90000;
+
 // A CMYK file, which the shared JPEG maker does not make.
 Bytes MakeCmykJpeg(int width, int height) {
     std::vector<uint8_t> samples(static_cast<size_t>(width) * height * 4);
@@ -198,7 +202,7 @@ struct OpenFailure {
 OpenFailure ReadMissing(const std::string& path) {
     OpenFailure seen;
     DialogDriver driver([&seen](DialogDriver& d) {
-        HWND box = d.WaitForWindow();
+        HWND box = d.WaitForWindow(kBoxWaitMs);
         if (box == nullptr) return;
         seen.text = DialogDriver::MessageText(box);
         seen.caption = DialogDriver::Caption(box);
