@@ -36,12 +36,14 @@ Camera options (all optional):
     headers=0|1              part headers after the separator (default 1)
     split=K                  split the write of every part at byte K of its
                              separator (or of the JPEG start with sep=jpeg)
+    split_in=jpeg            count K from the part's JPEG start instead
     garbage=N                N random bytes before the first part
     stall_after=N            stop sending after N parts, keep the connection
     stall_mid=N              send half of part N, then stop sending
     close_mid=N              send half of part N, then close
     oversize=N               part N is 1,200,000 bytes without any separator
     fault_once=1             faults only on the first connection
+    wait_request=0           start pushing on connect, without a request
   single:
     length=auto|none|TEXT    Content-Length value (default the real length)
     length_name=TEXT         header name (default Content-Length)
@@ -49,6 +51,7 @@ Camera options (all optional):
     head_split=1             send the header, pause, then the body
     piece=N                  send the body in N-byte pieces with pauses
     closing=1                no Content-Length; the picture ends at close
+    huge=1                   the picture is 1,200,000 bytes (a JPEG start and filler)
 """
 
 import base64
@@ -128,6 +131,7 @@ class Camera:
         return s.getsockname()[1]
 
     def open(self):
+        self.closed = False
         if self.listener is None:
             self.listen(self.port)
 
@@ -137,10 +141,13 @@ class Camera:
             listener, self.listener = self.listener, None
             sockets = list(self.sockets)
         if listener:
-            try:
-                listener.close()
-            except OSError:
-                pass
+            # A thread blocked in accept() keeps a closed socket listening;
+            # shutting it down first wakes that thread.
+            for end in (lambda: listener.shutdown(socket.SHUT_RDWR), listener.close):
+                try:
+                    end()
+                except OSError:
+                    pass
         for c in sockets:
             try:
                 c.shutdown(socket.SHUT_RDWR)
@@ -167,6 +174,8 @@ class Camera:
             mode = self.opt("mode", "push")
             if mode == "login":
                 self.serve_login(conn, number)
+            elif mode == "push" and self.opt("wait_request") == "0":
+                self.serve_push(conn, number)
             else:
                 request = self.read_request(conn)
                 if request is not None:
@@ -241,6 +250,8 @@ class Camera:
 
     def serve_single(self, conn):
         picture = self.picture_list()[0]
+        if self.opt("huge") == "1":
+            picture = picture[:20] + b"\x55" * 1200000
         body = picture
         if self.int_opt("body") >= 0:
             body = picture[: self.int_opt("body")]
@@ -343,10 +354,11 @@ class Camera:
                     return
                 self.stall(conn)
                 return
-            if 0 < split < len(part):
-                conn.sendall(part[:split])
+            at = split + (lead if self.opt("split_in") == "jpeg" else 0)
+            if 0 < split and at < len(part):
+                conn.sendall(part[:at])
                 time.sleep(0.03)
-                conn.sendall(part[split:])
+                conn.sendall(part[at:])
             else:
                 conn.sendall(part)
             with self.lock:
