@@ -7,6 +7,7 @@
 #include "core/capture/camera_credential.h"
 #include "core/capture/camera_requests.h"
 #include "core/capture/camera_socket.h"
+#include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
 #include "core/view/view_context.h"
@@ -17,31 +18,17 @@ constexpr int kConnectFailPauseMs = 200;
 constexpr int kTryPauseMs = 100;
 constexpr size_t kSetupReplyBytes = 2000;
 
-void Show(ViewContext& view, CaptureSink& sink, int line, int textId) {
-    StatusLine s;
-    s.line = line;
-    s.textId = textId;
-    sink.ShowStatus(view, s);
-}
-
-void ShowText(ViewContext& view, CaptureSink& sink, int line, const char* text) {
-    StatusLine s;
-    s.line = line;
-    s.text = text;
-    sink.ShowStatus(view, s);
-}
-
 SOCKET SetupSocket(const ViewContext& view) { return view.setupSocket; }
 
 // Sends the type's set-up request and reads one reply. closeAfter: the
 // senders that close setupSocket themselves.
 int SendSetup(ViewContext& view, CaptureSink& sink, int cameraType, SetupSender sender, bool closeAfter) {
-    ShowText(view, sink, 0, kTextInitConfigure);
+    ShowStatusText(view, sink, 0, kTextInitConfigure);
     if (!ConnectCamera(view, sink)) {
-        ShowText(view, sink, 0, kTextWinsockNotInitiated);
+        ShowStatusText(view, sink, 0, kTextWinsockNotInitiated);
         return 0;
     }
-    ShowText(view, sink, 0, kTextSendCgi);
+    ShowStatusText(view, sink, 0, kTextSendCgi);
 
     const SetupRequest setup = SetupRequestFor(cameraType);
     char token[kBasicTokenSize] = {};
@@ -51,7 +38,7 @@ int SendSetup(ViewContext& view, CaptureSink& sink, int cameraType, SetupSender 
         setup.sender == sender ? BuildSetupRequestText(cameraType, token, request, sizeof request) : 0;
     WipeCredential(token, sizeof token);
     if (length == 0) {
-        if (sender == SetupSender::MultimediaCgi) ShowText(view, sink, -2, kTextCgiNotFound);
+        if (sender == SetupSender::MultimediaCgi) ShowStatusText(view, sink, -2, kTextCgiNotFound);
         CloseSetupSocket(view);
         return 0;
     }
@@ -61,7 +48,7 @@ int SendSetup(ViewContext& view, CaptureSink& sink, int cameraType, SetupSender 
     for (const std::string_view& extra : setup.extras)
         if (sent && !extra.empty()) sent = SendAll(SetupSocket(view), extra.data(), extra.size());
     if (!sent) {
-        Show(view, sink, 1, kTextSendFailed);
+        ShowStatusId(view, sink, 1, kTextSendFailed);
         CloseSetupSocket(view);
         return 0;
     }
@@ -80,17 +67,14 @@ int ConnectCamera(ViewContext& view, CaptureSink& sink) {
     const NetResult resolved = ResolveCameraHost(view, CameraHostText(view.record), &address);
     if (resolved == NetResult::Stopped) return 0;
     if (resolved != NetResult::Done) {
-        Show(view, sink, 0, kTextConnectFailed);
-        ShowText(view, sink, -1, kTextBadIp);
+        ShowStatusId(view, sink, 0, kTextConnectFailed);
+        ShowStatusText(view, sink, -1, kTextBadIp);
         sink.Pause(view, kConnectFailPauseMs);
         return 0;
     }
-    std::memset(&view.cameraAddress, 0, sizeof view.cameraAddress);
-    view.cameraAddress.sin_family = AF_INET;
-    view.cameraAddress.sin_addr = address;
-    view.cameraAddress.sin_port = htons(static_cast<u_short>(view.record.httpPort));
+    FillCameraAddress(view, address, view.record.httpPort);
     if (!OpenViewSocket(view, &ViewContext::setupSocket)) {
-        ShowText(view, sink, -1, kTextBadSocket);
+        ShowStatusText(view, sink, -1, kTextBadSocket);
         sink.Pause(view, kConnectFailPauseMs);
         return 0;
     }
@@ -98,7 +82,7 @@ int ConnectCamera(ViewContext& view, CaptureSink& sink) {
     if (connected != NetResult::Done) {
         CloseSetupSocket(view);
         if (connected == NetResult::Stopped) return 0;
-        Show(view, sink, 1, kTextConnectFailed);
+        ShowStatusId(view, sink, 1, kTextConnectFailed);
         sink.Pause(view, kConnectFailPauseMs);
         return 0;
     }
@@ -145,7 +129,7 @@ void ConfigureCameraStream(ViewContext& view, CaptureSink& sink) {
             case SetupSender::None: break;
         }
         if (done || StopRequested(view)) break;
-        Show(view, sink, 1, kTextConnectFailed);
+        ShowStatusId(view, sink, 1, kTextConnectFailed);
         sink.Pause(view, kTryPauseMs);
     }
     CloseSetupSocket(view);

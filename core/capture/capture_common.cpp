@@ -1,11 +1,14 @@
 // What the capture loops share: the receive buffer, the sink's defaults,
 // waking and closing.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/capture/camera_socket.h"
 #include "core/capture/capture_kind.h"
+#include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
 #include "core/view/view_context.h"
@@ -33,6 +36,57 @@ int RunHttpCapture(ViewContext& view, CaptureSink& sink) {
         case CaptureKind::Rtsp: break;
     }
     return 0;
+}
+
+void FillCameraAddress(ViewContext& view, const in_addr& address, int port) {
+    std::memset(&view.cameraAddress, 0, sizeof view.cameraAddress);
+    view.cameraAddress.sin_family = AF_INET;
+    view.cameraAddress.sin_addr = address;
+    view.cameraAddress.sin_port = htons(static_cast<u_short>(port));
+}
+
+int CaptureLoop::RunPasses() {
+    constexpr int kPausedPassMs = 500;
+    for (;;) {
+        if (Stopped()) break;
+        SetSecondCounter(view_, 0);
+        if (view_.pauseState) {
+            sink_.Pause(view_, kPausedPassMs);
+            continue;
+        }
+        if (frameReady_) {
+            frameReady_ = false;
+            HandOffReadyFrame();
+            if (Stopped()) break;
+        }
+        sink_.DispatchMessages(view_);
+        Pass();
+    }
+    CloseCameraSocket(view_);
+    return 1;
+}
+
+bool CaptureLoop::ConnectCameraSocket(int socketReceiveBytes, int retryMs) {
+    CloseCameraSocket(view_);
+    NetResult connected = NetResult::Failed;
+    if (OpenViewSocket(view_, &ViewContext::cameraSocket)) {
+        SetReceiveBufferSize(Socket(), socketReceiveBytes);
+        sink_.DispatchMessages(view_);
+        if (Stopped()) return false;
+        connected = ConnectWithin(view_, Socket(), view_.cameraAddress);
+    }
+    if (connected != NetResult::Done) {
+        CloseCameraSocket(view_);
+        if (connected == NetResult::Stopped) return false;
+        ZeroCounters();
+        sink_.Repaint(view_);
+        Show(1, kTextConnectFailed);
+        // A camera that refuses is never asked again at once.
+        sink_.Pause(view_, retryMs);
+        return false;
+    }
+    sink_.DispatchMessages(view_);
+    return !Stopped();
 }
 
 void WakeCapture(ViewContext& view) { ShutdownViewSockets(view); }

@@ -102,7 +102,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD limitMs = kHangLimitMs) {
     const ULONGLONG end = GetTickCount64() + limitMs;
     while (!done()) {
         if (GetTickCount64() > end) return false;
-        Sleep(10);
+        Sleep(20);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/capture/camera_credential.h"
 #include "core/capture/camera_requests.h"
 #include "core/capture/camera_socket.h"
+#include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
 #include "core/capture/frame_bytes.h"
@@ -19,36 +20,21 @@ namespace {
 
 constexpr int kRetryMs = 300;
 constexpr int kClosePollResolveRetryMs = 100;
-constexpr int kPausedPassMs = 500;
 // A reply that ends early still makes a picture past these sizes.
 constexpr size_t kLengthPollShortReply = 1000;
 constexpr size_t kClosePollShortReply = 3000;
 
 enum class PollKind { Length, Close };
 
-class PollCapture {
+class PollCapture : public CaptureLoop {
 public:
     PollCapture(ViewContext& view, CaptureSink& sink, PollKind kind)
-        : view_(view), sink_(sink), kind_(kind), random_(static_cast<uint32_t>(GetTickCount64())) {}
-    ~PollCapture() { WipeCredential(token_, sizeof token_); }
+        : CaptureLoop(view, sink), kind_(kind), random_(static_cast<uint32_t>(GetTickCount64())) {}
+    ~PollCapture() override { WipeCredential(token_, sizeof token_); }
 
     int Run();
 
 private:
-    bool Stopped() const { return StopRequested(view_); }
-    uint8_t* Buffer() { return view_.receiveBuffer; }
-    SOCKET Socket() const { return view_.cameraSocket; }
-
-    void Show(int line, int textId) {
-        StatusLine s;
-        s.line = line;
-        s.textId = textId;
-        sink_.ShowStatus(view_, s);
-    }
-    void ZeroCounters() {
-        SetIdleSeconds(view_, 0);
-        SetSecondCounter(view_, 0);
-    }
     // A reply that made no picture: the next request waits, so a camera
     // that answers without pictures is never asked again at once.
     void PauseAfterNoPicture() {
@@ -56,6 +42,10 @@ private:
         sink_.Pause(view_, delay > kRetryMs ? delay : kRetryMs);
     }
 
+    void Pass() override {
+        if (ConnectAndSend()) ReadReply();
+    }
+    void HandOffReadyFrame() override;
     bool Resolve();
     bool ConnectAndSend();
     void ReadReply();
@@ -63,19 +53,17 @@ private:
     void ReadLengthBody(size_t received, size_t jpegStart);
     void ReadToClose(size_t received, size_t jpegStart);
     int ReceiveChunk(size_t offset);
+    enum class More { Data, Ended, Stopped, GivenUp };
+    More ReceiveMore(size_t* received);
     void FrameComplete(size_t start, size_t length);
-    void HandOff();
     void BadFrame();
 
-    ViewContext& view_;
-    CaptureSink& sink_;
     PollKind kind_;
     std::minstd_rand random_;
     char token_[kBasicTokenSize] = {};
     bool withCredential_ = false;
     size_t frameStart_ = 0;
     size_t frameLength_ = 0;
-    bool frameReady_ = false;
     int badFrames_ = 0;
 };
 
@@ -86,24 +74,7 @@ int PollCapture::Run() {
     withCredential_ = view_.record.user[0] != '\0' && view_.record.password[0] != '\0';
     if (withCredential_) BuildCameraToken(view_, token_, sizeof token_);
     Show(1, kTextConnecting);
-
-    for (;;) {
-        if (Stopped()) break;
-        SetSecondCounter(view_, 0);
-        if (view_.pauseState) {
-            sink_.Pause(view_, kPausedPassMs);
-            continue;
-        }
-        if (frameReady_) {
-            HandOff();
-            if (Stopped()) break;
-        }
-        sink_.DispatchMessages(view_);
-        if (!ConnectAndSend()) continue;
-        ReadReply();
-    }
-    CloseCameraSocket(view_);
-    return 1;
+    return RunPasses();
 }
 
 // The camera's address, once for the life of the loop. False: stopped.
@@ -114,9 +85,7 @@ bool PollCapture::Resolve() {
         const NetResult r = ResolveCameraHost(view_, CameraHostText(view_.record), &address);
         if (r == NetResult::Stopped) return false;
         if (r == NetResult::Done) {
-            std::memset(&view_.cameraAddress, 0, sizeof view_.cameraAddress);
-            view_.cameraAddress.sin_family = AF_INET;
-            view_.cameraAddress.sin_addr = address;
+            FillCameraAddress(view_, address, view_.record.httpPort);
             return true;
         }
         ZeroCounters();
@@ -128,30 +97,7 @@ bool PollCapture::Resolve() {
 }
 
 bool PollCapture::ConnectAndSend() {
-    CloseCameraSocket(view_);
-    view_.cameraAddress.sin_port = htons(static_cast<u_short>(view_.record.httpPort));
-    if (!OpenViewSocket(view_, &ViewContext::cameraSocket)) {
-        ZeroCounters();
-        sink_.Repaint(view_);
-        Show(1, kTextConnectFailed);
-        sink_.Pause(view_, kRetryMs);
-        return false;
-    }
-    SetReceiveBufferSize(Socket(), kind_ == PollKind::Length ? 2000000 : 300000);
-    sink_.DispatchMessages(view_);
-    const NetResult connected = ConnectWithin(view_, Socket(), view_.cameraAddress);
-    if (connected != NetResult::Done) {
-        CloseCameraSocket(view_);
-        if (connected == NetResult::Stopped) return false;
-        ZeroCounters();
-        sink_.Repaint(view_);
-        Show(1, kTextConnectFailed);
-        // Both kinds pause: a camera that refuses is never retried at once.
-        sink_.Pause(view_, kRetryMs);
-        return false;
-    }
-    if (Stopped()) return false;
-    sink_.DispatchMessages(view_);
+    if (!ConnectCameraSocket(kind_ == PollKind::Length ? 2000000 : 300000, kRetryMs)) return false;
 
     const uint32_t number = (static_cast<uint32_t>(random_()) & 0xFFFFF) + 100000;
     // A type without a template has nothing to ask: it fails as a request
@@ -219,6 +165,21 @@ void PollCapture::ReadReply() {
         ReadToClose(received, jpegStart);
 }
 
+// One more piece of the reply. Idle too long: the connection is given up.
+PollCapture::More PollCapture::ReceiveMore(size_t* received) {
+    if (Stopped()) return More::Stopped;
+    const int n = ReceiveChunk(*received);
+    if (n == kReceiveStopped) return More::Stopped;
+    if (n == kReceiveIdle) {
+        CloseCameraSocket(view_);
+        return More::GivenUp;
+    }
+    if (n <= 0) return More::Ended;
+    *received += static_cast<size_t>(n);
+    SetIdleSeconds(view_, 0);
+    return More::Data;
+}
+
 void PollCapture::ReadLengthBody(size_t received, size_t jpegStart) {
     const ContentLength length =
         ParseContentLength(ByteSpan(Buffer(), jpegStart), kReceiveLimit - jpegStart);
@@ -229,18 +190,9 @@ void PollCapture::ReadLengthBody(size_t received, size_t jpegStart) {
         return;
     }
     while (received - jpegStart < length.value) {
-        if (Stopped()) return;
-        const int n = ReceiveChunk(received);
-        if (n == kReceiveStopped) return;
-        if (n == kReceiveIdle) {
-            CloseCameraSocket(view_);
-            return;
-        }
-        if (n > 0) {
-            received += static_cast<size_t>(n);
-            SetIdleSeconds(view_, 0);
-            continue;
-        }
+        const More more = ReceiveMore(&received);
+        if (more == More::Data) continue;
+        if (more != More::Ended) return;
         // The connection ended early: what came is the picture, if enough did.
         if (received > kLengthPollShortReply) break;
         CloseCameraSocket(view_);
@@ -252,33 +204,20 @@ void PollCapture::ReadLengthBody(size_t received, size_t jpegStart) {
 }
 
 void PollCapture::ReadToClose(size_t received, size_t jpegStart) {
-    for (;;) {
-        if (Stopped()) return;
-        const int n = ReceiveChunk(received);
-        if (n == kReceiveStopped) return;
-        if (n == kReceiveIdle) {
-            CloseCameraSocket(view_);
-            return;
-        }
-        if (n > 0) {
-            received += static_cast<size_t>(n);
-            SetIdleSeconds(view_, 0);
-            continue;
-        }
-        if (received >= kReceiveLimit) {
-            // Larger than the buffer: not a picture that can be shown whole.
-            CloseCameraSocket(view_);
-            BadFrame();
-            PauseAfterNoPicture();
-            return;
-        }
-        if (received > kClosePollShortReply) {
-            FrameComplete(jpegStart, received - jpegStart);
-            return;
-        }
+    More more;
+    while ((more = ReceiveMore(&received)) == More::Data) {
+    }
+    if (more != More::Ended) return;
+    if (received >= kReceiveLimit) {
+        // Larger than the buffer: not a picture that can be shown whole.
+        CloseCameraSocket(view_);
+        BadFrame();
+        PauseAfterNoPicture();
+    } else if (received > kClosePollShortReply) {
+        FrameComplete(jpegStart, received - jpegStart);
+    } else {
         CloseCameraSocket(view_);
         PauseAfterNoPicture();
-        return;
     }
 }
 
@@ -291,8 +230,7 @@ void PollCapture::FrameComplete(size_t start, size_t length) {
     if (const int delay = EffectiveFrameDelay(view_)) sink_.Pause(view_, delay);
 }
 
-void PollCapture::HandOff() {
-    frameReady_ = false;
+void PollCapture::HandOffReadyFrame() {
     size_t offset = 0, length = 0;
     const ByteSpan span(Buffer() + frameStart_, frameLength_);
     if (LocateFrameJpeg(span, JpegStartTest::MarkerAndNul, false, &offset, &length) &&

@@ -7,6 +7,7 @@
 #include "core/capture/camera_credential.h"
 #include "core/capture/camera_requests.h"
 #include "core/capture/camera_socket.h"
+#include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
 #include "core/capture/push_frames.h"
@@ -16,14 +17,13 @@ namespace {
 
 constexpr int kConnectRetryMs = 3000;    // any failure before streaming
 constexpr int kStreamRetryMs = 300;      // a connection lost while streaming
-constexpr int kPausedPassMs = 500;
 constexpr int kSocketReceiveBytes = 200000;
 constexpr size_t kWantedPerPass = 4096;  // received before each search
 
-class PushCapture {
+class PushCapture : public CaptureLoop {
 public:
-    PushCapture(ViewContext& view, CaptureSink& sink) : view_(view), sink_(sink), scanner_(separator_) {}
-    ~PushCapture() {
+    PushCapture(ViewContext& view, CaptureSink& sink) : CaptureLoop(view, sink), scanner_(separator_) {}
+    ~PushCapture() override {
         WipeCredential(request_, sizeof request_);
         WipeCredential(login_, sizeof login_);
     }
@@ -31,38 +31,20 @@ public:
     int Run();
 
 private:
-    bool Stopped() const { return StopRequested(view_); }
-    uint8_t* Buffer() { return view_.receiveBuffer; }
-    SOCKET Socket() const { return view_.cameraSocket; }
     bool HasSocket() const { return view_.cameraSocket != 0 && view_.cameraSocket != INVALID_SOCKET; }
     int Type() const { return view_.record.cameraType; }
 
-    void Show(int line, int textId) {
-        StatusLine s;
-        s.line = line;
-        s.textId = textId;
-        sink_.ShowStatus(view_, s);
+    void Pass() override {
+        if (!HasSocket() && !Connect()) return;
+        ReceiveFrame();
     }
-    void ShowText(int line, const char* text) {
-        StatusLine s;
-        s.line = line;
-        s.text = text;
-        sink_.ShowStatus(view_, s);
-    }
-    void ZeroCounters() {
-        SetIdleSeconds(view_, 0);
-        SetSecondCounter(view_, 0);
-    }
-
+    void HandOffReadyFrame() override;
     bool CompleteRequest();
     bool Connect();
     bool ReceiveReply();
     bool ReceiveFrame();
     int ReceiveIntoBuffer(size_t wanted);
-    void HandOff();
 
-    ViewContext& view_;
-    CaptureSink& sink_;
     bool hasTemplate_ = false;
     char request_[kRequestBufferSize] = {};
     size_t requestLength_ = 0;
@@ -71,30 +53,13 @@ private:
     PushFrameScanner scanner_;
     size_t filled_ = 0;
     size_t frameEnd_ = 0;
-    bool frameReady_ = false;
 };
 
 int PushCapture::Run() {
     char probe[kRequestBufferSize];
     hasTemplate_ = BuildStreamRequestText(Type(), probe, sizeof probe) != 0;
     if (UsesLoginBlock(Type())) view_.record.videoPort = kLoginStreamPort;
-    for (;;) {
-        if (Stopped()) break;
-        SetSecondCounter(view_, 0);
-        if (view_.pauseState) {
-            sink_.Pause(view_, kPausedPassMs);
-            continue;
-        }
-        if (frameReady_) {
-            HandOff();
-            if (Stopped()) break;
-        }
-        sink_.DispatchMessages(view_);
-        if (!HasSocket() && !Connect()) continue;
-        ReceiveFrame();
-    }
-    CloseCameraSocket(view_);
-    return 1;
+    return RunPasses();
 }
 
 // The request of this connection: the template, with the host for the types
@@ -135,33 +100,8 @@ bool PushCapture::Connect() {
         return false;
     }
 
-    const int port = UsesLoginBlock(Type()) ? kLoginStreamPort : view_.record.httpPort;
-    std::memset(&view_.cameraAddress, 0, sizeof view_.cameraAddress);
-    view_.cameraAddress.sin_family = AF_INET;
-    view_.cameraAddress.sin_addr = address;
-    view_.cameraAddress.sin_port = htons(static_cast<u_short>(port));
-    if (!OpenViewSocket(view_, &ViewContext::cameraSocket)) {
-        sink_.Repaint(view_);
-        Show(1, kTextConnectFailed);
-        sink_.Pause(view_, kConnectRetryMs);
-        return false;
-    }
-    SetReceiveBufferSize(Socket(), kSocketReceiveBytes);
-    sink_.DispatchMessages(view_);
-    if (Stopped()) return false;
-
-    const NetResult connected = ConnectWithin(view_, Socket(), view_.cameraAddress);
-    if (connected != NetResult::Done) {
-        CloseCameraSocket(view_);
-        if (connected == NetResult::Stopped) return false;
-        ZeroCounters();
-        sink_.Repaint(view_);
-        Show(1, kTextConnectFailed);
-        sink_.Pause(view_, kConnectRetryMs);
-        return false;
-    }
-    sink_.DispatchMessages(view_);
-    if (Stopped()) return false;
+    FillCameraAddress(view_, address, UsesLoginBlock(Type()) ? kLoginStreamPort : view_.record.httpPort);
+    if (!ConnectCameraSocket(kSocketReceiveBytes, kConnectRetryMs)) return false;
 
     const bool sent = UsesLoginBlock(Type()) ? SendAll(Socket(), login_, sizeof login_)
                                              : SendAll(Socket(), request_, requestLength_);
@@ -273,8 +213,7 @@ int PushCapture::ReceiveIntoBuffer(size_t wanted) {
     return kReceiveError;
 }
 
-void PushCapture::HandOff() {
-    frameReady_ = false;
+void PushCapture::HandOffReadyFrame() {
     size_t offset = 0, length = 0;
     if (LocateFrameJpeg(ByteSpan(Buffer(), frameEnd_), JpegStartTest::Marker, true, &offset, &length))
         sink_.HandOffFrame(view_, Buffer() + offset, length);

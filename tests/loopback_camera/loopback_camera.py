@@ -106,11 +106,14 @@ class Camera:
         self.listener = None
         self.closed = False
         want = int(self.opt("port", "0"))
+        # A refusing camera keeps its port bound but not listening: the port
+        # stays its own and connections to it are refused.
+        self.reserved = None
         if self.opt("refuse") == "1":
-            probe = socket.socket()
-            probe.bind((LOOPBACK, want))
-            self.port = probe.getsockname()[1]
-            probe.close()
+            self.reserved = socket.socket()
+            self.reserved.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            self.reserved.bind((LOOPBACK, want))
+            self.port = self.reserved.getsockname()[1]
         else:
             self.port = self.listen(want)
 
@@ -122,9 +125,11 @@ class Camera:
         return int(v) if v not in (None, "") else default
 
     def listen(self, port):
-        s = socket.socket()
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((LOOPBACK, port))
+        s, self.reserved = self.reserved, None
+        if s is None:
+            s = socket.socket()
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind((LOOPBACK, port))
         s.listen(16)
         self.listener = s
         threading.Thread(target=self.accept_loop, args=(s,), daemon=True).start()
@@ -458,6 +463,7 @@ def make_handler(server):
 
 def serve(state):
     server = Server(state)
+    ThreadingHTTPServer.request_queue_size = 128  # many tests ask at once
     httpd = ThreadingHTTPServer((LOOPBACK, 0), make_handler(server))
     httpd.daemon_threads = True
     started = time.monotonic()
