@@ -6,12 +6,14 @@
 
 #include <cstddef>
 
+#include "core/view/base64.h"
+
 struct ViewContext;
 
 // Room for a decoded account or password, terminator included.
 constexpr size_t kAccountTextSize = 100;
 // Room for a Basic token, terminator included.
-constexpr size_t kBasicTokenSize = 140;
+constexpr size_t kBasicTokenSize = kBase64EncodedSize;
 
 struct CameraAccount {
     char user[kAccountTextSize] = {};
@@ -26,8 +28,9 @@ struct CameraAccount {
 // Decodes the record's user and password fields.
 void DecodeCameraAccount(const ViewContext& view, CameraAccount* out);
 
-// The Base64 token of "user:password" for the view's camera, terminated.
-// Returns its length.
+// The Base64 token of "user:password" for the view's camera
+// (BuildBasicCredential), terminated. Returns its length; 0 with an empty
+// out when it does not fit.
 size_t BuildCameraToken(const ViewContext& view, char* out, size_t outSize);
 
 // Overwrites a text buffer that held a credential.

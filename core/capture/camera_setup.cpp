@@ -31,8 +31,13 @@ int SendSetup(ViewContext& view, CaptureSink& sink, int cameraType, SetupSender 
     ShowStatusText(view, sink, 0, kTextSendCgi);
 
     const SetupRequest setup = SetupRequestFor(cameraType);
+    // The credential goes only with both an account and a password.
     char token[kBasicTokenSize] = {};
-    if (view.record.user[0] != '\0' && view.record.password[0] != '\0') BuildCameraToken(view, token, sizeof token);
+    {
+        CameraAccount account;
+        DecodeCameraAccount(view, &account);
+        if (account.user[0] != '\0' && account.password[0] != '\0') BuildCameraToken(view, token, sizeof token);
+    }
     char request[kRequestBufferSize] = {};
     const size_t length =
         setup.sender == sender ? BuildSetupRequestText(cameraType, token, request, sizeof request) : 0;

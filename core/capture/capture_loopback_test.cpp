@@ -107,6 +107,24 @@ bool WaitFor(const std::function<bool()>& done, DWORD limitMs = kHangLimitMs) {
     return true;
 }
 
+// The record keeps its account as Base64 texts.
+constexpr char kRoot64[] = "cm9vdA==";     // "root"
+constexpr char kPass64[] = "cGFzcw==";     // "pass"
+constexpr char kWrong64[] = "d3Jvbmc=";    // "wrong"
+constexpr char kRootPassToken[] = "cm9vdDpwYXNz";  // "root:pass"
+
+void SetAccount(ViewContext& view, const char* user64, const char* password64) {
+    std::strcpy(view.record.user, user64);
+    std::strcpy(view.record.password, password64);
+}
+
+// No status line may carry any form of the account.
+void ExpectNoCredentialIn(const std::vector<Status>& statuses) {
+    for (const Status& s : statuses)
+        for (const char* secret : {"root", "pass", kRoot64, kPass64, kRootPassToken})
+            EXPECT_EQ(s.text.find(secret), std::string::npos) << s.text;
+}
+
 // One view's capture loop on a thread of its own, as the view runs it.
 class CaptureRun {
 public:
@@ -404,6 +422,71 @@ TEST_F(LoopbackCamera, UnauthorizedIsRetriedAfterThreeSeconds) {
     EXPECT_EQ(stats.requests[0].find("Authorization"), std::string::npos);
 }
 
+TEST_F(LoopbackCamera, AccountOpensTheStream) {
+    const loopback::Camera camera = NewCamera("auth=root:pass");
+    CaptureRun run(27, camera.port);
+    SetAccount(run.view(), kRoot64, kPass64);
+    run.sink.stopAfterFrames = 2;
+    run.Start(RunMjpegPushCapture);
+    ASSERT_TRUE(run.Join());
+    ExpectPictures(run.sink.Frames(), 2, {0, 1, 2, 3});
+    const loopback::CameraStats stats = loopback::Stats(camera);
+    ASSERT_EQ(stats.requests.size(), 1u);
+    EXPECT_EQ(stats.requests[0],
+              "GET /video.mjpg?cam=1&camera=1&size=4&quality=4 HTTP/1.1\r\nUser-Agent: CamClient\r\n"
+              "Connection: Keep-Alive\r\nCache-Control: no-cache\r\nAuthorization: Basic cm9vdDpwYXNz\r\n\r\n");
+    ExpectNoCredentialIn(run.sink.Statuses());
+}
+
+TEST_F(LoopbackCamera, WrongAccountIsRetriedAfterThreeSeconds) {
+    const loopback::Camera camera = NewCamera("auth=root:pass");
+    CaptureRun run(27, camera.port);
+    SetAccount(run.view(), kRoot64, kWrong64);
+    run.Start(RunMjpegPushCapture);
+    ASSERT_TRUE(WaitFor([&] { return loopback::Stats(camera).unauthorized >= 2; }));
+    ASSERT_TRUE(run.Stop());
+    EXPECT_TRUE(run.sink.Frames().empty());
+    EXPECT_GE(run.sink.CountPauses(3000), 1);
+    EXPECT_NE(loopback::Stats(camera).requests[0].find("Authorization: Basic cm9vdDp3cm9uZw==\r\n"), std::string::npos);
+    ExpectNoCredentialIn(run.sink.Statuses());
+}
+
+TEST_F(LoopbackCamera, PushSendsTheAccountEvenWithoutPassword) {
+    const loopback::Camera camera = NewCamera("auth=root:");
+    CaptureRun run(27, camera.port);
+    SetAccount(run.view(), kRoot64, "");
+    run.sink.stopAfterFrames = 1;
+    run.Start(RunMjpegPushCapture);
+    ASSERT_TRUE(run.Join());
+    EXPECT_NE(loopback::Stats(camera).requests[0].find("Authorization: Basic cm9vdDo=\r\n"), std::string::npos);
+}
+
+TEST_F(LoopbackCamera, PollKindsSendTheAccountOnlyWithBoth) {
+    for (Loop loop : {RunJpegLengthPollCapture, RunJpegClosePollCapture}) {
+        const bool close = loop == RunJpegClosePollCapture;
+        {
+            const loopback::Camera camera = NewCamera(close ? "mode=single&closing=1&auth=root:pass" : "mode=single&auth=root:pass");
+            CaptureRun run(close ? 340 : 280, camera.port);
+            SetAccount(run.view(), kRoot64, kPass64);
+            run.sink.stopAfterFrames = 2;
+            run.Start(loop);
+            ASSERT_TRUE(run.Join());
+            ExpectPictures(run.sink.Frames(), 2, {0});
+            EXPECT_EQ(loopback::Stats(camera).unauthorized, 0);
+            ExpectNoCredentialIn(run.sink.Statuses());
+        }
+        {
+            const loopback::Camera camera = NewCamera(close ? "mode=single&closing=1" : "mode=single");
+            CaptureRun run(close ? 340 : 280, camera.port);
+            SetAccount(run.view(), kRoot64, "");
+            run.sink.stopAfterFrames = 1;
+            run.Start(loop);
+            ASSERT_TRUE(run.Join());
+            EXPECT_EQ(loopback::Stats(camera).requests[0].find("Authorization"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(LoopbackCamera, UnsafeHostIsNeverConnected) {
     const loopback::Camera camera = NewCamera("");
     for (Loop loop : {RunMjpegPushCapture, RunJpegLengthPollCapture, RunJpegClosePollCapture}) {
@@ -469,10 +552,11 @@ TEST_F(LoopbackCamera, LoginBlockStreamOnItsOwnPort) {
     const loopback::Camera setup = NewCamera("");
     loopback::Camera stream;
     ASSERT_TRUE(WaitFor([&] {
-        stream = loopback::NewCamera("mode=login&port=6002");
+        stream = loopback::NewCamera("mode=login&port=6002&auth=root:pass");
         return stream.id != 0;
     })) << "port 6002 is taken";
     CaptureRun run(110, setup.port);
+    SetAccount(run.view(), kRoot64, kPass64);
     run.sink.stopAfterFrames = 3;
     run.Start(RunMjpegPushCapture, true);
     const bool joined = run.Join();
@@ -482,13 +566,18 @@ TEST_F(LoopbackCamera, LoginBlockStreamOnItsOwnPort) {
     EXPECT_EQ(run.view().record.videoPort, 6002);
     const loopback::CameraStats streamStats = loopback::Stats(stream);
     ASSERT_EQ(streamStats.requests.size(), 1u);
-    EXPECT_EQ(streamStats.requests[0], std::string(kLoginBlockSize, '\0'));
+    std::string block(kLoginBlockSize, '\0');
+    block.replace(0, 4, "root");
+    block.replace(64, 4, "pass");
+    EXPECT_EQ(streamStats.requests[0], block);
+    EXPECT_EQ(streamStats.unauthorized, 0);
     const loopback::CameraStats setupStats = loopback::Stats(setup);
     ASSERT_EQ(setupStats.requests.size(), 1u);
     EXPECT_EQ(setupStats.requests[0],
               "GET /cgi-bin/cmd/encoder?VIDEO_ENCODER=MJPEG&VIDEO_RESOLUTION=N1280x1024 HTTP/1.1\r\n"
               "User-Agent: CHTTPConnection_2_018467\r\nHost: LocalHost\r\nCache-Control: no-cache\r\n"
-              "Authorization: Basic \r\n\r\n");
+              "Authorization: Basic cm9vdDpwYXNz\r\n\r\n");
+    ExpectNoCredentialIn(run.sink.Statuses());
 }
 
 // One picture per request, the length from Content-Length.
