@@ -33,5 +33,10 @@ void DecodeCameraAccount(const ViewContext& view, CameraAccount* out);
 // out when it does not fit.
 size_t BuildCameraToken(const ViewContext& view, char* out, size_t outSize);
 
+// The credential block of set-up and PTZ requests: the token and the empty
+// line that ends the header when the record has both an account and a
+// password, else the empty line alone. Returns its length.
+size_t BuildAuthorizationHeader(const ViewContext& view, char* out, size_t outSize);
+
 // Overwrites a text buffer that held a credential.
 void WipeCredential(void* buffer, size_t size);

@@ -399,7 +399,7 @@ size_t BuildAuthorizationBlock(std::string_view token, char* out, size_t outSize
     return n;
 }
 
-size_t BuildSetupRequestText(int cameraType, std::string_view token, char* out, size_t outSize) {
+size_t BuildSetupRequestText(int cameraType, std::string_view block, char* out, size_t outSize) {
     const SetupRequest setup = SetupRequestFor(cameraType);
     if (setup.sender == SetupSender::None) {
         if (outSize) out[0] = '\0';
@@ -408,10 +408,12 @@ size_t BuildSetupRequestText(int cameraType, std::string_view token, char* out, 
     char credential[256];
     size_t n = 0;
     credential[0] = '\0';
-    if (!Append(credential, sizeof credential, &n, "Authorization: Basic ")) return 0;
-    const size_t block = BuildAuthorizationBlock(token, credential + n, sizeof credential - n);
-    if (block == 0) return 0;
+    if (!Append(credential, sizeof credential, &n, "Authorization: Basic ") ||
+        !Append(credential, sizeof credential, &n, block))
+        return outSize ? Cleared(out) : 0;
     RequestArgs args;
-    args.text = std::string_view(credential, n + block);
-    return FormatRequestTemplate(setup.format, args, out, outSize);
+    args.text = std::string_view(credential, n);
+    const size_t length = FormatRequestTemplate(setup.format, args, out, outSize);
+    std::memset(credential, 0, sizeof credential);
+    return length;
 }

@@ -101,6 +101,7 @@ SetupRequest SetupRequestFor(int cameraType);
 size_t BuildAuthorizationBlock(std::string_view token, char* out, size_t outSize);
 
 // The whole set-up request text for a type: its format filled with
-// "Authorization: Basic " and the credential block. Returns its length, or 0
-// when the type has none or the result does not fit.
-size_t BuildSetupRequestText(int cameraType, std::string_view token, char* out, size_t outSize);
+// "Authorization: Basic " and the credential block (BuildAuthorizationBlock's
+// output). Returns its length, or 0 when the type has none or the result
+// does not fit.
+size_t BuildSetupRequestText(int cameraType, std::string_view block, char* out, size_t outSize);

@@ -313,9 +313,12 @@ TEST(CameraRequests, EverySetupRequestGoldenWithAndWithoutAccount) {
                 if (!e.empty()) extras.emplace_back(e);
             EXPECT_EQ(extras, c.extras);
             char out[kRequestBufferSize];
-            ASSERT_GT(BuildSetupRequestText(type, "", out, sizeof out), 0u);
+            char block[64];
+            ASSERT_GT(BuildAuthorizationBlock("", block, sizeof block), 0u);
+            ASSERT_GT(BuildSetupRequestText(type, block, out, sizeof out), 0u);
             EXPECT_STREQ(out, c.withoutAccount);
-            ASSERT_GT(BuildSetupRequestText(type, kToken, out, sizeof out), 0u);
+            ASSERT_GT(BuildAuthorizationBlock(kToken, block, sizeof block), 0u);
+            ASSERT_GT(BuildSetupRequestText(type, block, out, sizeof out), 0u);
             EXPECT_STREQ(out, c.withAccount);
         }
     }
@@ -323,7 +326,7 @@ TEST(CameraRequests, EverySetupRequestGoldenWithAndWithoutAccount) {
         if (listed[type]) continue;
         EXPECT_EQ(SetupRequestFor(type).sender, SetupSender::None) << type;
         char out[kRequestBufferSize];
-        EXPECT_EQ(BuildSetupRequestText(type, kToken, out, sizeof out), 0u) << type;
+        EXPECT_EQ(BuildSetupRequestText(type, "\r\n\r\n", out, sizeof out), 0u) << type;
     }
 }
 

@@ -31,17 +31,12 @@ int SendSetup(ViewContext& view, CaptureSink& sink, int cameraType, SetupSender 
     ShowStatusText(view, sink, 0, kTextSendCgi);
 
     const SetupRequest setup = SetupRequestFor(cameraType);
-    // The credential goes only with both an account and a password.
-    char token[kBasicTokenSize] = {};
-    {
-        CameraAccount account;
-        DecodeCameraAccount(view, &account);
-        if (account.user[0] != '\0' && account.password[0] != '\0') BuildCameraToken(view, token, sizeof token);
-    }
+    char block[kBasicTokenSize + 8] = {};
+    BuildAuthorizationHeader(view, block, sizeof block);
     char request[kRequestBufferSize] = {};
     const size_t length =
-        setup.sender == sender ? BuildSetupRequestText(cameraType, token, request, sizeof request) : 0;
-    WipeCredential(token, sizeof token);
+        setup.sender == sender ? BuildSetupRequestText(cameraType, block, request, sizeof request) : 0;
+    WipeCredential(block, sizeof block);
     if (length == 0) {
         if (sender == SetupSender::MultimediaCgi) ShowStatusText(view, sink, -2, kTextCgiNotFound);
         CloseSetupSocket(view);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/capture/camera_requests.h"
 #include "core/capture/camera_socket.h"
 #include "core/capture/capture_kind.h"
 #include "core/capture/capture_loop.h"
@@ -88,6 +89,8 @@ bool CaptureLoop::ConnectCameraSocket(int socketReceiveBytes, int retryMs) {
     sink_.DispatchMessages(view_);
     return !Stopped();
 }
+
+void BuildRtspUrl(ViewContext& view) { BuildRtspUrlText(view.record, view.rtspUrl, sizeof view.rtspUrl); }
 
 void WakeCapture(ViewContext& view) { ShutdownViewSockets(view); }
 

@@ -52,6 +52,10 @@ void WakeCapture(ViewContext& view);
 // cleanly, 0 when closing failed.
 int CloseCameraSocket(ViewContext& view);
 
+// Formats the view's rtspUrl for the RTSP types; other types leave it
+// unchanged, an unsafe host empties it.
+void BuildRtspUrl(ViewContext& view);
+
 // Set-up requests (sent once by each HTTP capture thread before its loop).
 // Runs the type's set-up request with its tries, then closes setupSocket.
 // A camera that fails every try is streamed anyway.
