@@ -562,7 +562,14 @@ TEST_F(LoopbackCamera, LoginBlockStreamOnItsOwnPort) {
     const bool joined = run.Join();
     loopback::CloseCamera(stream);
     ASSERT_TRUE(joined);
-    ExpectPictures(run.sink.Frames(), 3, {0, 1, 2, 3});
+    // The camera's answer to the login block is dropped together with
+    // whatever arrived with it, which may be the start of picture 0: the
+    // frames are whole pictures in turn from wherever they began.
+    const std::vector<Bytes> frames = run.sink.Frames();
+    ASSERT_GE(frames.size(), 3u);
+    const size_t first = std::find(pictures_.begin(), pictures_.end(), frames[0]) - pictures_.begin();
+    ASSERT_LT(first, pictures_.size()) << "frame 0 is not a served picture";
+    for (size_t i = 1; i < 3; ++i) EXPECT_TRUE(frames[i] == pictures_[(first + i) % 4]) << "frame " << i;
     EXPECT_EQ(run.view().record.videoPort, 6002);
     const loopback::CameraStats streamStats = loopback::Stats(stream);
     ASSERT_EQ(streamStats.requests.size(), 1u);
