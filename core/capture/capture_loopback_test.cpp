@@ -620,31 +620,26 @@ TEST_F(LoopbackCamera, LengthPollRequestCarriesNumberAndHost) {
     }
 }
 
-TEST_F(LoopbackCamera, LengthPollHeaderAloneInItsFirstPiece) {
-    const loopback::Camera camera = NewCamera("mode=single&head_split=1");
-    CaptureRun run(280, camera.port);
-    run.sink.stopAfterFrames = 2;
-    run.Start(RunJpegLengthPollCapture);
-    ASSERT_TRUE(run.Join());
-    ExpectPictures(run.sink.Frames(), 2, {0});
-}
-
-TEST_F(LoopbackCamera, LengthPollBodyInSmallPieces) {
-    const loopback::Camera camera = NewCamera("mode=single&piece=2048&frames=2");
-    CaptureRun run(280, camera.port);
-    run.sink.stopAfterFrames = 2;
-    run.Start(RunJpegLengthPollCapture);
-    ASSERT_TRUE(run.Join());
-    ExpectPictures(run.sink.Frames(), 2, {2});
-}
-
-TEST_F(LoopbackCamera, LengthPollLowerCaseHeader) {
-    const loopback::Camera camera = NewCamera("mode=single&length_name=content-length");
-    CaptureRun run(280, camera.port);
-    run.sink.stopAfterFrames = 1;
-    run.Start(RunJpegLengthPollCapture);
-    ASSERT_TRUE(run.Join());
-    ExpectPictures(run.sink.Frames(), 1, {0});
+TEST_F(LoopbackCamera, LengthPollReplyShapes) {
+    struct Case {
+        const char* options;
+        int picture;
+    };
+    const Case cases[] = {
+        {"head_split=1", 0},                   // the header alone in the first piece
+        {"piece=2048&frames=2", 2},            // the body in 2048-byte pieces
+        {"length_name=content-length", 0},     // the header name in lower case
+        {"length_name=CONTENT-LENGTH&frames=1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const loopback::Camera camera = NewCamera(std::string("mode=single&") + c.options);
+        CaptureRun run(280, camera.port);
+        run.sink.stopAfterFrames = 2;
+        run.Start(RunJpegLengthPollCapture);
+        ASSERT_TRUE(run.Join());
+        ExpectPictures(run.sink.Frames(), 2, {c.picture});
+    }
 }
 
 TEST_F(LoopbackCamera, LengthPollReplyEndingEarly) {
