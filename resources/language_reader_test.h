@@ -39,6 +39,21 @@ inline HMODULE LoadLanguageImage(const wchar_t* file) {
                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 }
 
+// Frees a loaded library at the end of a scope.
+class ScopedModule {
+public:
+    explicit ScopedModule(HMODULE h) : h_(h) {}
+    ~ScopedModule() {
+        if (h_) FreeLibrary(h_);
+    }
+    ScopedModule(const ScopedModule&) = delete;
+    ScopedModule& operator=(const ScopedModule&) = delete;
+    HMODULE get() const { return h_; }
+
+private:
+    HMODULE h_;
+};
+
 inline std::wstring Widen(const char* s) { return std::wstring(s, s + std::strlen(s)); }
 
 inline std::wstring Upper(std::wstring s) {
