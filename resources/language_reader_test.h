@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/language_loader.h"
+
 namespace langtest {
 
 constexpr WORD kLang1033 = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
@@ -27,16 +29,11 @@ inline const LPCWSTR kRtGroupIcon = MAKEINTRESOURCEW(14);
 inline const LPCWSTR kRtVersion = MAKEINTRESOURCEW(16);
 
 inline std::wstring ProgramFolderPath(const wchar_t* file) {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring s(path, n);
-    s.resize(s.find_last_of(L'\\') + 1);
-    return s + file;
+    return zentri::ModuleFolderPath(nullptr, file);
 }
 
 inline HMODULE LoadLanguageImage(const wchar_t* file) {
-    return LoadLibraryExW(ProgramFolderPath(file).c_str(), nullptr,
-                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return zentri::LoadLanguageLibrary(nullptr, file, zentri::LanguageLoad::kResourcesOnly);
 }
 
 // Frees a loaded library at the end of a scope.
