@@ -7,6 +7,7 @@
 #include <string>
 
 #include "resources/language_reader_test.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -14,36 +15,25 @@ namespace {
 class CurrentDirectory {
 public:
     CurrentDirectory() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        folder_ = std::wstring(temp) + L"zentri_loader_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder_.c_str(), nullptr);
-        GetCurrentDirectoryW(MAX_PATH, previous_);
-        SetCurrentDirectoryW(folder_.c_str());
+        GetCurrentDirectoryA(MAX_PATH, previous_);
+        SetCurrentDirectoryA(folder_.path().c_str());
     }
-    ~CurrentDirectory() {
-        SetCurrentDirectoryW(previous_);
-        WIN32_FIND_DATAW fd;
-        HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &fd);
-        if (find != INVALID_HANDLE_VALUE) {
-            do DeleteFileW((folder_ + L"\\" + fd.cFileName).c_str());
-            while (FindNextFileW(find, &fd));
-            FindClose(find);
-        }
-        RemoveDirectoryW(folder_.c_str());
+    ~CurrentDirectory() { SetCurrentDirectoryA(previous_); }
+    std::wstring File(const char* name) const {
+        std::string path = folder_.File(name);
+        return std::wstring(path.begin(), path.end());
     }
-    const std::wstring& folder() const { return folder_; }
 
 private:
-    std::wstring folder_;
-    wchar_t previous_[MAX_PATH];
+    zentri_test::TempFolder folder_;
+    char previous_[MAX_PATH];
 };
 
 TEST(LanguageLoader, TakesTheLibraryBesideTheModuleNotTheCurrentDirectorys) {
     CurrentDirectory cwd;
     // A stranger under the utility's name in the current directory.
     ASSERT_TRUE(CopyFileW(zentri::ModuleFolderPath(nullptr, L"Trovebox_003906.R").c_str(),
-                          (cwd.folder() + L"\\ZentriUtil.R").c_str(), FALSE));
+                          cwd.File("ZentriUtil.R").c_str(), FALSE));
     langtest::ScopedModule lib(
         zentri::LoadLanguageLibrary(nullptr, L"ZentriUtil.R", zentri::LanguageLoad::kResourcesOnly));
     ASSERT_NE(lib.get(), nullptr);
