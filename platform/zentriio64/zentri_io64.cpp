@@ -1,6 +1,9 @@
-// The stand-in file library: unbuffered streams over Win32 file handles with
-// positioned reads and writes, so every offset is 64-bit on both
-// architectures and no seek reaches the system.
+// The stand-in file library: unbuffered streams over Win32 file handles.
+// A stream keeps its own 64-bit position and moves the handle's only when a
+// read or write needs it there, so a seek costs nothing by itself. (Reads
+// and writes at an explicit offset would spare that too, but under Wine they
+// take the slow asynchronous road, many times the cost of a move and a
+// plain call.)
 #define ZENTRIIO64_BUILD
 #include "platform/zentriio64/zentri_io64.h"
 
@@ -11,7 +14,8 @@
 
 struct ZentriIOStream {
     HANDLE handle;
-    int64_t position;
+    int64_t position;        // the stream's position
+    int64_t handlePosition;  // the handle's, -1 when unknown
     bool canRead;
     bool canWrite;
 };
@@ -54,16 +58,21 @@ ZentriIOStream* Open(const char* path, const char* mode) {
     if (!path || !ParseMode(mode, &m)) return nullptr;
     HANDLE h = CreateFileA(path, m.access, m.share, nullptr, m.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    ZentriIOStream* s = new (std::nothrow) ZentriIOStream{h, 0, m.read, m.write};
+    ZentriIOStream* s = new (std::nothrow) ZentriIOStream{h, 0, 0, m.read, m.write};
     if (!s) CloseHandle(h);
     return s;
 }
 
-OVERLAPPED At(int64_t position) {
-    OVERLAPPED o{};
-    o.Offset = static_cast<DWORD>(static_cast<uint64_t>(position) & 0xFFFFFFFFu);
-    o.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
-    return o;
+bool PlaceHandle(ZentriIOStream* s) {
+    if (s->handlePosition == s->position) return true;
+    LARGE_INTEGER to;
+    to.QuadPart = s->position;
+    if (!SetFilePointerEx(s->handle, to, nullptr, FILE_BEGIN)) {
+        s->handlePosition = -1;
+        return false;
+    }
+    s->handlePosition = s->position;
+    return true;
 }
 
 size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* s) {
@@ -75,11 +84,13 @@ size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* s) {
     while (done < total) {
         const size_t left = total - done;
         const DWORD want = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
-        OVERLAPPED o = At(s->position);
         DWORD got = 0;
-        if (!ReadFile(s->handle, out + done, want, &got, &o) || got == 0) break;
-        done += got;
+        if (!PlaceHandle(s)) break;
+        const BOOL ok = ReadFile(s->handle, out + done, want, &got, nullptr);
         s->position += got;
+        s->handlePosition = ok ? s->position : -1;
+        if (!ok || got == 0) break;
+        done += got;
     }
     return done / size;
 }
@@ -93,11 +104,13 @@ size_t Write(const void* buffer, size_t size, size_t count, ZentriIOStream* s) {
     while (done < total) {
         const size_t left = total - done;
         const DWORD want = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
-        OVERLAPPED o = At(s->position);
         DWORD put = 0;
-        if (!WriteFile(s->handle, in + done, want, &put, &o) || put == 0) break;
-        done += put;
+        if (!PlaceHandle(s)) break;
+        const BOOL ok = WriteFile(s->handle, in + done, want, &put, nullptr);
         s->position += put;
+        s->handlePosition = ok ? s->position : -1;
+        if (!ok || put == 0) break;
+        done += put;
     }
     return done / size;
 }
