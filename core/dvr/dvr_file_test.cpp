@@ -118,9 +118,13 @@ protected:
     void TearDown() override {
         ReleaseDVRFileObject(view_->dvrFile);
         view_->dvrFile = nullptr;
+        // An empty table, from drives that do not exist: the real drives
+        // are never scanned by a test.
         SetDVRNetworkStorage(0, "");
-        SetDvrDriveSystem(nullptr);
+        FakeDrives none;
+        SetDvrDriveSystem(&none);
         ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
         folder_.reset();
     }
 
