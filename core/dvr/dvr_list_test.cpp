@@ -167,16 +167,17 @@ TEST_F(DvrListTest, TenThousandFiles) {
     std::vector<std::string>& names = lister_.byFolder["D:\\ZENTRIDVR\\"];
     for (int i = 0; i < 10000; ++i) {
         char name[64];
-        // Hours of some days, in the scrambled order a folder listing gives.
+        // Ten cameras, every hour of two months, in the scrambled order a
+        // folder listing gives.
         const int k = (i * 7919) % 10000;
-        std::snprintf(name, sizeof name, "2024%02d%02d%02d00Cam%d.Z360", 1 + k / 2000, 1 + (k / 80) % 25, k % 24,
-                      k % 4);
+        std::snprintf(name, sizeof name, "2024%02d%02d%02d00Cam%d.Z360", 1 + k / 6720, 1 + (k / 240) % 28,
+                      (k / 10) % 24, k % 10);
         names.push_back(name);
     }
     ASSERT_NE(GetDVRInfo(), nullptr);
     const std::vector<std::string> listed = Listed();
     ASSERT_EQ(listed.size(), 10000u);
-    for (size_t i = 1; i < listed.size(); ++i) ASSERT_GE(listed[i - 1], listed[i]) << i;
+    for (size_t i = 1; i < listed.size(); ++i) ASSERT_GT(listed[i - 1], listed[i]) << i;
     ExpectLinked();
 }
 
