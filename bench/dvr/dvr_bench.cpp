@@ -30,6 +30,7 @@
 #include "core/dvr/dvr_list.h"
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
+#include "tests/dvr/dvr_test_doubles.h"
 
 namespace {
 
@@ -44,39 +45,9 @@ double Seconds() {
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-// Drives for the benchmark: none of the machine's, only the folder given
-// as network storage, so that nothing is scanned or created elsewhere.
-class FolderOnlyDrives final : public DvrDriveSystem {
-public:
-    std::vector<std::string> ListDrives() override { return {}; }
-    std::string WindowsFolder() override { return "C:\\WINDOWS"; }
-    unsigned DriveType(const char*) override { return DRIVE_UNKNOWN; }
-    bool DiskSpace(const char* root, double* freeBytes, double* totalBytes) override {
-        return DefaultDvrDriveSystem()->DiskSpace(root, freeBytes, totalBytes);
-    }
-    bool FolderExists(const char*) override { return false; }
-    bool MakeFolder(const char*) override { return false; }
-    bool RemoveFolder(const char*) override { return false; }
-    bool CreateEmptyFile(const char*) override { return false; }
-    bool FileExists(const char*) override { return false; }
-    bool RemoveFile(const char*) override { return false; }
-    void HideFolder(const char*) override {}
-};
+using dvrtest::TempFolder;
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = f.cFileName;
-            if (name == "." || name == "..") continue;
-            if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + name + "\\");
-            else DeleteFileA((folder + name).c_str());
-        } while (FindNextFileA(h, &f));
-        FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
+void RemoveTree(const std::string& folder) { TempFolder::RemoveTree(folder); }
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -304,7 +275,9 @@ int main(int argc, char** argv) {
     const std::string folder = base + "dvr_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
 
-    static FolderOnlyDrives drives;
+    // No drive of the machine: only the folder, given as network storage,
+    // so that nothing is scanned or created elsewhere.
+    static dvrtest::FakeDrives drives;
     SetDvrDriveSystem(&drives);
     SetDVRNetworkStorage(1, folder.c_str());
     ScanDVRDrives();

@@ -75,44 +75,38 @@ bool PlaceHandle(ZentriIOStream* s) {
     return true;
 }
 
-size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* s) {
-    if (!s || !s->canRead || !buffer || size == 0 || count == 0) return 0;
-    if (count > SIZE_MAX / size) return 0;
+// Moves size * count bytes between buffer and the stream at its position
+// in calls of at most kMaxChunk; returns the whole items moved.
+template <typename Byte, typename Call>
+size_t Transfer(Byte* buffer, size_t size, size_t count, ZentriIOStream* s, Call call) {
+    if (!buffer || size == 0 || count == 0 || count > SIZE_MAX / size) return 0;
     const size_t total = size * count;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < total) {
         const size_t left = total - done;
         const DWORD want = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
-        DWORD got = 0;
+        DWORD moved = 0;
         if (!PlaceHandle(s)) break;
-        const BOOL ok = ReadFile(s->handle, out + done, want, &got, nullptr);
-        s->position += got;
+        const BOOL ok = call(s->handle, buffer + done, want, &moved);
+        s->position += moved;
         s->handlePosition = ok ? s->position : -1;
-        if (!ok || got == 0) break;
-        done += got;
+        if (!ok || moved == 0) break;
+        done += moved;
     }
     return done / size;
 }
 
+size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* s) {
+    if (!s || !s->canRead) return 0;
+    return Transfer(static_cast<uint8_t*>(buffer), size, count, s, [](HANDLE h, uint8_t* b, DWORD n, DWORD* got) {
+        return ReadFile(h, b, n, got, nullptr);
+    });
+}
+
 size_t Write(const void* buffer, size_t size, size_t count, ZentriIOStream* s) {
-    if (!s || !s->canWrite || !buffer || size == 0 || count == 0) return 0;
-    if (count > SIZE_MAX / size) return 0;
-    const size_t total = size * count;
-    const uint8_t* in = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < total) {
-        const size_t left = total - done;
-        const DWORD want = left > kMaxChunk ? kMaxChunk : static_cast<DWORD>(left);
-        DWORD put = 0;
-        if (!PlaceHandle(s)) break;
-        const BOOL ok = WriteFile(s->handle, in + done, want, &put, nullptr);
-        s->position += put;
-        s->handlePosition = ok ? s->position : -1;
-        if (!ok || put == 0) break;
-        done += put;
-    }
-    return done / size;
+    if (!s || !s->canWrite) return 0;
+    return Transfer(static_cast<const uint8_t*>(buffer), size, count, s,
+                    [](HANDLE h, const uint8_t* b, DWORD n, DWORD* put) { return WriteFile(h, b, n, put, nullptr); });
 }
 
 int Seek64(ZentriIOStream* s, int64_t offset, int origin) {
