@@ -1,6 +1,6 @@
 // DVR recording and reading speed.
 //
-//   dvr_bench [folder]
+//   dvr_bench
 //
 // 1. Frames appended per second with the flush of every frame, at 30, 100
 //    and 300 KB, by one writer and by 32 writers in parallel (each its own
@@ -10,8 +10,8 @@
 // 2. Random frame reads by index in a sparse file over 4 GB and in a small
 //    file, warm: the time must not grow with the file.
 // 3. The recorded-file list of a folder of 10,000 files.
-// Files go to a folder of their own under the given folder (default: the
-// temporary folder) and are removed afterwards.
+// Files go to folders of their own under the temporary folder and are
+// removed afterwards.
 #include <windows.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
 #include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -45,9 +46,16 @@ double Seconds() {
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-using dvrtest::TempFolder;
+using zentri_test::TempFolder;
 
-void RemoveTree(const std::string& folder) { TempFolder::RemoveTree(folder); }
+// Recordings of the following runs go to this folder, as network storage:
+// no drive of the machine is scanned or written.
+void RecordInto(const TempFolder& folder) {
+    static dvrtest::FakeDrives noDrives;
+    SetDvrDriveSystem(&noDrives);
+    SetDVRNetworkStorage(1, (folder.path() + "\\").c_str());
+    ScanDVRDrives();
+}
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -76,12 +84,12 @@ void WriterRun(int id, int frames, const std::vector<uint8_t>* jpeg, std::vector
 }
 
 // The same bytes as plain sequential writes: one call per frame, no index.
-double PlainWriteSeconds(const std::string& folder, int writers, int frames, const std::vector<uint8_t>& jpeg) {
+double PlainWriteSeconds(const TempFolder& folder, int writers, int frames, const std::vector<uint8_t>& jpeg) {
     std::vector<std::thread> threads;
     const double t0 = Seconds();
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
-            const std::string path = folder + "plain" + std::to_string(w) + ".bin";
+            const std::string path = folder.File("plain" + std::to_string(w) + ".bin");
             HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
             DWORD n;
             for (int i = 0; i < frames; ++i) WriteFile(h, jpeg.data(), static_cast<DWORD>(jpeg.size()), &n, nullptr);
@@ -89,12 +97,10 @@ double PlainWriteSeconds(const std::string& folder, int writers, int frames, con
         });
     }
     for (auto& t : threads) t.join();
-    const double elapsed = Seconds() - t0;
-    for (int w = 0; w < writers; ++w) DeleteFileA((folder + "plain" + std::to_string(w) + ".bin").c_str());
-    return elapsed;
+    return Seconds() - t0;
 }
 
-void BenchAppend(const std::string& folder) {
+void BenchAppend() {
     std::printf("Append with a flush per frame (frames/s over all writers; latency of one RecordDVRFrame)\n");
     std::printf("%8s %8s %8s %12s %10s %10s %10s %14s\n", "frame", "writers", "frames", "frames/s", "MB/s",
                 "p50 ms", "p99 ms", "plain MB/s");
@@ -105,6 +111,8 @@ void BenchAppend(const std::string& folder) {
             // About 2 minutes of 30 fps video for one writer, 10 s per camera
             // for 32 (the disk has to hold them).
             const int frames = writers == 1 ? 3600 : (kb >= 300 ? 150 : 300);
+            const TempFolder folder;
+            RecordInto(folder);
             std::vector<std::vector<double>> latency(writers);
             std::atomic<int> failures{0};
             std::vector<std::thread> threads;
@@ -122,8 +130,6 @@ void BenchAppend(const std::string& folder) {
                         Percentile(all, 0.99) * 1e3, total * jpeg.size() / plain / 1e6,
                         failures ? "  (frames dropped!)" : "");
             std::fflush(stdout);
-            RemoveTree(folder);
-            CreateDirectoryA(folder.c_str(), nullptr);
         }
     }
 }
@@ -174,7 +180,7 @@ bool WriteSparseRecording(const std::string& path, int32_t frames, int64_t strid
     return ok;
 }
 
-void BenchRandomRead(const std::string& folder) {
+void BenchRandomRead() {
     std::printf("\nRandom frame read by index (ReadDVRFrameAt, warm)\n");
     std::printf("%-28s %12s %10s %10s %10s\n", "file", "size", "mean us", "p50 us", "p99 us");
     struct File {
@@ -186,7 +192,8 @@ void BenchRandomRead(const std::string& folder) {
         {"sparse, 120,000 frames", 120000, 48 * 1024},  // 5.5 GB
     };
     for (const File& spec : files) {
-        const std::string path = folder + "read.Z360";
+        const TempFolder folder;
+        const std::string path = folder.File("read.Z360");
         if (!WriteSparseRecording(path, spec.frames, spec.stride, 2048)) {
             std::printf("%-28s could not be written\n", spec.name);
             continue;
@@ -226,14 +233,13 @@ void BenchRandomRead(const std::string& folder) {
         std::printf("%-28s %9.2f GB %10.1f %10.1f %10.1f%s\n", spec.name, size / 1e9, sum / times.size() * 1e6,
                     Percentile(times, 0.5) * 1e6, Percentile(times, 0.99) * 1e6, bad ? "  (bad reads!)" : "");
         ReleaseDVRFileObject(reader);
-        DeleteFileA(path.c_str());
     }
 }
 
-void BenchList(const std::string& folder) {
+void BenchList() {
     const int count = 10000;
-    const std::string files = folder + "list\\";
-    CreateDirectoryA(files.c_str(), nullptr);
+    const TempFolder folder;
+    const std::string files = folder.path() + "\\";
     for (int i = 0; i < count; ++i) {
         char name[64];
         const int k = (i * 7919) % count;
@@ -243,8 +249,7 @@ void BenchList(const std::string& folder) {
         HANDLE h = CreateFileA((files + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    SetDVRNetworkStorage(1, files.c_str());
-    ScanDVRDrives();
+    RecordInto(folder);
     GetDVRInfo();  // warm the folder once
     // Best of five, the list and the folder listing alone (the reference)
     // taken in turns.
@@ -262,30 +267,13 @@ void BenchList(const std::string& folder) {
     std::printf("\nRecorded-file list of %d files: %.1f ms (%d listed); the folder listing alone %.1f ms\n", count,
                 listed * 1e3, n, listing * 1e3);
     FreeDVRInfo();
-    RemoveTree(files);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string base = argc > 1 ? argv[1] : temp;
-    if (base.back() != '\\') base += '\\';
-    const std::string folder = base + "dvr_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
-
-    // No drive of the machine: only the folder, given as network storage,
-    // so that nothing is scanned or created elsewhere.
-    static dvrtest::FakeDrives drives;
-    SetDvrDriveSystem(&drives);
-    SetDVRNetworkStorage(1, folder.c_str());
-    ScanDVRDrives();
-    std::printf("Folder: %s\n\n", folder.c_str());
-
-    BenchAppend(folder);
-    BenchRandomRead(folder);
-    BenchList(folder);
-    RemoveTree(folder);
+int main() {
+    BenchAppend();
+    BenchRandomRead();
+    BenchList();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "core/view/view_context.h"
 #include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -213,8 +214,8 @@ TEST(DvrWin32Drives, QueriesAndHiding) {
     EXPECT_LE(freeBytes, totalBytes);
     EXPECT_FALSE(real->WindowsFolder().empty());
 
-    dvrtest::TempFolder temp("hide");
-    const std::string folder = temp.path() + "ZENTRIDVR";
+    zentri_test::TempFolder temp;
+    const std::string folder = temp.File("ZENTRIDVR");
     EXPECT_FALSE(real->FolderExists(folder.c_str()));
     ASSERT_TRUE(real->MakeFolder(folder.c_str()));
     EXPECT_TRUE(real->FolderExists((folder + "\\").c_str()));

@@ -21,13 +21,14 @@
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
 #include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using dvrtest::FailingFileIO;
 using dvrtest::FakeDrives;
 using dvrtest::FakeSystem;
-using dvrtest::TempFolder;
+using zentri_test::TempFolder;
 
 uint32_t Fnv(const uint8_t* p, size_t n) {
     uint32_t h = 2166136261u;
@@ -58,6 +59,7 @@ int64_t CheckedFrameIndex(const uint8_t* p, int32_t size) {
     return index;
 }
 
+// Reads a file that a writer may still hold open.
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::vector<uint8_t> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -71,12 +73,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), bytes.size(), 1, f), 1u);
-    }
-    std::fclose(f);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(path, bytes.data(), bytes.size())) << path;
 }
 
 template <typename T>
@@ -108,8 +105,10 @@ ViewPtr NewView(const char* location) {
 class DvrFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::make_unique<TempFolder>("file");
-        dvrtest::UseFolderAsOnlySlot(&drives_, folder_->path());
+        folder_ = std::make_unique<TempFolder>();
+        dir_ = folder_->path() + "\\";
+        ASSERT_GT(folder_->path().size(), 3u) << "recordings must stay in the test's own folder";
+        dvrtest::UseFolderAsOnlySlot(&drives_, dir_);
         io_ = std::make_unique<FailingFileIO>(DefaultDvrFileIO());
         view_ = NewView("Gate");
         view_->dvrFile = CreateDVRFileObject(view_.get(), io_.get(), &clock_);
@@ -129,7 +128,7 @@ protected:
     }
 
     std::string HourPath(const char* stamp, const char* location = "Gate") const {
-        return folder_->path() + stamp + location + ".Z360";
+        return dir_ + stamp + location + ".Z360";
     }
     int Record(uint32_t index, uint32_t size) {
         const std::vector<uint8_t> f = Frame(index, size);
@@ -159,6 +158,7 @@ protected:
     }
 
     std::unique_ptr<TempFolder> folder_;
+    std::string dir_;  // the folder with its final backslash
     FakeDrives drives_;
     FakeSystem clock_;
     std::unique_ptr<FailingFileIO> io_;
@@ -401,17 +401,18 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
     };
     const std::string name = "2024030115" "00Gate.Z360";
     for (const Phase& phase : phases) {
-        TempFolder base("kthbase");
-        dvrtest::UseFolderAsOnlySlot(&drives_, base.path());
+        TempFolder base;
+        const std::string baseDir = base.path() + "\\";
+        dvrtest::UseFolderAsOnlySlot(&drives_, baseDir);
         Restart();
         for (int i = 0; i < phase.framesBefore; ++i) ASSERT_EQ(Record(i, 40), 1);
         // Each run starts from a copy of that file with a restarted capture,
         // so the failing frame also reopens the file.
         auto prepare = [&](const TempFolder& f) {
-            dvrtest::UseFolderAsOnlySlot(&drives_, f.path());
+            dvrtest::UseFolderAsOnlySlot(&drives_, f.path() + "\\");
             Restart();
             if (phase.framesBefore > 0) {
-                ASSERT_TRUE(CopyFileA((base.path() + name).c_str(), (f.path() + name).c_str(), FALSE));
+                ASSERT_TRUE(CopyFileA((baseDir + name).c_str(), f.File(name).c_str(), FALSE));
             }
             clock_.shown.clear();
             io_->calls = 0;
@@ -419,7 +420,7 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
         };
         int callsPerFrame = 0;
         {
-            TempFolder f("kth");
+            TempFolder f;
             prepare(f);
             ASSERT_EQ(Record(phase.framesBefore, 40), 1);
             callsPerFrame = io_->calls;
@@ -427,7 +428,7 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
         }
         ASSERT_GT(callsPerFrame, 5) << phase.name;
         for (int k = 1; k <= callsPerFrame; ++k) {
-            TempFolder f("kth");
+            TempFolder f;
             prepare(f);
             io_->failAt = k;
             const int failed = Record(phase.framesBefore, 40);
@@ -450,8 +451,8 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
             want.push_back(phase.framesBefore + 2);
             // A reopening that failed may have set the file aside whole and
             // started the hour anew: the frames are then in the two files.
-            std::vector<int64_t> got = ReadBack(f.path() + "2024030115" "00Gate..1.Z360");
-            const std::vector<int64_t> current = ReadBack(f.path() + name);
+            std::vector<int64_t> got = ReadBack(f.File("2024030115" "00Gate..1.Z360"));
+            const std::vector<int64_t> current = ReadBack(f.File(name));
             got.insert(got.end(), current.begin(), current.end());
             EXPECT_EQ(got, want) << phase.name << " call " << k << " (" << io_->failedOp << ")";
             Restart();
@@ -518,7 +519,7 @@ TEST_F(DvrFileTest, CutAndHostileFilesFailCleanly) {
         {"huge extra bytes", edit([&](auto* b) { Put<int32_t>(b, frame0 + 4, 0x40000000); }), true, nullptr, {1},
          {0}},
     };
-    const std::string path = folder_->path() + "case.Z360";
+    const std::string path = dir_ + "case.Z360";
     for (const Case& c : cases) {
         WriteAll(path, c.bytes);
         FakeSystem texts;
@@ -567,7 +568,7 @@ TEST_F(DvrFileTest, OpeningAMissingFileKeepsTheOpenOne) {
     EXPECT_STREQ(player->record.location, "Gate");
     EXPECT_EQ(player->record.user[0], 0);
     EXPECT_EQ(reader->now.hour, 15);
-    EXPECT_EQ(OpenDVRFileForReading(reader, (folder_->path() + "missing.Z360").c_str(), player.get()), 0);
+    EXPECT_EQ(OpenDVRFileForReading(reader, (dir_ + "missing.Z360").c_str(), player.get()), 0);
     ASSERT_EQ(texts.shown.size(), 1u);
     EXPECT_EQ(texts.shown[0].text, "DVR file open failed !");
     EXPECT_EQ(texts.shown[0].line, -1);
@@ -583,7 +584,7 @@ TEST_F(DvrFileTest, RecordTextsFromAFileAreTerminated) {
     std::vector<uint8_t> bytes = ReadAll(view_->dvrFile->path);
     std::memset(bytes.data() + 44 + offsetof(CameraRecord, location), 'X', 80);
     std::memset(bytes.data() + 44 + offsetof(CameraRecord, user), 'U', 20);
-    const std::string path = folder_->path() + "texts.Z360";
+    const std::string path = dir_ + "texts.Z360";
     WriteAll(path, bytes);
     FakeSystem texts;
     ViewPtr player = NewView("");
@@ -691,8 +692,7 @@ TEST_F(DvrFileTest, DamagedFileOfTheHourIsSetAsideNotOverwritten) {
     const std::string aside2 = HourPath("2024030115" "00", "Gate..2");
     for (const Case& c : cases) {
         Restart();  // the previous file is closed
-        TempFolder::RemoveTree(folder_->path());
-        CreateDirectoryA(folder_->path().c_str(), nullptr);
+        for (const std::string& p : {path, aside1, aside2}) DeleteFileA(p.c_str());
         WriteAll(path, c.bytes);
         ASSERT_EQ(Record(1, 80), 1) << c.name;
         EXPECT_EQ(ReadAll(aside1), c.bytes) << c.name;
@@ -725,7 +725,7 @@ TEST_F(DvrFileTest, SecondWriterOfAFileIsRefusedVisibly) {
 }
 
 TEST_F(DvrFileTest, CreationFailureIsShownAndPaced) {
-    SetDVRNetworkStorage(1, (folder_->path() + "missing\\").c_str());
+    SetDVRNetworkStorage(1, (dir_ + "missing\\").c_str());
     ScanDVRDrives();
     EXPECT_EQ(Record(0, 100), 0);
     ASSERT_EQ(clock_.shown.size(), 1u);
@@ -737,10 +737,10 @@ TEST_F(DvrFileTest, CreationFailureIsShownAndPaced) {
     EXPECT_EQ(Record(2, 100), 0);
     EXPECT_EQ(io_->opens, opens + 1);
     // The folder appears: recording starts with the next attempt.
-    CreateDirectoryA((folder_->path() + "missing\\").c_str(), nullptr);
+    CreateDirectoryA((dir_ + "missing\\").c_str(), nullptr);
     clock_.ticks += kDVRRetryMs;
     EXPECT_EQ(Record(3, 100), 1);
-    EXPECT_EQ(ReadBack(folder_->path() + "missing\\2024030115" "00Gate.Z360"), (std::vector<int64_t>{3}));
+    EXPECT_EQ(ReadBack(dir_ + "missing\\2024030115" "00Gate.Z360"), (std::vector<int64_t>{3}));
 }
 
 TEST_F(DvrFileTest, NoSlotMeansNoRecording) {

@@ -17,6 +17,7 @@
 #include "core/dvr/dvr_drives.h"
 #include "core/dvr/dvr_format.h"
 #include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -224,16 +225,16 @@ TEST_F(DvrListTest, ListBoxTextsDataAndSelection) {
 
 // The default lister on a real folder: only files named *.Z360.
 TEST(DvrListFolder, RealFolderListing) {
-    dvrtest::TempFolder folder("list");
+    zentri_test::TempFolder folder;
     for (const char* name : {"202403011500Gate.Z360", "202403011600Gate.z360", "readme.txt",
                              "202403011700Gate.Z360.bak"}) {
-        FILE* f = std::fopen((folder.path() + name).c_str(), "wb");
+        FILE* f = std::fopen(folder.File(name).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    CreateDirectoryA((folder.path() + "202403011800Dir.Z360").c_str(), nullptr);
+    CreateDirectoryA(folder.File("202403011800Dir.Z360").c_str(), nullptr);
     std::vector<std::string> seen;
-    DefaultDvrDirectoryLister()->List((folder.path() + "*.Z360").c_str(), [&](const char* name) {
+    DefaultDvrDirectoryLister()->List(folder.File("*.Z360").c_str(), [&](const char* name) {
         seen.push_back(name);
         return true;
     });

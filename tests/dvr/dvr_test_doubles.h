@@ -1,11 +1,9 @@
 // Doubles for the recorder's outside world: a clock the test moves, a file
-// layer that fails a chosen call, fake drives, a fake folder listing, and a
-// temporary folder per test.
+// layer that fails a chosen call, fake drives and a fake folder listing.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -18,43 +16,6 @@
 #include "core/dvr/dvr_list.h"
 
 namespace dvrtest {
-
-// A folder of its own under the temporary folder, removed with its files.
-class TempFolder {
-public:
-    explicit TempFolder(const char* tag) {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        static std::atomic<int> serial{0};
-        // Process ids come round again under Wine: the tick count keeps a
-        // folder left by an earlier run from being taken for this one's.
-        path_ = std::string(temp) + "dvr_" + tag + "_" + std::to_string(GetCurrentProcessId()) + "_" +
-                std::to_string(GetTickCount()) + "_" + std::to_string(serial++) + "\\";
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~TempFolder() { RemoveTree(path_); }
-    const std::string& path() const { return path_; }
-
-    static void RemoveTree(const std::string& folder) {
-        WIN32_FIND_DATAA f;
-        HANDLE h = FindFirstFileA((folder + "*").c_str(), &f);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = f.cFileName;
-                if (name == "." || name == "..") continue;
-                const std::string full = folder + name;
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full + "\\");
-                else DeleteFileA(full.c_str());
-            } while (FindNextFileA(h, &f));
-            FindClose(h);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
-
-private:
-    std::string path_;
-};
 
 struct ShownText {
     ViewContext* view;
