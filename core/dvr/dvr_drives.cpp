@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/startup/system_paths.h"
 #include "core/view/view_context.h"
 
 namespace {
@@ -171,9 +172,9 @@ void ScanDVRDrives() {
         table.network = true;
     }
 
-    std::string systemRoot = system->WindowsFolder();
-    const size_t firstSlash = systemRoot.find('\\');
-    if (firstSlash != std::string::npos) systemRoot.resize(firstSlash + 1);
+    char root[MAX_PATH];
+    RootOfWindowsFolder(system->WindowsFolder().c_str(), root, sizeof root);
+    const std::string systemRoot = root;
     const bool skipSystem = g_skipSystemDisk.load() != 0;
 
     for (const std::string& entry : system->ListDrives()) {

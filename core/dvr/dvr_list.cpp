@@ -149,7 +149,7 @@ DvrFileNode* GetDVRInfo() {
     return outOfMemory ? nullptr : g_head.next;
 }
 
-DvrFileNode* ImportDVRInfo() {
+DvrFileNode* __stdcall ImportDVRInfo() {
     GetDVRInfo();
     return &g_head;
 }

@@ -33,9 +33,9 @@ void SetDvrDirectoryLister(DvrDirectoryLister* lister);
 DvrFileNode* GetDVRInfo();
 // Frees every node; the list is empty afterwards.
 void FreeDVRInfo();
-// Rebuilds the list and returns the head sentinel, whose next is the first
-// node.
-DvrFileNode* ImportDVRInfo();
+// Exported: rebuilds the list and returns the head sentinel, whose next is
+// the first node.
+extern "C" DvrFileNode* __stdcall ImportDVRInfo();
 // Inserts one node in order.
 void InsertDVRFileNode(DvrFileNode* node);
 // Unlinks a node from the list and frees it.
