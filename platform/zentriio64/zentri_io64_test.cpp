@@ -10,24 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 class ZentriIO64Test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char temp[MAX_PATH];
-        ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
-        folder_ = std::string(temp) + "zio64_" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder_.c_str(), nullptr);
-        path_ = folder_ + "stream.bin";
-        DeleteFileA(path_.c_str());
-    }
-    void TearDown() override {
-        DeleteFileA(path_.c_str());
-        RemoveDirectoryA(folder_.c_str());
-    }
-    std::string folder_;
-    std::string path_;
+    zentri_test::TempFolder folder_;
+    const std::string path_ = folder_.File("stream.bin");
 };
 
 TEST_F(ZentriIO64Test, ModesOpenCreateOrRefuse) {
