@@ -225,8 +225,7 @@ TEST_F(MaskEditor, DragsMaskAndUnmaskThenOkStores) {
     EXPECT_EQ(BlockColour(13, 8), Plain());
     EXPECT_EQ(BlockColour(12, 8), Shaded());
 
-    HWND spin = GetDlgItem(Dialog(), Z360_IDC_SPIN_A);
-    zentri_test::SpinDoubleStep(spin, 33);
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, zentri_test::kSpinSetValue, 33, 1);
     char text[16] = "";
     GetDlgItemTextA(Dialog(), Z360_IDC_SPIN_A_TEXT, text, sizeof text);
     EXPECT_STREQ(text, "33");
@@ -306,7 +305,7 @@ TEST_F(MaskEditor, ReloadedViewIsNotTouched) {
     Pump();
     Drag(true, {10, 10}, {10, 10});
     SetWindowLongPtrA(view_->viewWindow, 0, 0);
-    zentri_test::SpinDoubleStep(GetDlgItem(Dialog(), Z360_IDC_SPIN_A), 50);
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, zentri_test::kSpinSetValue, 50, 1);
     Press(IDOK);
     EXPECT_TRUE(zentri_test::FileExists(maskPath_));
     EXPECT_EQ(view_->record.motionSensitivity, 20);

@@ -50,7 +50,9 @@ inline LRESULT CALLBACK SpinDoubleWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) 
     }
 }
 
-// Registers the class once per process.
+// Registers the class unless the process has one (the image library's,
+// once it registers its controls). Tests drive either through the
+// messages above only.
 inline bool RegisterSpinDouble() {
     WNDCLASSA wc = {};
     if (GetClassInfoA(GetModuleHandleA(nullptr), "Brenvik DIB Spin", &wc)) return true;
@@ -62,15 +64,6 @@ inline bool RegisterSpinDouble() {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     wc.lpszClassName = "Brenvik DIB Spin";
     return RegisterClassA(&wc) != 0;
-}
-
-// A step of the control as the operator's click makes it: the new value,
-// then the notification carrying it.
-inline void SpinDoubleStep(HWND spin, short value) {
-    auto* s = reinterpret_cast<SpinDoubleState*>(GetWindowLongPtrA(spin, 0));
-    if (!s) return;
-    s->value = value;
-    SendMessageA(GetParent(spin), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(spin)), value);
 }
 
 }  // namespace zentri_test
