@@ -17,14 +17,10 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/record_text.h"
+#include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
-
-// Messages of the image library's spin control ("Brenvik DIB Spin").
-constexpr UINT kSpinSetValue = WM_USER + 1;  // wParam value, lParam nonzero: notify even when unchanged
-constexpr UINT kSpinGetValue = WM_USER + 2;
-constexpr UINT kSpinSetRange = WM_USER + 4;  // lParam: low word minimum, high word maximum
 
 constexpr char kEditorClass[] = "Halvornik Motion Mask";
 constexpr int kEditorMinSensitivity = 5;
@@ -131,7 +127,7 @@ void EndDrag(HWND window, Drag kind, LPARAM lParam) {
 }
 
 void ShowSensitivity(HWND dialog) {
-    const int value = static_cast<int>(SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, kSpinGetValue, 0, 0));
+    const int value = static_cast<int>(SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_GETVALUE, 0, 0));
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     SetDlgItemTextA(dialog, Z360_IDC_SPIN_A_TEXT, text);
@@ -245,9 +241,9 @@ INT_PTR CALLBACK MotionMaskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     if (INT_PTR brush = LightGreyDialogColor(message, wParam)) return brush;
     switch (message) {
         case WM_INITDIALOG:
-            SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, kSpinSetRange, 0,
+            SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETRANGE, 0,
                                 MAKELPARAM(kEditorMinSensitivity, kEditorMaxSensitivity));
-            SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, kSpinSetValue, static_cast<WPARAM>(g_editor.sensitivity), 1);
+            SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, static_cast<WPARAM>(g_editor.sensitivity), 1);
             SetWindowPos(g_editor.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             return TRUE;
         case WM_COMMAND:
@@ -256,7 +252,7 @@ INT_PTR CALLBACK MotionMaskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                     ShowSensitivity(dialog);
                     return TRUE;
                 case Z360_IDC_DEFAULT:
-                    SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, kSpinSetValue, kDefaultMotionSensitivity, 1);
+                    SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, kDefaultMotionSensitivity, 1);
                     return TRUE;
                 case IDOK:
                     if (ViewContext* view = LiveView()) view->record.motionSensitivity = g_editor.sensitivity;

@@ -1,7 +1,7 @@
 // The motion mask editor in real windows: the full-screen picture with its
 // "Mask" dialog, mouse drags sent to the window, the shading read back from
 // the screen, and what OK and Cancel leave in the mask file, the detector
-// and the record.
+// and the record. The spin control is the image library's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,9 +21,9 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/base64.h"
 #include "core/view/record_text.h"
+#include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/picture_test_support.h"
-#include "tests/support/spin_double.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -47,7 +47,8 @@ class MaskEditor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         g_moduleHandle = GetModuleHandleA(nullptr);
-        ASSERT_TRUE(zentri_test::RegisterSpinDouble());
+        // The "Mask" dialog's spin control comes with the image library.
+        ASSERT_TRUE(LoadLibraryA("QvDib7.dll"));
         WNDCLASSA wc = {};
         wc.lpfnWndProc = MotionMaskWndProc;
         wc.cbWndExtra = 12;
@@ -186,6 +187,12 @@ TEST_F(MaskEditor, OpensFullScreenOverTheFrame) {
     char text[16] = "";
     GetDlgItemTextA(dialog, Z360_IDC_SPIN_A_TEXT, text, sizeof text);
     EXPECT_STREQ(text, "20");
+    // A click on the spin's upper half steps the sensitivity up by one.
+    HWND spin = GetDlgItem(dialog, Z360_IDC_SPIN_A);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+    SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+    GetDlgItemTextA(dialog, Z360_IDC_SPIN_A_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "21");
     UpdateWindow(editor);
     EXPECT_EQ(BlockColour(20, 20), Plain());
     // One editor at a time.
@@ -225,7 +232,7 @@ TEST_F(MaskEditor, DragsMaskAndUnmaskThenOkStores) {
     EXPECT_EQ(BlockColour(13, 8), Plain());
     EXPECT_EQ(BlockColour(12, 8), Shaded());
 
-    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, zentri_test::kSpinSetValue, 33, 1);
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 33, 1);
     char text[16] = "";
     GetDlgItemTextA(Dialog(), Z360_IDC_SPIN_A_TEXT, text, sizeof text);
     EXPECT_STREQ(text, "33");
@@ -305,7 +312,7 @@ TEST_F(MaskEditor, ReloadedViewIsNotTouched) {
     Pump();
     Drag(true, {10, 10}, {10, 10});
     SetWindowLongPtrA(view_->viewWindow, 0, 0);
-    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, zentri_test::kSpinSetValue, 50, 1);
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 50, 1);
     Press(IDOK);
     EXPECT_TRUE(zentri_test::FileExists(maskPath_));
     EXPECT_EQ(view_->record.motionSensitivity, 20);
