@@ -3,6 +3,7 @@
 // the DVR windows cannot be created.
 #include "core/startup/pending/pending_window.h"
 #include "core/startup/startup_calls.h"
+#include "core/view/view_calls.h"
 
 void ReadDVRSettings() {}
 void ScanDVRDrives() {}
@@ -10,3 +11,6 @@ DvrFileNode* GetDVRInfo() { return nullptr; }
 
 ZENTRI_PENDING_WNDPROC(, DVRFrameWndProc)
 ZENTRI_PENDING_WNDPROC(, DVRPlayerWndProc)
+
+// No DVR file is open, so none is rewritten.
+void SaveDVRSettingsBlock(ViewContext*) {}
