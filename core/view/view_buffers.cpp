@@ -6,15 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/picture/dib_blocks.h"
 #include "core/picture/packed_dib.h"
 #include "core/view/frame_convert.h"
 #include "core/view/view_calls.h"
+#include "imagelib/qvdib7.h"
 
-// The image library's CreateDIB(width, height, 32) belongs here.
-const bool kOutputImagesAvailable = false;
-
-DibHandle NewOutputImage(int, int) { return nullptr; }
+DibHandle NewOutputImage(int width, int height) {
+    return width > 0 && height > 0 ? CreateDIB(static_cast<DWORD>(width), height, 32) : nullptr;
+}
 
 namespace {
 
@@ -46,7 +45,7 @@ bool NewViewBuffers(int outputWidth, int outputHeight, ViewBuffers* out) {
     out->mapCoords = static_cast<int16_t*>(std::malloc(entries * 2 * sizeof(int16_t)));
     out->mapFractions = static_cast<uint8_t*>(std::malloc(entries * 2));
     out->outputImage = NewOutputImage(outputWidth, outputHeight);
-    if (!out->mapCoords || !out->mapFractions || (kOutputImagesAvailable && !out->outputImage)) {
+    if (!out->mapCoords || !out->mapFractions || !out->outputImage) {
         FreeViewBuffers(out);
         return false;
     }
@@ -92,7 +91,7 @@ void InstallViewBuffers(ViewContext* view, const ViewSizes& sizes, ViewBuffers* 
 void ReleaseViewImage(DibHandle image) {
     if (!image) return;
     while (GlobalFlags(image) & GMEM_LOCKCOUNT) GlobalUnlock(image);
-    FreeDib(image);
+    DestroyDIB(image);
 }
 
 void FreeViewFrameBuffers(ViewContext* view) {
@@ -134,14 +133,14 @@ DibHandle ConvertDIBTo24(DibHandle image, int format) {
     uint8_t* block = nullptr;
     DibLayout in{};
     if (!bits || !LockedLayout(image, 32, &block, &in)) return nullptr;
-    DibHandle copy = bits == 24 ? NewDib24(in.width, in.height) : NewOutputImage(in.width, in.height);
+    DibHandle copy = CreateDIB(static_cast<DWORD>(in.width), in.height, bits);
     uint8_t* target = nullptr;
     DibLayout out{};
     if (copy && LockedLayout(copy, bits, &target, &out)) {
         ConvertOutputRows(in.bits, in.stride, in.width, in.height, format, const_cast<uint8_t*>(out.bits), out.stride);
         GlobalUnlock(copy);
     } else if (copy) {
-        FreeDib(copy);
+        DestroyDIB(copy);
         copy = nullptr;
     }
     GlobalUnlock(image);

@@ -8,11 +8,7 @@
 #include "core/view/view_context.h"
 #include "core/view/view_geometry.h"
 
-// The image library makes the view's images. Until it is linked into the
-// core there is no output image: the view renders nothing and paints black,
-// and the missing image is not a failure of the view.
-extern const bool kOutputImagesAvailable;
-// A new black 32-bit image, or null.
+// A new black 32-bit image (the image library's), or null.
 DibHandle NewOutputImage(int width, int height);
 
 // Lookup maps and output image for one output size, made before they
@@ -22,8 +18,7 @@ struct ViewBuffers {
     uint8_t* mapFractions = nullptr;
     DibHandle outputImage = nullptr;
 };
-// False (and nothing kept) when the maps or, where images exist, the image
-// cannot be made.
+// False (and nothing kept) when the maps or the image cannot be made.
 bool NewViewBuffers(int outputWidth, int outputHeight, ViewBuffers* out);
 void FreeViewBuffers(ViewBuffers* buffers);
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/view/capture_kind.h"
+#include "core/capture/capture_kind.h"
 
 struct ViewContext;
 
@@ -43,17 +43,11 @@ int CreateSysTrayIcon();
 // Network storage (core/storage): the log-in before a recording frame opens.
 extern "C" int __stdcall LogIntoNAS();
 
-// Recording (core/dvr): rewrites the record in the view's open DVR file once
-// its capture thread has ended.
-void SaveDVRSettingsBlock(ViewContext* view);
-
-// Capture (core/capture):
+// Capture threads (core/capture; WakeCapture of core/capture/capture_loops.h
+// wakes a thread from its blocking calls):
 // - the thread procedure of a capture kind (its argument is the context);
 //   null while no capture kind is built, and the view then runs no thread;
 LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind);
-// - wakes the view's capture thread from any blocking call once stopRequest
-//   is set (it shuts the thread's sockets down; the thread closes them);
-void WakeCapture(ViewContext& view);
 // - frees what the capture thread made for the view (DVR file object,
 //   motion detector, event library, RTSP stream and decoder, receive
 //   buffer), after the thread has ended;

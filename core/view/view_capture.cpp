@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/capture/capture_loops.h"
 #include "core/startup/core_state.h"
 #include "core/view/owner_view.h"
 #include "core/view/view_buffers.h"

@@ -1,11 +1,10 @@
-// The view's rules on plain values: sizes, capture kinds, the watchdog, the
-// copies for a host and the owner handles of records.
+// The view's rules on plain values: sizes, the watchdog, the copies for a
+// host and the owner handles of records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "core/view/capture_kind.h"
 #include "core/view/frame_convert.h"
 #include "core/view/owner_view.h"
 #include "core/view/view_context.h"
@@ -39,22 +38,6 @@ TEST(ViewGeometry, OnlyAreasAbove32By32Rebuild) {
     EXPECT_FALSE(ResizeRebuilds(0, 0));
     EXPECT_TRUE(ResizeRebuilds(33, 33));
     EXPECT_EQ(LookupMapEntries(642, 482), 647u * 487u);
-}
-
-TEST(CaptureKind, TableByCameraType) {
-    for (int t : {16, 17, 18, 19, 20, 21, 61, 90, 91, 92, 280})
-        EXPECT_EQ(CaptureKindOf(t), CaptureKind::JpegLengthPoll) << t;
-    for (int t : {49, 50, 51, 52, 53, 54, 72, 73, 74, 75, 76, 77, 78, 79, 85, 86, 87, 340})
-        EXPECT_EQ(CaptureKindOf(t), CaptureKind::JpegClosePoll) << t;
-    for (int t : {33, 56, 160, 251, 252, 254, 255, 300, 301, 302, 303})
-        EXPECT_EQ(CaptureKindOf(t), CaptureKind::Rtsp) << t;
-    for (int t : {-1, 0, 1, 15, 22, 48, 55, 71, 80, 88, 110, 111, 131, 198, 199, 253, 304, 341, 100000})
-        EXPECT_EQ(CaptureKindOf(t), CaptureKind::MjpegPush) << t;
-}
-
-TEST(CaptureKind, MechanicalPtzCamerasShowThePlainPicture) {
-    for (int t : {131, 198, 199}) EXPECT_TRUE(ShowsPlainPicture(t)) << t;
-    for (int t : {0, 130, 132, 197, 200, 33}) EXPECT_FALSE(ShowsPlainPicture(t)) << t;
 }
 
 // Ticks until the first action other than None, with the capture thread's

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/capture/capture_kind.h"
+#include "core/dvr/dvr_file.h"
 #include "core/frame/frame_window.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
@@ -19,7 +21,6 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/base64.h"
 #include "core/view/camera_store.h"
-#include "core/view/capture_kind.h"
 #include "core/view/owner_view.h"
 #include "core/view/record_text.h"
 #include "core/view/view_buffers.h"
@@ -38,6 +39,9 @@ constexpr DWORD kStoreRetryMs = 500;
 constexpr DWORD kRtspStartWaitMs = 5000;
 
 constexpr COLORREF kStopTextColour = RGB(192, 192, 192);
+
+// Lens type of a plain camera picture without dewarping maps.
+constexpr int kPlainCameraLens = 10;
 
 bool IsWideLens(int lensType) { return lensType == 8 || lensType == 9; }
 

@@ -12,7 +12,7 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
-#include "core/view/capture_kind.h"
+#include "core/capture/capture_kind.h"
 #include "core/view/owner_view.h"
 #include "core/view/status_lines.h"
 #include "core/view/view_buffers.h"

@@ -1,10 +1,9 @@
-// Stand-ins until core/capture is linked: no capture kind has a thread
-// procedure, so views run no capture thread, and there is nothing to wake
-// or free; the same-camera table stays empty.
+// Stand-ins until the capture threads are linked: no capture kind has a
+// thread procedure, so views run no capture thread and there is nothing of
+// theirs to free; the same-camera table stays empty.
 #include "core/view/view_calls.h"
 
 LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind) { return nullptr; }
-void WakeCapture(ViewContext&) {}
 void FreeCaptureObjects(ViewContext*) {}
 void ClearCameraWindowTable() {}
 void RegisterCameraWindow(ViewContext*) {}
