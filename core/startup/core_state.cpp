@@ -1,5 +1,7 @@
 #include "core/startup/core_state.h"
 
+#include <cstring>
+
 int g_layoutCount = 1;
 int g_multiScreenMode = 2;
 
@@ -33,3 +35,22 @@ HWND g_dvrFrameWindow = nullptr;
 HWND g_snapshotFrameWindow = nullptr;
 
 HWND g_viewWindows[kMaxViews] = {};
+
+HWND g_frameWindow = nullptr;
+HWND g_hostWindow = nullptr;
+int g_fullScreen = 0;
+
+int g_haveMonitorRects = 0;
+RECT g_monitorRects[2] = {};
+
+SoloViewState g_soloView = {};
+
+uint8_t g_hostBlock[kHostBlockSize] = {};
+
+bool HostForbidsRecording() {
+    int32_t flag;
+    std::memcpy(&flag, g_hostBlock + 20, sizeof flag);
+    return flag != 0;
+}
+
+ViewContext* g_activeView = nullptr;

@@ -57,3 +57,37 @@ extern HWND g_snapshotFrameWindow;
 // ViewContext in window long 0.
 constexpr int kMaxViews = 32;
 extern HWND g_viewWindows[kMaxViews];
+
+// The frame and its host (RunHalvornik). The frame is the host window itself
+// when the core subclasses it (caller id 1, one view, windowed).
+extern HWND g_frameWindow;
+extern HWND g_hostWindow;
+// The frame covers the screen without caption ([Panorama] "FullScreen", or
+// "PackFullScreen" for caller id 1).
+extern int g_fullScreen;
+
+// Monitor rectangles in force (left, top, right, bottom in screen
+// coordinates), from RunHalvornik's last argument; zeros without them.
+extern int g_haveMonitorRects;
+extern RECT g_monitorRects[2];
+
+// The view shown alone over its monitor (view commands 916 and 917).
+struct SoloViewState {
+    int active;
+    HWND view;
+    int monitor;
+};
+extern SoloViewState g_soloView;
+
+// The 176-byte block a host may hand to RunHalvornik (zeros without one).
+constexpr int kHostBlockSize = 176;
+extern uint8_t g_hostBlock[kHostBlockSize];
+// Its int32 at byte 20: nonzero makes the HTTP capture threads create no
+// motion detector and record no DVR files.
+bool HostForbidsRecording();
+
+// The context that keys, the frame's wheel and commands and the tool bar
+// address; null when none. Set and read on the host's thread only; cleared
+// when that context leaves its window.
+struct ViewContext;
+extern ViewContext* g_activeView;

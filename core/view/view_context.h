@@ -32,7 +32,11 @@ constexpr int kPresetSlotCount = 21;
 // Per-frame hook before decoding (no module of the suite sets it).
 typedef int(__stdcall* ViewFrameCallback)(struct ViewContext* view, const uint8_t* data, int length);
 // Host hooks (no module of the suite sets them).
-typedef int(__stdcall* HostFrameCallback)(uintptr_t arg0, uintptr_t arg1, int format, const void* image);
+// RefreshView hands the frame callback its two arguments, an image (the
+// output image itself for format 2, else a converted copy freed after the
+// call), its pixel rows, width, height and the size of the rows in bytes.
+typedef int(__stdcall* HostFrameCallback)(uintptr_t arg0, uintptr_t arg1, DibHandle image, const void* bits,
+                                          int width, int height, int byteCount);
 typedef int(__stdcall* HostPaintCallback)(struct ViewContext* view, HDC dc);
 // The operator-named event library's function (C calling convention).
 typedef int(__cdecl* EventLibraryProc)(CameraRecord* record, int kind, const uint8_t* jpeg, int length);
@@ -125,6 +129,10 @@ struct ViewContext {
     uint8_t* receiveBuffer;
     int timerOn;
     volatile LONG stopRequest;
+    // Holds of the capture thread at its safe point (dialogs, snapshots):
+    // while above 0 the thread waits before its next frame hand-off, holding
+    // no lock, and the watchdog does not count.
+    volatile LONG holdRequest;
     int viewFlipH;
     int viewFlipV;
     MotionDetector* motionDetector;

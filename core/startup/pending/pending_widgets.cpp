@@ -2,9 +2,16 @@
 // registered and the button, tool bar and tray windows cannot be created.
 #include "core/startup/pending/pending_window.h"
 #include "core/startup/startup_calls.h"
+#include "core/view/view_calls.h"
 
 ATOM RegisterToolTipClass(HINSTANCE) { return 0; }
 
 ZENTRI_PENDING_WNDPROC(, ButtonWndProc)
 ZENTRI_PENDING_WNDPROC(, ToolbarWndProc)
 ZENTRI_PENDING_WNDPROC(, SysTrayWndProc)
+
+// No floating tool bar, no camera list in memory, no tray icon.
+int CreateToolbar(HWND) { return 0; }
+void PlaceToolbar(int) {}
+void LoadCameraConfigFile() {}
+int CreateSysTrayIcon() { return 0; }

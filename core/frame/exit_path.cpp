@@ -1,0 +1,36 @@
+// View command 907: the end of the core's user interface and of the process.
+#include <windows.h>
+
+#include "core/frame/frame_window.h"
+#include "core/startup/caller_id.h"
+#include "core/startup/core_state.h"
+#include "core/view/camera_store.h"
+#include "core/view/password_dialogs.h"
+#include "core/view/view_window.h"
+
+namespace {
+
+constexpr int kCloseDvrPlayer = 907;
+constexpr UINT kExitCode = 1;
+
+}  // namespace
+
+int RunExitCommand(HWND owner) {
+    if (g_protected && CheckPassword(owner) != 1) return 0;
+    if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
+    if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
+    SaveViewSettings();
+    StopAllCaptures();
+    const int caller = GetCallerId();
+    HWND host = g_hostWindow && IsWindow(g_hostWindow) ? g_hostWindow : nullptr;
+    if (caller == 0) {
+        if (host) {
+            SendMessageA(host, WM_COMMAND, kHostExitCommand, 2);
+            ShowWindow(host, SW_HIDE);
+        }
+        if (g_frameWindow) ShowWindow(g_frameWindow, SW_HIDE);
+    } else if (caller == 1 && host) {
+        SendMessageA(host, WM_COMMAND, kHostStopCommand, 0);
+    }
+    ExitProcess(kExitCode);
+}

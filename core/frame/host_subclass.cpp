@@ -1,0 +1,68 @@
+// HostSubclassWndProc: caller id 1 with a single view outside full screen
+// has no frame; the host's own window holds the view over its client area.
+#include <windows.h>
+
+#include "core/frame/frame_window.h"
+#include "core/startup/core_state.h"
+#include "core/startup/module_folder.h"
+#include "core/view/view_context.h"
+#include "core/view/view_window.h"
+
+namespace {
+
+WNDPROC g_hostProcedure = nullptr;
+
+constexpr int kChangeCamera = 903;
+constexpr int kNewView = 1000;
+
+LRESULT CallHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_hostProcedure ? CallWindowProcA(g_hostProcedure, window, message, wParam, lParam)
+                           : DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void SetHostSubclass(HWND host) {
+    g_hostProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostSubclassWndProc)));
+}
+
+LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_USER: {
+            RECT client;
+            GetClientRect(window, &client);
+            g_viewWindows[0] = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                               client.right, client.bottom, window, nullptr, g_moduleHandle, nullptr);
+            return 0;
+        }
+        case WM_SIZE:
+            if (g_layoutCount == 1 && g_viewWindows[0])
+                MoveWindow(g_viewWindows[0], 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            break;
+        case WM_COMMAND: {
+            ViewContext* active = g_activeView;
+            if (!active) return 1;
+            const int id = LOWORD(wParam);
+            if (id == kChangeCamera) {
+                if (active->viewWindow) SendMessageA(active->viewWindow, WM_COMMAND, wParam, lParam);
+                return 1;
+            }
+            if (id == kNewView) {
+                SendMessageA(window, WM_USER, 0, 0);
+                return 1;
+            }
+            if (RunSubViewCommand(id)) return 1;
+            break;
+        }
+        case WM_MOUSEWHEEL:
+            if (g_viewWindows[0]) return SendMessageA(g_viewWindows[0], message, wParam, lParam);
+            break;
+        case WM_DESTROY:
+            // The JPEG codec is linked in and holds nothing to free.
+            if (g_frameWindow == window) g_frameWindow = nullptr;
+            break;
+        default: break;
+    }
+    return CallHost(window, message, wParam, lParam);
+}

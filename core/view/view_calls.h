@@ -1,0 +1,73 @@
+// Work of other parts of the core that the view window and the frame call.
+// Each is defined by the part that owns it; while that part is not in the
+// build, a stand-in in core/startup/pending/ takes its place and does
+// nothing: no capture thread runs, no key, mouse gesture or view command
+// acts, no tool bar or tray icon appears.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/capture/capture_kind.h"
+#include "core/dewarp/view_dewarp.h"
+
+struct ViewContext;
+
+// Dewarping (core/dewarp/view_dewarp.h): RebuildPanorama, UpdatePanorama,
+// ComputeSubViewSizes, RefreshSubView, SelectLensProjection and
+// FreeDewarpEngine; each takes the view's mutex itself where it builds or
+// renders.
+
+// Lens correction (core/calib): the clamps of a record's lens parameters
+// and radius curve.
+void ValidateRayCurve(ViewContext* view);
+void ValidateLensParams(ViewContext* view);
+
+// Colour balance: the view's four colour tables from the record's values
+// (work table, brightness, contrast, cyan-red, magenta-green, yellow-blue,
+// red, green and blue tables).
+void BuildColorTables(uint8_t* work, int brightness, int contrast, int cyanRed, int magentaGreen,
+                      int yellowBlue, uint8_t* red, uint8_t* green, uint8_t* blue);
+
+// Widgets (core/widgets): the floating tool bar (1 shows it, 0 parks it),
+// the in-memory camera list and the tray icon.
+int CreateToolbar(HWND owner);
+void PlaceToolbar(int show);
+void LoadCameraConfigFile();
+int CreateSysTrayIcon();
+
+// Network storage (core/storage): the log-in before a recording frame opens.
+extern "C" int __stdcall LogIntoNAS();
+
+// Capture threads (core/capture; WakeCapture of core/capture/capture_loops.h
+// wakes a thread from its blocking calls):
+// - the thread procedure of a capture kind (its argument is the context);
+//   null while no capture kind is built, and the view then runs no thread;
+LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind);
+// - frees what the capture thread made for the view (DVR file object,
+//   motion detector, event library, RTSP stream and decoder, receive
+//   buffer), after the thread has ended;
+void FreeCaptureObjects(ViewContext* view);
+// - the same-camera table, indexed by the view's control id.
+void ClearCameraWindowTable();
+void RegisterCameraWindow(ViewContext* view);
+void RefreshSameCameraFlags(ViewContext* view);
+
+// PTZ commands of mechanical cameras (lens type 10): 1 sent and answered.
+int SendPTZCommand(ViewContext* view, int code, int argument);
+
+// Navigation: the sub-view under a client point (-1 none), the step
+// functions, and the view's keyboard and mouse messages (WM_KEYDOWN,
+// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL). A message
+// handler returns true with *result set when it took the message, false to
+// leave it to the default handling.
+int HitTestSubView(HWND window, ViewContext* view, POINT clientPoint);
+extern "C" int __stdcall MYZENTRIMoveViewPosition(ViewContext* view, int command, int index, double step);
+extern "C" int __stdcall MYZENTRIZoom(ViewContext* view, int direction, int ignored, int index);
+bool HandleViewInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// View commands and the context menu: WM_COMMAND (every command but the
+// exit, 907) and WM_RBUTTONDOWN of a view; the frame menu's state.
+bool HandleViewCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+void UpdateViewMenu(HMENU menu);

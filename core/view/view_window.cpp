@@ -1,0 +1,405 @@
+// HalvornikWndProc: creation, re-creation, sizing, painting, the watchdog and
+// destruction of a view window.
+#include "core/view/view_window.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/capture/capture_kind.h"
+#include "core/dvr/dvr_file.h"
+#include "core/frame/frame_window.h"
+#include "core/startup/caller_id.h"
+#include "core/startup/core_state.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/network_check.h"
+#include "core/startup/settings.h"
+#include "core/startup/startup.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/base64.h"
+#include "core/view/camera_store.h"
+#include "core/view/owner_view.h"
+#include "core/view/record_text.h"
+#include "core/view/view_buffers.h"
+#include "core/view/view_calls.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_geometry.h"
+#include "core/view/watchdog.h"
+#include "resources/zentri360/zentri360_ids.h"
+
+namespace {
+
+// A view of the frame finds its record in the store; a store being written
+// by the configuration library may be short for a moment.
+constexpr int kStoreAttempts = 11;
+constexpr DWORD kStoreRetryMs = 500;
+constexpr DWORD kRtspStartWaitMs = 5000;
+
+constexpr COLORREF kStopTextColour = RGB(192, 192, 192);
+
+// Lens type of a plain camera picture without dewarping maps.
+constexpr int kPlainCameraLens = 10;
+
+bool IsWideLens(int lensType) { return lensType == 8 || lensType == 9; }
+
+LRESULT DefaultViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (GetWindowLongA(window, kViewMdiChildLong))
+        return DefMDIChildProcA(window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Creation failure: nothing of the context survives and the window keeps
+// none.
+LRESULT FailCreation(HWND window, ViewContext* view) {
+    FreeViewFrameBuffers(view);
+    if (view->viewMutex) CloseHandle(view->viewMutex);
+    view->viewMutex = nullptr;
+    view->stopped = 1;
+    SetWindowLongPtrA(window, 0, 0);
+    if (g_activeView == view) g_activeView = nullptr;
+    DeleteViewContext(view);
+    return -1;
+}
+
+// WM_CREATE (creating) and WM_RECREATEVIEW: a new context for the window.
+LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
+    if (creating) {
+        if (GetCallerId() == 4) EnsureSocketsStarted();
+        SetTimer(window, kWatchdogTimer, kWatchdogPeriodMs, nullptr);
+    }
+
+    ViewContext* view = NewViewContext();
+    if (!view) return -1;
+    view->ptzMode = 3;
+    view->timerOn = 1;
+    view->buildGuard = 0;
+    view->selectedSubView = 0;
+    if (record) view->record = *record;
+    SetRecordOwner(view);
+    view->toolbarHover = 1;
+    SetFieldText(view->record.recordTag, "HALVORNIK");
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(view));
+
+    RECT client;
+    GetClientRect(window, &client);
+    ApplyViewSizes(view, ViewSizesFor(client.right, client.bottom, true));
+    view->record.wideAnglePresets = 1;
+    view->viewId = GetDlgCtrlID(window);
+
+    if (g_layoutCount > 1 && IsViewDisabled(view)) return 0;
+
+    ViewBuffers buffers;
+    if (!NewViewBuffers(view->outputWidth, view->outputHeight, &buffers)) return FailCreation(window, view);
+    InstallViewBuffers(view, ViewSizesFor(client.right, client.bottom, true), &buffers);
+    PointPresetSlots(view);
+    view->record.upperAngle = 0;
+    view->record.lowerAngle = -90;
+    g_activeView = view;
+    view->selectedSubView = 0;
+    view->sourceSizeChanged = 1;
+
+    if (view->viewId != -1 && !record) {
+        bool loaded = false;
+        for (int attempt = 0; attempt < kStoreAttempts && !loaded; ++attempt) {
+            loaded = LoadViewCamera(view) != 0;
+            if (!loaded) Sleep(kStoreRetryMs);
+        }
+        if (!loaded) return FailCreation(window, view);
+        // The stored copy names no owner; this one is the view's own.
+        SetRecordOwner(view);
+    }
+
+    ValidateRayCurve(view);
+    ValidateLensParams(view);
+    RebuildPanorama(view);
+    UpdatePanorama(view);
+    if (IsWideLens(view->record.lensType)) SelectLensProjection(view);
+
+    ChangeToModuleSubdir(".");
+    view->viewWindow = window;
+    SetFocus(window);
+    DecodeBase64Field(view->record.user, view->userPlain, sizeof view->userPlain);
+    DecodeBase64Field(view->record.password, view->passwordPlain, sizeof view->passwordPlain);
+
+    if (view->viewId == -1) return 0;
+    RegisterCameraWindow(view);
+    if (!creating) RefreshSameCameraFlags(view);
+
+    if (!view->viewMutex) view->viewMutex = CreateViewMutex();
+    if (!view->viewMutex) return FailCreation(window, view);
+    const int cameraType = view->record.cameraType;
+    if (ShowsPlainPicture(cameraType)) view->record.lensType = kPlainCameraLens;
+    if (LPTHREAD_START_ROUTINE procedure = CaptureThreadProcFor(CaptureKindOf(cameraType))) {
+        if (!StartCaptureThread(view, procedure)) return FailCreation(window, view);
+    }
+    return 0;
+}
+
+void DestroyView(HWND window, ViewContext* view) {
+    for (HWND& slot : g_viewWindows)
+        if (slot == window) slot = nullptr;
+    view->viewWindow = nullptr;
+    if (view->timerOn) KillTimer(window, kWatchdogTimer);
+    if (!view->stopRequest) {
+        SetWindowLongPtrA(window, 0, 0);
+        StopCamera(view);  // closes the mutex with everything else
+        return;
+    }
+    // Stopped already (the exit path): the process is ending.
+    if (view->viewMutex) CloseHandle(view->viewMutex);
+    view->viewMutex = nullptr;
+}
+
+// WM_SIZE above 32 x 32: new maps and output image for the new size.
+bool ResizeView(HWND window, ViewContext* view, int width, int height) {
+    const ViewSizes sizes = ViewSizesFor(width, height, true);
+    ViewBuffers buffers;
+    if (!NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return false;
+    const bool locked = view->viewMutex && WaitHandlingSentMessages(view->viewMutex, INFINITE) != WAIT_FAILED;
+    for (int& dirty : view->subViewDirty) dirty = 1;
+    InstallViewBuffers(view, sizes, &buffers);
+    view->rebuildLevel = 2;
+    if (IsWideLens(view->record.lensType)) SelectLensProjection(view);
+    ValidateLensParams(view);
+    ComputeSubViewSizes(view);
+    RebuildPanorama(view);
+    UpdatePanorama(view);
+    BuildViewColorTables(view);
+    if (locked) ReleaseMutex(view->viewMutex);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    return true;
+}
+
+void EnableCorrectionItems() {
+    HMENU menu = g_frameWindow ? GetMenu(g_frameWindow) : nullptr;
+    if (!menu) return;
+    bool changed = false;
+    for (UINT item : {Z360_ID_CORRECTION, Z360_ID_CORRECTION_ADVANCED}) {
+        const UINT state = GetMenuState(menu, item, MF_BYCOMMAND);
+        if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) {
+            EnableMenuItem(menu, item, MF_BYCOMMAND | MF_ENABLED);
+            changed = true;
+        }
+    }
+    if (changed) DrawMenuBar(g_frameWindow);
+}
+
+void PaintView(HWND window, ViewContext* view) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    if (view->stopped) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        const wchar_t* text = LoadResString(Z360_ID_STOP_SERVICE);
+        SetTextColor(dc, kStopTextColour);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 2 * view->cellWidth / 3, view->cellHeight, text, lstrlenW(text));
+    } else if (view->currentFrame && view->outputImage) {
+        SetDIBitsToDevice(dc, 0, 0, view->outputWidth, view->outputHeight, 0, 0, 0, view->outputHeight,
+                          view->outputBits, reinterpret_cast<const BITMAPINFO*>(view->outputHeader), DIB_RGB_COLORS);
+        const int lens = view->record.lensType;
+        if (GetCallerId() == 0 && g_layoutCount == 1 && lens != 1 && lens != kPlainCameraLens) EnableCorrectionItems();
+    } else {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    if (g_showLocation && !GetWindowLongA(window, kViewMdiChildLong)) {
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 0, 0, view->record.location, static_cast<int>(FieldTextLength(view->record.location)));
+    }
+    if (view->hostPaintCallback) view->hostPaintCallback(view, dc);
+    EndPaint(window, &ps);
+}
+
+void ReloadWithOwnRecord(HWND window, ViewContext* view) {
+    g_scratchRecord = view->record;
+    ReloadViewCamera(window, &g_scratchRecord);
+}
+
+// A blocking Windows Sockets 1.1 call in progress on this thread.
+void CancelBlockingSocketCall() {
+    if (WSAIsBlocking()) WSACancelBlockingCall();
+}
+
+void OnWatchdog(HWND window, ViewContext* view) {
+    if (!view || view->pauseState || view->stopRequest || view->stopped || CaptureThreadHeld(view)) return;
+    int idle = view->idleSeconds;
+    int counter = view->secondCounter;
+    const WatchdogAction action = WatchdogTick(&idle, &counter);
+    view->idleSeconds = idle;
+    view->secondCounter = counter;
+    switch (action) {
+        case WatchdogAction::None: break;
+        case WatchdogAction::CancelBlockingCall: CancelBlockingSocketCall(); break;
+        case WatchdogAction::CancelAndReload:
+            CancelBlockingSocketCall();
+            ReloadWithOwnRecord(window, view);
+            break;
+        case WatchdogAction::Reload: ReloadWithOwnRecord(window, view); break;
+    }
+}
+
+void OnRtspStarted(ViewContext* view) {
+    if (!view || !view->threadHandle) return;
+    if (WaitHandlingSentMessages(view->threadHandle, kRtspStartWaitMs) != WAIT_OBJECT_0) return;
+    CloseHandle(view->threadHandle);
+    view->threadHandle = nullptr;
+}
+
+}  // namespace
+
+extern "C" LRESULT CALLBACK HalvornikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EnsureHalvornikStarted();
+    ViewContext* view = ViewOf(window);
+    LRESULT result = 0;
+    switch (message) {
+        case WM_CREATE:
+            return CreateView(window,
+                              static_cast<const CameraRecord*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams),
+                              true);
+        case WM_RECREATEVIEW: return CreateView(window, reinterpret_cast<const CameraRecord*>(lParam), false);
+        case WM_DESTROY:
+            if (view) DestroyView(window, view);
+            break;
+        case WM_MOVE: PlaceToolbar(0); break;
+        case WM_SIZE:
+            PlaceToolbar(0);
+            // A stopped (disabled) view renders nothing and keeps no maps.
+            if (view && !view->stopped && ResizeRebuilds(LOWORD(lParam), HIWORD(lParam)) &&
+                ResizeView(window, view, LOWORD(lParam), HIWORD(lParam)))
+                return 1;
+            break;
+        case WM_PAINT:
+            if (view && (view->stopped || (view->outputBits && !view->stopRequest))) {
+                PaintView(window, view);
+                return 0;
+            }
+            break;
+        case WM_ERASEBKGND:
+        case WM_USER: return 1;
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+        case WM_TIMER:
+            if (wParam != kWatchdogTimer) break;
+            OnWatchdog(window, view);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) PostMessageA(window, WM_COMMAND, kExitCommand, 0);
+            break;
+        case WM_RTSPSTARTED: OnRtspStarted(view); return 0;
+        case WM_KEYDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MOUSEWHEEL:
+            if (HandleViewInput(window, message, wParam, lParam, &result)) return result;
+            break;
+        case WM_COMMAND:
+            if (!view || view->stopRequest) break;
+            if (LOWORD(wParam) == kExitCommand) return RunExitCommand(window);
+            if (HandleViewCommand(window, message, wParam, lParam, &result)) return result;
+            break;
+        case WM_RBUTTONDOWN:
+            if (view && !view->stopRequest && HandleViewCommand(window, message, wParam, lParam, &result)) return result;
+            break;
+        default: break;
+    }
+    return DefaultViewProc(window, message, wParam, lParam);
+}
+
+int RefreshView(HWND window) {
+    ViewContext* view = ViewOf(window);
+    if (!view || view->stopped || !view->currentFrame || !view->outputBits || !view->outputImage) return 0;
+    UpdatePanorama(view);
+    if (!view->hostFrameCallback || !IsWindow(view->viewWindow)) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+    if (!view->hostFrameCallback) return 1;
+    if (view->hostPaintCallback) view->hostPaintCallback(view, nullptr);
+    if (view->hostCallbackFormat == 2) {
+        view->hostFrameCallback(view->hostCallbackArg0, view->hostCallbackArg1, view->outputImage, view->outputBits,
+                                view->outputWidth, view->outputHeight, view->outputHeight * view->outputStride);
+        return 1;
+    }
+    if (DibHandle copy = ConvertDIBTo24(view->outputImage, view->hostCallbackFormat)) {
+        if (auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(copy))) {
+            const int stride = ((header->biWidth * header->biBitCount + 31) / 32) * 4;
+            view->hostFrameCallback(view->hostCallbackArg0, view->hostCallbackArg1, copy,
+                                    reinterpret_cast<uint8_t*>(header) + header->biSize, header->biWidth,
+                                    header->biHeight, header->biHeight * stride);
+            GlobalUnlock(copy);
+        }
+        ReleaseViewImage(copy);
+    }
+    return 1;
+}
+
+int ReloadViewCamera(HWND window, const CameraRecord* record) {
+    ViewContext* view = ViewOf(window);
+    if (!view) return 0;
+    // The record may be the view's own, which the stop frees.
+    CameraRecord copy{};
+    if (record) copy = *record;
+    const CameraRecord* use = record ? &copy : nullptr;
+    if (view->hostFed) return HalvornikNewWndProc(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use)) == 0;
+
+    int cell[4];
+    std::memcpy(cell, view->cellRect, sizeof cell);
+    const int monitor = view->monitorIndex;
+    const int inputLock = view->inputLock;
+    StopCamera(view);
+    const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
+    if (ViewContext* fresh = ViewOf(window)) {
+        std::memcpy(fresh->cellRect, cell, sizeof cell);
+        fresh->monitorIndex = monitor;
+        fresh->inputLock = inputLock;
+    }
+    return created == 0 ? 1 : 0;
+}
+
+int IsViewDisabled(ViewContext* view) {
+    char key[32];
+    std::snprintf(key, sizeof key, kKeyViewCameraFormat, view->viewId);
+    if (ReadSettingInt(kSectionCCTV, key, "0") == -1) {
+        view->stopped = 1;
+        return 1;
+    }
+    view->stopped = 0;
+    return 0;
+}
+
+void SetViewCell(HWND window, int monitor, int x, int y, int width, int height) {
+    ViewContext* view = ViewOf(window);
+    if (!view) return;
+    view->monitorIndex = monitor;
+    view->cellRect[0] = x;
+    view->cellRect[1] = y;
+    view->cellRect[2] = width;
+    view->cellRect[3] = height;
+    view->inputLock = 1;
+    view->toolbarHover = 1;
+}
+
+void StopViewCapture(HWND window) {
+    ViewContext* view = ViewOf(window);
+    if (!view || !view->threadHandle) return;
+    if (EndCaptureThread(view)) SaveDVRSettingsBlock(view);
+}
+
+void StopAllCaptures() {
+    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
+    for (int i = 0; i < count; ++i)
+        if (g_viewWindows[i] && IsWindow(g_viewWindows[i])) StopViewCapture(g_viewWindows[i]);
+}
+
+void BuildViewColorTables(ViewContext* view) {
+    const CameraRecord& r = view->record;
+    if (!r.colorBalanceOn) return;
+    BuildColorTables(view->colorTables[3], r.colorBalance[3], r.colorBalance[4], r.colorBalance[0], r.colorBalance[1],
+                     r.colorBalance[2], view->colorTables[0], view->colorTables[1], view->colorTables[2]);
+}

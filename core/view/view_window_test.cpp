@@ -1,0 +1,497 @@
+// The view window in real windows: creation, the store lookup, resizing,
+// the watchdog driven by timer messages, the capture thread's hold and stop,
+// status lines and the host-fed variant.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "core/picture/dib_blocks.h"
+#include "core/startup/caller_id.h"
+#include "core/startup/core_state.h"
+#include "core/startup/module_folder.h"
+#include "core/capture/capture_kind.h"
+#include "core/view/owner_view.h"
+#include "core/view/status_lines.h"
+#include "core/view/view_buffers.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_window.h"
+#include "core/view/watchdog.h"
+#include "tests/support/caller_id_scope.h"
+#include "tests/support/core_in_process.h"
+#include "tests/support/settings_file.h"
+
+namespace {
+
+using zentri_test::CallerIdScope;
+using zentri_test::CoreInProcessTest;
+using zentri_test::PlainCameraRecord;
+using zentri_test::PumpMessages;
+using zentri_test::SettingsKeys;
+
+class ViewWindowTest : public CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        parent_ = MakeHost(40, 40, 900, 700);
+    }
+
+    // A view child with a creation record (or none) and a control id.
+    HWND MakeView(const CameraRecord* record, int id, int width = 641, int height = 481) {
+        return Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width,
+                                    height, parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                    g_moduleHandle, const_cast<CameraRecord*>(record)));
+    }
+
+    static void Tick(HWND view, int times) {
+        for (int i = 0; i < times; ++i) SendMessageA(view, WM_TIMER, kWatchdogTimer, 0);
+    }
+
+    SettingsKeys keys_{{"SCCTV", "CCTV0"}, {"SCCTV", "CCTV1"}, {"CCTV", "CCTV2"}, {"CCTV", "CCTV3"}};
+    HWND parent_ = nullptr;
+};
+
+TEST_F(ViewWindowTest, CreationFromARecord) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    record.presets360[0].zoom = 60;
+    record.presets360[0].pan = 12;
+    record.presets360[4].zoom = 5;
+    HWND window = MakeView(&record, 3);
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->viewWindow, window);
+    EXPECT_EQ(view->viewId, 3);
+    EXPECT_EQ(view->ptzMode, 3);
+    EXPECT_EQ(view->timerOn, 1);
+    EXPECT_EQ(view->toolbarHover, 1);
+    EXPECT_EQ(view->stopped, 0);
+    EXPECT_STREQ(view->record.location, "Gate");
+    EXPECT_EQ(std::memcmp(view->record.recordTag, "HALVORNIK", 10), 0);
+    EXPECT_EQ(OwnerViewContext(view->record.ownerView), view) << "the record leads back to its context";
+    EXPECT_EQ(view->outputWidth, 642);
+    EXPECT_EQ(view->outputHeight, 482);
+    EXPECT_EQ(view->thirdHeight, 160);
+    EXPECT_EQ(view->twoThirdsHeight, 322);
+    EXPECT_EQ(view->thirdWidth, 214);
+    EXPECT_EQ(view->record.wideAnglePresets, 1);
+    EXPECT_EQ(view->record.upperAngle, 0);
+    EXPECT_EQ(view->record.lowerAngle, -90);
+    EXPECT_TRUE(view->mapCoords);
+    EXPECT_TRUE(view->mapFractions);
+    EXPECT_TRUE(view->viewMutex);
+    EXPECT_EQ(g_activeView, view);
+    EXPECT_EQ(view->presetSlots[0], &view->record.presets360[0]);
+    EXPECT_EQ(view->presetSlots[6], &view->record.presets180[0]);
+    EXPECT_EQ(view->presetSlots[11], &view->record.presets90[0]);
+    EXPECT_EQ(view->presetSlots[20], &view->record.widePresets[4]);
+    EXPECT_EQ(view->record.presets360[4].zoom, 60) << "a fifth preset below zoom 10 becomes the first";
+    EXPECT_EQ(view->record.presets360[4].pan, 12);
+    EXPECT_EQ(SendMessageA(window, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
+    EXPECT_EQ(SendMessageA(window, WM_ERASEBKGND, 0, 0), 1);
+}
+
+TEST_F(ViewWindowTest, MechanicalPtzCamerasBecomePlainPictures) {
+    CameraRecord record = PlainCameraRecord(8, "Dome");
+    record.cameraType = 198;
+    record.lensType = 2;
+    HWND window = MakeView(&record, 4);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(CaptureKindOf(198), CaptureKind::MjpegPush);
+    EXPECT_EQ(ViewOf(window)->record.lensType, 10);
+}
+
+TEST_F(ViewWindowTest, ResizingRebuildsOnlyAbove32By32) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 3);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    const int16_t* maps = view->mapCoords;
+    view->rebuildLevel = 0;
+
+    SetWindowPos(window, nullptr, 0, 0, 32, 100, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(view->outputWidth, 642) << "32 x 100 changes nothing";
+    EXPECT_EQ(view->outputHeight, 482);
+    EXPECT_EQ(view->mapCoords, maps);
+    EXPECT_EQ(view->rebuildLevel, 0);
+
+    SetWindowPos(window, nullptr, 0, 0, 33, 33, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(view->outputWidth, 34);
+    EXPECT_EQ(view->outputHeight, 34);
+    EXPECT_EQ(view->thirdHeight, 11);
+    EXPECT_NE(view->mapCoords, maps) << "new maps for the new size";
+    EXPECT_EQ(view->rebuildLevel, 2);
+    for (int dirty : view->subViewDirty) EXPECT_EQ(dirty, 1);
+
+    SetWindowPos(window, nullptr, 0, 0, 301, 200, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(view->outputWidth, 302);
+    EXPECT_EQ(view->outputHeight, 200);
+}
+
+TEST_F(ViewWindowTest, GridViewsLoadTheirCameraFromTheStore) {
+    WriteStore({PlainCameraRecord(10, "North"), PlainCameraRecord(11, "South")});
+    CallerIdScope caller(4);
+    HWND bySlot = MakeView(nullptr, 1);
+    ASSERT_TRUE(bySlot);
+    EXPECT_STREQ(ViewOf(bySlot)->record.location, "South") << "the slot of the view id";
+    EXPECT_EQ(OwnerViewContext(ViewOf(bySlot)->record.ownerView), ViewOf(bySlot));
+
+    zentri_test::SetKey("SCCTV", "CCTV0", "11");
+    HWND byKey = MakeView(nullptr, 0);
+    ASSERT_TRUE(byKey);
+    EXPECT_STREQ(ViewOf(byKey)->record.location, "South") << "the camera id the key names";
+}
+
+TEST_F(ViewWindowTest, WithoutAStoreAGridViewIsNotCreated) {
+    EXPECT_FALSE(MakeView(nullptr, 0)) << "after eleven attempts";
+}
+
+TEST_F(ViewWindowTest, DisabledGridViewsPaintTheStopText) {
+    zentri_test::SetKey("CCTV", "CCTV2", "-1");
+    const int layout = g_layoutCount;
+    g_layoutCount = 4;
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 2, 300, 200);
+    g_layoutCount = layout;
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->stopped, 1);
+    EXPECT_FALSE(view->mapCoords) << "a disabled view has no maps";
+    EXPECT_FALSE(view->threadHandle);
+
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    int black = 0, grey = 0;
+    for (int y = 0; y < 200; y += 1)
+        for (int x = 0; x < 300; x += 2) {
+            const COLORREF c = GetPixel(dc, x, y);
+            black += c == RGB(0, 0, 0);
+            grey += c == RGB(192, 192, 192);
+        }
+    ReleaseDC(window, dc);
+    EXPECT_GT(black, 25000) << "a black view";
+    EXPECT_GT(grey, 5) << "with the stop text in light grey";
+
+    EXPECT_EQ(IsViewDisabled(view), 1);
+    zentri_test::SetKey("CCTV", "CCTV2", nullptr);
+    EXPECT_EQ(IsViewDisabled(view), 0);
+    EXPECT_EQ(view->stopped, 0);
+}
+
+TEST_F(ViewWindowTest, WatchdogCancelsAtFifteenAndReloadsAfterThirty) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    KillTimer(window, kWatchdogTimer);  // the test is the clock
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    SetViewCell(window, 1, 16, 24, 320, 240);
+    const uint32_t oldHandle = view->record.ownerView;
+
+    Tick(window, 15);
+    ASSERT_EQ(ViewOf(window), view) << "15 seconds only cancel";
+    EXPECT_EQ(view->idleSeconds, 15);
+    Tick(window, 15);
+    ASSERT_EQ(ViewOf(window), view);
+    EXPECT_EQ(view->idleSeconds, 30);
+
+    Tick(window, 1);
+    ViewContext* fresh = ViewOf(window);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->record.ownerView, oldHandle) << "a new context after 31 seconds";
+    EXPECT_EQ(OwnerViewContext(oldHandle), nullptr) << "the old one is gone";
+    EXPECT_EQ(OwnerViewContext(fresh->record.ownerView), fresh);
+    EXPECT_STREQ(fresh->record.location, "Gate") << "with a copy of the current record";
+    EXPECT_EQ(fresh->record.cameraId, 7);
+    EXPECT_EQ(fresh->idleSeconds, 0);
+    EXPECT_EQ(fresh->cellRect[0], 16);
+    EXPECT_EQ(fresh->cellRect[1], 24);
+    EXPECT_EQ(fresh->cellRect[2], 320);
+    EXPECT_EQ(fresh->cellRect[3], 240);
+    EXPECT_EQ(fresh->monitorIndex, 1);
+    EXPECT_EQ(fresh->inputLock, 1) << "a grid view keeps obeying the input lock";
+}
+
+TEST_F(ViewWindowTest, WatchdogReloadsAfter120SecondsWithoutAFrame) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    KillTimer(window, kWatchdogTimer);
+    ViewContext* view = ViewOf(window);
+    const uint32_t handle = view->record.ownerView;
+    for (int second = 1; second <= 120; ++second) {
+        view->idleSeconds = 0;  // data keeps arriving
+        Tick(window, 1);
+        ASSERT_EQ(OwnerViewContext(handle), view) << second;
+    }
+    EXPECT_EQ(view->secondCounter, 120);
+    view->idleSeconds = 0;
+    Tick(window, 1);
+    EXPECT_EQ(OwnerViewContext(handle), nullptr) << "reloaded at 121";
+    ASSERT_TRUE(ViewOf(window));
+    EXPECT_EQ(ViewOf(window)->secondCounter, 0);
+}
+
+TEST_F(ViewWindowTest, WatchdogDoesNotCountWhilePausedHeldOrStopped) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    KillTimer(window, kWatchdogTimer);
+    ViewContext* view = ViewOf(window);
+
+    view->pauseState = 1;
+    Tick(window, 40);
+    EXPECT_EQ(view->idleSeconds, 0);
+    view->pauseState = 0;
+
+    HoldCaptureThread(view);
+    Tick(window, 40);
+    EXPECT_EQ(view->idleSeconds, 0);
+    ResumeCaptureThread(view);
+    EXPECT_FALSE(CaptureThreadHeld(view));
+
+    view->stopped = 1;
+    Tick(window, 40);
+    EXPECT_EQ(view->idleSeconds, 0);
+    view->stopped = 0;
+
+    Tick(window, 3);
+    EXPECT_EQ(view->idleSeconds, 3);
+    EXPECT_EQ(view->secondCounter, 3);
+}
+
+// A capture thread of the test: passes its safe point and counts hand-offs
+// until it is asked to stop.
+struct Probe {
+    std::atomic<int> handOffs{0};
+    std::atomic<bool> ended{false};
+    HANDLE release = nullptr;  // a stuck thread waits for it before it ends
+};
+Probe g_probe;
+
+DWORD WINAPI ProbeCapture(LPVOID parameter) {
+    auto* view = static_cast<ViewContext*>(parameter);
+    while (!view->stopRequest) {
+        WaitAtSafePoint(view);
+        if (view->stopRequest) break;
+        WaitForSingleObject(view->viewMutex, INFINITE);
+        ++g_probe.handOffs;
+        ReleaseMutex(view->viewMutex);
+        Sleep(2);
+    }
+    if (g_probe.release) WaitForSingleObject(g_probe.release, INFINITE);
+    g_probe.ended = true;
+    return 1;
+}
+
+bool WaitFor(const std::atomic<bool>& flag, int milliseconds) {
+    for (int waited = 0; waited < milliseconds && !flag; waited += 10) Sleep(10);
+    return flag;
+}
+
+TEST_F(ViewWindowTest, HeldThreadsWaitAtTheirSafePoint) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    ViewContext* view = ViewOf(window);
+    ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
+    while (g_probe.handOffs < 5) Sleep(1);
+
+    HoldCaptureThread(view);
+    HoldCaptureThread(view);  // holds nest
+    Sleep(30);
+    const int held = g_probe.handOffs;
+    Sleep(100);
+    EXPECT_EQ(g_probe.handOffs, held) << "no hand-off while held";
+    ResumeCaptureThread(view);
+    Sleep(50);
+    EXPECT_EQ(g_probe.handOffs, held) << "still held once";
+    ResumeCaptureThread(view);
+    const int resumed = g_probe.handOffs;
+    for (int i = 0; i < 200 && g_probe.handOffs == resumed; ++i) Sleep(5);
+    EXPECT_GT(g_probe.handOffs, resumed);
+}
+
+TEST_F(ViewWindowTest, DestroyingTheViewEndsItsThreadAndFreesItsContext) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    ViewContext* view = ViewOf(window);
+    const uint32_t handle = view->record.ownerView;
+    ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
+    HoldCaptureThread(view);  // a held thread ends too
+    DestroyWindow(window);
+    EXPECT_TRUE(g_probe.ended) << "the thread has ended when the window is gone";
+    EXPECT_EQ(OwnerViewContext(handle), nullptr) << "and its context is freed";
+    EXPECT_EQ(g_activeView, nullptr);
+}
+
+TEST_F(ViewWindowTest, AThreadThatDoesNotEndKeepsItsContextUntilItDoes) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    ViewContext* view = ViewOf(window);
+    const uint32_t handle = view->record.ownerView;
+    g_probe.release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
+    DestroyWindow(window);  // gives up waiting after a bounded time
+    EXPECT_FALSE(g_probe.ended);
+    EXPECT_EQ(OwnerViewContext(handle), view) << "not freed under a running thread";
+    SetEvent(g_probe.release);
+    ASSERT_TRUE(WaitFor(g_probe.ended, 5000));
+    for (int i = 0; i < 500 && OwnerViewContext(handle); ++i) Sleep(10);
+    EXPECT_EQ(OwnerViewContext(handle), nullptr) << "freed once the thread has ended";
+    CloseHandle(g_probe.release);
+    g_probe.release = nullptr;
+}
+
+TEST_F(ViewWindowTest, ReloadWithoutContextDoesNothing) {
+    EXPECT_EQ(ReloadViewCamera(parent_, nullptr), 0);
+    EXPECT_EQ(RefreshView(parent_), 0);
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    EXPECT_EQ(RefreshView(window), 0) << "no frame yet";
+}
+
+TEST_F(ViewWindowTest, FramesHandedToTheViewBecomeCurrent) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    ViewContext* view = ViewOf(window);
+    DibHandle first = NewDib24(321, 240);
+    DibHandle second = NewDib24(321, 240);
+    DibHandle third = NewDib24(640, 480);
+    ASSERT_TRUE(first && second && third);
+
+    view->sourceSizeChanged = 0;
+    ASSERT_EQ(MakeFrameCurrent(view, first), 1);
+    EXPECT_EQ(view->currentFrame, first);
+    EXPECT_EQ(view->frameWidth, 321);
+    EXPECT_EQ(view->frameHeight, 240);
+    EXPECT_EQ(view->sourceStride, 964);
+    EXPECT_TRUE(view->sourceBits);
+    EXPECT_EQ(view->sourceSizeChanged, 1);
+
+    view->sourceSizeChanged = 0;
+    ASSERT_EQ(MakeFrameCurrent(view, second), 1);
+    EXPECT_EQ(view->previousFrame, first);
+    EXPECT_EQ(view->sourceSizeChanged, 0) << "same size";
+    ASSERT_EQ(MakeFrameCurrent(view, third), 1);
+    EXPECT_EQ(view->previousFrame, second) << "the oldest is freed";
+    EXPECT_EQ(view->previousWidth, 321);
+    EXPECT_EQ(view->sourceSizeChanged, 1);
+
+    // Not a 24-bit picture: refused, the view unchanged.
+    HGLOBAL bad = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 4 * 4);
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(bad));
+    header->biSize = 40;
+    header->biWidth = 2;
+    header->biHeight = 2;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    GlobalUnlock(bad);
+    EXPECT_EQ(MakeFrameCurrent(view, bad), 0);
+    EXPECT_EQ(view->currentFrame, third);
+    GlobalFree(bad);
+}
+
+// Colours within the status line's cell.
+struct LineColours {
+    int red = 0, yellow = 0, white = 0, other = 0;
+};
+LineColours ColoursAt(HWND window, int line) {
+    LineColours c;
+    HDC dc = GetDC(window);
+    for (int y = StatusLineY(line); y < StatusLineY(line) + 14; ++y)
+        for (int x = kStatusLineX; x < kStatusLineX + 60; ++x) {
+            const COLORREF p = GetPixel(dc, x, y);
+            if (p == RGB(255, 0, 0)) ++c.red;
+            else if (p == RGB(255, 255, 0)) ++c.yellow;
+            else if (p == RGB(255, 255, 255)) ++c.white;
+            else ++c.other;
+        }
+    ReleaseDC(window, dc);
+    return c;
+}
+
+TEST_F(ViewWindowTest, StatusLinesOnTheWindowAndNowhereElse) {
+    UpdateWindow(parent_);
+    DrawViewText(parent_, L"WWWWWWWW", 0);
+    const LineColours text = ColoursAt(parent_, 0);
+    EXPECT_GT(text.red, 50) << "an opaque red background";
+    EXPECT_GT(text.yellow, 20) << "yellow text";
+
+    DrawViewLabel(parent_, L"WWWWWWWW", 2);
+    const LineColours label = ColoursAt(parent_, 2);
+    EXPECT_GT(label.red, 20) << "red text";
+    EXPECT_GT(label.white, 200) << "on a transparent background";
+    EXPECT_EQ(label.yellow, 0);
+
+    DrawViewTextA(parent_, "", 1);
+    DrawViewText(parent_, L"", 1);
+    EXPECT_EQ(ColoursAt(parent_, 1).white, 60 * 14) << "an empty text draws nothing";
+
+    // A child over the parent's first lines, then gone: its status lines
+    // land nowhere.
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, parent_, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    DestroyWindow(child);
+    InvalidateRect(parent_, nullptr, TRUE);
+    UpdateWindow(parent_);
+    for (int line = -2; line <= 3; ++line) {
+        DrawViewText(child, L"WWWWWWWW", line);
+        DrawViewTextA(child, "WWWWWWWW", line);
+        DrawViewLabel(child, L"WWWWWWWW", line);
+    }
+    HDC screen = GetDC(nullptr);
+    int notWhite = 0;
+    for (int line = -2; line <= 3; ++line) notWhite += 60 * 14 - ColoursAt(parent_, line).white;
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(notWhite, 0);
+}
+
+TEST_F(ViewWindowTest, HostFedViews) {
+    CallerIdScope caller(0);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HalvornikNewWndProc;
+    wc.cbWndExtra = 12;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "Zentri Test Fed View";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    auto make = [&](const CameraRecord* record) {
+        return Keep(CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 641, 481, parent_, nullptr,
+                                    wc.hInstance, const_cast<CameraRecord*>(record)));
+    };
+    EXPECT_FALSE(make(nullptr)) << "no view without a record";
+    EXPECT_EQ(GetCallerId(), 2) << "the process is a host-fed one now";
+
+    CameraRecord record = PlainCameraRecord(7, "Fed");
+    HWND window = make(&record);
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->timerOn, 0) << "no watchdog";
+    EXPECT_TRUE(view->viewMutex);
+    EXPECT_EQ(view->rebuildLevel, 2);
+    EXPECT_EQ(OwnerViewContext(view->record.ownerView), view);
+    EXPECT_FALSE(view->threadHandle);
+
+    view->hostFed = 1;
+    ASSERT_EQ(ReloadViewCamera(window, nullptr), 1);
+    EXPECT_EQ(ViewOf(window), view) << "re-created in place, without a stop";
+    EXPECT_NE(view->viewMutex, nullptr);
+    EXPECT_FALSE(view->stopRequest);
+}
+
+TEST(ViewMutex, EachViewHasItsOwnUnnamedMutex) {
+    HANDLE a = CreateViewMutex();
+    HANDLE b = CreateViewMutex();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0) << "unowned";
+    ReleaseMutex(a);
+    // No name that another process of the session could open.
+    HANDLE named = OpenMutexA(SYNCHRONIZE, FALSE, "Halvornik0");
+    EXPECT_EQ(named, nullptr);
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
+}  // namespace
