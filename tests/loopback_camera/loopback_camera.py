@@ -4,6 +4,11 @@
     loopback_camera.py start --state DIR   start a detached server, write DIR/port
     loopback_camera.py stop --state DIR    stop it
     loopback_camera.py serve --state DIR   run the server in the foreground
+    loopback_camera.py demo --state DIR [--port P]
+                                           a demo camera in the foreground: one
+                                           server-push camera on 127.0.0.1:P
+                                           (DIR/camera_port) streaming a turning
+                                           fisheye scene, until stopped
 
 The server has a control port (its number in DIR/port). A test asks it for
 cameras, each a listener of its own with its own behaviour, so tests running
@@ -29,6 +34,8 @@ Camera options (all optional):
                              account in the login block)
     frames=0,1,2             pictures sent in turn (default all 640x480 ones)
     interval=MS              pause between parts (default 5)
+    fps=N                    parts at N a second on a fixed schedule (in place
+                             of interval)
   push:
     declared=TEXT            boundary named in the reply header ("" for none)
     sep=TEXT                 bytes written before each part; "jpeg" for none
@@ -43,6 +50,7 @@ Camera options (all optional):
     close_mid=N              send half of part N, then close
     oversize=N               part N is 1,200,000 bytes without any separator
     fault_once=1             faults only on the first connection
+    endless=1                the connection lasts until the client goes
     wait_request=0           start pushing on connect, without a request
   single:
     length=auto|none|TEXT    Content-Length value (default the real length)
@@ -71,6 +79,39 @@ CONNECTION_LIMIT_S = 60     # no connection lives longer
 SERVER_LIFETIME_S = 1800    # the server ends by itself
 SERVER_IDLE_S = 600         # ... or after this long without a control request
 SETUP_PATHS = ("/SetMultimedia.cgi", "/cgi-bin/cmd/encoder", "/vb.htm", "/admin.cgi")
+
+
+DEMO_FRAMES = 100          # one turn of the demo scene
+DEMO_SIZE = 960            # the demo fisheye picture is DEMO_SIZE square
+DEMO_INTERVAL_MS = 100     # 10 pictures a second
+
+
+def make_demo_frames(folder):
+    """A fisheye camera looking up into a turning scene: an equirectangular
+    test picture scrolled a step per frame, projected into a full circle on
+    black. Made once and kept in folder."""
+    os.makedirs(folder, exist_ok=True)
+    names = [os.path.join(folder, "demo%03d.jpg" % (n + 1)) for n in range(DEMO_FRAMES)]
+    if not all(os.path.exists(n) for n in names):
+        mask = os.path.join(folder, "circle.png")
+        centre = (DEMO_SIZE - 1) / 2.0
+        run = lambda args: subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y"] + args,
+                                          check=True, stdin=subprocess.DEVNULL)
+        run(["-f", "lavfi", "-i",
+             "color=white:size=%dx%d,format=gray,geq=lum='if(lt(hypot(X-%g\\,Y-%g)\\,%d)\\,255\\,0)'"
+             % (DEMO_SIZE, DEMO_SIZE, centre, centre, DEMO_SIZE // 2 - 4),
+             "-frames:v", "1", mask])
+        run(["-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=10" % (2 * DEMO_SIZE, DEMO_SIZE),
+             "-loop", "1", "-i", mask, "-filter_complex",
+             "[0]scroll=h=%g,v360=input=equirect:output=fisheye:h_fov=180:v_fov=180:pitch=-90:w=%d:h=%d,"
+             "format=gbrp[f];[1]format=gbrp[m];[f][m]blend=all_mode=multiply:shortest=1,format=yuvj420p"
+             % (1.0 / DEMO_FRAMES, DEMO_SIZE, DEMO_SIZE),
+             "-frames:v", str(DEMO_FRAMES), "-q:v", "5", os.path.join(folder, "demo%03d.jpg")])
+    frames = []
+    for name in names:
+        with open(name, "rb") as f:
+            frames.append(f.read())
+    return frames
 
 
 def make_frames(folder):
@@ -332,12 +373,14 @@ class Camera:
         close_mid = self.int_opt("close_mid") if faults else -1
         oversize = self.int_opt("oversize") if faults else -1
         garbage = self.int_opt("garbage", 0) if faults else 0
+        fps = self.int_opt("fps", 0)
         pictures = self.picture_list()
         started = time.monotonic()
         if garbage > 0:
             conn.sendall(bytes(random.randrange(256) for _ in range(garbage)).replace(b"\xff", b"\x00"))
         n = 0
-        while time.monotonic() - started < CONNECTION_LIMIT_S and n < 5000:
+        endless = self.opt("endless") == "1"
+        while endless or (time.monotonic() - started < CONNECTION_LIMIT_S and n < 5000):
             if self.closed:
                 return
             if n == stall_after:
@@ -369,7 +412,12 @@ class Camera:
             with self.lock:
                 self.parts_sent += 1
             n += 1
-            if interval > 0:
+            if fps > 0:
+                # A schedule, not a pause: the time spent sending counts.
+                wait = started + n / fps - time.monotonic()
+                if wait > 0:
+                    time.sleep(wait)
+            elif interval > 0:
                 time.sleep(interval)
 
     def stall(self, conn):
@@ -396,9 +444,9 @@ class Camera:
 
 
 class Server:
-    def __init__(self, state):
+    def __init__(self, state, frames=None):
         self.state = state
-        self.frames = make_frames(state)
+        self.frames = frames if frames is not None else make_frames(state)
         self.cameras = {}
         self.lock = threading.Lock()
         self.last_request = time.monotonic()
@@ -484,6 +532,23 @@ def serve(state):
     httpd.serve_forever()
 
 
+def demo(state, port):
+    """One endless server-push camera of the demo scene, in the foreground."""
+    server = Server(state, make_demo_frames(os.path.join(state, "demo")))
+    camera = server.new_camera({"mode": "push", "port": str(port), "endless": "1",
+                                "interval": str(DEMO_INTERVAL_MS),
+                                "frames": ",".join(str(n) for n in range(DEMO_FRAMES))})
+    signal.signal(signal.SIGTERM, lambda *a: os._exit(0))
+    port_file = os.path.join(state, "camera_port")
+    with open(port_file + ".tmp", "w") as f:
+        f.write("%d\n" % camera.port)
+    os.replace(port_file + ".tmp", port_file)
+    print("demo camera on http://%s:%d/ (%d x %d fisheye, server push)"
+          % (LOOPBACK, camera.port, DEMO_SIZE, DEMO_SIZE), flush=True)
+    while True:
+        time.sleep(3600)
+
+
 def pid_alive(pid):
     try:
         os.kill(pid, 0)
@@ -542,6 +607,11 @@ def start(state):
 
 
 def main(argv):
+    if argv[1:2] == ["demo"] and len(argv) in (4, 6) and argv[2] == "--state" and argv[4:5] in ([], ["--port"]):
+        state = os.path.abspath(argv[3])
+        os.makedirs(state, exist_ok=True)
+        demo(state, int(argv[5]) if len(argv) == 6 else 0)
+        return 0
     if len(argv) != 4 or argv[2] != "--state" or argv[1] not in ("start", "stop", "serve"):
         sys.stderr.write(__doc__)
         return 2

@@ -1,0 +1,178 @@
+// Live capture at scale: N loopback cameras push 1280 x 960 MJPEG at a fixed
+// rate into N capture threads, each with a view's real frame hand-off
+// (decode into the view's frames under its mutex, motion, dewarping into
+// the view's output image). Prints frames delivered against frames sent,
+// processor time per camera and the process's peak memory.
+//
+// Run through bench/capture/run_capture_bench, which starts the loopback
+// camera and runs this under Wine:
+//   capture_bench [cameras] [seconds] [fps]     (default 16 30 15)
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/capture/camera_window_table.h"
+#include "core/capture/capture_loops.h"
+#include "core/capture/view_capture_sink.h"
+#include "core/dewarp/view_dewarp.h"
+#include "core/view/record_defaults.h"
+#include "core/view/view_buffers.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_context.h"
+#include "core/view/view_geometry.h"
+#include "tests/loopback_camera/loopback_client.h"
+
+namespace {
+
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 960;
+constexpr int kLoopbackPicture1280x960 = 4;  // the loopback camera's 1280 x 960 picture
+// Each view as one cell of a 4 x 4 grid on a 1920 x 1080 screen.
+constexpr int kCellWidth = 480;
+constexpr int kCellHeight = 270;
+
+double Seconds(const FILETIME& t) {
+    ULARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    return static_cast<double>(v.QuadPart) / 1e7;
+}
+
+struct Camera {
+    loopback::Camera loop;
+    ViewContext* view = nullptr;
+    std::unique_ptr<ViewCaptureSink> sink;
+    HANDLE thread = nullptr;
+    double cpuSeconds = 0;
+    int sent = 0;
+};
+
+DWORD WINAPI CaptureThread(LPVOID parameter) {
+    auto* camera = static_cast<Camera*>(parameter);
+    RunMjpegPushCapture(*camera->view, *camera->sink);
+    return 0;
+}
+
+// A view as the view window prepares one, without a window: record, output
+// buffers, maps and mutex.
+ViewContext* NewBenchView(int port) {
+    ViewContext* view = NewViewContext();
+    if (!view) return nullptr;
+    DefaultCameraRecord();
+    view->record = *CreateConfigure(2, kFrameWidth, kFrameHeight, "Bench");
+    std::strcpy(view->record.host, "127.0.0.1");
+    view->record.httpPort = port;
+    view->record.cameraType = 27;  // server push, "--myboundary"
+    view->record.autoPanSpeed = 0;
+    view->record.viewMode360 = 0;
+    view->record.centerX = view->record.referenceWidth / 2;
+    view->record.outerRadius = 236;
+    view->viewId = -1;
+    view->viewMutex = CreateViewMutex();
+    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
+    ViewBuffers buffers;
+    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
+    InstallViewBuffers(view, sizes, &buffers);
+    PointPresetSlots(view);
+    RebuildPanorama(view);
+    view->rebuildLevel = 1;
+    return view;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 16;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int fps = argc > 3 ? std::atoi(argv[3]) : 15;
+    if (count < 1 || count > 32 || seconds < 1 || fps < 1) {
+        std::fprintf(stderr, "usage: capture_bench [cameras 1..32] [seconds] [fps]\n");
+        return 2;
+    }
+    if (loopback::ControlPort() == 0) {
+        std::fprintf(stderr, "capture_bench: the loopback camera is not running (run_capture_bench starts it)\n");
+        return 1;
+    }
+    const std::vector<uint8_t> picture = loopback::Picture(kLoopbackPicture1280x960);
+    std::printf("capture bench: %d cameras, %d x %d MJPEG (%zu bytes a picture) at %d fps, %d s; "
+                "views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                count, kFrameWidth, kFrameHeight, picture.size(), fps, seconds, kCellWidth, kCellHeight,
+                static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
+
+    std::vector<Camera> cameras(static_cast<size_t>(count));
+    for (Camera& c : cameras) {
+        c.loop = loopback::NewCamera("frames=" + std::to_string(kLoopbackPicture1280x960) +
+                                     "&fps=" + std::to_string(fps) + "&declared=myboundary");
+        c.view = c.loop.id ? NewBenchView(c.loop.port) : nullptr;
+        if (!c.view) {
+            std::fprintf(stderr, "capture_bench: camera or view could not be made\n");
+            return 1;
+        }
+        c.sink = std::make_unique<ViewCaptureSink>(CaptureKind::MjpegPush);
+    }
+
+    FILETIME c0, e0, k0, u0;
+    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
+    const ULONGLONG start = GetTickCount64();
+    for (Camera& c : cameras) c.thread = CreateThread(nullptr, 0, CaptureThread, &c, 0, nullptr);
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    // Stop: as the view does it.
+    for (Camera& c : cameras) {
+        InterlockedExchange(&c.view->stopRequest, 1);
+        WakeCapture(*c.view);
+    }
+    for (Camera& c : cameras) {
+        WaitForSingleObject(c.thread, INFINITE);
+        FILETIME tc, te, tk, tu;
+        if (GetThreadTimes(c.thread, &tc, &te, &tk, &tu)) c.cpuSeconds = Seconds(tk) + Seconds(tu);
+        CloseHandle(c.thread);
+    }
+    const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    FILETIME c1, e1, k1, u1;
+    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
+    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+
+    long sent = 0, delivered = 0;
+    double threadCpu = 0;
+    std::printf("\n camera   sent  delivered  lost  CPU s  CPU %% of a core\n");
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        Camera& c = cameras[i];
+        c.sent = loopback::Stats(c.loop).parts;
+        const long got = c.sink->framesHandedOn();
+        sent += c.sent;
+        delivered += got;
+        threadCpu += c.cpuSeconds;
+        std::printf(" %6zu %6d %10ld %5ld %6.2f %8.1f\n", i, c.sent, got, c.sent - got, c.cpuSeconds,
+                    100.0 * c.cpuSeconds / wall);
+        loopback::CloseCamera(c.loop);
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("\nframes sent %ld, delivered %ld (%.2f%%); in-flight at the stop count as sent\n", sent, delivered,
+                sent ? 100.0 * static_cast<double>(delivered) / static_cast<double>(sent) : 0.0);
+    std::printf("delivered rate %.1f frames/s in all, %.2f per camera\n", static_cast<double>(delivered) / wall,
+                static_cast<double>(delivered) / wall / count);
+    std::printf("CPU: capture threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per camera, "
+                "%.2f ms per frame\n",
+                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count,
+                delivered ? 1000.0 * threadCpu / static_cast<double>(delivered) : 0.0);
+    std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
+                static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0,
+                static_cast<double>(memory.PeakPagefileUsage) / 1048576.0);
+
+    for (Camera& c : cameras) {
+        FreeReceiveBuffer(*c.view);
+        FreeViewFrameBuffers(c.view);
+        CloseHandle(c.view->viewMutex);
+        DeleteViewContext(c.view);
+    }
+    return 0;
+}

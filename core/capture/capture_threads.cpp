@@ -1,0 +1,103 @@
+#include "core/capture/capture_threads.h"
+
+#include "core/capture/camera_socket.h"
+#include "core/capture/camera_window_table.h"
+#include "core/capture/capture_loops.h"
+#include "core/capture/view_capture_sink.h"
+#include "core/dvr/dvr_file.h"
+#include "core/motion/event_library.h"
+#include "core/motion/motion_handoff.h"
+#include "core/startup/core_state.h"
+#include "core/view/view_calls.h"
+#include "core/view/view_context.h"
+#include "core/view/view_window.h"
+
+namespace {
+
+// No critical-error, fault or open-file boxes on a capture thread: a camera
+// thread must never stop on a dialog. (The alignment-fault bit of the
+// classic mode is process-wide and not the thread's to change.)
+constexpr DWORD kCaptureErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+constexpr int kMaskFlagBits = 0xF;
+constexpr int kAutoPanLimit = 120;
+constexpr int kAutoPanDefault = 5;
+constexpr int kFrameDelayLimit = 3000;
+
+void ClampRecord(CameraRecord& r) {
+    if (r.autoPanSpeed < -kAutoPanLimit || r.autoPanSpeed > kAutoPanLimit) r.autoPanSpeed = kAutoPanDefault;
+    if (r.frameDelay > kFrameDelayLimit || r.frameDelay < 0) r.frameDelay = 0;
+}
+
+// The start-up every HTTP capture kind shares. False: the thread ends.
+bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
+    DWORD oldMode = 0;
+    SetThreadErrorMode(kCaptureErrorMode, &oldMode);
+    // The privacy mask cells are unpacked here once mask zones are built
+    // into the core.
+    if (kind == CaptureKind::JpegLengthPoll) BuildViewColorTables(&view);
+    // The push and read-until-close kinds start with mask zones off.
+    if (kind != CaptureKind::JpegLengthPoll) view.record.maskZoneFlags &= ~kMaskFlagBits;
+    ConfigureCameraStream(view, sink);
+    if (kind != CaptureKind::JpegLengthPoll) BuildViewColorTables(&view);
+    view.captureStarted = 1;
+    view.pauseState = 0;
+    SetIdleSeconds(view, 0);
+    ClampRecord(view.record);
+    if (!EnsureReceiveBuffer(view)) return false;
+    view.rebuildLevel = 1;
+    StartViewMotionDetection(view, HostForbidsRecording());
+    ReleaseDVRFileObject(view.dvrFile);
+    view.dvrFile = CreateDVRFileObject(&view);
+    LoadViewEventLibrary(view);
+    return true;
+}
+
+DWORD RunCaptureThread(LPVOID parameter, CaptureKind kind) {
+    auto* view = static_cast<ViewContext*>(parameter);
+    if (!view) return 1;
+    // Sockets for the set-up requests as well as the loop.
+    WinsockUse winsock;
+    ViewCaptureSink sink(kind);
+    if (!view->stopRequest && StartHttpCapture(*view, kind, sink)) {
+        switch (kind) {
+            case CaptureKind::MjpegPush: RunMjpegPushCapture(*view, sink); break;
+            case CaptureKind::JpegLengthPoll: RunJpegLengthPollCapture(*view, sink); break;
+            case CaptureKind::JpegClosePoll: RunJpegClosePollCapture(*view, sink); break;
+            case CaptureKind::Rtsp: break;
+        }
+    }
+    // Only this thread closes its sockets.
+    CloseCameraSocket(*view);
+    CloseSetupSocket(*view);
+    return 1;
+}
+
+}  // namespace
+
+DWORD WINAPI MjpegPushThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::MjpegPush); }
+DWORD WINAPI JpegLengthPollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegLengthPoll); }
+DWORD WINAPI JpegClosePollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegClosePoll); }
+
+// RTSP cameras get their thread once the RTSP capture is built into the
+// core; until then such a view runs none and shows no picture.
+LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind) {
+    switch (kind) {
+        case CaptureKind::MjpegPush: return MjpegPushThreadProc;
+        case CaptureKind::JpegLengthPoll: return JpegLengthPollThreadProc;
+        case CaptureKind::JpegClosePoll: return JpegClosePollThreadProc;
+        case CaptureKind::Rtsp: return nullptr;
+    }
+    return nullptr;
+}
+
+void FreeCameraObjects(ViewContext* view) {
+    if (!view) return;
+    ReleaseDVRFileObject(view->dvrFile);
+    view->dvrFile = nullptr;
+    DeleteViewMotionDetector(*view);
+    UnloadViewEventLibrary(*view);
+    FreeReceiveBuffer(*view);
+    ForgetCameraWindow(view);
+}
+
+void FreeCaptureObjects(ViewContext* view) { FreeCameraObjects(view); }

@@ -1,0 +1,21 @@
+// The capture threads of live views: one per view, its procedure chosen by
+// the camera type, started by the view window with the ViewContext as its
+// argument. Each runs the common start-up (set-up requests, colour tables,
+// receive buffer, motion detector, DVR file object, event library) and then
+// its kind's receive loop with the view's sink, until stopRequest.
+#pragma once
+
+#include <windows.h>
+
+#include "core/capture/capture_kind.h"
+
+struct ViewContext;
+
+DWORD WINAPI MjpegPushThreadProc(LPVOID view);
+DWORD WINAPI JpegLengthPollThreadProc(LPVOID view);
+DWORD WINAPI JpegClosePollThreadProc(LPVOID view);
+
+// What a capture thread made for its view, freed once the thread has ended:
+// the DVR file object, the motion detector, the event library, the receive
+// buffer and the view's entry in the same-camera table.
+void FreeCameraObjects(ViewContext* view);

@@ -1,0 +1,46 @@
+// The capture sink of a live view: hands each JPEG the loop finds to the
+// view (decode, swap into the view's frames under its mutex, motion,
+// automatic panning, rendering, repaint, resolution lines, event library,
+// recording) and draws the loop's status lines on the view window.
+//
+// Locking: the view mutex is held from the swap until the panorama is
+// rendered; the repaint, the status lines and the event call run after it
+// is released, and nothing is sent to another thread while it is held. On
+// the background paths (no picture shown) it is held through detection and
+// the recording of the frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/capture/capture_kind.h"
+#include "core/capture/capture_sink.h"
+
+struct ViewContext;
+
+// Sizes a frame may have: each side 100..32000, or, for some cameras of the
+// Content-Length kind, only the sizes their type is known to send.
+bool FrameSizeAllowed(CaptureKind kind, int cameraType, int width, int height);
+
+class ViewCaptureSink : public CaptureSink {
+public:
+    explicit ViewCaptureSink(CaptureKind kind) : kind_(kind) {}
+
+    HandOffResult HandOffFrame(ViewContext& view, const uint8_t* jpeg, size_t length) override;
+    void ShowStatus(ViewContext& view, const StatusLine& status) override;
+    void Repaint(ViewContext& view) override;
+
+    // Frames shown or recorded since the thread started (for the benchmark).
+    long framesHandedOn() const { return framesHandedOn_; }
+
+private:
+    bool PerFrameKind() const { return kind_ != CaptureKind::MjpegPush; }
+    HandOffResult HandOffDecoded(ViewContext& view, const uint8_t* jpeg, size_t length);
+    void ShowPicture(ViewContext& view);
+    void DrawResolutionLines(ViewContext& view);
+    void Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows);
+
+    CaptureKind kind_;
+    bool firstFrame_ = true;
+    long framesHandedOn_ = 0;
+};
