@@ -296,6 +296,9 @@ TEST_F(FrameTest, DestroyingTheFrameStopsEveryViewAndShowsTheHost) {
     std::vector<uint32_t> handles;
     for (HWND v : Views()) {
         ViewContext* view = ViewOf(v);
+        // The view's own capture thread makes way for the test's.
+        ASSERT_EQ(EndCaptureThread(view), 1);
+        InterlockedExchange(&view->stopRequest, 0);
         ASSERT_EQ(StartCaptureThread(view, EndingCapture), 1);
         handles.push_back(view->record.ownerView);
     }

@@ -294,6 +294,9 @@ TEST_F(ViewWindowTest, HeldThreadsWaitAtTheirSafePoint) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
     ViewContext* view = ViewOf(window);
+    // The view's own capture thread makes way for the test's.
+    ASSERT_EQ(EndCaptureThread(view), 1);
+    InterlockedExchange(&view->stopRequest, 0);
     ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
     while (g_probe.handOffs < 5) Sleep(1);
 
@@ -317,6 +320,9 @@ TEST_F(ViewWindowTest, DestroyingTheViewEndsItsThreadAndFreesItsContext) {
     HWND window = MakeView(&record, 5);
     ViewContext* view = ViewOf(window);
     const uint32_t handle = view->record.ownerView;
+    // The view's own capture thread makes way for the test's.
+    ASSERT_EQ(EndCaptureThread(view), 1);
+    InterlockedExchange(&view->stopRequest, 0);
     ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
     HoldCaptureThread(view);  // a held thread ends too
     DestroyWindow(window);
@@ -331,6 +337,9 @@ TEST_F(ViewWindowTest, AThreadThatDoesNotEndKeepsItsContextUntilItDoes) {
     ViewContext* view = ViewOf(window);
     const uint32_t handle = view->record.ownerView;
     g_probe.release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // The view's own capture thread makes way for the test's.
+    ASSERT_EQ(EndCaptureThread(view), 1);
+    InterlockedExchange(&view->stopRequest, 0);
     ASSERT_EQ(StartCaptureThread(view, ProbeCapture), 1);
     DestroyWindow(window);  // gives up waiting after a bounded time
     EXPECT_FALSE(g_probe.ended);
