@@ -30,6 +30,7 @@ Camera options (all optional):
                              back-to-back JPEGs
     port=P                   listen on this port instead of a free one
     refuse=1                 reserve a port but refuse connections until /open
+    silent=1                 accept connections and read requests, never answer
     auth=user:pass           require this HTTP Basic account (login mode: the
                              account in the login block)
     frames=0,1,2             pictures sent in turn (default all 640x480 ones)
@@ -218,7 +219,10 @@ class Camera:
         conn.settimeout(10)
         try:
             mode = self.opt("mode", "push")
-            if mode == "login":
+            if self.opt("silent") == "1":
+                self.read_request(conn)
+                self.stall(conn)
+            elif mode == "login":
                 self.serve_login(conn, number)
             elif mode == "push" and self.opt("wait_request") == "0":
                 self.serve_push(conn, number)

@@ -1,0 +1,186 @@
+// End to end: a frame of four views on four loopback cameras, each
+// showing a fisheye picture of its own, read back from the screen.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/capture/view_capture_test_support.h"
+#include "core/dewarp/view_dewarp.h"
+#include "core/frame/frame_window.h"
+#include "core/picture/dib_blocks.h"
+#include "core/picture/jpeg_bridge.h"
+#include "core/startup/core_state.h"
+#include "core/view/view_buffers.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_geometry.h"
+#include "core/view/view_window.h"
+#include "tests/loopback_camera/loopback_client.h"
+#include "tests/support/core_in_process.h"
+
+namespace {
+
+using namespace capture_test;
+using zentri_test::CoreInProcessTest;
+
+// The client area of a window as painted, 32-bit rows top-down.
+std::vector<uint32_t> PaintedPixels(HWND window, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+// The view's output image, 32-bit rows top-down, the visible part only.
+std::vector<uint32_t> OutputPixels(ViewContext* view, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    WaitForSingleObject(view->viewMutex, INFINITE);
+    for (int y = 0; y < height; ++y) {
+        // Bottom-up rows.
+        const uint8_t* row = view->outputBits + static_cast<size_t>(view->outputHeight - 1 - y) * view->outputStride;
+        std::memcpy(&pixels[static_cast<size_t>(y) * width], row, static_cast<size_t>(width) * 4);
+    }
+    ReleaseMutex(view->viewMutex);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// What the dewarping makes of a picture for a view of this record and size,
+// rendered apart from the live view.
+std::vector<uint32_t> ReferenceRender(const CameraRecord& record, int outputWidth, int outputHeight,
+                                      const std::vector<uint8_t>& jpeg, int width, int height) {
+    ViewContext* ref = NewViewContext();
+    ref->record = record;
+    ref->viewId = -1;
+    const ViewSizes sizes = ViewSizesFor(outputWidth, outputHeight, true);
+    ViewBuffers buffers;
+    std::vector<uint32_t> pixels;
+    if (NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) {
+        InstallViewBuffers(ref, sizes, &buffers);
+        PointPresetSlots(ref);
+        RebuildPanorama(ref);
+        UpdatePanorama(ref);
+        DibHandle frame = DecodeFromJPEGBuffer(jpeg.data(), static_cast<int32_t>(jpeg.size()));
+        if (frame && MakeFrameCurrent(ref, frame)) {
+            for (int i = 0; i < kSubViewCount; ++i) LoadSubViewPTZ(ref, i);
+            ref->rebuildLevel = 1;
+            UpdatePanorama(ref);
+            ref->viewMutex = CreateViewMutex();
+            pixels = OutputPixels(ref, width, height);
+            CloseHandle(ref->viewMutex);
+            ref->viewMutex = nullptr;
+        } else if (frame) {
+            FreeDib(frame);
+        }
+    }
+    FreeViewFrameBuffers(ref);
+    DeleteViewContext(ref);
+    return pixels;
+}
+
+// A frame of four views on four cameras, each a fisheye picture of its own:
+// every view's window shows its output image, and that image is the
+// dewarping of its camera's picture.
+class GridCaptureTest : public CoreInProcessTest {
+protected:
+    void TearDown() override {
+        if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+        for (int i = 0; i < 4; ++i) {
+            const std::string key = "CCTV" + std::to_string(i);
+            WritePrivateProfileStringA("CCTV", key.c_str(), nullptr, "zentrirc.ini");
+        }
+        CoreInProcessTest::TearDown();
+    }
+    HWND frame_ = nullptr;
+};
+
+TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    std::vector<loopback::Camera> cameras;
+    std::vector<CameraRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        cameras.push_back(loopback::NewCamera("frames=" + std::to_string(i) + "&interval=20"));
+        ASSERT_NE(cameras.back().id, 0);
+        CameraRecord r = LoopbackRecord(20 + i, ("Grid " + std::to_string(i)).c_str(), cameras.back().port, 2);
+        r.viewMode360 = 0;
+        records.push_back(r);
+    }
+    WriteStore(records);
+    for (int i = 0; i < 4; ++i) {
+        const std::string key = "CCTV" + std::to_string(i);
+        WritePrivateProfileStringA("CCTV", key.c_str(), std::to_string(20 + i).c_str(), "zentrirc.ini");
+    }
+    HWND host = MakeHost(0, 0, 200, 100);
+    HWND out = nullptr;
+    frame_ = RunHalvornik(host, 0, 4, &out, 0, nullptr, 0, nullptr);
+    ASSERT_TRUE(frame_);
+    std::vector<HWND> views;
+    for (HWND w : g_viewWindows)
+        if (w) views.push_back(w);
+    ASSERT_EQ(views.size(), 4u);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (HWND v : views)
+            if (!HasFrame(v)) return false;
+        return true;
+    })) << "every view shows pictures";
+    PumpMessages(200);
+
+    for (size_t i = 0; i < views.size(); ++i) {
+        ViewContext* view = ViewOf(views[i]);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->record.cameraId, records[i].cameraId) << i;
+        EXPECT_EQ(view->frameWidth, 640);
+        RECT client;
+        GetClientRect(views[i], &client);
+        const int w = std::min<int>(client.right, view->outputWidth);
+        const int h = std::min<int>(client.bottom, view->outputHeight);
+        ASSERT_GT(w, 32);
+        ASSERT_GT(h, 32);
+
+        InvalidateRect(views[i], nullptr, FALSE);
+        UpdateWindow(views[i]);
+        const std::vector<uint32_t> output = OutputPixels(view, w, h);
+        std::vector<uint32_t> painted = PaintedPixels(views[i], w, h);
+        for (uint32_t& p : painted) p &= 0xFFFFFF;
+        size_t same = 0, lit = 0;
+        for (size_t k = 0; k < output.size(); ++k) {
+            same += painted[k] == output[k];
+            lit += output[k] != 0;
+        }
+        // Status lines may cover a few rows at the top for a moment.
+        EXPECT_GT(same, output.size() * 9 / 10) << "view " << i << " paints its output image";
+        EXPECT_GT(lit, output.size() / 4) << "view " << i << " shows a picture";
+
+        const std::vector<uint32_t> expected = ReferenceRender(view->record, view->outputWidth, view->outputHeight,
+                                                               loopback::Picture(static_cast<int>(i)), w, h);
+        ASSERT_EQ(expected.size(), output.size());
+        size_t matching = 0;
+        for (size_t k = 0; k < output.size(); ++k) matching += expected[k] == output[k];
+        EXPECT_EQ(matching, output.size()) << "view " << i << " is the dewarping of camera " << i << "'s picture";
+    }
+    // Each view shows its own camera: the pictures differ, so the outputs do.
+    EXPECT_NE(OutputPixels(ViewOf(views[0]), 64, 64), OutputPixels(ViewOf(views[1]), 64, 64));
+}
+
+}  // namespace
