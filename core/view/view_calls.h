@@ -1,8 +1,8 @@
 // Work of other parts of the core that the view window and the frame call.
 // Each is defined by the part that owns it; while that part is not in the
 // build, a stand-in in core/startup/pending/ takes its place and does
-// nothing: no map is built or rendered, no capture thread runs, no key,
-// mouse gesture or view command acts, no tool bar or tray icon appears.
+// nothing: no capture thread runs, no key, mouse gesture or view command
+// acts, no tool bar or tray icon appears.
 #pragma once
 
 #include <windows.h>
@@ -10,17 +10,14 @@
 #include <cstdint>
 
 #include "core/capture/capture_kind.h"
+#include "core/dewarp/view_dewarp.h"
 
 struct ViewContext;
 
-// Dewarping (core/dewarp). The view prepares, renders and frees through
-// these; each takes the view's mutex itself where it builds or renders.
-extern "C" void __stdcall RebuildPanorama(ViewContext* view);
-extern "C" int __stdcall UpdatePanorama(ViewContext* view);
-void ComputeSubViewSizes(ViewContext* view);
-void RefreshSubView(ViewContext* view, int index);
-int SelectLensProjection(ViewContext* view);
-void FreeDewarpEngine(ViewContext* view);
+// Dewarping (core/dewarp/view_dewarp.h): RebuildPanorama, UpdatePanorama,
+// ComputeSubViewSizes, RefreshSubView, SelectLensProjection and
+// FreeDewarpEngine; each takes the view's mutex itself where it builds or
+// renders.
 
 // Lens correction (core/calib): the clamps of a record's lens parameters
 // and radius curve.
