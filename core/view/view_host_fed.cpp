@@ -76,6 +76,11 @@ extern "C" LRESULT CALLBACK HalvornikNewWndProc(HWND window, UINT message, WPARA
     if (message == WM_RECREATEVIEW) {
         ViewContext* view = ViewOf(window);
         if (!view) return -1;
+        // ReloadViewCamera's record, when it names one.
+        if (const auto* record = reinterpret_cast<const CameraRecord*>(lParam)) {
+            view->record = *record;
+            SetRecordOwner(view);
+        }
         return BuildHostFedView(window, view, message, wParam, lParam);
     }
     return HalvornikWndProc(window, message, wParam, lParam);
