@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/view/camera_store.h"
+#include "tests/support/camera_store_file.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -68,18 +69,17 @@ protected:
         for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
                                  "ZentriIO64.dll"})
             ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
-        std::vector<unsigned char> bytes;
+        std::vector<CameraRecord> records;
         for (int id : {10, 11}) {
-            StoreSlot slot{};
-            slot.record.cameraId = id;
-            slot.record.cameraType = 1;
-            slot.record.lensType = 1;
-            slot.record.sourceWidth = slot.record.referenceWidth = 320;
-            slot.record.sourceHeight = slot.record.referenceHeight = 240;
-            const auto* p = reinterpret_cast<const unsigned char*>(&slot);
-            bytes.insert(bytes.end(), p, p + sizeof slot);
+            CameraRecord r{};
+            r.cameraId = id;
+            r.cameraType = 1;
+            r.lensType = 1;
+            r.sourceWidth = r.referenceWidth = 320;
+            r.sourceHeight = r.referenceHeight = 240;
+            records.push_back(r);
         }
-        ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File(kCameraStoreFile), bytes.data(), bytes.size()));
+        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records));
     }
     void TearDown() override {
         if (process_.hProcess) {
