@@ -275,6 +275,17 @@ TEST_F(FrameTest, CallerOneWithOneViewUsesTheHostWindow) {
 
     g_activeView = nullptr;
     EXPECT_EQ(SendMessageA(host_, WM_COMMAND, 12345, 0), 1) << "swallowed without an active view";
+
+    // The host opens the core again after taking the view away: one new
+    // view, and the host's own procedure still answers.
+    DestroyWindow(g_viewWindows[0]);
+    EXPECT_EQ(Run(1, 1), host_);
+    ASSERT_TRUE(g_viewWindows[0]);
+    EXPECT_EQ(GetParent(g_viewWindows[0]), host_);
+    EXPECT_EQ(SendMessageA(host_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("again")), TRUE);
+    char title[16] = "";
+    GetWindowTextA(host_, title, sizeof title);
+    EXPECT_STREQ(title, "again");
 }
 
 // A capture thread of the test that ends when asked.

@@ -23,6 +23,10 @@ LRESULT CallHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void SetHostSubclass(HWND host) {
+    // A host that opens the core again keeps its first procedure: taking
+    // this one as the host's would call itself for ever.
+    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(host, GWLP_WNDPROC));
+    if (current == HostSubclassWndProc) return;
     g_hostProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostSubclassWndProc)));
 }

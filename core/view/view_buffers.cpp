@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/picture/packed_dib.h"
+#include "core/startup/core_state.h"
 #include "core/view/frame_convert.h"
 #include "core/view/view_calls.h"
 #include "imagelib/qvdib7.h"
@@ -156,4 +157,16 @@ void PointPresetSlots(ViewContext* view) {
         view->presetSlots[16 + i] = &r.widePresets[i];
     }
     if (r.presets360[4].zoom < 10) r.presets360[4] = r.presets360[0];
+}
+
+bool SetUpViewRendering(ViewContext* view, const ViewSizes& sizes) {
+    ViewBuffers buffers;
+    if (!NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return false;
+    InstallViewBuffers(view, sizes, &buffers);
+    PointPresetSlots(view);
+    view->record.upperAngle = 0;
+    view->record.lowerAngle = -90;
+    g_activeView = view;
+    view->sourceSizeChanged = 1;
+    return true;
 }

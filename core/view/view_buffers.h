@@ -47,6 +47,12 @@ int MakeFrameCurrent(ViewContext* view, DibHandle frame);
 // frame_convert.h), or null.
 DibHandle ConvertDIBTo24(DibHandle image, int format);
 
+// The creation steps that every view shares: new maps and output image for
+// the sizes, the preset slots pointed into the record, the default upper and
+// lower angles, and the view made the active one with its source size to be
+// taken anew. False (the view unchanged) when the buffers cannot be made.
+bool SetUpViewRendering(ViewContext* view, const ViewSizes& sizes);
+
 // Points the 21 preset slots into the view's own record (0..5 the 360
 // presets, 6..10 the 180, 11..15 the 90, 16..20 the wide ones); when the
 // fifth 360 preset zooms below 10 it becomes a copy of the first.

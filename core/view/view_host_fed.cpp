@@ -29,15 +29,8 @@ LRESULT FailHostFed(HWND window, ViewContext* view) {
 // Shared by creation and re-creation: new maps and output image for the
 // view's output size, presets, geometry and a new mutex.
 LRESULT BuildHostFedView(HWND window, ViewContext* view, UINT message, WPARAM wParam, LPARAM lParam) {
-    ViewBuffers buffers;
-    if (!NewViewBuffers(view->outputWidth, view->outputHeight, &buffers)) return FailHostFed(window, view);
-    ViewSizes sizes = ViewSizesFor(view->outputWidth, view->outputHeight, false);
-    InstallViewBuffers(view, sizes, &buffers);
-    PointPresetSlots(view);
-    view->record.upperAngle = 0;
-    view->record.lowerAngle = -90;
-    g_activeView = view;
-    view->sourceSizeChanged = 1;
+    if (!SetUpViewRendering(view, ViewSizesFor(view->outputWidth, view->outputHeight, false)))
+        return FailHostFed(window, view);
     view->rebuildLevel = 2;
     ValidateRayCurve(view);
     ValidateLensParams(view);
@@ -76,6 +69,11 @@ extern "C" LRESULT CALLBACK HalvornikNewWndProc(HWND window, UINT message, WPARA
     if (message == WM_RECREATEVIEW) {
         ViewContext* view = ViewOf(window);
         if (!view) return -1;
+        // ReloadViewCamera's record, when it names one.
+        if (const auto* record = reinterpret_cast<const CameraRecord*>(lParam)) {
+            view->record = *record;
+            SetRecordOwner(view);
+        }
         return BuildHostFedView(window, view, message, wParam, lParam);
     }
     return HalvornikWndProc(window, message, wParam, lParam);

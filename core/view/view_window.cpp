@@ -91,15 +91,8 @@ LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
 
     if (g_layoutCount > 1 && IsViewDisabled(view)) return 0;
 
-    ViewBuffers buffers;
-    if (!NewViewBuffers(view->outputWidth, view->outputHeight, &buffers)) return FailCreation(window, view);
-    InstallViewBuffers(view, ViewSizesFor(client.right, client.bottom, true), &buffers);
-    PointPresetSlots(view);
-    view->record.upperAngle = 0;
-    view->record.lowerAngle = -90;
-    g_activeView = view;
+    if (!SetUpViewRendering(view, ViewSizesFor(client.right, client.bottom, true))) return FailCreation(window, view);
     view->selectedSubView = 0;
-    view->sourceSizeChanged = 1;
 
     if (view->viewId != -1 && !record) {
         bool loaded = false;

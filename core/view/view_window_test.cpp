@@ -401,6 +401,131 @@ TEST_F(ViewWindowTest, FramesHandedToTheViewBecomeCurrent) {
     GlobalFree(bad);
 }
 
+// A still picture handed to a view through its context, rendered through the
+// view's maps and painted: the window's pixels are read back.
+struct Still {
+    int width, height;
+    DibHandle image;
+};
+
+// fn(x, y) gives red, green, blue with y counted from the top.
+template <typename Colour>
+Still MakeStill(int width, int height, Colour fn) {
+    Still still{width, height, NewDib24(width, height)};
+    auto* block = static_cast<uint8_t*>(GlobalLock(still.image));
+    uint8_t* bits = block + reinterpret_cast<BITMAPINFOHEADER*>(block)->biSize;
+    const int stride = ((width * 24 + 31) / 32) * 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = fn(x, y);
+            uint8_t* p = bits + static_cast<size_t>(height - 1 - y) * stride + 3 * x;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    GlobalUnlock(still.image);
+    return still;
+}
+
+// The output image's pixel (x, y from the top) as a COLORREF.
+COLORREF OutputPixel(const ViewContext* view, int x, int y) {
+    const uint8_t* p = view->outputBits + static_cast<size_t>(view->outputHeight - 1 - y) * view->outputStride + 4 * x;
+    return RGB(p[2], p[1], p[0]);
+}
+
+struct PaintedColours {
+    int red = 0, green = 0, blue = 0, black = 0, other = 0;
+    int mismatches = 0;  // painted pixels that differ from the output image
+};
+
+PaintedColours ReadPainted(HWND window, const ViewContext* view) {
+    PaintedColours c;
+    HDC dc = GetDC(window);
+    for (int y = 0; y < view->outputHeight - 1; y += 7)
+        for (int x = 0; x < view->outputWidth - 1; x += 7) {
+            const COLORREF p = GetPixel(dc, x, y);
+            if (p != OutputPixel(view, x, y)) ++c.mismatches;
+            if (p == RGB(255, 0, 0)) ++c.red;
+            else if (p == RGB(0, 255, 0)) ++c.green;
+            else if (p == RGB(0, 0, 255)) ++c.blue;
+            else if (p == RGB(0, 0, 0)) ++c.black;
+            else ++c.other;
+        }
+    ReleaseDC(window, dc);
+    return c;
+}
+
+TEST_F(ViewWindowTest, AStillPictureIsRenderedThroughTheMapsAndPainted) {
+    SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // No position text over the picture.
+    const auto showLocation = g_showLocation;
+    g_showLocation = 0;
+    // A view without a camera (control id -1): maps and image, no thread.
+    CameraRecord plain = PlainCameraRecord(7, "Plain");
+    HWND window = MakeView(&plain, -1);
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->threadHandle);
+    ASSERT_TRUE(view->engine) << "the dewarping engine is built at creation";
+
+    // Left half red, right half blue: shown whole, scaled to the window.
+    Still halves = MakeStill(320, 240, [](int x, int) { return x < 160 ? RGB(255, 0, 0) : RGB(0, 0, 255); });
+    ASSERT_EQ(MakeFrameCurrent(view, halves.image), 1);
+    ASSERT_EQ(RefreshView(window), 1);
+    PaintedColours c = ReadPainted(window, view);
+    EXPECT_EQ(c.mismatches, 0) << "the window shows the output image unscaled";
+    HDC dc = GetDC(window);
+    EXPECT_EQ(GetPixel(dc, 100, 240), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 540, 240), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 640, 480), RGB(0, 0, 255));
+    ReleaseDC(window, dc);
+    EXPECT_EQ(c.green + c.black, 0);
+    DestroyWindow(window);
+
+    // A fisheye: red within half the radius, green to the rim, blue outside
+    // the circle. The full panorama unrolls the ring between the inner and
+    // outer radius: red and green bands, nothing from outside the circle.
+    CameraRecord fisheye = PlainCameraRecord(8, "Fisheye");
+    fisheye.lensType = 2;
+    fisheye.viewMode360 = 6;
+    fisheye.centerX = 160;
+    fisheye.centerY = 120;
+    fisheye.outerRadius = 110;
+    fisheye.innerRadius = 20;
+    fisheye.fovHalf = 100;
+    HWND round = MakeView(&fisheye, -1);
+    ASSERT_TRUE(round);
+    ViewContext* fish = ViewOf(round);
+    ASSERT_TRUE(fish);
+    Still ring = MakeStill(320, 240, [](int x, int y) {
+        const int dx = x - 160, dy = y - 120;
+        const int d2 = dx * dx + dy * dy;
+        if (d2 < 65 * 65) return RGB(255, 0, 0);
+        if (d2 < 115 * 115) return RGB(0, 255, 0);
+        return RGB(0, 0, 255);
+    });
+    ASSERT_EQ(MakeFrameCurrent(fish, ring.image), 1);
+    ASSERT_EQ(RefreshView(round), 1);
+    c = ReadPainted(round, fish);
+    EXPECT_EQ(c.mismatches, 0);
+    const int total = c.red + c.green + c.blue + c.black + c.other;
+    EXPECT_GT(c.red, total / 5) << "the inner band";
+    EXPECT_GT(c.green, total / 5) << "the outer band";
+    EXPECT_EQ(c.blue, 0) << "nothing from outside the lens circle";
+    // The bands run across the panorama: a row is all of one colour.
+    dc = GetDC(round);
+    const COLORREF top = GetPixel(dc, 321, 30);
+    const COLORREF bottom = GetPixel(dc, 321, 450);
+    EXPECT_NE(top, bottom);
+    for (int x = 0; x < 640; x += 37) {
+        EXPECT_EQ(GetPixel(dc, x, 30), top) << x;
+        EXPECT_EQ(GetPixel(dc, x, 450), bottom) << x;
+    }
+    ReleaseDC(round, dc);
+    g_showLocation = showLocation;
+}
+
 // Colours within the status line's cell.
 struct LineColours {
     int red = 0, yellow = 0, white = 0, other = 0;
@@ -487,6 +612,12 @@ TEST_F(ViewWindowTest, HostFedViews) {
     EXPECT_EQ(ViewOf(window), view) << "re-created in place, without a stop";
     EXPECT_NE(view->viewMutex, nullptr);
     EXPECT_FALSE(view->stopRequest);
+    EXPECT_STREQ(view->record.location, "Fed");
+
+    CameraRecord other = PlainCameraRecord(8, "Other");
+    ASSERT_EQ(ReloadViewCamera(window, &other), 1);
+    EXPECT_STREQ(view->record.location, "Other") << "with the record given";
+    EXPECT_EQ(OwnerViewContext(view->record.ownerView), view);
 }
 
 TEST(ViewMutex, EachViewHasItsOwnUnnamedMutex) {

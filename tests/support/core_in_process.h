@@ -18,6 +18,7 @@
 #include "core/startup/startup.h"
 #include "core/view/camera_record.h"
 #include "core/view/camera_store.h"
+#include "tests/support/camera_store_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace zentri_test {
@@ -57,14 +58,7 @@ protected:
 
     // Writes "Config.ure" with one slot per record.
     void WriteStore(const std::vector<CameraRecord>& records) {
-        std::vector<unsigned char> bytes;
-        for (const CameraRecord& r : records) {
-            StoreSlot slot{};
-            slot.record = r;
-            const auto* p = reinterpret_cast<const unsigned char*>(&slot);
-            bytes.insert(bytes.end(), p, p + sizeof slot);
-        }
-        ASSERT_TRUE(WriteWholeFile(folder_.File(kCameraStoreFile), bytes.data(), bytes.size()));
+        ASSERT_TRUE(WriteCameraStore(folder_.File(kCameraStoreFile), records));
     }
 
     CameraRecord StoredRecord(int slot) const {

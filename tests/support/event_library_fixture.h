@@ -17,6 +17,7 @@
 #include "core/view/camera_store.h"
 #include "core/view/record_text.h"
 #include "core/view/view_context.h"
+#include "tests/support/camera_store_file.h"
 #include "tests/support/event_double_log.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,14 +61,7 @@ protected:
 
     // Writes a store of these records (one slot each).
     void WriteStore(const std::vector<CameraRecord>& records) {
-        std::vector<unsigned char> bytes;
-        for (const CameraRecord& r : records) {
-            StoreSlot slot{};
-            slot.record = r;
-            const auto* p = reinterpret_cast<const unsigned char*>(&slot);
-            bytes.insert(bytes.end(), p, p + sizeof slot);
-        }
-        ASSERT_TRUE(WriteWholeFile(folder_.File(kCameraStoreFile), bytes.data(), bytes.size()));
+        ASSERT_TRUE(WriteCameraStore(folder_.File(kCameraStoreFile), records));
     }
 
     // A store whose slot for the camera is the view's own record.
