@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
     DefaultCameraRecord();
     CameraRecord r = *CreateConfigure(lens, width, height, argc == 10 ? argv[9] : "Camera");
+    std::memset(r.host, 0, sizeof r.host);
     std::memcpy(r.host, host.data(), host.size());
     r.httpPort = port;
     r.cameraType = type;
