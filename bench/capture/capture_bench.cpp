@@ -45,10 +45,24 @@ double Seconds(const FILETIME& t) {
     return static_cast<double>(v.QuadPart) / 1e7;
 }
 
+// The view's sink, counting what the loop hands it and what it drops.
+class CountingSink : public ViewCaptureSink {
+public:
+    CountingSink() : ViewCaptureSink(CaptureKind::MjpegPush) {}
+    HandOffResult HandOffFrame(ViewContext& view, const uint8_t* jpeg, size_t length) override {
+        ++found;
+        const HandOffResult r = ViewCaptureSink::HandOffFrame(view, jpeg, length);
+        dropped += r == HandOffResult::Dropped;
+        return r;
+    }
+    long found = 0;
+    long dropped = 0;
+};
+
 struct Camera {
     loopback::Camera loop;
     ViewContext* view = nullptr;
-    std::unique_ptr<ViewCaptureSink> sink;
+    std::unique_ptr<CountingSink> sink;
     HANDLE thread = nullptr;
     double cpuSeconds = 0;
     int sent = 0;
@@ -115,7 +129,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "capture_bench: camera or view could not be made\n");
             return 1;
         }
-        c.sink = std::make_unique<ViewCaptureSink>(CaptureKind::MjpegPush);
+        c.sink = std::make_unique<CountingSink>();
     }
 
     FILETIME c0, e0, k0, u0;
@@ -123,6 +137,12 @@ int main(int argc, char** argv) {
     const ULONGLONG start = GetTickCount64();
     for (Camera& c : cameras) c.thread = CreateThread(nullptr, 0, CaptureThread, &c, 0, nullptr);
     Sleep(static_cast<DWORD>(seconds) * 1000);
+    // Processor time of each thread while it still runs (an ended thread's
+    // times are not kept everywhere).
+    for (Camera& c : cameras) {
+        FILETIME tc, te, tk, tu;
+        if (GetThreadTimes(c.thread, &tc, &te, &tk, &tu)) c.cpuSeconds = Seconds(tk) + Seconds(tu);
+    }
     // Stop: as the view does it.
     for (Camera& c : cameras) {
         InterlockedExchange(&c.view->stopRequest, 1);
@@ -130,8 +150,6 @@ int main(int argc, char** argv) {
     }
     for (Camera& c : cameras) {
         WaitForSingleObject(c.thread, INFINITE);
-        FILETIME tc, te, tk, tu;
-        if (GetThreadTimes(c.thread, &tc, &te, &tk, &tu)) c.cpuSeconds = Seconds(tk) + Seconds(tu);
         CloseHandle(c.thread);
     }
     const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
@@ -141,7 +159,7 @@ int main(int argc, char** argv) {
 
     long sent = 0, delivered = 0;
     double threadCpu = 0;
-    std::printf("\n camera   sent  delivered  lost  CPU s  CPU %% of a core\n");
+    std::printf("\n camera   sent  found  delivered  lost  CPU s  CPU %% of a core\n");
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera& c = cameras[i];
         c.sent = loopback::Stats(c.loop).parts;
@@ -149,7 +167,7 @@ int main(int argc, char** argv) {
         sent += c.sent;
         delivered += got;
         threadCpu += c.cpuSeconds;
-        std::printf(" %6zu %6d %10ld %5ld %6.2f %8.1f\n", i, c.sent, got, c.sent - got, c.cpuSeconds,
+        std::printf(" %6zu %6d %6ld %10ld %5ld %6.2f %8.1f\n", i, c.sent, c.sink->found, got, c.sent - got, c.cpuSeconds,
                     100.0 * c.cpuSeconds / wall);
         loopback::CloseCamera(c.loop);
     }

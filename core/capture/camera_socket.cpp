@@ -188,16 +188,28 @@ NetResult ConnectWithin(ViewContext& view, SOCKET s, const sockaddr_in& address)
             if (GetTickCount64() - start >= static_cast<ULONGLONG>(kConnectWaitMs)) break;
         }
     }
-    u_long blocking = 0;
-    ioctlsocket(s, FIONBIO, &blocking);
+    // The socket stays non-blocking: receives wait in select slices only when
+    // nothing is buffered, so a streaming camera costs one call per piece.
     return result;
 }
 
 bool SendAll(SOCKET s, const void* data, size_t length) {
+    const ULONGLONG start = GetTickCount64();
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         const int chunk = length > 65536 ? 65536 : static_cast<int>(length);
         const int sent = send(s, p, chunk, 0);
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            // The camera reads nothing: wait for room, bounded, in slices; a
+            // stop shuts the socket down, which ends the wait with an error.
+            if (GetTickCount64() - start >= static_cast<ULONGLONG>(kConnectWaitMs)) return false;
+            fd_set writable;
+            FD_ZERO(&writable);
+            FD_SET(s, &writable);
+            timeval slice{0, static_cast<long>(kWaitSliceMs * 1000)};
+            if (select(0, nullptr, &writable, nullptr, &slice) < 0) return false;
+            continue;
+        }
         if (sent <= 0) return false;
         p += sent;
         length -= static_cast<size_t>(sent);
@@ -211,15 +223,17 @@ int ReceiveSome(ViewContext& view, SOCKET s, uint8_t* buffer, size_t capacity) {
     for (;;) {
         if (StopRequested(view)) return kReceiveStopped;
         if (IdleSeconds(view) > kIdleLimitSeconds) return kReceiveIdle;
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(s, &readable);
-        timeval slice{0, static_cast<long>(kWaitSliceMs * 1000)};
-        const int ready = select(0, &readable, nullptr, nullptr, &slice);
-        if (ready < 0) return kReceiveError;
-        if (ready == 0) continue;
+        // Buffered data is taken at once; only an empty socket is waited on.
         const int n = recv(s, reinterpret_cast<char*>(buffer), want, 0);
         if (n > 0) return n;
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(s, &readable);
+            timeval slice{0, static_cast<long>(kWaitSliceMs * 1000)};
+            if (select(0, &readable, nullptr, nullptr, &slice) < 0) return kReceiveError;
+            continue;
+        }
         if (StopRequested(view)) return kReceiveStopped;
         return n == 0 ? kReceiveClosed : kReceiveError;
     }

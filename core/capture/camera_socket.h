@@ -59,10 +59,11 @@ void ShutdownViewSockets(ViewContext& view);
 
 void SetReceiveBufferSize(SOCKET s, int bytes);
 
-// Connects within kConnectWaitMs, testing stopRequest meanwhile.
+// Connects within kConnectWaitMs, testing stopRequest meanwhile. Leaves the
+// socket non-blocking: SendAll and ReceiveSome wait in slices themselves.
 NetResult ConnectWithin(ViewContext& view, SOCKET s, const sockaddr_in& address);
 
-// Sends every byte, or fails.
+// Sends every byte, or fails (waiting at most kConnectWaitMs for room).
 bool SendAll(SOCKET s, const void* data, size_t length);
 
 // Results of ReceiveSome besides a positive byte count.
