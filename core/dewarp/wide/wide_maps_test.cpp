@@ -1,0 +1,357 @@
+#include "core/dewarp/wide/wide_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/dewarp/wide/wide_layouts.h"
+#include "core/dewarp/wide/wide_test_support.h"
+
+using namespace wide_test;
+
+namespace {
+
+const int kProjections[] = {kOutputLinear, kOutputCylEquidistant, kOutputCylEqualArea, kOutputMercator, kOutputMiller,
+                            kOutputPerspective};
+
+bool SameMaps(const TestMap& a, const TestMap& b) { return a.coords == b.coords && a.fractions == b.fractions; }
+
+// A sub-view matrix for the perspective builder.
+struct Matrix {
+    double m[3][3];
+    int32_t fixed[9];
+    Matrix(double zoom, double pan, double tilt, int width) {
+        wide_engine::SetViewMatrix(zoom, pan, tilt, 0, width, 1, m, fixed);
+    }
+    WideEngineTables Tables() const { return {wide_engine::AtanTable(), wide_engine::HypotTable(), fixed}; }
+};
+
+// The column-and-row tables and the threads give the same map as the
+// formula evaluated pixel by pixel, for every model, projection, flip and
+// kind of panorama piece.
+TEST(WideMaps, PanoramaEqualsDirectFormula) {
+    struct Piece {
+        int mode, index, presets;
+    } pieces[] = {{1, 3, 1}, {5, 1, 1}, {2, 0, 0}, {0, 3, 1}};
+    for (int model = 0; model < kLensModelCount; ++model) {
+        for (int projection : kProjections) {
+            for (int flips = 0; flips < 4; ++flips) {
+                for (const Piece& p : pieces) {
+                    CameraRecord r = WideRecord(8, model, projection);
+                    r.flipH = flips & 1;
+                    r.flipV = flips >> 1;
+                    r.wideMode = p.mode;
+                    r.wideAnglePresets = p.presets;
+                    r.wideZoom = 40;
+                    r.wideTilt = 5;
+                    r.presets180[0] = {{}, 0.4, 0.3, 0.6};
+                    WideLens lens = SelectedLens(&r);
+                    TestMap fast(48, 32), direct(48, 32);
+                    WideMapTarget ft = fast.Target(), dt = direct.Target();
+                    if (p.mode == 1) ft.cellWidth = dt.cellWidth = 48, ft.cellHeight = dt.cellHeight = 32;
+                    BuildWidePanoramaMap(lens, &r, ft, p.index);
+                    BuildWidePanoramaMapDirect(lens, &r, dt, p.index);
+                    ASSERT_TRUE(SameMaps(fast, direct))
+                        << "model " << model << " projection " << projection << " flips " << flips << " mode " << p.mode;
+                }
+            }
+        }
+    }
+}
+
+// Large enough to be shared among threads.
+TEST(WideMaps, ThreadedBuildsEqualDirectFormula) {
+    for (int model : {kLensEquidistant, kLensVerticalPerspective}) {
+        CameraRecord r = WideRecord(8, model, kOutputMercator);
+        r.wideMode = 1;
+        r.flipV = 1;
+        WideLens lens = SelectedLens(&r);
+        TestMap fast(320, 200), direct(320, 200);
+        WideMapTarget ft = fast.Target(), dt = direct.Target();
+        ft.cellWidth = dt.cellWidth = 320;
+        ft.cellHeight = dt.cellHeight = 200;
+        BuildWidePanoramaMap(lens, &r, ft, 3);
+        BuildWidePanoramaMapDirect(lens, &r, dt, 3);
+        EXPECT_TRUE(SameMaps(fast, direct)) << model;
+
+        r.wideMode = 4;
+        fast.Reset();
+        direct.Reset();
+        Matrix m(70, 20, -10, 320);
+        ft = fast.Target();
+        dt = direct.Target();
+        BuildWidePerspectiveMap(lens, &r, ft, 4, m.Tables());
+        BuildWidePerspectiveMapDirect(lens, &r, dt, 4, m.Tables());
+        EXPECT_TRUE(SameMaps(fast, direct)) << model;
+    }
+}
+
+TEST(WideMaps, PerspectiveEqualsDirectFormula) {
+    struct Piece {
+        int mode, index;
+    } pieces[] = {{4, 4}, {2, 1}, {0, 0}, {6, 2}};
+    for (int model = 0; model < kLensModelCount; ++model) {
+        for (int flips = 0; flips < 4; ++flips) {
+            for (const Piece& p : pieces) {
+                CameraRecord r = WideRecord(9, model, kOutputCylEquidistant);
+                r.flipH = flips & 1;
+                r.flipV = flips >> 1;
+                r.wideMode = p.mode;
+                WideLens lens = SelectedLens(&r);
+                TestMap fast(48, 32), direct(48, 32);
+                Matrix m(60, -15, 12, p.mode == 4 ? 48 : 24);
+                BuildWidePerspectiveMap(lens, &r, fast.Target(), p.index, m.Tables());
+                BuildWidePerspectiveMapDirect(lens, &r, direct.Target(), p.index, m.Tables());
+                ASSERT_TRUE(SameMaps(fast, direct)) << "model " << model << " flips " << flips << " mode " << p.mode;
+            }
+        }
+    }
+}
+
+// The table arctangent, table length and fixed-point matrix stay within a
+// pixel of the same view computed with atan2 and hypot in double precision.
+TEST(WideMaps, PerspectiveMatchesAtan2Reference) {
+    struct View {
+        double zoom, pan, tilt;
+    } views[] = {{60, 0, 0}, {90, 30, -20}, {40, -50, 25}, {120, 10, 10}, {10, 45, -30}};
+    const int w = 128, h = 96;
+    for (int model : {0, 1, 2, 3, 4, 5, 6}) {
+        for (const View& v : views) {
+            CameraRecord r = WideRecord(8, model, kOutputCylEquidistant);
+            r.wideMode = 4;
+            WideLens lens = SelectedLens(&r);
+            TestMap map(w, h);
+            Matrix m(v.zoom, v.pan, v.tilt, w);
+            BuildWidePerspectiveMap(lens, &r, map.Target(), 4, m.Tables());
+
+            WideLensPlacement place;
+            ASSERT_TRUE(WideLensPlacementOf(r, 640, 480, &place));
+            double f = w / (2 * std::tan(v.zoom * kDeg / 2));
+            double cp = std::cos(v.pan * kDeg), sp = std::sin(v.pan * kDeg);
+            double ct = std::cos(v.tilt * kDeg), st = std::sin(v.tilt * kDeg);
+            double worst = 0;
+            int compared = 0;
+            for (int row = 0; row < h; ++row) {
+                for (int col = 0; col < w; ++col) {
+                    // Memory row 0 holds the first computed row, y0 = -h/2.
+                    double x = col - (w - 1) / 2, y = row - h / 2;
+                    double bx = x / f * cp + y / f * st * sp + ct * sp;
+                    double by = y / f * ct - st;
+                    double bz = x / f * -sp + y / f * st * cp + ct * cp;
+                    double lon = std::atan2(bx, bz), lat = -std::atan2(by, std::hypot(bz, bx));
+                    double px, py;
+                    // Only what the lens circle holds is a picture.
+                    if (!lens.lensModelFn(lens, lon, lat, &px, &py) || std::hypot(px, py) > 1) continue;
+                    double refX = (place.cx8 + place.rx8 * px) / 256, refY = (place.cy8 + place.ry8 * py) / 256;
+                    ASSERT_FALSE(map.OffPicture(row, col)) << model;
+                    worst = std::max({worst, std::fabs(map.SourceX(row, col) - refX),
+                                      std::fabs(map.SourceY(row, col) - refY)});
+                    ++compared;
+                }
+            }
+            EXPECT_GT(compared, w * h / 4) << model;
+            EXPECT_LT(worst, 1.0) << "model " << model << " zoom " << v.zoom << " pan " << v.pan << " tilt " << v.tilt;
+        }
+    }
+}
+
+// Both kinds of map show the picture upright and unmirrored: the top row of
+// the output comes from higher in the lens picture than the bottom row, the
+// left column from further left; the record's flips mirror that.
+TEST(WideMaps, PanoramaAndPerspectiveAreUpright) {
+    const int w = 64, h = 48;
+    for (int flips = 0; flips < 4; ++flips) {
+        bool flipH = flips & 1, flipV = flips >> 1;
+        CameraRecord r = WideRecord(8, kLensEquidistant, kOutputCylEquidistant);
+        r.flipH = flipH;
+        r.flipV = flipV;
+        r.wideMode = 1;
+        WideLens lens = SelectedLens(&r);
+        TestMap pano(w, h), persp(w, h);
+        WideMapTarget t = pano.Target();
+        t.cellWidth = w;
+        t.cellHeight = h;
+        BuildWidePanoramaMap(lens, &r, t, 3);
+        r.wideMode = 4;
+        Matrix m(90, 0, 0, w);
+        BuildWidePerspectiveMap(lens, &r, persp.Target(), 4, m.Tables());
+        for (const TestMap* map : {&pano, &persp}) {
+            const char* what = map == &pano ? "panorama" : "perspective";
+            int top = h - 1, bottom = 0, mid = h / 2;
+            EXPECT_EQ(map->SourceY(top, w / 2) < map->SourceY(bottom, w / 2), !flipV) << what << " flips " << flips;
+            EXPECT_EQ(map->SourceX(mid, 0) < map->SourceX(mid, w - 1), !flipH) << what << " flips " << flips;
+        }
+        // A view looking straight ahead sees the lens centre in its middle
+        // pixel (x = 0, y = 0 of the view, mirrored with the flips).
+        int centreRow = flipV ? h - 1 - h / 2 : h / 2, centreCol = flipH ? w - 1 - (w - 1) / 2 : (w - 1) / 2;
+        EXPECT_EQ(persp.SourceX(centreRow, centreCol), 320) << flips;
+        EXPECT_EQ(persp.SourceY(centreRow, centreCol), 240) << flips;
+    }
+}
+
+// Nothing can be placed: the whole region renders black, never the
+// source's top-left pixel.
+TEST(WideMaps, FailuresWriteTheOffPictureMarker) {
+    struct Case {
+        const char* what;
+        int projection;
+        int referenceWidth;
+    } cases[] = {{"perspective output code", kOutputPerspective, 640}, {"zero reference width", kOutputCylEquidistant, 0}};
+    for (const Case& c : cases) {
+        CameraRecord r = WideRecord(8, kLensEquidistant, c.projection);
+        r.wideMode = 1;
+        WideLens lens = SelectedLens(&r);
+        r.referenceWidth = c.referenceWidth;
+        TestMap map(32, 24);
+        WideMapTarget t = map.Target();
+        t.cellWidth = 32;
+        t.cellHeight = 24;
+        BuildWidePanoramaMap(lens, &r, t, 3);
+        for (int row = 0; row < 24; ++row)
+            for (int col = 0; col < 32; ++col) ASSERT_TRUE(map.OffPicture(row, col)) << c.what;
+        EXPECT_EQ(map.fractions[0], 0);
+    }
+}
+
+// A coordinate beyond the 16-bit range is black, never wrapped around.
+TEST(WideMaps, CoordinatesThatDoNotFitAreOffPicture) {
+    CameraRecord r = WideRecord(8, kLensGnomonic, kOutputLinear);
+    r.outerRadius = 12000;
+    r.wideMode = 1;
+    WideLens lens = SelectedLens(&r);
+    TestMap map(64, 8);
+    WideMapTarget t = map.Target();
+    t.cellWidth = 64;
+    t.cellHeight = 8;
+    BuildWidePanoramaMap(lens, &r, t, 3);
+    int row = 4, markers = 0;
+    double last = -1e9;
+    for (int col = 0; col < 64; ++col) {
+        if (map.OffPicture(row, col)) {
+            ++markers;
+            EXPECT_TRUE(col < 16 || col > 48) << col;
+            continue;
+        }
+        EXPECT_GT(map.SourceX(row, col), last) << col;
+        last = map.SourceX(row, col);
+    }
+    EXPECT_GT(markers, 0);
+    EXPECT_FALSE(map.OffPicture(row, 32));
+}
+
+// The cells of the modes and the rebuild and render tables.
+TEST(WideLayouts, RegionsAndTables) {
+    struct Case {
+        int mode, index;
+        bool shown;
+        WideRegion region;
+    } cases[] = {
+        {0, 3, true, {0, 240, 320, 240}},  {0, 0, true, {320, 240, 320, 240}}, {0, 1, true, {0, 0, 320, 240}},
+        {0, 2, true, {320, 0, 320, 240}},  {0, 4, false, {}},                  {1, 3, true, {0, 0, 640, 480}},
+        {1, 0, false, {}},                 {2, 3, true, {0, 240, 320, 240}},   {3, 0, false, {}},
+        {4, 4, true, {0, 0, 640, 480}},    {4, 0, false, {}},                  {5, 1, true, {0, 0, 640, 240}},
+        {5, 3, true, {0, 240, 320, 240}},  {5, 0, true, {320, 240, 320, 240}}, {5, 2, false, {}},
+        {6, 2, true, {320, 0, 320, 240}},  {6, 3, false, {}},
+    };
+    for (const Case& c : cases) {
+        int cw, ch;
+        WideSubViewSize(c.mode, 640, 480, &cw, &ch);
+        WideRegion got{};
+        ASSERT_EQ(WideSubViewRegion(c.mode, c.index, 640, 480, cw, ch, &got), c.shown) << c.mode << "/" << c.index;
+        if (!c.shown) continue;
+        EXPECT_EQ(got.left, c.region.left) << c.mode << "/" << c.index;
+        EXPECT_EQ(got.bottom, c.region.bottom) << c.mode << "/" << c.index;
+        EXPECT_EQ(got.width, c.region.width) << c.mode << "/" << c.index;
+        EXPECT_EQ(got.height, c.region.height) << c.mode << "/" << c.index;
+    }
+
+    struct Marks {
+        int mode;
+        int dirty[6];
+        bool validate;
+    } marks[] = {{0, {1, 1, 1, 0, 0, 0}, true}, {1, {0, 0, 0, 0, 0, 0}, false}, {2, {1, 1, 1, 1, 0, 0}, true},
+                 {4, {0, 0, 0, 0, 1, 0}, true}, {5, {1, 1, 0, 1, 0, 0}, true},  {6, {1, 1, 1, 0, 0, 0}, true}};
+    for (const Marks& m : marks) {
+        int dirty[6] = {};
+        EXPECT_EQ(WideMarkSubViewsForRebuild(m.mode, dirty), m.validate) << m.mode;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(dirty[i], m.dirty[i]) << m.mode << "/" << i;
+    }
+
+    struct Kept {
+        int mode;
+        int dirty[6];
+    } kept[] = {{3, {0, 0, 0, 0, 0, 1}}, {4, {0, 0, 0, 0, 1, 1}}, {5, {1, 1, 0, 1, 1, 1}},
+                {1, {0, 0, 0, 1, 0, 1}}, {6, {1, 1, 1, 1, 0, 0}}, {0, {1, 1, 1, 1, 1, 1}}};
+    for (const Kept& k : kept) {
+        int dirty[6] = {1, 1, 1, 1, 1, 1};
+        WideClearHiddenSubViews(k.mode, dirty);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(dirty[i], k.dirty[i]) << k.mode << "/" << i;
+    }
+
+    int order[6];
+    ASSERT_EQ(WideRenderOrder(5, order), 3);
+    EXPECT_EQ(order[2], 3);
+    ASSERT_EQ(WideRenderOrder(6, order), 3);
+    ASSERT_EQ(WideRenderOrder(0, order), 4);
+    EXPECT_EQ(order[3], 3);
+    ASSERT_EQ(WideRenderOrder(4, order), 1);
+    EXPECT_EQ(order[0], 4);
+    EXPECT_EQ(WideUpdatePathOf(3), kWideSourcePath);
+    EXPECT_EQ(WideUpdatePathOf(6), kWideInsetPath);
+    EXPECT_EQ(WideUpdatePathOf(5), kWideSubViewPath);
+}
+
+// Every mode, with perspective and with legacy cut-out sub-views, writes
+// every entry of the output: what the sub-views of the mode do not cover,
+// the source picture does, and the sub-view builders fill their regions.
+TEST(WideLayouts, EveryModeWritesEveryOutputPixel) {
+    const int w = 64, h = 48;
+    for (int mode = 0; mode < kWideModeCount; ++mode) {
+        for (int presets : {0, 1}) {
+            for (int lensType : {8, 9}) {
+                CameraRecord r = WideRecord(lensType, kLensStereographic, kOutputMiller);
+                r.wideMode = mode;
+                r.wideAnglePresets = presets;
+                r.wideZoom = 0;  // repaired by the band
+                TestView v(r, w, h);
+                Validate180Presets(v.view);
+                int dirty[6] = {};
+                WideMarkSubViewsForRebuild(mode, dirty);
+                for (int i = 0; i < 6; ++i) dirty[i] = 1;  // a full rebuild marks all
+                WideClearHiddenSubViews(mode, dirty);
+                int order[6];
+                int n = WideRenderOrder(mode, order);
+                bool built[6] = {};
+                for (int k = 0; k < n && WideUpdatePathOf(mode) != kWideSourcePath; ++k) {
+                    if (!dirty[order[k]]) continue;
+                    BuildWideSubViewMap(v.view, order[k]);
+                    built[order[k]] = true;
+                }
+                // The source picture's part is the source builders' (whole
+                // output or inset): mark it written.
+                WideRegion src;
+                bool hasSource = WideSourceRegion(mode, w, h, v.view.map.cellWidth, v.view.map.cellHeight, &src);
+                int unwritten = 0, overlapped = 0;
+                for (int row = 0; row < h; ++row) {
+                    for (int col = 0; col < w; ++col) {
+                        bool inSource = hasSource && col >= src.left && col < src.left + src.width &&
+                                        row >= src.bottom && row < src.bottom + src.height;
+                        if (inSource) {
+                            overlapped += !v.map.Unwritten(row, col);
+                            continue;
+                        }
+                        unwritten += v.map.Unwritten(row, col);
+                    }
+                }
+                EXPECT_EQ(unwritten, 0) << "mode " << mode << " presets " << presets << " type " << lensType;
+                EXPECT_EQ(overlapped, 0) << "mode " << mode << " presets " << presets;
+                // The spare entries past the output are never written.
+                EXPECT_EQ(v.map.coords[2 * w * h], TestMap::kUnwritten);
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(built[i], bool(WideShownSubViews(mode) & (1u << i))) << "mode " << mode << " sub-view " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
