@@ -226,25 +226,67 @@ void WriteWideEntry(const WideMapTarget& map, int entry, const WideLensPlacement
     fractions[0] = fractions[1] = 0;
 }
 
-void BuildWidePanoramaMapDirect(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index) {
+namespace {
+
+// What a panorama build of one region needs: where it goes, where the lens
+// is, and the window stepped over the region's columns and rows.
+struct PanoramaBuild {
     Layout layout;
-    if (!PanoramaLayout(*record, map, index, &layout)) return;
-    WideLensPlacement placement{};
-    bool placed = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &placement);
-    bool usable = placed && lens.lensModelFn && lens.outputProjectionFn;
-    Window w = PanoramaWindow(lens, record, index);
-    int columns = layout.region.width, rows = layout.region.height;
-    double du = Step(w.uStart, w.uEnd, columns), dv = Step(w.vStart, w.vEnd, rows);
-    double v = w.vStart;
-    for (int i = 0; i < rows; ++i) {
-        double u = w.uStart;
-        for (int c = 0; c < columns; ++c) {
+    WideLensPlacement placement;
+    bool placed;
+    Window window;
+    double du, dv;
+};
+
+bool PreparePanorama(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index,
+                     PanoramaBuild* b) {
+    if (!PanoramaLayout(*record, map, index, &b->layout)) return false;
+    b->placement = {};
+    b->placed = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &b->placement);
+    b->window = PanoramaWindow(lens, record, index);
+    b->du = Step(b->window.uStart, b->window.uEnd, b->layout.region.width);
+    b->dv = Step(b->window.vStart, b->window.vEnd, b->layout.region.height);
+    return true;
+}
+
+// The same for a perspective view: its region, pixel origin and matrix.
+struct PerspectiveBuild {
+    Layout layout;
+    int x0, y0;
+    WideLensPlacement placement;
+    PerspectiveModel model;
+    bool usable;
+    int32_t m[9];
+};
+
+bool PreparePerspective(const WideLens& lens, const CameraRecord& record, const WideMapTarget& map, int index,
+                        const WideEngineTables& tables, PerspectiveBuild* b) {
+    if (!PerspectiveLayout(record, map, index, &b->layout, &b->x0, &b->y0)) return false;
+    b->placement = {};
+    b->model = {};
+    b->usable = WideLensPlacementOf(record, map.frameWidth, map.frameHeight, &b->placement) &&
+                MakePerspectiveModel(lens, tables, &b->model);
+    std::fill(b->m, b->m + 9, 0);
+    if (b->usable) std::copy(tables.viewMatrixFixed, tables.viewMatrixFixed + 9, b->m);
+    return true;
+}
+
+}  // namespace
+
+void BuildWidePanoramaMapDirect(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index) {
+    PanoramaBuild b;
+    if (!PreparePanorama(lens, record, map, index, &b)) return;
+    bool usable = b.placed && lens.lensModelFn && lens.outputProjectionFn;
+    double v = b.window.vStart;
+    for (int i = 0; i < b.layout.region.height; ++i) {
+        double u = b.window.uStart;
+        for (int c = 0; c < b.layout.region.width; ++c) {
             double lon, lat, x = 0, y = 0;
             bool ok = usable && lens.outputProjectionFn(lens, u, v, &lon, &lat) && lens.lensModelFn(lens, lon, lat, &x, &y);
-            WriteWideEntry(map, layout.Entry(i, c, map.outputWidth), placement, ok, x, y);
-            u += du;
+            WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, x, y);
+            u += b.du;
         }
-        v += dv;
+        v += b.dv;
     }
 }
 
@@ -256,30 +298,27 @@ void BuildWidePanoramaMap(const WideLens& lens, CameraRecord* record, const Wide
         BuildWidePanoramaMapDirect(lens, record, map, index);
         return;
     }
-    Layout layout;
-    if (!PanoramaLayout(*record, map, index, &layout)) return;
-    WideLensPlacement placement{};
-    bool placed = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &placement);
-    Window w = PanoramaWindow(lens, record, index);
-    int columns = layout.region.width, rows = layout.region.height;
+    PanoramaBuild b;
+    if (!PreparePanorama(lens, record, map, index, &b)) return;
+    int columns = b.layout.region.width, rows = b.layout.region.height;
 
-    // Every projection separates: longitude follows u alone, latitude v alone.
+    // Every projection separates: longitude follows u alone, latitude v
+    // alone. The steps add up as in the per-pixel formula.
     std::vector<WideAngle> lon(columns), lat(rows);
     std::vector<uint8_t> columnOk(columns), rowOk(rows);
-    double du = Step(w.uStart, w.uEnd, columns), dv = Step(w.vStart, w.vEnd, rows);
-    double u = w.uStart;
+    double u = b.window.uStart;
     for (int c = 0; c < columns; ++c) {
         double a = 0;
         columnOk[c] = projection->lonFromU(lens, u, &a);
         lon[c] = MakeWideAngle(a, model->lonNeeds);
-        u += du;
+        u += b.du;
     }
-    double v = w.vStart;
+    double v = b.window.vStart;
     for (int i = 0; i < rows; ++i) {
         double a = 0;
         rowOk[i] = projection->latFromV(lens, v, &a);
         lat[i] = MakeWideAngle(a, model->latNeeds);
-        v += dv;
+        v += b.dv;
     }
 
     WideLensModelCoreFn core = model->core;
@@ -287,8 +326,8 @@ void BuildWidePanoramaMap(const WideLens& lens, CameraRecord* record, const Wide
         for (int i = first; i < end; ++i) {
             for (int c = 0; c < columns; ++c) {
                 double x = 0, y = 0;
-                bool ok = placed && rowOk[i] && columnOk[c] && core(lens, lon[c], lat[i], &x, &y);
-                WriteWideEntry(map, layout.Entry(i, c, map.outputWidth), placement, ok, x, y);
+                bool ok = b.placed && rowOk[i] && columnOk[c] && core(lens, lon[c], lat[i], &x, &y);
+                WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, x, y);
             }
         }
     });
@@ -300,23 +339,18 @@ void BuildWidePerspectiveMapDirect(const WideLens& lens, CameraRecord* record, c
         BuildWidePanoramaMapDirect(lens, record, map, index);
         return;
     }
-    Layout layout;
-    int x0, y0;
-    if (!PerspectiveLayout(*record, map, index, &layout, &x0, &y0)) return;
-    WideLensPlacement placement{};
-    PerspectiveModel model{};
-    bool usable = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &placement) &&
-                  MakePerspectiveModel(lens, tables, &model);
-    const int32_t* m = tables.viewMatrixFixed;
-    for (int i = 0; i < layout.region.height; ++i) {
-        int y = y0 + i;
-        for (int c = 0; c < layout.region.width; ++c) {
-            int x = x0 + c;
+    PerspectiveBuild b;
+    if (!PreparePerspective(lens, *record, map, index, tables, &b)) return;
+    const int32_t* m = b.m;
+    for (int i = 0; i < b.layout.region.height; ++i) {
+        int y = b.y0 + i;
+        for (int c = 0; c < b.layout.region.width; ++c) {
+            int x = b.x0 + c;
             double px = 0, py = 0;
-            bool ok = usable && model.Point(lens, int64_t(m[0]) * x + int64_t(m[3]) * y + m[6],
-                                            int64_t(m[4]) * y + m[7], int64_t(m[2]) * x + int64_t(m[5]) * y + m[8],
-                                            &px, &py);
-            WriteWideEntry(map, layout.Entry(i, c, map.outputWidth), placement, ok, px, py);
+            bool ok = b.usable && b.model.Point(lens, int64_t(m[0]) * x + int64_t(m[3]) * y + m[6],
+                                                int64_t(m[4]) * y + m[7],
+                                                int64_t(m[2]) * x + int64_t(m[5]) * y + m[8], &px, &py);
+            WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, px, py);
         }
     }
 }
@@ -327,28 +361,24 @@ void BuildWidePerspectiveMap(const WideLens& lens, CameraRecord* record, const W
         BuildWidePanoramaMap(lens, record, map, index);
         return;
     }
-    Layout layout;
-    int x0, y0;
-    if (!PerspectiveLayout(*record, map, index, &layout, &x0, &y0)) return;
-    WideLensPlacement placement{};
-    PerspectiveModel model{};
-    bool usable = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &placement) &&
-                  MakePerspectiveModel(lens, tables, &model);
-    int32_t m[9] = {};
-    if (usable) std::copy(tables.viewMatrixFixed, tables.viewMatrixFixed + 9, m);
-    int columns = layout.region.width, rows = layout.region.height;
+    PerspectiveBuild b;
+    if (!PreparePerspective(lens, *record, map, index, tables, &b)) return;
+    const int32_t* m = b.m;
+    int columns = b.layout.region.width, rows = b.layout.region.height;
 
     // Nothing separates here: the direction of every pixel goes through the
-    // table arctangent, so the rows are shared among the cores instead.
+    // table arctangent, so the rows are shared among the cores instead; the
+    // row terms of the matrix are taken out of the column loop.
     ForRowBands(rows, int64_t(rows) * columns, [&](int first, int end) {
         for (int i = first; i < end; ++i) {
-            int y = y0 + i;
+            int y = b.y0 + i;
             int64_t rowX = int64_t(m[3]) * y + m[6], rowY = int64_t(m[4]) * y + m[7], rowZ = int64_t(m[5]) * y + m[8];
             for (int c = 0; c < columns; ++c) {
-                int x = x0 + c;
+                int x = b.x0 + c;
                 double px = 0, py = 0;
-                bool ok = usable && model.Point(lens, int64_t(m[0]) * x + rowX, rowY, int64_t(m[2]) * x + rowZ, &px, &py);
-                WriteWideEntry(map, layout.Entry(i, c, map.outputWidth), placement, ok, px, py);
+                bool ok = b.usable && b.model.Point(lens, int64_t(m[0]) * x + rowX, rowY, int64_t(m[2]) * x + rowZ,
+                                                    &px, &py);
+                WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, px, py);
             }
         }
     });
