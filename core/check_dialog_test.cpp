@@ -1,0 +1,239 @@
+// The Check dialog and the camera export, driven in real windows through
+// the core library's exports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/view/camera_store.h"
+#include "core/view/root_password.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/support/core_copy.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using zentri_test::CoreCopyTest;
+using zentri_test::DialogDriver;
+using zentri_test::ReadWholeFile;
+using zentri_test::WriteWholeFile;
+
+using CheckPasswordFn = INT_PTR(__stdcall*)(HWND);
+using CheckDialogTest = CoreCopyTest;
+
+TEST_F(CheckDialogTest, AcceptsTheExactPasswordOnly) {
+    WriteLegacyPassword("Admin");
+    Load();
+    auto check = Get<CheckPasswordFn>("CheckPassword");
+    INT_PTR result = -2;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            ASSERT_TRUE(dialog);
+            GUITHREADINFO gui = {sizeof gui};
+            GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui);
+            EXPECT_EQ(GetDlgCtrlID(gui.hwndFocus), Z360_IDC_PASSWORD_OLD) << "the entry has the focus";
+            DialogDriver::SetText(dialog, Z360_IDC_PASSWORD_OLD, "admin");
+            DialogDriver::Press(dialog, IDOK);
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(DialogDriver::MessageText(box), Text(Z360_IDS_WRONG_PASSWORD));
+            DialogDriver::Press(box, IDOK);
+            ASSERT_TRUE(DialogDriver::WaitClosed(box));
+            DialogDriver::SetText(dialog, Z360_IDC_PASSWORD_OLD, "Admin");
+            DialogDriver::Press(dialog, IDOK);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+        });
+        result = check(nullptr);
+    }
+    EXPECT_EQ(result, 1);
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            ASSERT_TRUE(dialog);
+            DialogDriver::Press(dialog, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+        });
+        result = check(nullptr);
+    }
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(CheckDialogTest, PassesAtOnceWithoutPassword) {
+    Load();
+    {
+        DialogDriver driver([&](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(500)); });
+        EXPECT_EQ(Get<CheckPasswordFn>("CheckPassword")(nullptr), 1);
+    }
+}
+
+// The "ExportCamera" list and BuildPackInfo.
+class ExportTest : public CoreCopyTest {
+protected:
+    void WriteStore(int slots) {
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < slots; ++i) {
+            StoreSlot s;
+            std::memset(&s, 0x40 + i, sizeof s);
+            s.record.cameraId = 100 + i;
+            s.record.ownerView = 0;
+            std::snprintf(s.record.location, sizeof s.record.location, "Camera %d", i);
+            const auto* p = reinterpret_cast<const unsigned char*>(&s);
+            bytes.insert(bytes.end(), p, p + sizeof s);
+        }
+        ASSERT_TRUE(WriteWholeFile(folder_.File(kCameraStoreFile), bytes.data(), bytes.size()));
+    }
+
+    HWND Open() {
+        HWND dialog = Get<HWND(__stdcall*)(HWND)>("CreatePackDlg")(nullptr);
+        EXPECT_TRUE(dialog);
+        return dialog;
+    }
+
+    int Pack(const std::string& target) {
+        return Get<int(__stdcall*)(HWND, const char*)>("BuildPackInfo")(nullptr, target.c_str());
+    }
+};
+
+TEST_F(ExportTest, ExportsSelectedCamerasInListOrder) {
+    WriteStore(4);
+    Load();
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, Z360_IDC_CAMERA_LIST);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 4);
+    char text[100];
+    SendMessageA(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Camera 2");
+    for (int i : {3, 0, 2}) SendMessageA(list, LB_SETSEL, TRUE, i);
+
+    const std::string target = folder_.File("export.ure");
+    ASSERT_EQ(Pack(target), 1);
+    const auto store = ReadWholeFile(folder_.File(kCameraStoreFile));
+    const auto packed = ReadWholeFile(target);
+    ASSERT_EQ(packed.size(), 9000u);
+    const int order[3] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::equal(packed.begin() + 3000 * i, packed.begin() + 3000 * (i + 1),
+                               store.begin() + 3000 * order[i]))
+            << i;
+    DestroyWindow(dialog);
+}
+
+TEST_F(ExportTest, NothingSelectedOrNoStoreOrNoTarget) {
+    WriteStore(2);
+    Load();
+    HWND dialog = Open();
+    HWND list = GetDlgItem(dialog, Z360_IDC_CAMERA_LIST);
+    const std::string target = folder_.File("export.ure");
+    {
+        DialogDriver driver(
+            [&](DialogDriver& d) {
+                HWND box = d.WaitForWindow();
+                ASSERT_TRUE(box);
+                EXPECT_EQ(DialogDriver::MessageText(box), Text(Z360_IDS_CHOOSE_CAMERA));
+                EXPECT_EQ(DialogDriver::Caption(box), L"???");
+                DialogDriver::Press(box, IDOK);
+            },
+            dialog);
+        EXPECT_EQ(Pack(target), 0);
+    }
+    SendMessageA(list, LB_SETSEL, TRUE, 1);
+    {
+        DialogDriver driver(
+            [&](DialogDriver& d) {
+                HWND box = d.WaitForWindow();
+                ASSERT_TRUE(box);
+                EXPECT_EQ(DialogDriver::MessageText(box), L"File Create fail ");
+                DialogDriver::Press(box, IDOK);
+            },
+            dialog);
+        EXPECT_EQ(Pack(folder_.File("missing\\export.ure")), -1);
+    }
+    DeleteFileA(folder_.File(kCameraStoreFile).c_str());
+    {
+        DialogDriver driver(
+            [&](DialogDriver& d) {
+                HWND box = d.WaitForWindow();
+                ASSERT_TRUE(box);
+                EXPECT_EQ(DialogDriver::MessageText(box), Text(Z360_IDS_NO_CONFIG));
+                DialogDriver::Press(box, IDOK);
+            },
+            dialog);
+        EXPECT_EQ(Pack(target), -1);
+    }
+    EXPECT_FALSE(zentri_test::FileExists(target));
+    DestroyWindow(dialog);
+}
+
+}  // namespace
+
+// The camera report opens in the system's Notepad and is gone afterwards.
+namespace {
+
+struct FoundWindow {
+    const char* part;
+    HWND window;
+};
+
+BOOL CALLBACK FindTitle(HWND w, LPARAM param) {
+    auto* found = reinterpret_cast<FoundWindow*>(param);
+    char title[256];
+    if (GetWindowTextA(w, title, sizeof title) && std::strstr(title, found->part)) {
+        found->window = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForTitle(const char* part) {
+    for (int waited = 0; waited < 15000; waited += 50) {
+        FoundWindow found{part, nullptr};
+        EnumWindows(FindTitle, reinterpret_cast<LPARAM>(&found));
+        if (found.window) return found.window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+using ReportTest = CoreCopyTest;
+
+TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
+    Load();
+    CameraRecord r{};
+    std::strcpy(r.host, "10.0.0.7");
+    auto browse = Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo");
+    EXPECT_EQ(browse(nullptr, &r), 1);
+    HWND notepad = WaitForTitle("Zentri_CCTV_Info");
+    ASSERT_TRUE(notepad) << "Notepad shows the report";
+    DWORD process = 0;
+    GetWindowThreadProcessId(notepad, &process);
+    EXPECT_NE(process, GetCurrentProcessId());
+    PostMessageA(notepad, WM_CLOSE, 0, 0);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    EXPECT_FALSE(zentri_test::FileExists(std::string(folder) + "Zentri_CCTV_Info.tmp"));
+}
+
+TEST_F(ReportTest, FileThatCannotBeCreatedIsReported) {
+    Load();
+    // The temporary folder of this process points nowhere.
+    SetEnvironmentVariableA("TMP", folder_.File("missing").c_str());
+    SetEnvironmentVariableA("TEMP", folder_.File("missing").c_str());
+    CameraRecord r{};
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(DialogDriver::MessageText(box), L"Can not open file for Write Camera Info");
+            DialogDriver::Press(box, IDOK);
+        });
+        EXPECT_EQ(Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo")(nullptr, &r), IDOK);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "core/picture/jpeg_bridge.h"
+
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/picture/dib_blocks.h"
+#include "core/picture/file_bytes.h"
+#include "core/picture/jpeg_codec.h"
+#include "core/picture/settings_trailer.h"
+
+namespace {
+
+// Largest JPEG file LoadJpeg reads into memory.
+constexpr uint64_t kMaxJpegFileBytes = 256u << 20;
+
+// Decode target over a DibHandle: either the caller's image of the right
+// size, or a new one made once the size is known.
+struct DibTarget {
+    DibHandle reuse = nullptr;  // used as is when it is 24 bits of the frame's size
+    DibHandle made = nullptr;   // new image, owned until handed over
+    DibHandle locked = nullptr;
+};
+
+bool MakeDibTarget(void* context, int width, int height, JpegRowTarget* target) {
+    auto* t = static_cast<DibTarget*>(context);
+    DibHandle image = nullptr;
+    if (t->reuse) {
+        LockedDib probe(t->reuse);
+        if (probe.valid() && probe.layout().bitsPerPixel == 24 && probe.layout().width == width &&
+            probe.layout().height == height && probe.layout().paletteEntries == 0)
+            image = t->reuse;
+    }
+    if (!image) {
+        t->made = NewDib24(width, height);
+        if (!t->made) return false;
+        image = t->made;
+    }
+    auto* block = static_cast<uint8_t*>(GlobalLock(image));
+    if (!block) return false;
+    t->locked = image;
+    target->rows = block + kDibInfoHeaderSize;
+    target->stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
+    target->bottomUp = true;
+    return true;
+}
+
+// Decodes into a target; returns the image the frame is in, or null.
+DibHandle DecodeToDib(const uint8_t* data, size_t size, int minSide, DibTarget* target) {
+    const JpegDecodeResult result = DecodeJpegToBgr24(data, size, minSide, kJpegMaxSide, MakeDibTarget, target);
+    if (target->locked) GlobalUnlock(target->locked);
+    if (result == JpegDecodeResult::ok) return target->made ? target->made : target->reuse;
+    FreeDib(target->made);
+    target->made = nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
+DibHandle __stdcall DecodeFromJPEGBuffer(const uint8_t* data, int32_t length) {
+    if (!data || length <= 0) return nullptr;
+    DibTarget target;
+    return DecodeToDib(data, static_cast<size_t>(length), kBufferJpegMinSide, &target);
+}
+
+int DecodeJPEGBufferInto(const uint8_t* data, int32_t length, DibHandle* slot) {
+    if (!slot || !data || length <= 0) return 0;
+    DibTarget target;
+    target.reuse = *slot;
+    DibHandle image = DecodeToDib(data, static_cast<size_t>(length), kBufferJpegMinSide, &target);
+    if (!image) return 0;
+    if (image != *slot) {
+        FreeDib(*slot);
+        *slot = image;
+    }
+    return 1;
+}
+
+int CheckJPEGBuffer(const uint8_t* data, int32_t length) {
+    if (!data || length <= 0) return 0;
+    JpegHeaderInfo info;
+    return ReadJpegHeader(data, static_cast<size_t>(length), &info) ? 1 : 0;
+}
+
+DibHandle __stdcall LoadJpeg(const char* path) {
+    if (!path || !*path) return nullptr;
+    FileBytes file;
+    if (!file.Read(path, kMaxJpegFileBytes)) return nullptr;
+    DibTarget target;
+    return DecodeToDib(file.data(), file.size(), kFileJpegMinSide, &target);
+}
+
+namespace {
+
+bool WriteWhole(FILE* f, const void* data, size_t size) {
+    return fwrite(data, 1, size, f) == size;
+}
+
+}  // namespace
+
+int WriteSnapshotFile(ViewContext* view, void* /*unused*/, const char* path) {
+    if (!view || !path || !*path || !view->currentFrame) return 0;
+    uint8_t* jpeg = nullptr;
+    size_t jpegSize = 0;
+    {
+        LockedDib frame(view->currentFrame);
+        if (!frame.valid() || frame.layout().bitsPerPixel != 24) return 0;
+        const DibLayout& in = frame.layout();
+        if (!EncodeJpegFromBgr24(in.bits, static_cast<ptrdiff_t>(in.stride), true, in.width, in.height,
+                                 kSnapshotJpegQuality, JpegChroma::h4v1, &jpeg, &jpegSize))
+            return 0;
+    }
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(view->record, trailer);
+
+    bool ok = false;
+    if (FILE* f = fopen(path, "wb")) {
+        ok = WriteWhole(f, jpeg, jpegSize) && WriteWhole(f, trailer, sizeof(trailer));
+        ok = fclose(f) == 0 && ok;
+    }
+    free(jpeg);
+    if (!ok) {
+        // A snapshot file is whole or absent.
+        if (_access(path, 0) == 0) _unlink(path);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,219 @@
+#include "core/picture/panoramic_picture.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "core/picture/dib_blocks.h"
+#include "core/picture/picture_defaults.h"
+#include "core/picture/trailer_files.h"
+
+namespace {
+
+typedef HGLOBAL(__stdcall* LoadDibProc)(const char* path);
+
+HMODULE g_loaderModule = nullptr;
+LoadDibProc g_loadDib = nullptr;
+char g_picturePath[kPicturePathChars] = {};
+CameraRecord g_pictureRecord = {};
+HWND g_viewerFrame = nullptr;
+HWND g_viewerOwner = nullptr;  // owner of the picture viewer frame
+
+// The caller id that the core's start-up keeps (128 for the picture
+// utility). Until the start-up code is part of this library no host can set
+// it, and the core's initial value holds.
+int PictureCallerId() {
+    return 4;
+}
+
+// The default presentations of new records (presets of every lens kind).
+// They belong to the camera record code of the core and are applied here
+// once that code is part of this library.
+void ApplyDefaultPresentations(CameraRecord* /*record*/) {}
+
+// The folder of the library this code is linked into, without a trailing
+// separator; empty when it cannot be found.
+void ModuleFolder(char* out, size_t size) {
+    out[0] = '\0';
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<const char*>(&ModuleFolder), &self))
+        return;
+    const DWORD n = GetModuleFileNameA(self, out, static_cast<DWORD>(size));
+    if (n == 0 || n >= size) {
+        out[0] = '\0';
+        return;
+    }
+    if (char* slash = strrchr(out, '\\')) *slash = '\0';
+}
+
+// Display text and patterns of the open dialog, each ended by a zero byte.
+constexpr char kOpenFilter[] =
+    "All File(*.*)\0*.bmp;*.Dib;*.Rle;*.pcx;*.tif;*.gif;*.png;*.pbm;*.pgm;*.ppm;*.XBM;*.BM;*.XPM;*.WBMP;*.tga;*.jpg;*.jpeg;*.jpe;\0"
+    "Bitmap Files\0*.bmp;*.Dib;*.Rle\0"
+    "PCX File\0*.pcx\0"
+    "TGA File\0*.tga\0"
+    "GIF File\0*.gif\0"
+    "TIF File\0*.tif\0"
+    "XBM File\0*.XBM;*.BM\0"
+    "XPM File\0*.XPM\0"
+    "WBMP File\0*.WBMP\0"
+    "PBM File\0*.PBM;*.PGM;*.PPM\0"
+    "JPG File\0*.jpg;*.jpeg;*.jpe\0"
+    "png File\0*.png\0";
+
+bool AskForPicture(HWND owner, const char* folder) {
+    char moduleFolder[MAX_PATH];
+    const char* initial = folder;
+    if (PictureCallerId() == kPictureUtilityCallerId) {
+        ModuleFolder(moduleFolder, sizeof(moduleFolder));
+        initial = moduleFolder;
+    }
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kOpenFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = g_picturePath;
+    ofn.nMaxFile = sizeof(g_picturePath);
+    ofn.lpstrInitialDir = initial;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    return GetOpenFileNameA(&ofn) != 0;
+}
+
+// Steps shared by both openers: checks the picture, fills the picture
+// record (trailer or defaults) and the creation block. The caller frees
+// the image once the window has copied it.
+bool PrepareCreationBlock(DibHandle image, ViewContext* block) {
+    int width = 0;
+    int height = 0;
+    {
+        LockedDib picture(image);
+        if (!picture.valid()) return false;
+        width = picture.layout().width;
+        height = picture.layout().height;
+    }
+    // The window keeps the path in a field of MAX_PATH characters.
+    const size_t pathLength = strnlen(g_picturePath, sizeof(g_picturePath));
+    if (!PictureSizeAccepted(width, height) || pathLength >= sizeof(block->picturePath)) return false;
+    if (!ReadCCTVTrailer(&g_pictureRecord)) {
+        // The presentations set their own view mode; the picture's lens
+        // fields are written after them so that they hold.
+        ApplyDefaultPresentations(&g_pictureRecord);
+        SetPictureLensDefaults(&g_pictureRecord, width, height, PictureCallerId());
+    }
+    g_pictureRecord.pictureFile = 1;
+    memset(block, 0, sizeof(*block));
+    block->record = g_pictureRecord;
+    block->currentFrame = image;
+    memcpy(block->picturePath, g_picturePath, pathLength + 1);
+    block->pictureMode = 1;
+    return true;
+}
+
+}  // namespace
+
+int LoadImageLoader() {
+    if (g_loaderModule && g_loadDib) return 1;
+    if (!g_loaderModule) g_loaderModule = LoadLibraryA("QvLoad5.dll");
+    if (!g_loaderModule) return 0;
+    g_loadDib = reinterpret_cast<LoadDibProc>(reinterpret_cast<void*>(GetProcAddress(g_loaderModule, "LoadDIB")));
+    if (!g_loadDib) {
+        FreeLibrary(g_loaderModule);
+        g_loaderModule = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+void FreeImageLoader() {
+    if (g_loaderModule) FreeLibrary(g_loaderModule);
+    g_loaderModule = nullptr;
+    g_loadDib = nullptr;
+}
+
+DibHandle OpenPictureFile(HWND owner, const char* path, const char* folder) {
+    if (!LoadImageLoader()) return nullptr;
+    memset(&g_pictureRecord, 0, sizeof(g_pictureRecord));
+    if (path) {
+        // A longer path would name another file once cut.
+        if (strnlen(path, kPicturePathChars) >= kPicturePathChars) return nullptr;
+        strcpy(g_picturePath, path);
+    } else if (!AskForPicture(owner, folder)) {
+        return nullptr;
+    }
+    HGLOBAL loaded = g_loadDib(g_picturePath);
+    if (!loaded) return nullptr;
+    DibHandle picture = DuplicateAs24(loaded);
+    GlobalFree(loaded);
+    return picture;
+}
+
+int ReadCCTVTrailer(CameraRecord* record) {
+    return ReadSnapshotTrailer(nullptr, g_picturePath, record);
+}
+
+HWND ShowPictureInViewer(DibHandle image) {
+    if (!image) return nullptr;
+    ViewContext block;
+    HWND frame = nullptr;
+    if (PrepareCreationBlock(image, &block)) {
+        if (g_viewerFrame) {
+            SendMessageA(g_viewerFrame, WM_USER, 0, reinterpret_cast<LPARAM>(&block));
+            frame = g_viewerFrame;
+        } else {
+            frame = OpenSnapshotViewer(&block);
+        }
+    }
+    FreeDib(image);
+    return frame;
+}
+
+HWND AddPictureChild(HWND mdiClient, DibHandle image) {
+    if (!image) return nullptr;
+    ViewContext block;
+    HWND child = nullptr;
+    if (PrepareCreationBlock(image, &block)) child = CreatePictureChild(mdiClient, &block, g_picturePath);
+    FreeDib(image);
+    return child;
+}
+
+// The picture viewer frame ("Brenvik Snapshot MainFrame", placed by
+// FitSnapFramePlacement from "SnapPos") and the MDI picture child ("Halvornik
+// MDI Client") are the snapshot and picture windows' own classes; until those
+// windows are part of this library no picture window opens, and the openers
+// report 0.
+HWND OpenSnapshotViewer(ViewContext* /*block*/) {
+    return nullptr;
+}
+
+HWND CreatePictureChild(HWND /*mdiClient*/, ViewContext* /*block*/, const char* /*title*/) {
+    return nullptr;
+}
+
+void ForgetPictureViewerFrame() {
+    g_viewerFrame = nullptr;
+}
+
+const CameraRecord* CurrentPictureRecord() {
+    return &g_pictureRecord;
+}
+
+const char* CurrentPicturePath() {
+    return g_picturePath;
+}
+
+HWND __stdcall ProcessPanoramicImage(HWND owner) {
+    g_viewerOwner = owner;
+    if (!LoadImageLoader()) return nullptr;
+    DibHandle picture = OpenPictureFile(owner, nullptr, nullptr);
+    if (!picture) return nullptr;
+    return ShowPictureInViewer(picture);
+}
+
+HWND __stdcall AppendPanoramicImage(HWND mdiClient, const char* path, const char* folder, int useFolder) {
+    if (!LoadImageLoader()) return nullptr;
+    DibHandle picture = OpenPictureFile(mdiClient, path, useFolder ? folder : nullptr);
+    if (!picture) return nullptr;
+    return AddPictureChild(mdiClient, picture);
+}

@@ -1,0 +1,28 @@
+#include "core/picture/picture_defaults.h"
+
+void SetPictureLensDefaults(CameraRecord* record, int width, int height, int callerId) {
+    record->sourceWidth = width;
+    record->sourceHeight = height;
+    record->viewMode360 = 4;
+    record->lensType = callerId == kPictureUtilityCallerId ? 8 : 2;
+    record->referenceHeight = 480;
+    record->referenceWidth = height > 0 ? width * 480 / height : 0;
+    record->outerRadius = 240;
+    record->innerRadius = 60;
+    record->centerX = record->referenceWidth / 2;
+    record->centerY = 240;
+}
+
+FramePlacement FitSnapFramePlacement(const FramePlacement* stored, int screenWidth, int screenHeight) {
+    if (stored && stored->left >= -1 && stored->top >= -1 && stored->left <= screenWidth - 30 &&
+        stored->top <= screenHeight - 30 && stored->width >= 400 && stored->height >= 350 &&
+        stored->width <= screenWidth && stored->height <= screenHeight)
+        return *stored;
+    FramePlacement p{};
+    p.width = screenWidth * 3 / 4;
+    p.height = screenHeight * 4 / 5;
+    p.left = p.width / 10;
+    p.top = p.height / 10;
+    p.maximized = 0;
+    return p;
+}

@@ -1,0 +1,35 @@
+#include "core/startup/core_state.h"
+
+int g_layoutCount = 1;
+int g_multiScreenMode = 2;
+
+char g_windowsRoot[100] = "";
+char g_snapshotFolder[MAX_PATH] = "";
+
+HFONT g_interfaceFont = nullptr;
+
+HCURSOR g_cursorSizeWE = nullptr;
+HCURSOR g_cursorArrow = nullptr;
+HCURSOR g_cursorSizeNS = nullptr;
+HCURSOR g_cursorSizeAll = nullptr;
+HBRUSH g_nullBrush = nullptr;
+HPEN g_redPen = nullptr;
+
+int g_showLocation = 1;
+int g_showTime = 1;
+int g_lockScreen = 0;
+int g_protected = 0;
+int g_playbackSpeed = 0;
+int g_mouseInvert = 0;
+int g_backgroundMode = 0;
+
+int g_dvrRecording = 0;
+int gfMotionBlock = 0;  // C linkage from core_state.h
+
+intptr_t g_packFlag = 0;
+int g_vehicleInspection = 0;
+
+HWND g_dvrFrameWindow = nullptr;
+HWND g_snapshotFrameWindow = nullptr;
+
+HWND g_viewWindows[kMaxViews] = {};

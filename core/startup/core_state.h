@@ -1,0 +1,59 @@
+// Process-wide state of the core library. Written on the host's thread;
+// the flags are plain integers that capture threads read without a lock.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Views of the frame (the layout) and the multi-screen mode.
+extern int g_layoutCount;       // 1
+extern int g_multiScreenMode;   // 2, [Panorama] "MultiScreen"
+
+// The Windows folder cut after its first backslash ("C:\"), for the
+// recording drive scan; and the snapshot folder "<system drive>ZentriDVR\".
+extern char g_windowsRoot[100];
+extern char g_snapshotFolder[MAX_PATH];
+
+// From the language library's ResGetHFont; null without it.
+extern HFONT g_interfaceFont;
+
+// Drawing tools of the correction dialogs.
+extern HCURSOR g_cursorSizeWE;
+extern HCURSOR g_cursorArrow;
+extern HCURSOR g_cursorSizeNS;
+extern HCURSOR g_cursorSizeAll;
+extern HBRUSH g_nullBrush;
+extern HPEN g_redPen;  // solid, 2 pixels
+
+// Display settings.
+extern int g_showLocation;    // 1: draw the camera's location on each view
+extern int g_showTime;        // 1: time stamp in DVR playback
+extern int g_lockScreen;      // input lock of views
+extern int g_protected;       // root password required for protected actions
+extern int g_playbackSpeed;   // [DVR] "Speed"
+extern int g_mouseInvert;     // reverse drag and arrow navigation
+extern int g_backgroundMode;  // [Panorama] "Background", caller id 0
+
+// Recording switch: record HTTP cameras. Off until the recording settings
+// are read.
+extern int g_dvrRecording;
+
+// Motion-block display switch; exported, hosts read and write it directly.
+extern "C" int gfMotionBlock;
+
+// Set by SetPackFlag, read by Snapshot.
+extern intptr_t g_packFlag;
+
+// Set by VehicleInspection; nothing reads it.
+extern int g_vehicleInspection;
+
+// Top-level windows of other parts, 0 when none: the DVR frame and the
+// snapshot frame. Their owners set and clear them.
+extern HWND g_dvrFrameWindow;
+extern HWND g_snapshotFrameWindow;
+
+// The frame's view windows, indexed by control id; each keeps its
+// ViewContext in window long 0.
+constexpr int kMaxViews = 32;
+extern HWND g_viewWindows[kMaxViews];

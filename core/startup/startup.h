@@ -1,0 +1,39 @@
+// Start-up of the core library.
+//
+// The library entry runs under the loader lock, where loading another
+// library, registering window classes, creating windows (the drive scan)
+// and reading the registry are not safe. It therefore only sets the error
+// mode, makes the snapshot folder, keeps the module and reads "User.dat";
+// everything else of the start-up runs once, in its usual order, on the
+// first call of any export (every export calls EnsureHalvornikStarted
+// first). The settings it reads come from the section of the caller id the
+// library has at load time, as if it had run in the entry.
+#pragma once
+
+#include <windows.h>
+
+// File name of the language library, found in the module folder.
+#ifndef HALVORNIK_LANGUAGE_LIBRARY
+#define HALVORNIK_LANGUAGE_LIBRARY "Zentri360_003906.r"
+#endif
+
+// Runs the start-up once (proxy settings, then HalvornikInit's work) and
+// returns its result on every call: 1 when the language library was loaded
+// and every window class registered, else 0. Re-entry from within the
+// start-up returns 0 at once.
+int EnsureHalvornikStarted();
+
+// The work of HalvornikInit, in order; returns its result.
+int RunHalvornikInit();
+
+// Registers the tooltip class and the core's window classes (after reading
+// the mouse setting, the network-storage settings and scanning the
+// recording drives). 1 when all were registered; 0 at the first failure.
+int RegisterHalvornikClasses();
+
+// The library entry's work for every reason (under the loader lock): error
+// mode, snapshot folder, module handle, "User.dat".
+void RunEntryWork(HMODULE module);
+
+// Exported: EnsureHalvornikStarted's result.
+extern "C" int __stdcall HalvornikInit();

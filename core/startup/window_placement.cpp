@@ -1,0 +1,71 @@
+#include "core/startup/window_placement.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/startup/settings.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == ' ' || c == ','; }
+
+}  // namespace
+
+bool ParseWindowPlacement(const char* text, int screenWidth, int screenHeight, WindowPlacementValues* out) {
+    if (!text) return false;
+    int values[5];
+    int count = 0;
+    const char* p = text;
+    while (count < 5) {
+        while (*p && IsSeparator(*p)) ++p;
+        if (!*p) break;
+        char token[64];
+        size_t n = 0;
+        while (p[n] && !IsSeparator(p[n])) ++n;
+        const size_t kept = n < sizeof token - 1 ? n : sizeof token - 1;
+        std::memcpy(token, p, kept);
+        token[kept] = '\0';
+        values[count++] = std::atoi(token);
+        p += n;
+    }
+    if (count < 5) return false;
+    const WindowPlacementValues v{values[0], values[1], values[2], values[3], values[4]};
+    if (v.width == 0 || v.height == 0) return false;
+    if (v.x > screenWidth - 10 || v.y > screenHeight - 10) return false;
+    if (v.height > screenHeight + 100 || v.width > screenWidth + 100) return false;
+    *out = v;
+    return true;
+}
+
+int ReadWindowPlacement(const char* key, int* x, int* y, int* width, int* height, int* maximized) {
+    char text[256];
+    ReadSetting(kSectionPanorama, key, "", text, sizeof text);
+    WindowPlacementValues v;
+    if (!ParseWindowPlacement(text, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN), &v))
+        return 0;
+    *x = v.x;
+    *y = v.y;
+    *width = v.width;
+    *height = v.height;
+    *maximized = v.maximized;
+    return 1;
+}
+
+void WriteWindowPlacement(const char* key, const RECT* rect, int maximized) {
+    char text[100];
+    std::snprintf(text, sizeof text, "%d , %d , %d , %d , %d", static_cast<int>(rect->left),
+                  static_cast<int>(rect->top), static_cast<int>(rect->right - rect->left),
+                  static_cast<int>(rect->bottom - rect->top), maximized);
+    WriteSetting(kSectionPanorama, key, text);
+}
+
+void CenterWindow(HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

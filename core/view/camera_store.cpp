@@ -1,0 +1,181 @@
+#include "core/view/camera_store.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/startup/caller_id.h"
+#include "core/startup/core_state.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/settings.h"
+#include "core/startup/startup.h"
+#include "core/view/view_context.h"
+
+CameraRecord g_scratchRecord = {};
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
+
+long long LengthOf(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    return std::ftell(f);
+}
+
+bool SeekSlot(std::FILE* f, int index) {
+    return std::fseek(f, static_cast<long>(index) * kStoreSlotSize, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+int ReadableSlotCount(long long fileLength) {
+    const long long n = fileLength / kStoreSlotSize;
+    return n < 1 ? 1 : static_cast<int>(n);
+}
+
+int ListedSlotCount(long long fileLength) {
+    return fileLength < 0 ? 0 : static_cast<int>((fileLength + 100) / kStoreSlotSize);
+}
+
+CameraRecord StoredForm(const CameraRecord& record) {
+    CameraRecord r = record;
+    r.ownerView = 0;
+    if (r.user[0] == '\0') std::memset(r.user, 0, sizeof r.user);
+    if (r.password[0] == '\0') std::memset(r.password, 0, sizeof r.password);
+    return r;
+}
+
+int FindCameraSlotIn(const char* storePath, int cameraId) {
+    if (cameraId < 0) return -1;
+    File f = Open(storePath, "rb");
+    if (!f) return -1;
+    CameraRecord r;
+    for (int index = 0; SeekSlot(f.get(), index); ++index) {
+        if (std::fread(&r, 1, sizeof r, f.get()) != sizeof r) break;
+        if (r.cameraId == cameraId) return index;
+    }
+    return -1;
+}
+
+bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out) {
+    if (index < 0) return false;
+    File f = Open(storePath, "rb");
+    if (!f) return false;
+    const long long length = LengthOf(f.get());
+    if (length < 0) return false;
+    index %= ReadableSlotCount(length);
+    CameraRecord r;
+    if (!SeekSlot(f.get(), index) || std::fread(&r, 1, sizeof r, f.get()) != sizeof r) return false;
+    *out = r;
+    return true;
+}
+
+bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record) {
+    if (index < 0) return false;
+    File f = Open(storePath, "r+b");
+    if (!f) return false;
+    const long long length = LengthOf(f.get());
+    // Only slots that exist are rewritten; the store never grows here.
+    if (length < 0 || static_cast<long long>(index) * kStoreSlotSize >= length) return false;
+    const CameraRecord stored = StoredForm(record);
+    if (!SeekSlot(f.get(), index)) return false;
+    const size_t written = std::fwrite(&stored, 1, sizeof stored, f.get());
+    const bool flushed = std::fflush(f.get()) == 0;
+    return written == sizeof stored && flushed;
+}
+
+PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
+    File store = Open(storePath, "rb");
+    if (!store) return PackResult::StoreMissing;
+    if (!targetPath || !*targetPath) return PackResult::TargetFailed;
+
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%s", targetPath);
+    char* slash = std::strrchr(folder, '\\');
+    char* forward = std::strrchr(folder, '/');
+    if (forward && (!slash || forward > slash)) slash = forward;
+    if (slash) {
+        slash[1] = '\0';  // keep the separator: "C:\" names the root, "C:" does not
+    } else {
+        std::strcpy(folder, ".");
+    }
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(folder, "zcu", 0, temporary)) return PackResult::TargetFailed;
+    File target = Open(temporary, "wb");
+    if (!target) {
+        DeleteFileA(temporary);
+        return PackResult::TargetFailed;
+    }
+    bool ok = true;
+    StoreSlot slot;
+    for (int i = 0; ok && i < count; ++i) {
+        ok = indexes[i] >= 0 && SeekSlot(store.get(), indexes[i]) &&
+             std::fread(&slot, 1, sizeof slot, store.get()) == sizeof slot;
+        if (!ok) break;
+        slot.record.ownerView = 0;
+        ok = std::fwrite(&slot, 1, sizeof slot, target.get()) == sizeof slot;
+    }
+    ok = ok && std::fflush(target.get()) == 0;
+    target.reset();
+    if (!ok) {
+        DeleteFileA(temporary);
+        return PackResult::IoFailed;
+    }
+    if (!MoveFileExA(temporary, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        DeleteFileA(temporary);
+        return PackResult::TargetFailed;
+    }
+    return PackResult::Ok;
+}
+
+int FindCameraSlot(int cameraId) { return FindCameraSlotIn(kCameraStoreFile, cameraId); }
+
+int ReadCameraSlot(ViewContext* view, int index) {
+    return view && ReadCameraSlotFrom(kCameraStoreFile, index, &view->record) ? 1 : 0;
+}
+
+int WriteCameraSlot(ViewContext* view, int index) {
+    return view && WriteCameraSlotTo(kCameraStoreFile, index, view->record) ? 1 : 0;
+}
+
+int LoadViewCamera(ViewContext* view) {
+    if (!view) return 0;
+    ChangeToModuleSubdir(".");
+    char key[32];
+    std::snprintf(key, sizeof key, kKeyViewCameraFormat, view->viewId);
+    char text[64];
+    if (ReadSetting(CallerSection(), key, "", text, sizeof text) > 0) {
+        const int slot = FindCameraSlot(std::atoi(text));
+        if (slot >= 0) return ReadCameraSlot(view, slot);
+    }
+    return ReadCameraSlot(view, view->viewId);
+}
+
+void SaveViewSettings() {
+    ChangeToModuleSubdir(".");
+    WriteShowSettings();
+    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
+    for (int i = 0; i < count; ++i) {
+        HWND window = g_viewWindows[i];
+        if (!window || !IsWindow(window)) continue;
+        auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
+        if (!view || !view->captureStarted) continue;
+        const int slot = FindCameraSlot(view->record.cameraId);
+        if (slot >= 0) WriteCameraSlot(view, slot);
+    }
+}
+
+extern "C" int __stdcall SaveCameraConfigure(ViewContext* view) {
+    EnsureHalvornikStarted();
+    if (!view) return 0;
+    const int slot = FindCameraSlot(view->record.cameraId);
+    return slot >= 0 ? WriteCameraSlot(view, slot) : 0;
+}

@@ -1,0 +1,76 @@
+// The camera store "Config.ure": slots of 3000 bytes with no file header;
+// slot n starts at n x 3000 and holds a CameraRecord followed by 16 bytes
+// that readers ignore. A slot's key is its record's cameraId, its position
+// the slot index. The file format is shared with the configuration
+// library, which writes whole files of it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/view/camera_record.h"
+
+struct ViewContext;
+
+#pragma pack(push, 4)
+struct StoreSlot {
+    CameraRecord record;
+    uint8_t trailing[16];
+};
+#pragma pack(pop)
+constexpr int kStoreSlotSize = 3000;
+static_assert(sizeof(StoreSlot) == kStoreSlotSize);
+
+constexpr char kCameraStoreFile[] = "Config.ure";
+
+// The three ways of counting slots, each used by its reader.
+// Reading by index: length / 3000, a file shorter than one slot counting
+// as one. Listing: (length + 100) / 3000, so a last slot that lacks up to
+// 100 bytes is still listed.
+int ReadableSlotCount(long long fileLength);
+int ListedSlotCount(long long fileLength);
+
+// The bytes a stored record carries: ownerView 0 (a live handle means
+// nothing on disk) and an empty account or password as 20 zero bytes.
+CameraRecord StoredForm(const CameraRecord& record);
+
+// -1 for a negative id, a store that cannot be opened, or no slot with the
+// id; else the first slot whose cameraId matches, reading slot after slot
+// until a whole record cannot be read.
+int FindCameraSlotIn(const char* storePath, int cameraId);
+
+// Reads the record of slot index modulo the slot count. On any failure
+// (no store, negative index, short slot) out is left untouched.
+bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out);
+
+// Writes StoredForm(record) over the first 2984 bytes of an existing slot
+// of an existing store (never creating or truncating the file; the 16
+// bytes behind the record stay as they are).
+bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record);
+
+// Copies the slots with the given indexes, whole, in that order into a new
+// file at targetPath (through a temporary file in the target's folder, so a
+// failure leaves no partial file and an existing target as it was).
+enum class PackResult { Ok, StoreMissing, TargetFailed, IoFailed };
+PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath);
+
+// The process-wide scratch record through which the "Source" dialog and
+// view commands pass a chosen camera.
+extern CameraRecord g_scratchRecord;
+
+// The store in the current directory, for a view's own record.
+int FindCameraSlot(int cameraId);
+int ReadCameraSlot(ViewContext* view, int index);
+int WriteCameraSlot(ViewContext* view, int index);
+
+// Reads the view's camera: the camera id named by "CCTV<view id>" of the
+// caller's section when the store has it, else the slot of the view id.
+// Makes the module folder current first. 1 when a record was read.
+int LoadViewCamera(ViewContext* view);
+
+// Writes the show settings to the caller's section and the record of every
+// started view of the frame into the slot of its camera id.
+void SaveViewSettings();
+
+// Exported: writes the view's record into the slot of its camera id; 0
+// when no slot has it.
+extern "C" int __stdcall SaveCameraConfigure(ViewContext* view);

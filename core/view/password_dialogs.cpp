@@ -1,0 +1,108 @@
+#include "core/view/password_dialogs.h"
+
+#include "core/startup/core_state.h"
+#include "core/startup/settings.h"
+#include "core/startup/startup.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/dialog_colors.h"
+#include "core/view/user_data.h"
+#include "resources/zentri360/zentri360_ids.h"
+
+namespace {
+
+// Room for the edits' 10 characters; a longer text pasted around the limit
+// is cut, never overrun.
+struct PasswordText {
+    char text[32] = {};
+    ~PasswordText() { SecureZeroMemory(text, sizeof text); }
+};
+
+void ReadEdit(HWND dialog, int id, PasswordText& out) { GetDlgItemTextA(dialog, id, out.text, sizeof out.text); }
+
+void LimitEdit(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kRootPasswordMaxLength, 0); }
+
+void ShowPasswordError(HWND dialog, int textId) {
+    MessageBoxW(dialog, LoadResString(textId), L"", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            LimitEdit(dialog, Z360_IDC_PASSWORD_OLD);
+            LimitEdit(dialog, Z360_IDC_PASSWORD_NEW);
+            LimitEdit(dialog, Z360_IDC_PASSWORD_CONFIRM);
+            CheckDlgButton(dialog, Z360_IDC_PROTECTED, g_protected ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                PasswordText old, fresh, confirm;
+                ReadEdit(dialog, Z360_IDC_PASSWORD_OLD, old);
+                ReadEdit(dialog, Z360_IDC_PASSWORD_NEW, fresh);
+                ReadEdit(dialog, Z360_IDC_PASSWORD_CONFIRM, confirm);
+                if (!RootPasswordEquals(old.text, PasswordCase::IgnoreCase)) {
+                    ShowPasswordError(dialog, Z360_IDS_WRONG_PASSWORD);
+                    return TRUE;
+                }
+                if (!SameTextIgnoringCase(fresh.text, confirm.text)) {
+                    ShowPasswordError(dialog, Z360_IDS_CONFIRM_FAILED);
+                    return TRUE;
+                }
+                ChangeRootPassword(fresh.text);
+                g_protected = IsDlgButtonChecked(dialog, Z360_IDC_PROTECTED) == BST_CHECKED ? 1 : 0;
+                WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected);
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return LightGreyDialogColor(message, wParam);
+    }
+}
+
+INT_PTR CALLBACK CheckPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            LimitEdit(dialog, Z360_IDC_PASSWORD_OLD);
+            SetFocus(GetDlgItem(dialog, Z360_IDC_PASSWORD_OLD));
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                PasswordText entry;
+                ReadEdit(dialog, Z360_IDC_PASSWORD_OLD, entry);
+                if (RootPasswordEquals(entry.text, PasswordCase::Exact)) {
+                    EndDialog(dialog, 1);
+                } else {
+                    ShowPasswordError(dialog, Z360_IDS_WRONG_PASSWORD);
+                }
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return LightGreyDialogColor(message, wParam);
+    }
+}
+
+extern "C" INT_PTR __stdcall SetRootPassword(HWND owner) {
+    EnsureHalvornikStarted();
+    if (!g_languageLibrary) return -1;
+    return DialogBoxParamA(g_languageLibrary, Z360_DLG_ROOT, owner, RootPasswordDlgProc, 0);
+}
+
+extern "C" INT_PTR __stdcall CheckPassword(HWND owner) {
+    EnsureHalvornikStarted();
+    if (!RootPasswordSet()) return 1;
+    // A dialog that cannot be shown must not read as a correct password.
+    if (!g_languageLibrary) return 0;
+    const INT_PTR result = DialogBoxParamA(g_languageLibrary, Z360_DLG_CHECK, owner, CheckPasswordDlgProc, 0);
+    return result == 1 ? 1 : 0;
+}

@@ -1,0 +1,229 @@
+// The root password in "User.dat": hashes, protected form, legacy files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/startup/module_folder.h"
+#include "core/view/password_hash.h"
+#include "core/view/root_password.h"
+#include "core/view/user_data.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using zentri_test::ReadWholeFile;
+using zentri_test::TempFolder;
+using zentri_test::WriteWholeFile;
+
+std::string Hex(const uint8_t* p, size_t n) {
+    std::string s;
+    char b[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, "%02x", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+TEST(PasswordHash, Sha256Vectors) {
+    const struct {
+        std::string message;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        uint8_t d[kSha256Size];
+        Sha256(c.message.data(), c.message.size(), d);
+        EXPECT_EQ(Hex(d, sizeof d), c.digest) << c.message.size();
+    }
+}
+
+TEST(PasswordHash, HmacAndPbkdf2Vectors) {
+    uint8_t d[kSha256Size];
+    const std::string key(20, '\x0b');
+    HmacSha256(key.data(), key.size(), "Hi There", 8, d);
+    EXPECT_EQ(Hex(d, sizeof d), "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    HmacSha256("Jefe", 4, "what do ya want for nothing?", 28, d);
+    EXPECT_EQ(Hex(d, sizeof d), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    const std::string longKey(131, '\xaa');  // longer than a block: hashed first
+    const char* text = "Test Using Larger Than Block-Size Key - Hash Key First";
+    HmacSha256(longKey.data(), longKey.size(), text, std::strlen(text), d);
+    EXPECT_EQ(Hex(d, sizeof d), "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+
+    const struct {
+        uint32_t iterations;
+        const char* key;
+    } cases[] = {
+        {1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    };
+    for (const auto& c : cases) {
+        Pbkdf2HmacSha256("password", 8, "salt", 4, c.iterations, d, sizeof d);
+        EXPECT_EQ(Hex(d, sizeof d), c.key) << c.iterations;
+    }
+}
+
+UserDataFile PatternedFile() {
+    UserDataFile f;
+    for (size_t i = 0; i < sizeof f; ++i) reinterpret_cast<uint8_t*>(&f)[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::memset(f.rootPassword, 0, sizeof f.rootPassword);
+    return f;
+}
+
+constexpr uint8_t kSalt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+TEST(RootPassword, ProtectedFormRoundTrip) {
+    UserDataFile f = PatternedFile();
+    const UserDataFile before = f;
+    StoreRootPassword(f, "Secret1", kSalt);
+    EXPECT_TRUE(HasRootPassword(f));
+    EXPECT_TRUE(IsProtectedForm(f));
+
+    const struct {
+        const char* entry;
+        PasswordCase mode;
+        bool match;
+    } cases[] = {
+        {"Secret1", PasswordCase::Exact, true},       {"secret1", PasswordCase::Exact, false},
+        {"SECRET1", PasswordCase::IgnoreCase, true},  {"sEcReT1", PasswordCase::IgnoreCase, true},
+        {"Secret2", PasswordCase::IgnoreCase, false}, {"Secret", PasswordCase::Exact, false},
+        {"", PasswordCase::Exact, false},             {nullptr, PasswordCase::Exact, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RootPasswordMatches(f, c.entry, c.mode), c.match) << (c.entry ? c.entry : "(null)");
+
+    // Neither the text nor its case-folded form is stored in the clear, and
+    // the bytes that the form does not use are carried unchanged.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&f);
+    for (const std::string needle : {"Secret1", "SECRET1"})
+        EXPECT_EQ(std::search(bytes, bytes + sizeof f, needle.begin(), needle.end()), bytes + sizeof f);
+    EXPECT_EQ(std::memcmp(f.unnamed0, before.unnamed0, sizeof f.unnamed0), 0);
+    EXPECT_EQ(std::memcmp(f.unnamed164, before.unnamed164, sizeof f.unnamed164), 0);
+
+    // Another salt gives another hash of the same password.
+    UserDataFile g = PatternedFile();
+    const uint8_t otherSalt[16] = {9};
+    StoreRootPassword(g, "Secret1", otherSalt);
+    EXPECT_NE(std::memcmp(f.hash, g.hash, sizeof f.hash), 0);
+    EXPECT_TRUE(RootPasswordMatches(g, "Secret1", PasswordCase::Exact));
+}
+
+TEST(RootPassword, LegacyPlainField) {
+    const struct {
+        const char* stored;
+        const char* entry;
+        PasswordCase mode;
+        bool match;
+    } cases[] = {
+        {"Admin", "Admin", PasswordCase::Exact, true},
+        {"Admin", "admin", PasswordCase::Exact, false},   // the Check dialog
+        {"Admin", "aDMIN", PasswordCase::IgnoreCase, true},  // the Root dialog's old password
+        {"Admin", "Admin1", PasswordCase::IgnoreCase, false},
+        {"", "", PasswordCase::Exact, true},              // no password set
+        {"", "x", PasswordCase::IgnoreCase, false},
+    };
+    for (const auto& c : cases) {
+        UserDataFile f = PatternedFile();
+        std::strcpy(f.rootPassword, c.stored);
+        EXPECT_EQ(HasRootPassword(f), c.stored[0] != '\0');
+        EXPECT_FALSE(IsProtectedForm(f));
+        EXPECT_EQ(RootPasswordMatches(f, c.entry, c.mode), c.match) << c.stored << " / " << c.entry;
+    }
+
+    // A field without terminator is read within its 12 bytes only.
+    UserDataFile f = PatternedFile();
+    std::memcpy(f.rootPassword, "ABCDEFGHIJKL", 12);
+    EXPECT_TRUE(RootPasswordMatches(f, "ABCDEFGHIJKL", PasswordCase::Exact));
+}
+
+TEST(RootPassword, ClearingAndDamage) {
+    UserDataFile f = PatternedFile();
+    StoreRootPassword(f, "pw", kSalt);
+    StoreRootPassword(f, "", kSalt);
+    EXPECT_FALSE(HasRootPassword(f));
+    EXPECT_TRUE(RootPasswordMatches(f, "", PasswordCase::Exact));
+    EXPECT_FALSE(RootPasswordMatches(f, "pw", PasswordCase::Exact));
+    const uint8_t zeros[32] = {};
+    EXPECT_EQ(std::memcmp(f.hash, zeros, sizeof f.hash), 0) << "no hash of an old password lingers";
+
+    // A damaged iteration count refuses every entry instead of letting one in.
+    StoreRootPassword(f, "pw", kSalt);
+    std::memset(f.iterations, 0, sizeof f.iterations);
+    EXPECT_FALSE(RootPasswordMatches(f, "pw", PasswordCase::Exact));
+    std::memset(f.iterations, 0xff, sizeof f.iterations);
+    EXPECT_FALSE(RootPasswordMatches(f, "pw", PasswordCase::IgnoreCase));
+}
+
+class UserDataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::snprintf(saved_, sizeof saved_, "%s", g_moduleFolder);
+        std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
+    }
+    void TearDown() override { std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", saved_); }
+
+    std::string Path() const { return folder_.File("User.dat"); }
+
+    TempFolder folder_;
+    char saved_[sizeof g_moduleFolder];
+};
+
+TEST_F(UserDataFileTest, LegacyFileIsAcceptedAndUpgradedOnChange) {
+    UserDataFile legacy = PatternedFile();
+    std::strcpy(legacy.rootPassword, "Old1");
+    ASSERT_TRUE(WriteWholeFile(Path(), &legacy, sizeof legacy));
+    ASSERT_EQ(ReadUserData(), 1);
+    EXPECT_TRUE(RootPasswordSet());
+    EXPECT_TRUE(RootPasswordEquals("Old1", PasswordCase::Exact));
+    EXPECT_FALSE(RootPasswordEquals("old1", PasswordCase::Exact));
+    EXPECT_TRUE(RootPasswordEquals("OLD1", PasswordCase::IgnoreCase));
+
+    ASSERT_EQ(ChangeRootPassword("New2"), 1);
+    const auto bytes = ReadWholeFile(Path());
+    ASSERT_EQ(bytes.size(), kUserDataSize);
+    UserDataFile written;
+    std::memcpy(&written, bytes.data(), sizeof written);
+    EXPECT_TRUE(IsProtectedForm(written));
+    EXPECT_EQ(std::memcmp(written.unnamed0, legacy.unnamed0, sizeof legacy.unnamed0), 0);
+    EXPECT_EQ(std::memcmp(written.unnamed164, legacy.unnamed164, sizeof legacy.unnamed164), 0);
+
+    // What the entry reads again at the next load.
+    ASSERT_EQ(ReadUserData(), 1);
+    EXPECT_TRUE(RootPasswordEquals("New2", PasswordCase::Exact));
+    EXPECT_FALSE(RootPasswordEquals("Old1", PasswordCase::IgnoreCase));
+
+    ASSERT_EQ(ChangeRootPassword(""), 1);
+    ASSERT_EQ(ReadUserData(), 1);
+    EXPECT_FALSE(RootPasswordSet());
+}
+
+TEST_F(UserDataFileTest, MissingOrShortFileKeepsTheBuffer) {
+    ASSERT_EQ(ChangeRootPassword("Keep"), 1);
+    DeleteFileA(Path().c_str());
+    EXPECT_EQ(ReadUserData(), 0);
+    EXPECT_TRUE(RootPasswordEquals("Keep", PasswordCase::Exact));
+
+    const UserDataFile damaged = PatternedFile();
+    ASSERT_TRUE(WriteWholeFile(Path(), &damaged, 70));  // ends inside the password field
+    EXPECT_EQ(ReadUserData(), 0);
+    EXPECT_TRUE(RootPasswordEquals("Keep", PasswordCase::Exact));
+
+    // A file that holds the whole field is read; the missing rest reads as zeros.
+    UserDataFile partial = PatternedFile();
+    std::strcpy(partial.rootPassword, "Part");
+    ASSERT_TRUE(WriteWholeFile(Path(), &partial, 80));
+    EXPECT_EQ(ReadUserData(), 1);
+    EXPECT_TRUE(RootPasswordEquals("Part", PasswordCase::Exact));
+    EXPECT_EQ(CurrentUserData().unnamed164[0], 0);
+}
+
+}  // namespace
