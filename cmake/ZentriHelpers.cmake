@@ -25,6 +25,22 @@ function(zentri_add_dll target)
     COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${target}> -DDEF=${def}
             -DOBJDUMP=${CMAKE_OBJDUMP} -P ${ZENTRI_CMAKE_DIR}/CheckExports.cmake
     VERBATIM)
+  # On i686 the linker's import library loses the @n of __stdcall names
+  # together with the exports, while callers reference Name@n. A .def that
+  # spells the __stdcall exports Name@n gets an import library from
+  # dlltool -k: symbols keep @n, the imported names are undecorated.
+  file(READ "${def}" def_text)
+  if(ZENTRI_ARCH STREQUAL "i686" AND def_text MATCHES "@[0-9]")
+    get_target_property(out_name ${target} OUTPUT_NAME)
+    get_target_property(out_suffix ${target} SUFFIX)
+    if(NOT out_suffix)
+      set(out_suffix ".dll")
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D ${out_name}${out_suffix}
+              -l $<TARGET_LINKER_FILE:${target}>
+      VERBATIM)
+  endif()
 endfunction()
 
 # zentri_add_resource_library(<target> OUTPUT_NAME <name> SUFFIX <.r|.R>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
@@ -190,8 +191,9 @@ BOOL CALLBACK FindTitle(HWND w, LPARAM param) {
     return TRUE;
 }
 
+// Notepad may take long to come up on a loaded machine.
 HWND WaitForTitle(const char* part) {
-    for (int waited = 0; waited < 15000; waited += 50) {
+    for (int waited = 0; waited < 60000; waited += 50) {
         FoundWindow found{part, nullptr};
         EnumWindows(FindTitle, reinterpret_cast<LPARAM>(&found));
         if (found.window) return found.window;
@@ -200,7 +202,29 @@ HWND WaitForTitle(const char* part) {
     return nullptr;
 }
 
-using ReportTest = CoreCopyTest;
+// Ends every Notepad left running: one that outlives the test would keep
+// the test runner's output pipe open.
+void EndNotepads() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (_stricmp(entry.szExeFile, "notepad.exe") != 0) continue;
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(p, 0);
+            CloseHandle(p);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+struct ReportTest : CoreCopyTest {
+    void TearDown() override {
+        EndNotepads();
+        CoreCopyTest::TearDown();
+    }
+};
 
 TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
     Load();

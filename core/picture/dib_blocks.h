@@ -4,13 +4,11 @@
 #include "core/picture/packed_dib.h"
 #include "core/view/view_context.h"
 
-// A new black 24-bit image, or null. The one place that allocates images
-// here: the image library's CreateDIB(width, height, 24) takes its place
-// once that library is linked.
+// A new black 24-bit image, or null (the image library's CreateDIB).
 DibHandle NewDib24(int width, int height);
 
-// A new 24-bit copy of an image of any depth the layout reader knows, or
-// null (the image library's Duplicate24BitsDIB, once linked).
+// A new 24-bit copy of an image of any depth, or null (the image
+// library's Duplicate24BitsDIB).
 DibHandle DuplicateAs24(DibHandle image);
 
 // Frees an image (DestroyDIB); null is ignored.

@@ -7,6 +7,9 @@
 #include "core/picture/dib_blocks.h"
 #include "core/picture/picture_defaults.h"
 #include "core/picture/trailer_files.h"
+#include "core/startup/caller_id.h"
+#include "core/startup/module_folder.h"
+#include "core/view/record_defaults.h"
 
 namespace {
 
@@ -19,32 +22,15 @@ CameraRecord g_pictureRecord = {};
 HWND g_viewerFrame = nullptr;
 HWND g_viewerOwner = nullptr;  // owner of the picture viewer frame
 
-// The caller id that the core's start-up keeps (128 for the picture
-// utility). Until the start-up code is part of this library no host can set
-// it, and the core's initial value holds.
 int PictureCallerId() {
-    return 4;
+    return GetCallerId();
 }
 
 // The default presentations of new records (presets of every lens kind).
-// They belong to the camera record code of the core and are applied here
-// once that code is part of this library.
-void ApplyDefaultPresentations(CameraRecord* /*record*/) {}
-
-// The folder of the library this code is linked into, without a trailing
-// separator; empty when it cannot be found.
-void ModuleFolder(char* out, size_t size) {
-    out[0] = '\0';
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<const char*>(&ModuleFolder), &self))
-        return;
-    const DWORD n = GetModuleFileNameA(self, out, static_cast<DWORD>(size));
-    if (n == 0 || n >= size) {
-        out[0] = '\0';
-        return;
-    }
-    if (char* slash = strrchr(out, '\\')) *slash = '\0';
+void ApplyDefaultPresentations(CameraRecord* record) {
+    DefaultPTZPresentation1(record);
+    DefaultPTZPresentation2(record);
+    DefaultPTZPresentation3(record);
 }
 
 // Display text and patterns of the open dialog, each ended by a zero byte.
@@ -66,7 +52,9 @@ bool AskForPicture(HWND owner, const char* folder) {
     char moduleFolder[MAX_PATH];
     const char* initial = folder;
     if (PictureCallerId() == kPictureUtilityCallerId) {
-        ModuleFolder(moduleFolder, sizeof(moduleFolder));
+        GetModuleFolder();
+        strncpy(moduleFolder, g_moduleFolder, sizeof(moduleFolder) - 1);
+        moduleFolder[sizeof(moduleFolder) - 1] = '\0';
         initial = moduleFolder;
     }
     OPENFILENAMEA ofn{};

@@ -127,6 +127,10 @@ extern "C" int __stdcall BrowseConfigureInfo(HWND owner, const CameraRecord* rec
         startup.wShowWindow = SW_SHOWNORMAL;
         PROCESS_INFORMATION process = {};
         if (CreateProcessA(notepad, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            // A slow start must not find the report already deleted: wait
+            // (bounded) until Notepad is up and waiting for input, which is
+            // after it has read the file.
+            WaitForInputIdle(process.hProcess, 30000);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }

@@ -1,0 +1,172 @@
+// DewarpEngine: the integer trigonometry of one view (sine, cosine,
+// arctangent and length tables scaled to the view's lens and source size), the
+// rotation of the sub-view being built, the per-column tables of the panorama
+// strips, the radius curves and the state of the 180/90-degree lens models.
+// The map builders fill the view's LookupMap from these tables; per pixel they
+// use only integer arithmetic (64-bit intermediates, so lenses of 4K-class
+// pictures do not overflow). Floating point builds the tables and matrices.
+//
+// Fixed-point units:
+//   lens angle   a full turn is lensScale / 4 units; for a 360-degree fisheye
+//                one unit is 1/64 reference pixel of radius on the lens circle;
+//   sin/cos      trigonometry x 2048, scaled from reference to source pixels;
+//   columns      trigonometry x 1024;
+//   radii        1/64 reference pixel (sub-views), 1/256 source row (strips).
+//
+// The engine belongs to one view and is used by whichever thread renders that
+// view, always under the view's mutex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/view/camera_record.h"
+
+struct ViewContext;
+class DewarpEngine;
+
+// One step of a radius curve: the curved radius in 1/64 pixel and the
+// difference to the next step's radius (0 for the last step).
+struct RadiusCurveEntry {
+    int32_t radius;
+    int32_t delta;
+};
+
+// 180/90-degree lenses: a lens model says where a direction (longitude,
+// latitude in radians) lies in the lens picture (normalised x, y); an output
+// projection says which direction a point (u, v) of a panorama shows. Both
+// return 0 when they cannot answer; the map entry then renders black.
+typedef int (*LensModelFn)(const DewarpEngine& engine, double lon, double lat, double* x, double* y);
+typedef int (*OutputProjectionFn)(const DewarpEngine& engine, double u, double v, double* lon,
+                                  double* lat);
+
+constexpr int kTrigSteps = 4096;  // steps of a full turn in sinTable/cosTable
+// azimuthTrig: quadrants 0..3 (Z > 0 with X > 0 / X <= 0, Z < 0 with X < 0 /
+// X >= 0) of 4096 entries, then the two axis directions (Z = 0, X > 0 / X <= 0).
+constexpr int kAzimuthIndexSize = 4 * kTrigSteps + 2;
+
+// A rotation from three angles in radians: Rz(a3) x Rx(a1) x Ry(a2) when order
+// is non-zero, Rx(a1) x Rz(a3) x Ry(a2) when it is zero (row-major).
+void BuildRotationMatrix(double a1, double a2, double a3, double out[3][3], int order);
+// out = a x b for row-major 3x3 matrices; out may not alias a or b.
+void MultiplyMatrix3(const double a[3][3], const double b[3][3], double out[3][3]);
+
+struct AzimuthTrig {
+    int32_t cos;
+    int32_t sin;
+};
+
+class DewarpEngine {
+public:
+    explicit DewarpEngine(ViewContext* owner) : view(owner) {}
+    DewarpEngine(const DewarpEngine&) = delete;
+    DewarpEngine& operator=(const DewarpEngine&) = delete;
+
+    // --- Tables from plain inputs ---------------------------------------
+    // sinTable/cosTable from the record's source and reference sizes; then the
+    // radius curves (lens type 2 with rayCurveOn) or none.
+    void BuildTrigTables(const CameraRecord& record);
+    // Fills ptzCurve and stripCurve (already sized) from four coefficients.
+    void BuildRadiusCurveTables(const float coefficients[4]);
+    // hypotTable, the turns and atanTable for a lens scale; then, when the
+    // output has a size, repairs a rotation outside -pi..pi and builds the
+    // column tables.
+    void BuildAngleTables(int32_t lensScale, int outputWidth, int outputHeight, float* rotation);
+    // (Re)allocates and fills the four column tables; false when out of memory.
+    bool BuildColumnTables(int outputWidth, int outputHeight, double rotation);
+    // Frees the column and radius-curve tables.
+    void FreeDewarpBuffers();
+    // Rebuilds azimuthTrig from the current tables (after either the sine
+    // and cosine or the angle tables change).
+    void BuildAzimuthTrig();
+
+    // Angle of (x, y) in lens angle units through atanTable.
+    int32_t EngineAtan2(int64_t y, int64_t x) const {
+        if (x > 0) {
+            if (y > 0) return atanTable[y * kTrigSteps / (y + x)];
+            return -atanTable[(-y) * kTrigSteps / (x - y)];
+        }
+        if (x == 0) return y > 0 ? quarterTurn : -quarterTurn;
+        if (y < 0) return atanTable[y * kTrigSteps / (y + x)] - halfTurn;
+        return halfTurn - atanTable[y * kTrigSteps / (y - x)];
+    }
+    // Length of (a, b) for non-negative a, b through hypotTable.
+    int64_t FastHypot(int64_t a, int64_t b) const {
+        if (a > b) return (a * hypotTable[b * kTrigSteps / a]) >> 12;
+        if (b == 0) return 0;
+        return (b * hypotTable[a * kTrigSteps / b]) >> 12;
+    }
+
+    // Builds viewMatrix and viewMatrixFixed for one sub-view (angles in
+    // degrees, width in pixels). False, with the matrices cleared, when the
+    // angles cannot make a view (a zoom outside 0..180 degrees or any value
+    // that is not a finite number).
+    bool SetViewMatrix(double zoom, double pan, double tilt, double roll, int width, int order);
+    // The panorama column (of panoramaWidth) that pixel (x, y) of a w x h
+    // perspective sub-view looks at; angles in degrees.
+    double PixelToPanoramaColumn(int x, int y, int w, int h, double panoramaWidth, double pan,
+                                 double tilt, double zoom);
+
+    // --- Operations on the owning view (sub_views.cpp) -------------------
+    void BuildTrigTables();
+    void BuildAngleTables();
+    void BuildColumnTables();
+    void ComputeLensGeometry();
+    void ClampFieldOfView(int index);
+    void StepZoom(int direction, int index);
+    int FitFisheyePTZWindow(int index, double pan, double tilt, double zoom);
+    void BuildSubViewMapForLens(int index);
+    void BuildMirrorSubViewMap(int index);
+
+    // --- 180/90-degree lenses (wide_lens.cpp) -----------------------------
+    int FitWidePTZWindow(int index, double pan, double tilt, double zoom);
+    void ClampWideSubView(int index);
+    void Validate180Presets();
+    void BuildWidePanoramaMap(int index);
+    void BuildWidePerspectiveMap(int index);
+
+    ViewContext* view;
+    double panoramaMatrix[3][3] = {};
+    double viewMatrix[3][3] = {};
+    int32_t viewMatrixFixed[9] = {};
+    bool viewMatrixValid = false;
+    int32_t quarterTurn = 0;
+    int32_t halfTurn = 0;
+    int32_t atanTable[kTrigSteps + 1] = {};
+    int32_t hypotTable[kTrigSteps + 1] = {};
+    int32_t sinTable[kTrigSteps + 1] = {};
+    int32_t cosTable[kTrigSteps + 1] = {};
+    // Cosine and sine (cosTable/sinTable entries) of every azimuth that
+    // EngineAtan2 can return, by quadrant and table index (kAzimuthIndexSize
+    // entries), for the lens scale azimuthScale; the vector builder reads them
+    // in place of a division and two table reads per pixel.
+    std::unique_ptr<AzimuthTrig[]> azimuthTrig;
+    int32_t azimuthScale = 0;
+    int32_t ptzCurveCount = 0;
+    int32_t stripCurveCount = 0;
+    std::unique_ptr<RadiusCurveEntry[]> ptzCurve;    // ptzCurveCount + 1 entries, or null
+    std::unique_ptr<RadiusCurveEntry[]> stripCurve;  // stripCurveCount + 1 entries, or null
+    // Per output column: max(W, H) + 1 entries (strip, no rotation); over
+    // twice the width: max(2W, H) + 2 entries (full panorama, with rotation).
+    std::unique_ptr<int32_t[]> columnCos;
+    std::unique_ptr<int32_t[]> columnSin;
+    std::unique_ptr<int32_t[]> doubleColumnCos;
+    std::unique_ptr<int32_t[]> doubleColumnSin;
+    int columnWidth = 0;         // output width the column tables were built for
+    double columnRotation = 0;   // rotation the double column tables were built for
+
+    // 180/90-degree lens model state (degrees unless noted).
+    double lonMax = 0, lonMin = 0, latMax = 0, latMin = 0;
+    double windowLatMax = 0, windowLonMax = 0, windowLatMin = 0, windowLonMin = 0;
+    double fovRadians = 0;
+    double modelScale = 0, modelScaleX = 0, modelScaleY = 0;
+    double viewerDistance = 0;
+    double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+    double cylinderScale = 1, cylinderScaleInv = 1;
+    LensModelFn lensModelFn = nullptr;
+    OutputProjectionFn outputProjectionFn = nullptr;
+};
+
+// Creates the engine of a view (null when out of memory): marks the source
+// size changed and builds the sine and cosine tables.
+DewarpEngine* InitDewarpEngine(ViewContext* view);
