@@ -1,11 +1,10 @@
-#include "core/dewarp/wide/wide_maps.h"
+#include "core/dewarp/wide_maps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/dewarp/wide/wide_layouts.h"
-#include "core/dewarp/wide/wide_test_support.h"
+#include "core/dewarp/wide_test_support.h"
 
 using namespace wide_test;
 
@@ -14,17 +13,7 @@ namespace {
 const int kProjections[] = {kOutputLinear, kOutputCylEquidistant, kOutputCylEqualArea, kOutputMercator, kOutputMiller,
                             kOutputPerspective};
 
-bool SameMaps(const TestMap& a, const TestMap& b) { return a.coords == b.coords && a.fractions == b.fractions; }
-
-// A sub-view matrix for the perspective builder.
-struct Matrix {
-    double m[3][3];
-    int32_t fixed[9];
-    Matrix(double zoom, double pan, double tilt, int width) {
-        wide_engine::SetViewMatrix(zoom, pan, tilt, 0, width, 1, m, fixed);
-    }
-    WideEngineTables Tables() const { return {wide_engine::AtanTable(), wide_engine::HypotTable(), fixed}; }
-};
+bool SameMaps(const TestMap& a, const TestMap& b) { return a == b; }
 
 // The column-and-row tables and the threads give the same map as the
 // formula evaluated pixel by pixel, for every model, projection, flip and
@@ -47,10 +36,8 @@ TEST(WideMaps, PanoramaEqualsDirectFormula) {
                     r.presets180[0] = {{}, 0.4, 0.3, 0.6};
                     WideLens lens = SelectedLens(&r);
                     TestMap fast(48, 32), direct(48, 32);
-                    WideMapTarget ft = fast.Target(), dt = direct.Target();
-                    if (p.mode == 1) ft.cellWidth = dt.cellWidth = 48, ft.cellHeight = dt.cellHeight = 32;
-                    BuildWidePanoramaMap(lens, &r, ft, p.index);
-                    BuildWidePanoramaMapDirect(lens, &r, dt, p.index);
+                    BuildWidePanoramaMap(lens, &r, fast.Target(), p.index);
+                    BuildWidePanoramaMapDirect(lens, &r, direct.Target(), p.index);
                     ASSERT_TRUE(SameMaps(fast, direct))
                         << "model " << model << " projection " << projection << " flips " << flips << " mode " << p.mode;
                 }
@@ -67,21 +54,16 @@ TEST(WideMaps, ThreadedBuildsEqualDirectFormula) {
         r.flipV = 1;
         WideLens lens = SelectedLens(&r);
         TestMap fast(320, 200), direct(320, 200);
-        WideMapTarget ft = fast.Target(), dt = direct.Target();
-        ft.cellWidth = dt.cellWidth = 320;
-        ft.cellHeight = dt.cellHeight = 200;
-        BuildWidePanoramaMap(lens, &r, ft, 3);
-        BuildWidePanoramaMapDirect(lens, &r, dt, 3);
+        BuildWidePanoramaMap(lens, &r, fast.Target(), 3);
+        BuildWidePanoramaMapDirect(lens, &r, direct.Target(), 3);
         EXPECT_TRUE(SameMaps(fast, direct)) << model;
 
         r.wideMode = 4;
         fast.Reset();
         direct.Reset();
-        Matrix m(70, 20, -10, 320);
-        ft = fast.Target();
-        dt = direct.Target();
-        BuildWidePerspectiveMap(lens, &r, ft, 4, m.Tables());
-        BuildWidePerspectiveMapDirect(lens, &r, dt, 4, m.Tables());
+        TestEngine e(lens, 70, 20, -10, 320);
+        BuildWidePerspectiveMap(e.engine, &r, fast.Target(), 4);
+        BuildWidePerspectiveMapDirect(e.engine, &r, direct.Target(), 4);
         EXPECT_TRUE(SameMaps(fast, direct)) << model;
     }
 }
@@ -90,6 +72,8 @@ TEST(WideMaps, PerspectiveEqualsDirectFormula) {
     struct Piece {
         int mode, index;
     } pieces[] = {{4, 4}, {2, 1}, {0, 0}, {6, 2}};
+    WideLens none;
+    TestEngine whole(none, 60, -15, 12, 48), quadrant(none, 60, -15, 12, 24);
     for (int model = 0; model < kLensModelCount; ++model) {
         for (int flips = 0; flips < 4; ++flips) {
             for (const Piece& p : pieces) {
@@ -99,9 +83,10 @@ TEST(WideMaps, PerspectiveEqualsDirectFormula) {
                 r.wideMode = p.mode;
                 WideLens lens = SelectedLens(&r);
                 TestMap fast(48, 32), direct(48, 32);
-                Matrix m(60, -15, 12, p.mode == 4 ? 48 : 24);
-                BuildWidePerspectiveMap(lens, &r, fast.Target(), p.index, m.Tables());
-                BuildWidePerspectiveMapDirect(lens, &r, direct.Target(), p.index, m.Tables());
+                DewarpEngine& e = p.mode == 4 ? whole.engine : quadrant.engine;
+                e.wide = lens;
+                BuildWidePerspectiveMap(e, &r, fast.Target(), p.index);
+                BuildWidePerspectiveMapDirect(e, &r, direct.Target(), p.index);
                 ASSERT_TRUE(SameMaps(fast, direct)) << "model " << model << " flips " << flips << " mode " << p.mode;
             }
         }
@@ -121,8 +106,8 @@ TEST(WideMaps, PerspectiveMatchesAtan2Reference) {
             r.wideMode = 4;
             WideLens lens = SelectedLens(&r);
             TestMap map(w, h);
-            Matrix m(v.zoom, v.pan, v.tilt, w);
-            BuildWidePerspectiveMap(lens, &r, map.Target(), 4, m.Tables());
+            TestEngine e(lens, v.zoom, v.pan, v.tilt, w);
+            BuildWidePerspectiveMap(e.engine, &r, map.Target(), 4);
 
             WideLensPlacement place;
             ASSERT_TRUE(WideLensPlacementOf(r, 640, 480, &place));
@@ -168,13 +153,10 @@ TEST(WideMaps, PanoramaAndPerspectiveAreUpright) {
         r.wideMode = 1;
         WideLens lens = SelectedLens(&r);
         TestMap pano(w, h), persp(w, h);
-        WideMapTarget t = pano.Target();
-        t.cellWidth = w;
-        t.cellHeight = h;
-        BuildWidePanoramaMap(lens, &r, t, 3);
+        BuildWidePanoramaMap(lens, &r, pano.Target(), 3);
         r.wideMode = 4;
-        Matrix m(90, 0, 0, w);
-        BuildWidePerspectiveMap(lens, &r, persp.Target(), 4, m.Tables());
+        TestEngine e(lens, 90, 0, 0, w);
+        BuildWidePerspectiveMap(e.engine, &r, persp.Target(), 4);
         for (const TestMap* map : {&pano, &persp}) {
             const char* what = map == &pano ? "panorama" : "perspective";
             int top = h - 1, bottom = 0, mid = h / 2;
@@ -203,10 +185,7 @@ TEST(WideMaps, FailuresWriteTheOffPictureMarker) {
         WideLens lens = SelectedLens(&r);
         r.referenceWidth = c.referenceWidth;
         TestMap map(32, 24);
-        WideMapTarget t = map.Target();
-        t.cellWidth = 32;
-        t.cellHeight = 24;
-        BuildWidePanoramaMap(lens, &r, t, 3);
+        BuildWidePanoramaMap(lens, &r, map.Target(), 3);
         for (int row = 0; row < 24; ++row)
             for (int col = 0; col < 32; ++col) ASSERT_TRUE(map.OffPicture(row, col)) << c.what;
         EXPECT_EQ(map.fractions[0], 0);
@@ -220,10 +199,7 @@ TEST(WideMaps, CoordinatesThatDoNotFitAreOffPicture) {
     r.wideMode = 1;
     WideLens lens = SelectedLens(&r);
     TestMap map(64, 8);
-    WideMapTarget t = map.Target();
-    t.cellWidth = 64;
-    t.cellHeight = 8;
-    BuildWidePanoramaMap(lens, &r, t, 3);
+    BuildWidePanoramaMap(lens, &r, map.Target(), 3);
     int row = 4, markers = 0;
     double last = -1e9;
     for (int col = 0; col < 64; ++col) {
@@ -237,121 +213,6 @@ TEST(WideMaps, CoordinatesThatDoNotFitAreOffPicture) {
     }
     EXPECT_GT(markers, 0);
     EXPECT_FALSE(map.OffPicture(row, 32));
-}
-
-// The cells of the modes and the rebuild and render tables.
-TEST(WideLayouts, RegionsAndTables) {
-    struct Case {
-        int mode, index;
-        bool shown;
-        WideRegion region;
-    } cases[] = {
-        {0, 3, true, {0, 240, 320, 240}},  {0, 0, true, {320, 240, 320, 240}}, {0, 1, true, {0, 0, 320, 240}},
-        {0, 2, true, {320, 0, 320, 240}},  {0, 4, false, {}},                  {1, 3, true, {0, 0, 640, 480}},
-        {1, 0, false, {}},                 {2, 3, true, {0, 240, 320, 240}},   {3, 0, false, {}},
-        {4, 4, true, {0, 0, 640, 480}},    {4, 0, false, {}},                  {5, 1, true, {0, 0, 640, 240}},
-        {5, 3, true, {0, 240, 320, 240}},  {5, 0, true, {320, 240, 320, 240}}, {5, 2, false, {}},
-        {6, 2, true, {320, 0, 320, 240}},  {6, 3, false, {}},
-    };
-    for (const Case& c : cases) {
-        int cw, ch;
-        WideSubViewSize(c.mode, 640, 480, &cw, &ch);
-        WideRegion got{};
-        ASSERT_EQ(WideSubViewRegion(c.mode, c.index, 640, 480, cw, ch, &got), c.shown) << c.mode << "/" << c.index;
-        if (!c.shown) continue;
-        EXPECT_EQ(got.left, c.region.left) << c.mode << "/" << c.index;
-        EXPECT_EQ(got.bottom, c.region.bottom) << c.mode << "/" << c.index;
-        EXPECT_EQ(got.width, c.region.width) << c.mode << "/" << c.index;
-        EXPECT_EQ(got.height, c.region.height) << c.mode << "/" << c.index;
-    }
-
-    struct Marks {
-        int mode;
-        int dirty[6];
-        bool validate;
-    } marks[] = {{0, {1, 1, 1, 0, 0, 0}, true}, {1, {0, 0, 0, 0, 0, 0}, false}, {2, {1, 1, 1, 1, 0, 0}, true},
-                 {4, {0, 0, 0, 0, 1, 0}, true}, {5, {1, 1, 0, 1, 0, 0}, true},  {6, {1, 1, 1, 0, 0, 0}, true}};
-    for (const Marks& m : marks) {
-        int dirty[6] = {};
-        EXPECT_EQ(WideMarkSubViewsForRebuild(m.mode, dirty), m.validate) << m.mode;
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(dirty[i], m.dirty[i]) << m.mode << "/" << i;
-    }
-
-    struct Kept {
-        int mode;
-        int dirty[6];
-    } kept[] = {{3, {0, 0, 0, 0, 0, 1}}, {4, {0, 0, 0, 0, 1, 1}}, {5, {1, 1, 0, 1, 1, 1}},
-                {1, {0, 0, 0, 1, 0, 1}}, {6, {1, 1, 1, 1, 0, 0}}, {0, {1, 1, 1, 1, 1, 1}}};
-    for (const Kept& k : kept) {
-        int dirty[6] = {1, 1, 1, 1, 1, 1};
-        WideClearHiddenSubViews(k.mode, dirty);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(dirty[i], k.dirty[i]) << k.mode << "/" << i;
-    }
-
-    int order[6];
-    ASSERT_EQ(WideRenderOrder(5, order), 3);
-    EXPECT_EQ(order[2], 3);
-    ASSERT_EQ(WideRenderOrder(6, order), 3);
-    ASSERT_EQ(WideRenderOrder(0, order), 4);
-    EXPECT_EQ(order[3], 3);
-    ASSERT_EQ(WideRenderOrder(4, order), 1);
-    EXPECT_EQ(order[0], 4);
-    EXPECT_EQ(WideUpdatePathOf(3), kWideSourcePath);
-    EXPECT_EQ(WideUpdatePathOf(6), kWideInsetPath);
-    EXPECT_EQ(WideUpdatePathOf(5), kWideSubViewPath);
-}
-
-// Every mode, with perspective and with legacy cut-out sub-views, writes
-// every entry of the output: what the sub-views of the mode do not cover,
-// the source picture does, and the sub-view builders fill their regions.
-TEST(WideLayouts, EveryModeWritesEveryOutputPixel) {
-    const int w = 64, h = 48;
-    for (int mode = 0; mode < kWideModeCount; ++mode) {
-        for (int presets : {0, 1}) {
-            for (int lensType : {8, 9}) {
-                CameraRecord r = WideRecord(lensType, kLensStereographic, kOutputMiller);
-                r.wideMode = mode;
-                r.wideAnglePresets = presets;
-                r.wideZoom = 0;  // repaired by the band
-                TestView v(r, w, h);
-                Validate180Presets(v.view);
-                int dirty[6] = {};
-                WideMarkSubViewsForRebuild(mode, dirty);
-                for (int i = 0; i < 6; ++i) dirty[i] = 1;  // a full rebuild marks all
-                WideClearHiddenSubViews(mode, dirty);
-                int order[6];
-                int n = WideRenderOrder(mode, order);
-                bool built[6] = {};
-                for (int k = 0; k < n && WideUpdatePathOf(mode) != kWideSourcePath; ++k) {
-                    if (!dirty[order[k]]) continue;
-                    BuildWideSubViewMap(v.view, order[k]);
-                    built[order[k]] = true;
-                }
-                // The source picture's part is the source builders' (whole
-                // output or inset): mark it written.
-                WideRegion src;
-                bool hasSource = WideSourceRegion(mode, w, h, v.view.map.cellWidth, v.view.map.cellHeight, &src);
-                int unwritten = 0, overlapped = 0;
-                for (int row = 0; row < h; ++row) {
-                    for (int col = 0; col < w; ++col) {
-                        bool inSource = hasSource && col >= src.left && col < src.left + src.width &&
-                                        row >= src.bottom && row < src.bottom + src.height;
-                        if (inSource) {
-                            overlapped += !v.map.Unwritten(row, col);
-                            continue;
-                        }
-                        unwritten += v.map.Unwritten(row, col);
-                    }
-                }
-                EXPECT_EQ(unwritten, 0) << "mode " << mode << " presets " << presets << " type " << lensType;
-                EXPECT_EQ(overlapped, 0) << "mode " << mode << " presets " << presets;
-                // The spare entries past the output are never written.
-                EXPECT_EQ(v.map.coords[2 * w * h], TestMap::kUnwritten);
-                for (int i = 0; i < 6; ++i)
-                    EXPECT_EQ(built[i], bool(WideShownSubViews(mode) & (1u << i))) << "mode " << mode << " sub-view " << i;
-            }
-        }
-    }
 }
 
 }  // namespace

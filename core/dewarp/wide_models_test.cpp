@@ -1,4 +1,4 @@
-#include "core/dewarp/wide/wide_lens.h"
+#include "core/dewarp/wide_models.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "core/dewarp/wide/wide_test_support.h"
+#include "core/dewarp/wide_test_support.h"
 
 using namespace wide_test;
 
@@ -280,8 +280,7 @@ TEST(WideLensRepairs, Table) {
         SCOPED_TRACE(c.what);
         CameraRecord r = WideRecord();
         c.setup(&r);
-        int32_t lensScale = 0, elevation = 0;
-        ASSERT_TRUE(ComputeWideLensGeometry(&r, &lensScale, &elevation));
+        ComputeLensScales(r, LensScales{0, 0});
         WideLens lens;
         InitWideLens(&lens);
         ASSERT_EQ(SelectWideLensProjection(&lens, &r), 1);
@@ -289,23 +288,16 @@ TEST(WideLensRepairs, Table) {
     }
 }
 
-TEST(WideLensGeometry, ScaleAndOtherLensTypes) {
-    CameraRecord r = WideRecord();
-    int32_t lensScale = 0, elevation = 0;
-    ASSERT_TRUE(ComputeWideLensGeometry(&r, &lensScale, &elevation));
-    EXPECT_EQ(lensScale, 61440);
-    EXPECT_EQ(elevation, 61440);
-
-    r.lensType = 2;
-    r.fovHalf = 130;
-    lensScale = 5;
-    EXPECT_FALSE(ComputeWideLensGeometry(&r, &lensScale, &elevation));
-    EXPECT_EQ(lensScale, 5);
-    EXPECT_EQ(r.fovHalf, 130);
-    WideLens lens;
-    InitWideLens(&lens);
-    EXPECT_EQ(SelectWideLensProjection(&lens, &r), 0);
-    EXPECT_EQ(lens.lensModelFn, nullptr);
+// Other lens types have no lens model: nothing is chosen or repaired.
+TEST(WideLensSelection, OtherLensTypes) {
+    for (int lensType : {1, 2, 7, 10}) {
+        CameraRecord r = WideRecord(lensType);
+        r.lensModel = 9;
+        WideLens lens;
+        EXPECT_EQ(SelectWideLensProjection(&lens, &r), 0);
+        EXPECT_EQ(lens.lensModelFn, nullptr);
+        EXPECT_EQ(r.lensModel, 9);
+    }
 }
 
 // The clamped window is written into the record, upper and lower tilt

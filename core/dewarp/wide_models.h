@@ -55,19 +55,20 @@ enum WideProjectionCode {
 // The 180/90-degree state of a view's dewarping engine. Angle limits are in
 // degrees, the output window in projection coordinates.
 struct WideLens {
-    double lonMax, lonMin, latMax, latMin;   // range of the lens model
-    double windowLatMax, windowLonMax, windowLatMin, windowLonMin;  // after clamping to the lens
-    double fovRadians;
-    double modelScale, modelScaleX, modelScaleY;
-    double viewerDistance;                   // lens model 6
-    double uMin, vMin, uMax, vMax;           // output window
-    double cylinderScale, cylinderScaleInv;  // standard latitude 0: both 1
-    WideLensModelFn lensModelFn;             // null until chosen
-    WideProjectionFn outputProjectionFn;     // null until chosen
-    int lensModel;                           // code behind lensModelFn, -1 before
-    int outputProjection;                    // code behind outputProjectionFn, -1 before
+    double lonMax = 0, lonMin = 0, latMax = 0, latMin = 0;  // range of the lens model
+    double windowLatMax = 0, windowLonMax = 0, windowLatMin = 0, windowLonMin = 0;  // clamped to the lens
+    double fovRadians = 0;
+    double modelScale = 0, modelScaleX = 0, modelScaleY = 0;
+    double viewerDistance = 0;               // lens model 6
+    double uMin = 0, vMin = 0, uMax = 0, vMax = 0;  // output window
+    double cylinderScale = 1, cylinderScaleInv = 1;  // standard latitude 0
+    WideLensModelFn lensModelFn = nullptr;   // null until chosen
+    WideProjectionFn outputProjectionFn = nullptr;
+    int lensModel = -1;                      // code behind lensModelFn
+    int outputProjection = -1;               // code behind outputProjectionFn
 };
 
+// Back to the state before any model was chosen.
 void InitWideLens(WideLens* lens);
 
 // Which trigonometry of an angle a model's core reads.
@@ -149,8 +150,3 @@ PresetSlot* WideFractionPresets(CameraRecord* record);
 
 // The preset slot of sub-view `index` (0..4) of a 180/90 lens; null else.
 PresetSlot* WideSubViewSlot(CameraRecord* record, int index);
-
-// The geometry of lens types 8 and 9: repairs `fovHalf`, gives the angle
-// scale (`elevationScale` = `lensScale`) and, for type 9, writes `limits90`.
-// False (nothing changed) for other lens types.
-bool ComputeWideLensGeometry(CameraRecord* record, int32_t* lensScale, int32_t* elevationScale);

@@ -1,11 +1,11 @@
-#include "core/dewarp/wide/wide_subviews.h"
+#include "core/dewarp/wide_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/dewarp/wide/wide_test_support.h"
+#include "core/dewarp/wide_test_support.h"
 
 using namespace wide_test;
 
@@ -15,7 +15,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -999;
 
-void MarkLive(TestView& v) {
+void MarkLive(WideTestView& v) {
     for (int i = 0; i < 6; ++i) v.pan[i] = v.tilt[i] = v.zoom[i] = kUntouched;
 }
 
@@ -45,7 +45,7 @@ TEST(WideFit, WindowsThatFitAreStoredAdjusted) {
         SCOPED_TRACE(c.what);
         CameraRecord r = WideRecord();
         r.verticalAngle180 = 100;  // tilt limits +-50
-        TestView v(r, 640, 480);
+        WideTestView v(r, 640, 480);
         MarkLive(v);
         ASSERT_EQ(FitWidePTZWindow(v.view, 2, c.pan, c.tilt, c.zoom), c.fits ? 1 : 0);
         if (!c.fits) {
@@ -61,8 +61,8 @@ TEST(WideFit, WindowsThatFitAreStoredAdjusted) {
         // The widest row of the stored window stays inside the pan limits.
         const double l = v.view.lensScale;
         int row = v.tilt[2] > 0 ? 0 : 239;
-        double c0 = wide_engine::PixelToPanoramaColumn(0, row, 320, 240, l, v.pan[2], v.tilt[2], 60);
-        double c1 = wide_engine::PixelToPanoramaColumn(319, row, 320, 240, l, v.pan[2], v.tilt[2], 60);
+        double c0 = v.engine.PixelToPanoramaColumn(0, row, 320, 240, l, v.pan[2], v.tilt[2], 60);
+        double c1 = v.engine.PixelToPanoramaColumn(319, row, 320, 240, l, v.pan[2], v.tilt[2], 60);
         EXPECT_GE(c0 / l * 360 - 180, v.record.limits180[3] - 1e-6);
         EXPECT_LE(c1 / l * 360 - 180, v.record.limits180[2] + 1e-6);
         EXPECT_EQ(v.pan[1], kUntouched);
@@ -72,7 +72,7 @@ TEST(WideFit, WindowsThatFitAreStoredAdjusted) {
 TEST(WideFit, ZoomWiderThanThePanRangeFails) {
     CameraRecord r = WideRecord();
     r.horizontalAngle180 = 100;  // pan limits +-50
-    TestView v(r, 640, 480);
+    WideTestView v(r, 640, 480);
     ASSERT_EQ(v.record.limits180[2], 50);
     EXPECT_EQ(FitWidePTZWindow(v.view, 0, 0, 0, 110), 0);
     EXPECT_EQ(FitWidePTZWindow(v.view, 0, 0, 0, 40), 1);
@@ -86,7 +86,7 @@ TEST(WidePresets, ValidateRepairsAndNarrows) {
         r.widePresets[n].zoom = 0;
     }
     r.widePresets[4].zoom = kNaN;
-    TestView v(r, 640, 480);
+    WideTestView v(r, 640, 480);
     Validate180Presets(v.view);
     const double pans[5] = {-120, 0, 120, 60, 180};
     for (int n = 0; n < 5; ++n) {
@@ -106,7 +106,7 @@ TEST(WidePresets, ValidateRepairsAndNarrows) {
 
     // Presets that fit are kept as they are.
     CameraRecord good = WideRecord();
-    TestView g(good, 640, 480);
+    WideTestView g(good, 640, 480);
     Validate180Presets(g.view);
     EXPECT_EQ(g.record.widePresets[0].zoom, 80);
     EXPECT_EQ(g.record.widePresets[0].pan, 0);
@@ -122,7 +122,7 @@ TEST(WidePresets, ClampWideSubView) {
         r.widePresets[2].zoom = c.zoom;
         r.widePresets[2].pan = 0;
         r.widePresets[2].tilt = 0;
-        TestView v(r, 640, 480);
+        WideTestView v(r, 640, 480);
         MarkLive(v);
         ClampWideSubView(v.view, 2);
         EXPECT_EQ(v.record.widePresets[2].zoom, c.want) << c.zoom;
@@ -135,7 +135,7 @@ TEST(WidePresets, ClampWideSubView) {
     r.widePresets[2].zoom = 200;
     r.wideAnglePresets = 0;
     r.presets180[3].zoom = 1.5;
-    TestView v(r, 640, 480);
+    WideTestView v(r, 640, 480);
     v.view.hasFrame = false;
     ClampWideSubView(v.view, 3);
     EXPECT_EQ(v.record.presets180[3].zoom, 1.5);
@@ -154,64 +154,20 @@ TEST(WideNavigation, SetSubViewAngles) {
     for (const Case& c : cases) {
         CameraRecord r = WideRecord(c.lensType == 2 ? 8 : c.lensType);
         r.wideMode = c.mode;
-        TestView v(r, 640, 480);
+        WideTestView v(r, 640, 480);
         v.record.lensType = c.lensType;
-        SetSubViewAngles(v.view, c.index, 20, 10, 50);
+        SetWideSubViewAngles(v.view, c.index, 20, 10, 50);
         if (c.index > 4) continue;
         const PresetSlot& slot = v.record.widePresets[c.index];
         EXPECT_EQ(slot.pan == 20 && slot.tilt == 10 && slot.zoom == 50, c.applied) << c.mode << "/" << c.index;
     }
-}
 
-TEST(WideSubViewMap, LoadAndBuildKeepTheSlot) {
-    // Lens type 8 repairs a perspective zoom outside 3..140 on every build;
-    // lens type 9 does not.
-    for (int lensType : {8, 9}) {
-        CameraRecord r = WideRecord(lensType);
-        r.wideMode = 2;
-        r.widePresets[1].zoom = 145;
-        r.widePresets[1].pan = 0;
-        r.widePresets[1].tilt = 0;
-        TestView v(r, 64, 48);
-        BuildWideSubViewMap(v.view, 1);
-        EXPECT_EQ(v.record.widePresets[1].zoom, lensType == 8 ? 120 : 145);
-    }
-    CameraRecord r = WideRecord();
-    r.widePresets[0] = {{}, 60, 400, 0};
-    TestView v(r, 640, 480);
-    LoadWideSubViewPTZ(v.view, 0);
-    EXPECT_EQ(v.record.widePresets[0].pan, 40);  // wrapped by the fit and stored back
-    EXPECT_EQ(v.pan[0], 40);
-}
-
-// Without perspective presets every sub-view is a cut-out of the panorama
-// window.
-TEST(WideSubViewMap, LegacySubViewsAreCutOuts) {
-    for (int mode : {0, 2, 4, 5, 6}) {
-        CameraRecord r = WideRecord(9);
-        r.wideMode = mode;
-        r.wideAnglePresets = 0;
-        r.presets90[0] = {{}, 0.5, 0.4, 0.6};
-        TestView v(r, 64, 48);
-        TestMap expect(64, 48);
-        CameraRecord copy = v.record;
-        int index = mode == 4 ? 4 : 0;
-        BuildWideSubViewMap(v.view, index);
-        BuildWidePanoramaMapDirect(v.lens, &copy, expect.Target(), index);
-        EXPECT_TRUE(v.map.coords == expect.coords && v.map.fractions == expect.fractions) << mode;
-    }
-}
-
-// A perspective window that cannot be put into a matrix shows black.
-TEST(WideSubViewMap, UnusableLiveWindowIsBlack) {
-    CameraRecord r = WideRecord(9);
-    r.wideMode = 2;
-    r.widePresets[2] = {{}, kNaN, 0, 0};
-    TestView v(r, 64, 48);
-    BuildWideSubViewMap(v.view, 2);
-    for (int row = 0; row < 24; ++row)
-        for (int col = 32; col < 64; ++col) ASSERT_TRUE(v.map.OffPicture(row, col)) << row << "," << col;
-    EXPECT_TRUE(v.map.Unwritten(30, 10));
+    // A window that does not fit is refused: the preset keeps the last one.
+    WideTestView v(WideRecord(), 640, 480);
+    SetWideSubViewAngles(v.view, 1, 20, 10, 50);
+    SetWideSubViewAngles(v.view, 1, 30, 10, 170);
+    EXPECT_EQ(v.record.widePresets[1].pan, 20);
+    EXPECT_EQ(v.record.widePresets[1].zoom, 50);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/dewarp/wide/wide_parallel.h"
+#include "core/dewarp/wide_parallel.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "core/dewarp/wide/wide_lens.h"
+#include "core/dewarp/wide_models.h"
 
 #include <cmath>
 #include <cstdint>
@@ -181,13 +181,7 @@ void LimitLatitude(WideLens* lens, double limit) {
 
 }  // namespace
 
-void InitWideLens(WideLens* lens) {
-    *lens = WideLens{};
-    lens->cylinderScale = 1.0;
-    lens->cylinderScaleInv = 1.0;
-    lens->lensModel = -1;
-    lens->outputProjection = -1;
-}
+void InitWideLens(WideLens* lens) { *lens = WideLens{}; }
 
 __attribute__((noinline)) WideAngle MakeWideAngle(double rad, unsigned needs) {
     WideAngle a{rad, 0.0, 0.0, 0.0};
@@ -413,30 +407,4 @@ int SelectWideLensProjection(WideLens* lens, CameraRecord* record) {
     SetWideOutputProjection(lens, record);
     ComputeProjectionLimits(lens, record);
     return 1;
-}
-
-bool ComputeWideLensGeometry(CameraRecord* record, int32_t* lensScale, int32_t* elevationScale) {
-    double& f = record->fovHalf;
-    if (record->lensType == 8) {
-        if (!(f > 10.0 && f <= 125.0)) f = 90.0;
-    } else if (record->lensType == 9) {
-        if (!(f > 0.0) || !Finite(f)) f = 90.0;
-    } else {
-        return false;
-    }
-    // The scale is the radius of the lens in 1/256 pixel at a reference
-    // height of 480 rows; 64-bit so that large pictures cannot overflow.
-    int64_t scale = int64_t(record->outerRadius) * 256 * record->referenceHeight / 480;
-    if (scale > INT32_MAX) scale = INT32_MAX;
-    if (scale < INT32_MIN) scale = INT32_MIN;
-    *elevationScale = int32_t(scale);
-    *lensScale = int32_t(scale);
-    if (record->lensType == 9) {
-        double lat = Lesser(f, 90.0);
-        record->limits90[0] = f;
-        record->limits90[1] = -f;
-        record->limits90[2] = lat;
-        record->limits90[3] = -lat;
-    }
-    return true;
 }

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/dewarp/wide/wide_engine_math.h"
-#include "core/dewarp/wide/wide_lens.h"
-#include "core/dewarp/wide/wide_maps.h"
+#include "core/dewarp/dewarp_engine.h"
+#include "core/dewarp/wide_maps.h"
+#include "core/dewarp/wide_models.h"
 #include "core/view/camera_record.h"
 
 namespace {
@@ -49,14 +49,8 @@ struct Map {
     std::vector<uint8_t> fractions;
     Map() : coords(size_t(kWidth + 5) * (kHeight + 5) * 2, 1), fractions(size_t(kWidth + 5) * (kHeight + 5) * 2, 1) {}
     WideMapTarget Target() {
-        WideMapTarget t;
-        t.coords = coords.data();
-        t.fractions = fractions.data();
-        t.outputWidth = t.cellWidth = t.subViewWidth = kWidth;
-        t.outputHeight = t.cellHeight = t.subViewHeight = kHeight;
-        t.frameWidth = 1920;
-        t.frameHeight = 1080;
-        return t;
+        return WideMapTarget{LookupMapRef{coords.data(), fractions.data(), kWidth, kHeight}, kWidth, kHeight, 1920,
+                             1080};
     }
 };
 
@@ -91,7 +85,6 @@ int main() {
         for (int model = 0; model < kLensModelCount; ++model) {
             CameraRecord r = Record(model, projection, 1);
             WideLens lens;
-            InitWideLens(&lens);
             SelectWideLensProjection(&lens, &r);
             double fast = BestMs([&] { BuildWidePanoramaMap(lens, &r, map.Target(), 3); });
             double direct = BestMs([&] { BuildWidePanoramaMapDirect(lens, &r, reference.Target(), 3); });
@@ -109,14 +102,13 @@ int main() {
     for (int model = 0; model < kLensModelCount; ++model) {
         CameraRecord r = Record(model, kOutputCylEquidistant, 4);
         WideLens lens;
-        InitWideLens(&lens);
         SelectWideLensProjection(&lens, &r);
-        double m[3][3];
-        int32_t fixed[9];
-        wide_engine::SetViewMatrix(100, 20, 10, 0, kWidth, 1, m, fixed);
-        WideEngineTables tables{wide_engine::AtanTable(), wide_engine::HypotTable(), fixed};
-        double fast = BestMs([&] { BuildWidePerspectiveMap(lens, &r, map.Target(), 4, tables); });
-        double direct = BestMs([&] { BuildWidePerspectiveMapDirect(lens, &r, reference.Target(), 4, tables); });
+        DewarpEngine engine(nullptr);
+        engine.BuildAngleTables(61440, 0, 0, nullptr);
+        engine.wide = lens;
+        engine.SetViewMatrix(100, 20, 10, 0, kWidth, 1);
+        double fast = BestMs([&] { BuildWidePerspectiveMap(engine, &r, map.Target(), 4); });
+        double direct = BestMs([&] { BuildWidePerspectiveMapDirect(engine, &r, reference.Target(), 4); });
         bool same = map.coords == reference.coords && map.fractions == reference.fractions;
         identical = identical && same;
         worstFast = std::max(worstFast, fast);
@@ -130,14 +122,13 @@ int main() {
     {
         CameraRecord r = Record(kLensEquidistant, kOutputCylEquidistant, 1);
         WideLens lens;
-        InitWideLens(&lens);
         SelectWideLensProjection(&lens, &r);
         auto t0 = std::chrono::steady_clock::now();
         std::vector<int16_t> coords(size_t(kWidth + 5) * (kHeight + 5) * 2);
         std::vector<uint8_t> fractions(size_t(kWidth + 5) * (kHeight + 5) * 2);
         WideMapTarget t = map.Target();
-        t.coords = coords.data();
-        t.fractions = fractions.data();
+        t.map.coords = coords.data();
+        t.map.fractions = fractions.data();
         BuildWidePanoramaMap(lens, &r, t, 3);
         auto t1 = std::chrono::steady_clock::now();
         std::printf("  %-44s %8.2f ms\n", "first build into fresh memory (equidistant)",

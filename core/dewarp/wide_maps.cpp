@@ -1,13 +1,14 @@
-#include "core/dewarp/wide/wide_maps.h"
+#include "core/dewarp/wide_maps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "core/dewarp/wide/wide_engine_math.h"
-#include "core/dewarp/wide/wide_layouts.h"
-#include "core/dewarp/wide/wide_parallel.h"
+#include "core/dewarp/dewarp_engine.h"
+#include "core/dewarp/dewarp_tables.h"
+#include "core/dewarp/lens_geometry.h"
+#include "core/dewarp/wide_parallel.h"
 
 namespace {
 
@@ -17,29 +18,30 @@ constexpr int64_t kMaxRayComponent = int64_t(1) << 30;
 
 // Where computed row i and column c of a builder land in the map.
 struct Layout {
-    WideRegion region;
+    PixelRect region;        // rows counted from the top of the picture
     bool firstRowAtBottom;
     bool reverseColumns;
 
-    int Entry(int i, int c, int stride) const {
-        int row = firstRowAtBottom ? region.bottom + i : region.bottom + region.height - 1 - i;
+    size_t Entry(const LookupMapRef& map, int i, int c) const {
+        int row = firstRowAtBottom ? region.top + region.height - 1 - i : region.top + i;
         int column = reverseColumns ? region.left + region.width - 1 - c : region.left + c;
-        return row * stride + column;
+        return MapIndex(map, column, row);
     }
 };
 
-bool MapUsable(const WideMapTarget& map) {
-    return map.coords && map.fractions && map.outputWidth > 0 && map.outputHeight > 0;
+PixelRect RegionOf(const CameraRecord& record, const LookupMapRef& map, int index) {
+    return ClipToMap(map, WideSubViewRegion(record.wideMode, index, ViewLayout::FromSize(map.width, map.height)));
 }
+
+bool ShowsPanorama(int mode, int index) { return mode == 1 || (mode == 0 && index == 3) || (mode == 5 && index == 1); }
 
 // The panorama builder's region: the sub-view's region in the mode. The
 // record's flipV starts at the bottom row, flipH runs the columns from the
 // right.
-bool PanoramaLayout(const CameraRecord& record, const WideMapTarget& map, int index, Layout* layout) {
-    if (!MapUsable(map)) return false;
-    if (!WideSubViewRegion(record.wideMode, index, map.outputWidth, map.outputHeight, map.cellWidth, map.cellHeight,
-                           &layout->region))
-        return false;
+bool PanoramaLayout(const CameraRecord& record, const WideMapTarget& t, int index, Layout* layout) {
+    if (!t.map.Valid()) return false;
+    layout->region = RegionOf(record, t.map, index);
+    if (layout->region.Empty()) return false;
     layout->firstRowAtBottom = record.flipV != 0;
     layout->reverseColumns = record.flipH != 0;
     return true;
@@ -79,23 +81,21 @@ double Step(double start, double end, int count) { return count > 1 ? (end - sta
 // largest) lands at the bottom of the region: latitude grows toward the
 // bottom of the lens picture, so this keeps the view upright, as the
 // panorama is.
-bool PerspectiveLayout(const CameraRecord& record, const WideMapTarget& map, int index, Layout* layout, int* x0,
+bool PerspectiveLayout(const CameraRecord& record, const WideMapTarget& t, int index, Layout* layout, int* x0,
                        int* y0) {
-    if (!MapUsable(map)) return false;
+    if (!t.map.Valid()) return false;
     if (record.wideMode == 4) {
         if (index != 4) return false;
-        layout->region = {0, 0, map.outputWidth, map.outputHeight};
-        *x0 = -((map.outputWidth - 1) / 2);
-        *y0 = -(map.outputHeight / 2);
+        layout->region = WholeMap(t.map);
+        *x0 = -((t.map.width - 1) / 2);
+        *y0 = -(t.map.height / 2);
     } else {
-        if (!WideSubViewRegion(record.wideMode, index, map.outputWidth, map.outputHeight, map.cellWidth,
-                               map.cellHeight, &layout->region))
-            return false;
-        layout->region.width = std::clamp(map.subViewWidth, 0, layout->region.width);
-        layout->region.height = std::clamp(map.subViewHeight, 0, layout->region.height);
-        if (layout->region.width == 0 || layout->region.height == 0) return false;
-        *x0 = -((map.subViewWidth - 1) / 2);
-        *y0 = -(map.subViewHeight / 2);
+        layout->region = RegionOf(record, t.map, index);
+        layout->region.width = std::clamp(t.subViewWidth, 0, layout->region.width);
+        layout->region.height = std::clamp(t.subViewHeight, 0, layout->region.height);
+        if (layout->region.Empty()) return false;
+        *x0 = -((t.subViewWidth - 1) / 2);
+        *y0 = -(t.subViewHeight / 2);
     }
     layout->firstRowAtBottom = record.flipV == 0;
     layout->reverseColumns = record.flipH != 0;
@@ -149,11 +149,11 @@ inline WideAngle TableAtan2(const double* atan, const AtanTrig& trig, int64_t y,
 
 // The direction of a perspective pixel from its ray (X, Y, Z) through the
 // fixed-point matrix: longitude atan2(X, Z), latitude -atan2(Y, |(Z, X)|),
-// by the table arctangent and table length.
+// by the table arctangent and the engine's table length.
 struct PerspectiveRays {
     const double* atan;
     const AtanTrig* trig;
-    const int32_t* hypot;
+    const DewarpEngine* engine;
     bool lonTan, latTan;
 
     bool Direction(int64_t bx, int64_t by, int64_t bz, WideAngle* lon, WideAngle* lat) const {
@@ -161,7 +161,7 @@ struct PerspectiveRays {
             std::llabs(bz) > kMaxRayComponent)
             return false;
         *lon = TableAtan2(atan, *trig, bx, bz, lonTan);
-        int64_t h = wide_engine::FastHypot(hypot, int32_t(std::llabs(bz)), int32_t(std::llabs(bx)));
+        int64_t h = engine->FastHypot(std::llabs(bz), std::llabs(bx));
         WideAngle up = TableAtan2(atan, *trig, by, h, latTan);
         *lat = {-up.rad, -up.sin, up.cos, -up.tan};
         return true;
@@ -181,12 +181,16 @@ struct PerspectiveModel {
     }
 };
 
-bool MakePerspectiveModel(const WideLens& lens, const WideEngineTables& t, PerspectiveModel* model) {
-    if (!t.atanTable || !t.hypotTable || !t.viewMatrixFixed || !lens.lensModelFn) return false;
+// False when no perspective view can be computed: no lens model or no
+// valid view matrix.
+bool MakePerspectiveModel(const DewarpEngine& engine, PerspectiveModel* model) {
+    const WideLens& lens = engine.wide;
+    const double* atan = DewarpAtanTable();
+    if (!engine.viewMatrixValid || !lens.lensModelFn || !atan) return false;
     const WideLensModelInfo* info = WideLensModelOf(lens.lensModel);
     bool known = info && info->direct == lens.lensModelFn;
     model->core = known ? info->core : nullptr;
-    model->rays = {t.atanTable, &AtanTrigOf(t.atanTable), t.hypotTable, known && (info->lonNeeds & kAngleTan),
+    model->rays = {atan, &AtanTrigOf(atan), &engine, known && (info->lonNeeds & kAngleTan),
                    known && (info->latNeeds & kAngleTan)};
     return true;
 }
@@ -202,28 +206,19 @@ bool WideLensPlacementOf(const CameraRecord& record, int frameWidth, int frameHe
     return true;
 }
 
-void WriteWideEntry(const WideMapTarget& map, int entry, const WideLensPlacement& placement, bool ok, double x,
+void WriteWideEntry(const LookupMapRef& map, size_t index, const WideLensPlacement& placement, bool ok, double x,
                     double y) {
-    int16_t* coords = map.coords + 2 * entry;
-    uint8_t* fractions = map.fractions + 2 * entry;
     if (ok) {
         double tx = placement.rx8 * x, ty = placement.ry8 * y;
         // Also false for NaN.
         if (std::fabs(tx) < 1e12 && std::fabs(ty) < 1e12) {
             int64_t sx8 = int64_t(tx) + placement.cx8;
             int64_t sy8 = placement.cy8 + int64_t(ty);
-            int64_t sx = sx8 >> 8, sy = sy8 >> 8;
-            if (sx >= INT16_MIN && sx <= INT16_MAX && sy >= INT16_MIN && sy <= INT16_MAX) {
-                coords[0] = int16_t(sx);
-                coords[1] = int16_t(sy);
-                fractions[0] = uint8_t(sx8 & 255);
-                fractions[1] = uint8_t(sy8 & 255);
-                return;
-            }
+            StoreMapEntry(map, index, sx8 >> 8, sy8 >> 8, uint32_t(sx8 & 255), uint32_t(sy8 & 255));
+            return;
         }
     }
-    coords[0] = coords[1] = kWideOffPicture;
-    fractions[0] = fractions[1] = 0;
+    StoreOffPicture(map, index);
 }
 
 namespace {
@@ -238,11 +233,11 @@ struct PanoramaBuild {
     double du, dv;
 };
 
-bool PreparePanorama(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index,
+bool PreparePanorama(const WideLens& lens, CameraRecord* record, const WideMapTarget& t, int index,
                      PanoramaBuild* b) {
-    if (!PanoramaLayout(*record, map, index, &b->layout)) return false;
+    if (!PanoramaLayout(*record, t, index, &b->layout)) return false;
     b->placement = {};
-    b->placed = WideLensPlacementOf(*record, map.frameWidth, map.frameHeight, &b->placement);
+    b->placed = WideLensPlacementOf(*record, t.frameWidth, t.frameHeight, &b->placement);
     b->window = PanoramaWindow(lens, record, index);
     b->du = Step(b->window.uStart, b->window.uEnd, b->layout.region.width);
     b->dv = Step(b->window.vStart, b->window.vEnd, b->layout.region.height);
@@ -259,23 +254,23 @@ struct PerspectiveBuild {
     int32_t m[9];
 };
 
-bool PreparePerspective(const WideLens& lens, const CameraRecord& record, const WideMapTarget& map, int index,
-                        const WideEngineTables& tables, PerspectiveBuild* b) {
-    if (!PerspectiveLayout(record, map, index, &b->layout, &b->x0, &b->y0)) return false;
+bool PreparePerspective(const DewarpEngine& engine, const CameraRecord& record, const WideMapTarget& t, int index,
+                        PerspectiveBuild* b) {
+    if (!PerspectiveLayout(record, t, index, &b->layout, &b->x0, &b->y0)) return false;
     b->placement = {};
     b->model = {};
-    b->usable = WideLensPlacementOf(record, map.frameWidth, map.frameHeight, &b->placement) &&
-                MakePerspectiveModel(lens, tables, &b->model);
+    b->usable = WideLensPlacementOf(record, t.frameWidth, t.frameHeight, &b->placement) &&
+                MakePerspectiveModel(engine, &b->model);
     std::fill(b->m, b->m + 9, 0);
-    if (b->usable) std::copy(tables.viewMatrixFixed, tables.viewMatrixFixed + 9, b->m);
+    if (b->usable) std::copy(engine.viewMatrixFixed, engine.viewMatrixFixed + 9, b->m);
     return true;
 }
 
 }  // namespace
 
-void BuildWidePanoramaMapDirect(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index) {
+void BuildWidePanoramaMapDirect(const WideLens& lens, CameraRecord* record, const WideMapTarget& t, int index) {
     PanoramaBuild b;
-    if (!PreparePanorama(lens, record, map, index, &b)) return;
+    if (!PreparePanorama(lens, record, t, index, &b)) return;
     bool usable = b.placed && lens.lensModelFn && lens.outputProjectionFn;
     double v = b.window.vStart;
     for (int i = 0; i < b.layout.region.height; ++i) {
@@ -283,23 +278,23 @@ void BuildWidePanoramaMapDirect(const WideLens& lens, CameraRecord* record, cons
         for (int c = 0; c < b.layout.region.width; ++c) {
             double lon, lat, x = 0, y = 0;
             bool ok = usable && lens.outputProjectionFn(lens, u, v, &lon, &lat) && lens.lensModelFn(lens, lon, lat, &x, &y);
-            WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, x, y);
+            WriteWideEntry(t.map, b.layout.Entry(t.map, i, c), b.placement, ok, x, y);
             u += b.du;
         }
         v += b.dv;
     }
 }
 
-void BuildWidePanoramaMap(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index) {
+void BuildWidePanoramaMap(const WideLens& lens, CameraRecord* record, const WideMapTarget& t, int index) {
     const WideLensModelInfo* model = WideLensModelOf(lens.lensModel);
     const WideProjectionInfo* projection = WideProjectionOf(lens.outputProjection);
     // Functions set by other means than the setters have no separable form.
     if (!model || model->direct != lens.lensModelFn || !projection || projection->inverse != lens.outputProjectionFn) {
-        BuildWidePanoramaMapDirect(lens, record, map, index);
+        BuildWidePanoramaMapDirect(lens, record, t, index);
         return;
     }
     PanoramaBuild b;
-    if (!PreparePanorama(lens, record, map, index, &b)) return;
+    if (!PreparePanorama(lens, record, t, index, &b)) return;
     int columns = b.layout.region.width, rows = b.layout.region.height;
 
     // Every projection separates: longitude follows u alone, latitude v
@@ -327,43 +322,43 @@ void BuildWidePanoramaMap(const WideLens& lens, CameraRecord* record, const Wide
             for (int c = 0; c < columns; ++c) {
                 double x = 0, y = 0;
                 bool ok = b.placed && rowOk[i] && columnOk[c] && core(lens, lon[c], lat[i], &x, &y);
-                WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, x, y);
+                WriteWideEntry(t.map, b.layout.Entry(t.map, i, c), b.placement, ok, x, y);
             }
         }
     });
 }
 
-void BuildWidePerspectiveMapDirect(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index,
-                                   const WideEngineTables& tables) {
-    if (WideSubViewIsPanorama(record->wideMode, index, true)) {
-        BuildWidePanoramaMapDirect(lens, record, map, index);
+void BuildWidePerspectiveMapDirect(const DewarpEngine& engine, CameraRecord* record, const WideMapTarget& t,
+                                   int index) {
+    if (ShowsPanorama(record->wideMode, index)) {
+        BuildWidePanoramaMapDirect(engine.wide, record, t, index);
         return;
     }
     PerspectiveBuild b;
-    if (!PreparePerspective(lens, *record, map, index, tables, &b)) return;
+    if (!PreparePerspective(engine, *record, t, index, &b)) return;
     const int32_t* m = b.m;
     for (int i = 0; i < b.layout.region.height; ++i) {
         int y = b.y0 + i;
         for (int c = 0; c < b.layout.region.width; ++c) {
             int x = b.x0 + c;
             double px = 0, py = 0;
-            bool ok = b.usable && b.model.Point(lens, int64_t(m[0]) * x + int64_t(m[3]) * y + m[6],
+            bool ok = b.usable && b.model.Point(engine.wide, int64_t(m[0]) * x + int64_t(m[3]) * y + m[6],
                                                 int64_t(m[4]) * y + m[7],
                                                 int64_t(m[2]) * x + int64_t(m[5]) * y + m[8], &px, &py);
-            WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, px, py);
+            WriteWideEntry(t.map, b.layout.Entry(t.map, i, c), b.placement, ok, px, py);
         }
     }
 }
 
-void BuildWidePerspectiveMap(const WideLens& lens, CameraRecord* record, const WideMapTarget& map, int index,
-                             const WideEngineTables& tables) {
-    if (WideSubViewIsPanorama(record->wideMode, index, true)) {
-        BuildWidePanoramaMap(lens, record, map, index);
+void BuildWidePerspectiveMap(const DewarpEngine& engine, CameraRecord* record, const WideMapTarget& t, int index) {
+    if (ShowsPanorama(record->wideMode, index)) {
+        BuildWidePanoramaMap(engine.wide, record, t, index);
         return;
     }
     PerspectiveBuild b;
-    if (!PreparePerspective(lens, *record, map, index, tables, &b)) return;
+    if (!PreparePerspective(engine, *record, t, index, &b)) return;
     const int32_t* m = b.m;
+    const WideLens& lens = engine.wide;
     int columns = b.layout.region.width, rows = b.layout.region.height;
 
     // Nothing separates here: the direction of every pixel goes through the
@@ -378,7 +373,7 @@ void BuildWidePerspectiveMap(const WideLens& lens, CameraRecord* record, const W
                 double px = 0, py = 0;
                 bool ok = b.usable && b.model.Point(lens, int64_t(m[0]) * x + rowX, rowY, int64_t(m[2]) * x + rowZ,
                                                     &px, &py);
-                WriteWideEntry(map, b.layout.Entry(i, c, map.outputWidth), b.placement, ok, px, py);
+                WriteWideEntry(t.map, b.layout.Entry(t.map, i, c), b.placement, ok, px, py);
             }
         }
     });
