@@ -17,6 +17,7 @@
 #include "core/dewarp/map_builders.h"
 #include "core/dewarp/renderer.h"
 #include "core/dewarp/view_dewarp.h"
+#include "imagelib/qvdib7.h"
 
 namespace {
 
@@ -58,17 +59,12 @@ double BestSeconds(int runs, const std::function<void()>& fn, double* firstSecon
     return best;
 }
 
+// A new image of the image library, filled with a pattern.
 HGLOBAL MakeDib(int w, int h, int bits) {
     const int stride = ((w * bits + 31) / 32) * 4;
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + size_t(stride) * h);
-    auto* bi = static_cast<BITMAPINFOHEADER*>(GlobalLock(g));
-    bi->biSize = sizeof(BITMAPINFOHEADER);
-    bi->biWidth = w;
-    bi->biHeight = h;
-    bi->biPlanes = 1;
-    bi->biBitCount = static_cast<WORD>(bits);
-    bi->biCompression = BI_RGB;
-    auto* px = reinterpret_cast<uint8_t*>(bi + 1);
+    HGLOBAL g = CreateDIB(w, h, bits);
+    auto* block = static_cast<uint8_t*>(GlobalLock(g));
+    uint8_t* px = FindDIBBits(block);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < stride; ++x) px[size_t(y) * stride + x] = static_cast<uint8_t>(x * 7 + y * 13);
     }
@@ -105,8 +101,8 @@ struct BenchView {
     }
     ~BenchView() {
         FreeDewarpEngine(v);
-        GlobalFree(v->currentFrame);
-        GlobalFree(v->outputImage);
+        DestroyDIB(v->currentFrame);
+        DestroyDIB(v->outputImage);
         CloseHandle(v->viewMutex);
         delete v;
     }

@@ -1,5 +1,6 @@
 // Test-only: a ViewContext with lookup maps, a 24-bit source frame and a
-// 32-bit output image made with GlobalAlloc, as the view window makes them.
+// 32-bit output image made by the image library, as the view window makes
+// them.
 #pragma once
 
 #include <windows.h>
@@ -10,25 +11,12 @@
 #include <vector>
 
 #include "core/dewarp/view_dewarp.h"
+#include "imagelib/qvdib7.h"
 
 struct Bgr {
     uint8_t b, g, r;
     bool operator==(const Bgr&) const = default;
 };
-
-inline HGLOBAL MakeTestDib(int w, int h, int bits) {
-    const int stride = ((w * bits + 31) / 32) * 4;
-    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + size_t(stride) * h);
-    auto* bi = static_cast<BITMAPINFOHEADER*>(GlobalLock(g));
-    bi->biSize = sizeof(BITMAPINFOHEADER);
-    bi->biWidth = w;
-    bi->biHeight = h;
-    bi->biPlanes = 1;
-    bi->biBitCount = static_cast<WORD>(bits);
-    bi->biCompression = BI_RGB;
-    GlobalUnlock(g);
-    return g;
-}
 
 class TestView {
 public:
@@ -46,7 +34,7 @@ public:
         v->thirdHeight = outputHeight / 3;
         v->twoThirdsHeight = outputHeight - outputHeight / 3;
         v->thirdWidth = outputWidth / 3;
-        v->outputImage = MakeTestDib(outputWidth, outputHeight, 32);
+        v->outputImage = CreateDIB(outputWidth, outputHeight, 32);
         SetFrame(frameWidth, frameHeight);
         CameraRecord& r = v->record;
         r.referenceWidth = r.sourceWidth = frameWidth;
@@ -57,8 +45,8 @@ public:
     }
     ~TestView() {
         FreeDewarpEngine(view_.get());
-        if (view_->currentFrame) GlobalFree(view_->currentFrame);
-        GlobalFree(view_->outputImage);
+        if (view_->currentFrame) DestroyDIB(view_->currentFrame);
+        DestroyDIB(view_->outputImage);
         if (view_->viewMutex) CloseHandle(view_->viewMutex);
     }
     TestView(const TestView&) = delete;
@@ -82,8 +70,8 @@ public:
 
     // Replaces the current frame by a new one of the given size.
     void SetFrame(int w, int h) {
-        if (view_->currentFrame) GlobalFree(view_->currentFrame);
-        view_->currentFrame = MakeTestDib(w, h, 24);
+        if (view_->currentFrame) DestroyDIB(view_->currentFrame);
+        view_->currentFrame = CreateDIB(w, h, 24);
         view_->frameWidth = w;
         view_->frameHeight = h;
         frameWidth_ = w;

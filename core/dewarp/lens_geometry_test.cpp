@@ -158,11 +158,12 @@ TEST(SubViewCells, EveryModeTilesTheOutput) {
     }
 }
 
+bool eq(PixelRect a, PixelRect b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
 TEST(SubViewCells, PlacesOfTheSubViews) {
     const ViewLayout l = ViewLayout::FromSize(640, 480);
-    const auto eq = [](PixelRect a, PixelRect b) {
-        return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
-    };
     EXPECT_TRUE(eq(SubViewCell360(0, 3, l), PixelRect{0, 0, 320, 240}));
     EXPECT_TRUE(eq(SubViewCell360(0, 0, l), PixelRect{320, 0, 320, 240}));
     EXPECT_TRUE(eq(SubViewCell360(0, 1, l), PixelRect{0, 240, 320, 240}));
@@ -186,9 +187,6 @@ TEST(SubViewCells, PlacesOfTheSubViews) {
 
 TEST(SubViewCells, WideModes) {
     const ViewLayout l = ViewLayout::FromSize(640, 480);
-    const auto eq = [](PixelRect a, PixelRect b) {
-        return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
-    };
     EXPECT_TRUE(eq(WideSubViewRegion(1, 3, l), PixelRect{0, 0, 640, 480}));
     EXPECT_TRUE(eq(WideSubViewRegion(4, 4, l), PixelRect{0, 0, 640, 480}));
     EXPECT_TRUE(eq(WideSubViewRegion(5, 1, l), PixelRect{0, 240, 640, 240}));

@@ -1,6 +1,6 @@
 #include "core/dewarp/view_access.h"
 
-#include "core/dewarp/packed_dib.h"
+#include "core/picture/packed_dib.h"
 
 namespace dewarp_view {
 
@@ -25,12 +25,17 @@ LockedPictures::LockedPictures(ViewContext* v) {
     imageLocked_ = imageBlock != nullptr;
     if (!frameLocked_ || !imageLocked_) return;
 
-    PackedDibPixels frame, image;
-    if (!ParsePackedDib(frameBlock, GlobalSize(frame_), 24, &frame)) return;
-    if (!ParsePackedDib(imageBlock, GlobalSize(image_), 32, &image)) return;
+    const size_t frameSize = GlobalSize(frame_), imageSize = GlobalSize(image_);
+    DibLayout frame, image;
+    if (!ParsePackedDib(frameBlock, frameSize, &frame) || frame.bitsPerPixel != 24) return;
+    if (!ParsePackedDib(imageBlock, imageSize, &image) || image.bitsPerPixel != 32) return;
     if (image.width != v->outputWidth || image.height != v->outputHeight) return;
-    source_ = SourcePixels{frame.bits, frame.size, frame.stride, frame.width, frame.height};
-    output_ = OutputPixels{image.bits, image.stride, image.width, image.height};
+    if (frame.stride > INT32_MAX || image.stride > INT32_MAX) return;
+    // The rows lie inside the blocks (checked by the reader); the source may
+    // be read up to the end of its block.
+    source_ = SourcePixels{frame.bits, frameSize - static_cast<size_t>(frame.bits - frameBlock),
+                           static_cast<int>(frame.stride), frame.width, frame.height};
+    output_ = OutputPixels{const_cast<uint8_t*>(image.bits), static_cast<int>(image.stride), image.width, image.height};
     ok_ = true;
 }
 

@@ -8,10 +8,9 @@
 
 #include <windows.h>
 
-struct DvrFileNode;
+#include "core/dewarp/dewarp_tables.h"  // InitDewarpTables: the process-wide tables
 
-// Dewarping (core/dewarp): the process-wide tables.
-int InitDewarpTables();
+struct DvrFileNode;
 
 // Recording (core/dvr): settings, drive slots and the recorded-file list.
 void ReadDVRSettings();
