@@ -104,6 +104,17 @@ function(zentri_add_test target)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      PROPERTIES FIXTURES_REQUIRED "wine_env;${A_FIXTURES}" TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+      PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+    if(A_FIXTURES)
+      # Discovery flattens list-valued properties (a list there would also
+      # shift every property after it): the whole fixture list is set once
+      # the cases are known.
+      set(fixtures_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_fixtures.cmake")
+      file(WRITE "${fixtures_file}"
+        "if(${target}_TESTS)\n"
+        "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"wine_env;${A_FIXTURES}\")\n"
+        "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fixtures_file}")
+    endif()
   endif()
 endfunction()

@@ -192,8 +192,9 @@ TEST(CoreLibrary, SettingsByCallerId) {
     getSettings(&again, nullptr, 0);
     EXPECT_EQ(again, showTime) << "the addresses stay valid";
 
-    // The recording switch is written to [CCTV] whatever the caller.
-    EXPECT_EQ(setDvr(1, 1), 0);
+    // The recording switch is written to [CCTV] whatever the caller; the
+    // load read it as 1, its value when absent.
+    EXPECT_EQ(setDvr(1, 1), 1);
     EXPECT_EQ(GetKey("CCTV", "DVR"), "1");
     EXPECT_EQ(setDvr(0, 0), 1);
     EXPECT_EQ(GetKey("CCTV", "DVR"), "1");

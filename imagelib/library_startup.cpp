@@ -1,8 +1,9 @@
 #include "imagelib/library_startup.h"
 
-// Registration of the library's window classes (and the resources they keep
-// until the process detaches) belongs here. None is registered yet, so
-// loading has nothing that could fail.
-bool StartImageLibrary(HINSTANCE) { return true; }
+#include "imagelib/controls_internal.h"
 
-void StopImageLibrary() {}
+// The library's window classes: registered at load (a failure fails the
+// load), released when the library is freed.
+bool StartImageLibrary(HINSTANCE) { return qvdib::ControlsProcessAttach() != FALSE; }
+
+void StopImageLibrary(bool unloading) { qvdib::ControlsProcessDetach(unloading); }

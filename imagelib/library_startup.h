@@ -11,5 +11,7 @@ HINSTANCE ImageLibraryInstance();
 // Process attach: false fails the library's load.
 bool StartImageLibrary(HINSTANCE instance);
 
-// Process detach.
-void StopImageLibrary();
+// Process detach. `unloading` is true when the library is freed while the
+// process goes on (the entry's reserved argument is null), false when the
+// process ends.
+void StopImageLibrary(bool unloading);

@@ -17,18 +17,10 @@
 namespace langtest {
 namespace {
 
-class Library {
+// A language library as the modules load it: a resource image.
+class Library : public ScopedModule {
 public:
-    explicit Library(const wchar_t* file) : h_(LoadLanguageImage(file)) {}
-    ~Library() {
-        if (h_) FreeLibrary(h_);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    HMODULE get() const { return h_; }
-
-private:
-    HMODULE h_;
+    explicit Library(const wchar_t* file) : ScopedModule(LoadLanguageImage(file)) {}
 };
 
 std::string Narrow(const std::wstring& s) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/language_loader.h"
+
 namespace langtest {
 
 constexpr WORD kLang1033 = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
@@ -27,17 +29,27 @@ inline const LPCWSTR kRtGroupIcon = MAKEINTRESOURCEW(14);
 inline const LPCWSTR kRtVersion = MAKEINTRESOURCEW(16);
 
 inline std::wstring ProgramFolderPath(const wchar_t* file) {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring s(path, n);
-    s.resize(s.find_last_of(L'\\') + 1);
-    return s + file;
+    return zentri::ModuleFolderPath(nullptr, file);
 }
 
 inline HMODULE LoadLanguageImage(const wchar_t* file) {
-    return LoadLibraryExW(ProgramFolderPath(file).c_str(), nullptr,
-                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return zentri::LoadLanguageLibrary(nullptr, file, zentri::LanguageLoad::kResourcesOnly);
 }
+
+// Frees a loaded library at the end of a scope.
+class ScopedModule {
+public:
+    explicit ScopedModule(HMODULE h) : h_(h) {}
+    ~ScopedModule() {
+        if (h_) FreeLibrary(h_);
+    }
+    ScopedModule(const ScopedModule&) = delete;
+    ScopedModule& operator=(const ScopedModule&) = delete;
+    HMODULE get() const { return h_; }
+
+private:
+    HMODULE h_;
+};
 
 inline std::wstring Widen(const char* s) { return std::wstring(s, s + std::strlen(s)); }
 

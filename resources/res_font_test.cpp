@@ -24,19 +24,11 @@ DWORD WINAPI CallWhenReleased(void* p) {
 }
 
 
-class CodeLibrary {
+// A library whose code runs: the core's language library as the core loads it.
+class CodeLibrary : public ScopedModule {
 public:
     explicit CodeLibrary(const wchar_t* file)
-        : h_(LoadLibraryW(ProgramFolderPath(file).c_str())) {}
-    ~CodeLibrary() {
-        if (h_) FreeLibrary(h_);
-    }
-    CodeLibrary(const CodeLibrary&) = delete;
-    CodeLibrary& operator=(const CodeLibrary&) = delete;
-    HMODULE get() const { return h_; }
-
-private:
-    HMODULE h_;
+        : ScopedModule(LoadLibraryW(ProgramFolderPath(file).c_str())) {}
 };
 
 class CoreFont : public ::testing::TestWithParam<const wchar_t*> {};

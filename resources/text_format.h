@@ -2,7 +2,8 @@
 // module formats with one it checks that the text's conversions are exactly
 // those that its call passes, and falls back to its built-in text otherwise.
 //
-//   if (!zentri::FormatMatches(text, "d d s")) text = L"(%d X %d) %s";
+//   const wchar_t* format = zentri::FormatOrBuiltIn(LoadResText(8096), "d d s", L"(%d X %d) %s");
+//   swprintf(line, std::size(line), format, width, height, lens);  // bounded output
 //
 // A conversion is written without flags, width and precision: "d", "s",
 // "I64d", "ld", "f", "x", "c", "u", "p". "%%" consumes no argument. Formats
@@ -68,6 +69,13 @@ template <typename Char>
 bool FormatMatches(const Char* text, const char* expected) {
     std::string got;
     return FormatConversions(text, &got) && got == (expected ? expected : "");
+}
+
+// The library's text when its conversions are exactly `expected`, else the
+// module's built-in text (which the caller knows to match).
+template <typename Char>
+const Char* FormatOrBuiltIn(const Char* text, const char* expected, const Char* builtIn) {
+    return text && FormatMatches(text, expected) ? text : builtIn;
 }
 
 }  // namespace zentri

@@ -63,4 +63,13 @@ TEST(TextFormat, MatchesOnlyTheExactArgumentList) {
     EXPECT_TRUE(zentri::FormatMatches(static_cast<const wchar_t*>(nullptr), ""));
 }
 
+TEST(TextFormat, FallsBackToTheBuiltInText) {
+    const wchar_t* builtIn = L"(%d X %d) %s";
+    const wchar_t* good = L"Size (%d X %d) lens %s";
+    EXPECT_EQ(zentri::FormatOrBuiltIn(good, "d d s", builtIn), good);
+    EXPECT_EQ(zentri::FormatOrBuiltIn(L"Size (%s X %d) %s", "d d s", builtIn), builtIn);
+    EXPECT_EQ(zentri::FormatOrBuiltIn(L"%d %d %s %s", "d d s", builtIn), builtIn);
+    EXPECT_EQ(zentri::FormatOrBuiltIn(static_cast<const wchar_t*>(nullptr), "d d s", builtIn), builtIn);
+}
+
 }  // namespace

@@ -165,10 +165,12 @@ int main() {
         }
         Pictures p(b.v);
         double first = 0;
-        const double fast = BestSeconds(20, [&] { RenderMapRect(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); }, &first);
+        const auto render = [&] { RenderMapRect(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); };
+        const double fast = BestSeconds(30, render, &first);
+        const double cpu = CpuSeconds(60, render);
         const double plain = BestSeconds(3, [&] { RenderMapRectReference(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); });
-        std::printf("  %-34s %8.3f ms  %8.1f MP/s   (plain reference %.1f MP/s; first frame %.3f ms)\n", c.name,
-                    fast * 1e3, megapixels / fast, megapixels / plain, first * 1e3);
+        std::printf("  %-34s %8.3f ms  %8.1f MP/s   (processor time %.1f MP/s; plain reference %.1f MP/s; first frame %.3f ms)\n",
+                    c.name, fast * 1e3, megapixels / fast, megapixels / cpu, megapixels / plain, first * 1e3);
     }
 
     // One full-screen PTZ sub-view map, as a drag step rebuilds it.

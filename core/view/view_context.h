@@ -131,6 +131,9 @@ struct ViewContext {
     DVRFileObject* dvrFile;
     char picturePath[MAX_PATH];
     uint8_t colorTables[4][256];
+    // DVR playback state: the open recording's path and drive slot.
+    char dvrPath[MAX_PATH];
+    int dvrSlot;
 
     int inputLock;
     int autoPanDisabled;

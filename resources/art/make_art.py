@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the small pictures of the language libraries: the projection
-diagrams beside the spin controls of the wide-angle correction dialogs and
-the two dialog icons. Line art on a 32 x 32 grid, written as plain BMP and
-ICO files so the resource compiler can take them.
+"""Draws the suite's small pictures: the projection diagrams beside the spin
+controls of the wide-angle correction dialogs and the two dialog icons of
+the core's language library, and the image library's two cursors. Line art
+on a 32 x 32 grid, written as plain BMP, ICO and CUR files so the resource
+compiler can take them.
 
-    make_art.py OUTPUT_FOLDER
+    make_art.py OUTPUT_FOLDER [language | cursors]
 """
 import math
 import os
@@ -183,9 +184,61 @@ def ico_bytes(c):
     return head + entry + image
 
 
+def draw_hit():
+    # A cross hair for pointing at a colour or a gradient.
+    c = Canvas(None)
+    for k in range(2, 14):
+        for (x, y) in ((16 - k, 16), (16 + k, 16), (16, 16 - k), (16, 16 + k)):
+            c.set(x, y, BLACK)
+    c.set(16, 16, BLACK)
+    return c, (16, 16)
+
+
+def draw_pview():
+    # A magnifying glass, its hot spot in the middle of the lens.
+    c = Canvas(None)
+    c.arc(12, 12, 8, 0, 360, BLACK)
+    c.arc(12, 12, 7, 0, 360, BLACK)
+    for k in range(0, 9):
+        c.line(18 + k, 19 + k, 19 + k, 18 + k, BLACK)
+        c.set(19 + k, 19 + k, BLACK)
+    return c, (12, 12)
+
+
+def cur_bytes(drawn):
+    # A monochrome cursor: XOR bits black, AND mask transparent elsewhere.
+    c, (hx, hy) = drawn
+    stride = 4
+    xor = b''
+    mask = b''
+    for y in range(SIZE - 1, -1, -1):
+        xbits = 0
+        abits = 0
+        for x in range(SIZE):
+            if c.alpha[y][x] == 0:
+                abits |= 1 << (SIZE - 1 - x)
+            elif c.px[y][x] != BLACK:
+                xbits |= 1 << (SIZE - 1 - x)
+        xor += xbits.to_bytes(stride, 'big')
+        mask += abits.to_bytes(stride, 'big')
+    info = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = info + palette + xor + mask
+    head = struct.pack('<HHH', 0, 2, 1)
+    entry = struct.pack('<BBBBHHII', SIZE, SIZE, 2, 0, hx, hy, len(image), 6 + 16)
+    return head + entry + image
+
+
 def main():
     out = sys.argv[1]
+    which = sys.argv[2] if len(sys.argv) > 2 else 'language'
     os.makedirs(out, exist_ok=True)
+    if which == 'cursors':
+        for name, data in {'hit.cur': cur_bytes(draw_hit()),
+                           'pview.cur': cur_bytes(draw_pview())}.items():
+            with open(os.path.join(out, name), 'wb') as f:
+                f.write(data)
+        return
     pictures = {
         'dov.bmp': bmp_bytes(draw_dov()),
         'vert.bmp': bmp_bytes(draw_vert()),

@@ -13,11 +13,16 @@ public:
     TempFolder() {
         char base[MAX_PATH];
         GetTempPathA(sizeof base, base);
-        char name[MAX_PATH];
-        GetTempFileNameA(base, "zt", 0, name);  // a unique name, made as a file
-        DeleteFileA(name);
-        CreateDirectoryA(name, nullptr);
-        path_ = name;
+        // Creating the folder is what reserves its name: tests of other
+        // processes starting at the same moment try the same names, and a
+        // name taken between a check and the creation would be shared.
+        unsigned serial = GetTickCount() ^ (GetCurrentProcessId() << 16);
+        for (int attempt = 0; attempt < 10000; ++attempt, ++serial) {
+            char name[MAX_PATH];
+            wsprintfA(name, "%szt%08x.dir", base, serial);
+            path_ = name;
+            if (CreateDirectoryA(name, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) break;
+        }
     }
     ~TempFolder() { RemoveTree(path_); }
     TempFolder(const TempFolder&) = delete;

@@ -1,0 +1,119 @@
+// What the capture loops share: the receive buffer, the sink's defaults,
+// waking and closing.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/capture/camera_requests.h"
+#include "core/capture/camera_socket.h"
+#include "core/capture/capture_kind.h"
+#include "core/capture/capture_loop.h"
+#include "core/capture/capture_loops.h"
+#include "core/capture/capture_sink.h"
+#include "core/view/view_context.h"
+
+bool EnsureReceiveBuffer(ViewContext& view) {
+    if (!view.receiveBuffer) view.receiveBuffer = static_cast<uint8_t*>(std::calloc(kReceiveBufferSize, 1));
+    return view.receiveBuffer != nullptr;
+}
+
+void FreeReceiveBuffer(ViewContext& view) {
+    std::free(view.receiveBuffer);
+    view.receiveBuffer = nullptr;
+}
+
+int EffectiveFrameDelay(const ViewContext& view) {
+    const int delay = view.record.frameDelay;
+    return delay < 0 || delay > 3000 ? 0 : delay;
+}
+
+int RunHttpCapture(ViewContext& view, CaptureSink& sink) {
+    switch (CaptureKindOf(view.record.cameraType)) {
+        case CaptureKind::MjpegPush: return RunMjpegPushCapture(view, sink);
+        case CaptureKind::JpegLengthPoll: return RunJpegLengthPollCapture(view, sink);
+        case CaptureKind::JpegClosePoll: return RunJpegClosePollCapture(view, sink);
+        case CaptureKind::Rtsp: break;
+    }
+    return 0;
+}
+
+void FillCameraAddress(ViewContext& view, const in_addr& address, int port) {
+    std::memset(&view.cameraAddress, 0, sizeof view.cameraAddress);
+    view.cameraAddress.sin_family = AF_INET;
+    view.cameraAddress.sin_addr = address;
+    view.cameraAddress.sin_port = htons(static_cast<u_short>(port));
+}
+
+int CaptureLoop::RunPasses() {
+    constexpr int kPausedPassMs = 500;
+    for (;;) {
+        if (Stopped()) break;
+        SetSecondCounter(view_, 0);
+        if (view_.pauseState) {
+            sink_.Pause(view_, kPausedPassMs);
+            continue;
+        }
+        if (frameReady_) {
+            frameReady_ = false;
+            HandOffReadyFrame();
+            if (Stopped()) break;
+        }
+        sink_.DispatchMessages(view_);
+        Pass();
+    }
+    CloseCameraSocket(view_);
+    return 1;
+}
+
+bool CaptureLoop::ConnectCameraSocket(int socketReceiveBytes, int retryMs) {
+    CloseCameraSocket(view_);
+    NetResult connected = NetResult::Failed;
+    if (OpenViewSocket(view_, &ViewContext::cameraSocket)) {
+        SetReceiveBufferSize(Socket(), socketReceiveBytes);
+        sink_.DispatchMessages(view_);
+        if (Stopped()) return false;
+        connected = ConnectWithin(view_, Socket(), view_.cameraAddress);
+    }
+    if (connected != NetResult::Done) {
+        CloseCameraSocket(view_);
+        if (connected == NetResult::Stopped) return false;
+        ZeroCounters();
+        sink_.Repaint(view_);
+        Show(1, kTextConnectFailed);
+        // A camera that refuses is never asked again at once.
+        sink_.Pause(view_, retryMs);
+        return false;
+    }
+    sink_.DispatchMessages(view_);
+    return !Stopped();
+}
+
+void BuildRtspUrl(ViewContext& view) { BuildRtspUrlText(view.record, view.rtspUrl, sizeof view.rtspUrl); }
+
+void WakeCapture(ViewContext& view) { ShutdownViewSockets(view); }
+
+int CloseCameraSocket(ViewContext& view) { return CloseViewSocket(view, &ViewContext::cameraSocket); }
+
+void SleepUnlessStopped(ViewContext& view, int milliseconds) {
+    if (milliseconds <= 0) return;
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    for (;;) {
+        if (StopRequested(view)) return;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return;
+        const ULONGLONG left = end - now;
+        Sleep(left < 50 ? static_cast<DWORD>(left) : 50);
+    }
+}
+
+void CaptureSink::DispatchMessages(ViewContext&) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void CaptureSink::Pause(ViewContext& view, int milliseconds) { SleepUnlessStopped(view, milliseconds); }

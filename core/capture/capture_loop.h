@@ -1,0 +1,62 @@
+// What the receive loops of the capture kinds share: the pass structure
+// every kind runs and the ways they report to their sink. Internal to
+// core/capture.
+#pragma once
+
+#include <winsock2.h>
+
+#include <cstdint>
+
+#include "core/capture/camera_socket.h"
+#include "core/capture/capture_sink.h"
+#include "core/view/view_context.h"
+
+inline void ShowStatusId(ViewContext& view, CaptureSink& sink, int line, int textId) {
+    StatusLine s;
+    s.line = line;
+    s.textId = textId;
+    sink.ShowStatus(view, s);
+}
+
+inline void ShowStatusText(ViewContext& view, CaptureSink& sink, int line, const char* text) {
+    StatusLine s;
+    s.line = line;
+    s.text = text;
+    sink.ShowStatus(view, s);
+}
+
+// Sets the view's cameraAddress.
+void FillCameraAddress(ViewContext& view, const in_addr& address, int port);
+
+class CaptureLoop {
+protected:
+    CaptureLoop(ViewContext& view, CaptureSink& sink) : view_(view), sink_(sink) {}
+    virtual ~CaptureLoop() = default;
+
+    // Passes until stopRequest: each pass resets secondCounter, idles while
+    // the view is paused, hands a ready frame off, dispatches the thread's
+    // messages and then runs the kind's Pass. Closes the camera socket at
+    // the end and returns 1.
+    int RunPasses();
+
+    // Opens cameraSocket with the given receive buffer size and connects it
+    // to cameraAddress. A failure draws text 1002 on line 1 and pauses for
+    // retryMs. False on failure or stop.
+    bool ConnectCameraSocket(int socketReceiveBytes, int retryMs);
+
+    virtual void HandOffReadyFrame() = 0;
+    virtual void Pass() = 0;
+
+    bool Stopped() const { return StopRequested(view_); }
+    uint8_t* Buffer() { return view_.receiveBuffer; }
+    SOCKET Socket() const { return view_.cameraSocket; }
+    void Show(int line, int textId) { ShowStatusId(view_, sink_, line, textId); }
+    void ShowText(int line, const char* text) { ShowStatusText(view_, sink_, line, text); }
+    void ZeroCounters() {
+        SetIdleSeconds(view_, 0);
+        SetSecondCounter(view_, 0);
+    }
+    ViewContext& view_;
+    CaptureSink& sink_;
+    bool frameReady_ = false;
+};

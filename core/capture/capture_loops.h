@@ -1,0 +1,71 @@
+// The receive loops of the three HTTP capture kinds and the set-up requests,
+// runnable on any thread with a ViewContext and a sink, with or without a
+// view window.
+//
+// A loop runs until the view's stopRequest is set and then returns 1, having
+// closed its socket. It reads record, pauseState and frameDelay from the
+// view, keeps idleSeconds (0 on every connect attempt and every receipt of
+// data) and secondCounter (0 at every pass and every complete frame), and
+// gives a connection up once idleSeconds, counted up by the view's watchdog,
+// passes 63. Everything it finds or reports goes through the sink.
+//
+// Stopping: set stopRequest, then call WakeCapture from the stopping thread;
+// the loop returns within a fraction of a second wherever it waits (name
+// resolution, connect, receive, pauses). Only the loop's thread closes the
+// sockets.
+#pragma once
+
+#include <cstddef>
+
+struct ViewContext;
+class CaptureSink;
+
+constexpr size_t kReceiveBufferSize = 1024000;
+// Buffered bytes at which a push frame or a one-picture reply counts as too
+// large; receives never write past kReceiveLimit + kReceivePiece - 1, which
+// kReceiveBufferSize leaves room for.
+constexpr size_t kReceiveLimit = 1000000;
+constexpr size_t kReceivePiece = 2048;
+static_assert(kReceiveLimit + kReceivePiece <= kReceiveBufferSize);
+
+// The view's receiveBuffer: allocated zeroed when it has none, freed with
+// FreeReceiveBuffer. False when it cannot be allocated.
+bool EnsureReceiveBuffer(ViewContext& view);
+void FreeReceiveBuffer(ViewContext& view);
+
+// frameDelay as the loops use it: values above 3000 or below 0 act as 0.
+int EffectiveFrameDelay(const ViewContext& view);
+
+// The loops (the receive buffer is allocated when the view has none; 0 when
+// that fails).
+int RunMjpegPushCapture(ViewContext& view, CaptureSink& sink);
+int RunJpegLengthPollCapture(ViewContext& view, CaptureSink& sink);
+int RunJpegClosePollCapture(ViewContext& view, CaptureSink& sink);
+// The loop of the record's capture kind; RTSP types return 0 at once.
+int RunHttpCapture(ViewContext& view, CaptureSink& sink);
+
+// Wakes the view's capture thread from any blocking socket call (it shuts
+// its sockets down; the capture thread closes them).
+void WakeCapture(ViewContext& view);
+
+// Owner only: closes cameraSocket. 1 when there was none or it closed
+// cleanly, 0 when closing failed.
+int CloseCameraSocket(ViewContext& view);
+
+// Formats the view's rtspUrl for the RTSP types; other types leave it
+// unchanged, an unsafe host empties it.
+void BuildRtspUrl(ViewContext& view);
+
+// Set-up requests (sent once by each HTTP capture thread before its loop).
+// Runs the type's set-up request with its tries, then closes setupSocket.
+// A camera that fails every try is streamed anyway.
+void ConfigureCameraStream(ViewContext& view, CaptureSink& sink);
+// Opens setupSocket to the camera's host at httpPort. 1 connected, 0 failed.
+int ConnectCamera(ViewContext& view, CaptureSink& sink);
+int CloseSetupSocket(ViewContext& view);
+// The senders, 1 done, 0 failed.
+int SetupEncoderCgi(ViewContext& view, CaptureSink& sink, int cameraType);
+int SetupVbHtmResolution(ViewContext& view, CaptureSink& sink);
+int SetupMultimediaCgi(ViewContext& view, CaptureSink& sink);
+int SetupAdminImageCgi(ViewContext& view, CaptureSink& sink);
+int SetupVbHtmVideoCodec(ViewContext& view, CaptureSink& sink);

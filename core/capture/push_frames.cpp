@@ -1,0 +1,105 @@
+#include "core/capture/push_frames.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/capture/type_list.h"
+
+namespace {
+
+FrameSeparator TextSeparator(std::string_view text) {
+    FrameSeparator s;
+    s.mode = FrameEndMode::Boundary;
+    s.length = text.size() < kMaxSeparatorLength ? text.size() : kMaxSeparatorLength;
+    std::memcpy(s.bytes, text.data(), s.length);
+    return s;
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+// Case-blind search of an ASCII needle.
+size_t FindText(ByteSpan data, std::string_view needle, size_t from) {
+    if (needle.empty() || needle.size() > data.size()) return kNotFound;
+    for (size_t i = from; i + needle.size() <= data.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() && Lower(data[i + k]) == Lower(static_cast<uint8_t>(needle[k]))) ++k;
+        if (k == needle.size()) return i;
+    }
+    return kNotFound;
+}
+
+}  // namespace
+
+FrameSeparator SeparatorForType(int cameraType) {
+    if (TypeIn(cameraType, {22, 26, 67, 68})) return TextSeparator("--MOBOTIX_Fast_Serverpush");
+    if (TypeIn(cameraType, {36, 37, 38, 39, 41})) return TextSeparator("--ImageSeparator");
+    if (TypeIn(cameraType, {250, 253})) return TextSeparator("---nessy2jpegboundary");
+    if (TypeIn(cameraType, {62, 110, 111})) return TextSeparator(std::string_view("\xFF\xD8\xFF\xE0\x00", 5));
+    if (TypeIn(cameraType, {35, 55, 63, 64, 65, 66, 69, 70, 71, 130, 131, 132, 133, 155, 198, 199, 220, 221,
+                           222, 223, 280, 300, 301, 370, 371}) ||
+        SeparatorFromReply(cameraType)) {
+        FrameSeparator s;
+        s.mode = FrameEndMode::JpegStart;
+        return s;
+    }
+    // 27 to 32 and every other code.
+    return TextSeparator("--myboundary");
+}
+
+bool SeparatorFromReply(int cameraType) { return cameraType >= 400 && cameraType <= 402; }
+
+bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out) {
+    // Only the reply's header counts; a picture may follow it.
+    size_t headerEnd = FindBytes(reply, ByteSpan(reinterpret_cast<const uint8_t*>("\r\n\r\n"), 4));
+    if (headerEnd == kNotFound) headerEnd = reply.size();
+    const ByteSpan header = reply.first(headerEnd);
+    for (size_t at = FindText(header, "boundary", 0); at != kNotFound; at = FindText(header, "boundary", at + 1)) {
+        // A parameter name: after ';', a blank or the start, and followed by '='.
+        if (at > 0 && header[at - 1] != ';' && !IsBlank(header[at - 1])) continue;
+        size_t i = at + 8;
+        while (i < header.size() && IsBlank(header[i])) ++i;
+        if (i >= header.size() || header[i] != '=') continue;
+        ++i;
+        while (i < header.size() && IsBlank(header[i])) ++i;
+        size_t begin = i, end;
+        if (i < header.size() && header[i] == '"') {
+            begin = ++i;
+            while (i < header.size() && header[i] != '"' && header[i] != '\r' && header[i] != '\n') ++i;
+            if (i >= header.size() || header[i] != '"') return false;  // unterminated quote
+            end = i;
+        } else {
+            while (i < header.size() && header[i] != ';' && header[i] != '\r' && header[i] != '\n' &&
+                   !IsBlank(header[i]) && header[i] != 0)
+                ++i;
+            end = i;
+        }
+        if (end - begin >= 2 && header[begin] == '-' && header[begin + 1] == '-') begin += 2;
+        if (end <= begin) return false;
+        FrameSeparator s;
+        s.mode = FrameEndMode::Boundary;
+        s.bytes[0] = '-';
+        s.bytes[1] = '-';
+        s.length = 2;
+        const size_t take = end - begin < kMaxSeparatorLength - 2 ? end - begin : kMaxSeparatorLength - 2;
+        std::memcpy(s.bytes + 2, header.data() + begin, take);
+        s.length += take;
+        *out = s;
+        return true;
+    }
+    return false;
+}
+
+size_t PushFrameScanner::Scan(ByteSpan data) {
+    const size_t patternLength = separator_.mode == FrameEndMode::JpegStart ? 5 : separator_.length;
+    if (patternLength == 0) return kNotFound;
+    // Back up by one byte less than a separator, so one that straddles the
+    // previous scan's end is seen whole now.
+    size_t from = scanned_ >= patternLength - 1 ? scanned_ - (patternLength - 1) : 0;
+    if (from < kMinFrameEnd) from = kMinFrameEnd;
+    scanned_ = data.size();
+    if (from >= data.size()) return kNotFound;
+    return separator_.mode == FrameEndMode::JpegStart ? FindJpegStart(data, from)
+                                                       : FindBytes(data, separator_.Pattern(), from);
+}

@@ -1,0 +1,61 @@
+// Cutting a server-push stream into frames: the separator of each camera
+// type, the boundary a camera names in its reply, and the scanner that finds
+// where a frame ends in the bytes buffered so far.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/capture/frame_bytes.h"
+
+// Longer separator texts are cut to this many bytes.
+constexpr size_t kMaxSeparatorLength = 179;
+
+// A frame ends more than 1500 bytes into the buffer: the separator or JPEG
+// start that begins the buffer is never taken for the end of its own frame.
+constexpr size_t kMinFrameEnd = 1501;
+
+enum class FrameEndMode {
+    Boundary,   // at the next separator
+    JpegStart,  // at the next JPEG start (FF D8 FF, any byte, 00)
+};
+
+struct FrameSeparator {
+    FrameEndMode mode = FrameEndMode::Boundary;
+    uint8_t bytes[kMaxSeparatorLength] = {};
+    size_t length = 0;
+
+    ByteSpan Pattern() const { return ByteSpan(bytes, length); }
+};
+
+// The separator of a camera type. Types that take theirs from the camera's
+// reply (SeparatorFromReply) get JPEG-start mode here, which stands until a
+// reply names a boundary.
+FrameSeparator SeparatorForType(int cameraType);
+bool SeparatorFromReply(int cameraType);
+
+// The boundary a reply names in its multipart content type ("boundary=" with
+// or without quotes), as the delimiter that precedes each part: "--" and the
+// boundary, whose own leading "--" (which some cameras include) is not
+// doubled. False when the reply names none.
+bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out);
+
+// Finds frame ends in a buffer that only grows between Reset calls. Each
+// Scan looks at the bytes added since the previous one, starting far enough
+// back that a separator split across two receives is still found whole.
+class PushFrameScanner {
+public:
+    explicit PushFrameScanner(const FrameSeparator& separator) : separator_(separator) {}
+
+    // The buffer was refilled from its start (new connection, or the rest of
+    // the last frame moved to the front).
+    void Reset() { scanned_ = 0; }
+
+    // Looks for the first frame end past kMinFrameEnd in data, the whole
+    // buffered stream. Returns its position, or kNotFound.
+    size_t Scan(ByteSpan data);
+
+private:
+    FrameSeparator separator_;
+    size_t scanned_ = 0;  // every frame end starting before this was looked for
+};

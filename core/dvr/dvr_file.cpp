@@ -1,0 +1,377 @@
+#include "core/dvr/dvr_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/dvr/dvr_drives.h"
+#include "core/view/view_context.h"
+
+DVRFileObject::DVRFileObject(ViewContext* owner, DvrFileIO* fileIO, DvrSystem* sys)
+    : view(owner), record(owner ? &owner->record : nullptr), window(owner ? owner->viewWindow : nullptr),
+      io(fileIO ? fileIO : DefaultDvrFileIO()), system(sys ? sys : DefaultDvrSystem()) {}
+
+DVRFileObject::~DVRFileObject() {
+    if (file) io->Close(file);
+    std::free(frameBuffer);
+    std::free(extraBuffer);
+}
+
+DVRFileObject* CreateDVRFileObject(ViewContext* view, DvrFileIO* io, DvrSystem* system) {
+    return new (std::nothrow) DVRFileObject(view, io, system);
+}
+
+void ReleaseDVRFileObject(DVRFileObject* object) { delete object; }
+
+namespace {
+
+void CloseFile(DVRFileObject* o) {
+    if (o->file) o->io->Close(o->file);
+    o->file = nullptr;
+}
+
+bool SeekTo(DVRFileObject* o, int64_t offset) { return offset >= 0 && o->io->Seek64(o->file, offset, 0) == 0; }
+
+bool ReadAt(DVRFileObject* o, int64_t offset, void* buffer, size_t size) {
+    return SeekTo(o, offset) && o->io->Read(buffer, size, 1, o->file) == 1;
+}
+
+bool WriteAt(DVRFileObject* o, int64_t offset, const void* buffer, size_t size) {
+    return SeekTo(o, offset) && o->io->Write(buffer, size, 1, o->file) == 1;
+}
+
+// Header fields and first-level entries lie below 2 GB and are reached with
+// the library's 32-bit seek.
+bool ReadSmallAt(DVRFileObject* o, long offset, void* buffer, size_t size) {
+    return o->io->Seek(o->file, offset, 0) == 0 && o->io->Read(buffer, size, 1, o->file) == 1;
+}
+bool WriteSmallAt(DVRFileObject* o, long offset, const void* buffer, size_t size) {
+    return o->io->Seek(o->file, offset, 0) == 0 && o->io->Write(buffer, size, 1, o->file) == 1;
+}
+
+int64_t FileSize(DVRFileObject* o) {
+    if (o->io->Seek64(o->file, 0, 2) != 0) return -1;
+    return o->io->Tell64(o->file);
+}
+
+// levelOne[frame >> 10], or -1 when it cannot be read.
+int64_t ReadLevelOne(DVRFileObject* o, int32_t frame) {
+    if (frame < 0 || frame >= kDVRMaxFrames) return -1;
+    int64_t block = 0;
+    if (!ReadSmallAt(o, static_cast<long>(DVRLevelOneEntryOffset(frame)), &block, sizeof block)) return -1;
+    return block;
+}
+
+// File offset of frame n's index entry, or -1.
+int64_t LocateEntry(DVRFileObject* o, int32_t frame) {
+    const int64_t block = ReadLevelOne(o, frame);
+    return block > 0 ? DVREntryOffset(block, frame) : -1;
+}
+
+// A failure to open the hour's file: shown on the view, and the next
+// attempt waits for the retry pause.
+void FailOpening(DVRFileObject* o, int textId) {
+    o->system->ShowTextId(o->view, textId, 0);
+    o->retryPending = true;
+    o->retryAfter = o->system->Ticks() + kDVRRetryMs;
+}
+
+enum class Continued { kYes, kUnusable };
+
+// Opens an existing hour's file and finds where its next frame goes. The
+// file is continued only when its header and the index entries on the way
+// to the next frame are whole and inside the file.
+Continued ContinueFile(DVRFileObject* o) {
+    o->file = o->io->Open(o->path, "rb+");
+    if (!o->file) return Continued::kUnusable;
+    uint8_t head[kDVRHeadBytes];
+    DVRHead parsed{};
+    const int64_t size = FileSize(o);
+    bool ok = size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
+              CheckDVRHead(head, sizeof head, true, &parsed) == DVRHeadCheck::kOk;
+    if (ok && parsed.frameCount == kDVRMaxFrames) {
+        o->frameCount = parsed.frameCount;
+        o->nextFrameOffset = 0;
+        o->fileFull = true;
+        return Continued::kYes;
+    }
+    int64_t next = 0;
+    if (ok) {
+        const int64_t block = ReadLevelOne(o, parsed.frameCount);
+        const bool firstBlock = parsed.frameCount < kDVRBlockEntries;
+        ok = (firstBlock ? block == kDVRBlockZeroOffset : block >= kDVRFirstFrameOffset) &&
+             block + kDVRBlockBytes <= size && ReadAt(o, DVREntryOffset(block, parsed.frameCount), &next, sizeof next) &&
+             next >= kDVRFirstFrameOffset && next <= size;
+    }
+    if (!ok) {
+        CloseFile(o);
+        return Continued::kUnusable;
+    }
+    o->frameCount = parsed.frameCount;
+    o->nextFrameOffset = next;
+    return Continued::kYes;
+}
+
+// Moves a file that cannot be continued out of the way, whole, under a name
+// that stays in the recorded-file list: "<hour><position>..<n>.Z360". No
+// hourly file has such a name, since position texts never hold "..".
+bool SetAside(DVRFileObject* o) {
+    const size_t length = std::strlen(o->path);
+    if (length < 5) return false;
+    char aside[MAX_PATH];
+    for (int i = 1; i < 100; ++i) {
+        const int n = std::snprintf(aside, sizeof aside, "%.*s..%d.Z360", static_cast<int>(length - 5), o->path, i);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof aside) return false;
+        if (o->system->PathExists(aside)) continue;
+        return o->system->Rename(o->path, aside);
+    }
+    return false;
+}
+
+bool CreateNewFile(DVRFileObject* o) {
+    o->file = o->io->Open(o->path, "wb+");
+    if (!o->file) {
+        FailOpening(o, kDVRTextCannotCreate);
+        return false;
+    }
+    std::unique_ptr<DVRFileHeader> header(new (std::nothrow) DVRFileHeader);
+    bool ok = header != nullptr;
+    if (ok) {
+        BuildDVRFileHeader(o->now, *o->record, header.get());
+        ok = o->io->Write(header.get(), sizeof(DVRFileHeader), 1, o->file) == 1;
+    }
+    if (!ok) {
+        // Nothing was recorded in it: a half-written header is removed
+        // rather than left to be set aside as damage later.
+        CloseFile(o);
+        o->system->RemoveFile(o->path);
+        FailOpening(o, kDVRTextCannotWrite);
+        return false;
+    }
+    o->frameCount = 0;
+    o->nextFrameOffset = kDVRFirstFrameOffset;
+    return true;
+}
+
+// Opens the file of the current hour on the chosen drive slot: continues an
+// existing one, sets aside one that cannot be continued, else creates it.
+bool OpenHourFile(DVRFileObject* o) {
+    CloseFile(o);
+    if (o->retryPending && static_cast<int32_t>(o->system->Ticks() - o->retryAfter) < 0) return false;
+    o->retryPending = false;
+    o->fileFull = false;
+    o->system->Now(&o->now);
+    o->fileHour = o->now;
+    o->position = 0;
+    int slot = 0;
+    char folder[260];
+    if (!PickDVRDriveFolder(&slot, folder, sizeof folder) ||
+        !FormatDVRFileName(o->path, sizeof o->path, folder, o->now, o->record->location, sizeof o->record->location)) {
+        FailOpening(o, kDVRTextCannotCreate);
+        return false;
+    }
+    if (o->system->PathExists(o->path)) {
+        if (ContinueFile(o) == Continued::kYes) return true;
+        if (!SetAside(o)) {
+            FailOpening(o, kDVRTextCannotCreate);
+            return false;
+        }
+    }
+    return CreateNewFile(o);
+}
+
+// One frame behind the last: frame bytes, a new block when frame n closes
+// one, the next frame's entry, then the count, then the flush.
+bool AppendFrame(DVRFileObject* o, const uint8_t* jpeg, int32_t length) {
+    const int32_t n = o->frameCount;
+    int64_t r = o->nextFrameOffset;
+    int64_t entry = 0;
+    const int64_t entryAt = LocateEntry(o, n);
+    if (entryAt < 0 || !ReadAt(o, entryAt, &entry, sizeof entry) || entry <= 0) return false;
+
+    o->frameHeader = DVRFrameHeader{length, 0, o->now};
+    if (!WriteAt(o, r, &o->frameHeader, sizeof o->frameHeader) || o->io->Write(jpeg, length, 1, o->file) != 1)
+        return false;
+    r += sizeof(DVRFrameHeader) + length;
+
+    const bool last = n + 1 == kDVRMaxFrames;
+    if (!last && (n + 1) % kDVRBlockEntries == 0) {
+        const int64_t blockAt = r;
+        if (!WriteSmallAt(o, static_cast<long>(DVRLevelOneEntryOffset(n + 1)), &blockAt, sizeof blockAt)) return false;
+        std::memset(o->blockBuffer, 0, sizeof o->blockBuffer);
+        o->blockBuffer[0] = blockAt + kDVRBlockBytes;
+        if (!WriteAt(o, blockAt, o->blockBuffer, sizeof o->blockBuffer)) return false;
+        r += kDVRBlockBytes;
+    }
+    // The last frame a file can index has no next entry: levelOne ends
+    // there, and the entry after it would land on frame 0's.
+    if (!last) {
+        const int64_t nextAt = LocateEntry(o, n + 1);
+        if (nextAt < 0 || !WriteAt(o, nextAt, &r, sizeof r)) return false;
+    }
+    o->frameCount = n + 1;
+    o->nextFrameOffset = r;
+    if (!WriteSmallAt(o, static_cast<long>(kDVRCountOffset), &o->frameCount, sizeof o->frameCount)) return false;
+    if (o->io->Flush(o->file) != 0) return false;
+    o->fileFull = last;
+    return true;
+}
+
+}  // namespace
+
+int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length) {
+    if (!view || !view->dvrFile || !jpeg || length <= 0 || length > kDVRMaxFrameBytes) return 0;
+    DVRFileObject* o = view->dvrFile;
+    if (!o->record) return 0;
+    o->system->Now(&o->now);
+    if (!o->file || !SameDVRHour(o->now, o->fileHour)) {
+        if (!OpenHourFile(o)) return 0;
+    }
+    if (o->fileFull) return 0;
+    if (!AppendFrame(o, jpeg, length)) {
+        // The frame is lost; the next one reopens the file and goes on from
+        // the count stored in it.
+        CloseFile(o);
+        o->system->ShowTextId(o->view, kDVRTextCannotWrite, 0);
+        return 0;
+    }
+    return 1;
+}
+
+void SaveDVRSettingsBlock(ViewContext* view) {
+    if (!view || !view->dvrFile || !view->dvrFile->file) return;
+    DVRFileObject* o = view->dvrFile;
+    CameraRecord stored;
+    CopyRecordWithoutCredentials(view->record, &stored);
+    WriteAt(o, kDVRCameraOffset, &stored, sizeof stored);
+}
+
+namespace {
+
+// A record from a file is outside input: its texts are cut to their fields
+// and it carries no account.
+void TerminateRecordTexts(CameraRecord* r) {
+    r->host[sizeof r->host - 1] = 0;
+    r->alias[sizeof r->alias - 1] = 0;
+    r->location[sizeof r->location - 1] = 0;
+    r->macText[sizeof r->macText - 1] = 0;
+    r->eventLibrary[sizeof r->eventLibrary - 1] = 0;
+    r->eventFunction[sizeof r->eventFunction - 1] = 0;
+    std::memset(r->user, 0, sizeof r->user);
+    std::memset(r->password, 0, sizeof r->password);
+}
+
+bool EnsureBuffer(uint8_t** buffer, int32_t* capacity, int32_t need) {
+    if (*buffer && need <= *capacity) return true;
+    int32_t size = need > *capacity ? need : *capacity;
+    if (size < 1) size = 1;
+    void* grown = *buffer ? std::realloc(*buffer, size) : std::calloc(size, 1);
+    if (!grown) return false;
+    *buffer = static_cast<uint8_t*>(grown);
+    *capacity = size;
+    return true;
+}
+
+}  // namespace
+
+int OpenDVRFileForReading(DVRFileObject* o, const char* path, ViewContext* playerView) {
+    if (!o || !path) return 0;
+    if (!o->system->PathExists(path)) {
+        o->system->ShowText(playerView, "DVR file open failed !", -1);
+        return 0;
+    }
+    CloseFile(o);
+    o->currentIndex = -1;
+    o->position = 0;
+    o->file = o->io->Open(path, "rb");
+    if (!o->file) return 0;
+
+    uint8_t head[kDVRHeadBytes];
+    DVRHead parsed{};
+    std::unique_ptr<CameraRecord> stored(new (std::nothrow) CameraRecord);
+    bool ok = stored && ReadSmallAt(o, 0, head, sizeof head);
+    if (ok) {
+        const DVRHeadCheck check = CheckDVRHead(head, sizeof head, false, &parsed);
+        if (const char* message = DVRHeadCheckMessage(check)) o->system->ShowText(playerView, message, -2);
+        ok = check == DVRHeadCheck::kOk;
+    }
+    ok = ok && o->io->Read(stored.get(), sizeof(CameraRecord), 1, o->file) == 1;
+    // The frames the count promises must fit in the file, each with at
+    // least its frame header.
+    const int64_t size = ok ? FileSize(o) : -1;
+    ok = ok && size >= kDVRFirstFrameOffset &&
+         (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
+    ok = ok && EnsureBuffer(&o->frameBuffer, &o->frameBufferSize, 200000) &&
+         EnsureBuffer(&o->extraBuffer, &o->extraBufferSize, 10000);
+    if (!ok) {
+        CloseFile(o);
+        o->system->ShowText(playerView, "DVR file open failed, and closed !", -2);
+        return 0;
+    }
+    o->frameCount = parsed.frameCount;
+    o->now = parsed.startTime;
+    TerminateRecordTexts(stored.get());
+    if (playerView) std::memcpy(&playerView->record, stored.get(), sizeof(CameraRecord));
+    return 1;
+}
+
+int32_t ReadDVRFrameCount(DVRFileObject* o) {
+    if (!o || !o->file) return -1;
+    int32_t count = 0;
+    if (!ReadSmallAt(o, static_cast<long>(kDVRCountOffset), &count, sizeof count)) return -1;
+    if (count < 0 || count > kDVRMaxFrames) return -1;
+    o->frameCount = count;
+    return count;
+}
+
+DVRFrameRead* ReadDVRFrameAt(DVRFileObject* o, int32_t n) {
+    if (!o || !o->file || n < 0) return nullptr;
+    if (n == o->currentIndex) {
+        o->lastRead.lastFrameSize = -1;
+        return &o->lastRead;
+    }
+    if (n >= o->frameCount || n >= kDVRMaxFrames) {
+        o->position = o->frameCount > 0 ? o->frameCount - 1 : 0;
+        return nullptr;
+    }
+    o->currentIndex = n;
+    int64_t next = int64_t(n) + o->step;
+    if (next > o->frameCount - 1) next = o->frameCount - 1;
+    if (next < 0) next = 0;
+    o->position = static_cast<int32_t>(next);
+
+    // Every offset and size comes from the file: each must point inside it.
+    const int64_t size = FileSize(o);
+    const int64_t block = ReadLevelOne(o, n);
+    if (size < 0 || block < kDVRBlockZeroOffset || block > size - kDVRBlockBytes) return nullptr;
+    int64_t at = 0;
+    if (!ReadAt(o, DVREntryOffset(block, n), &at, sizeof at)) return nullptr;
+    if (at < kDVRFirstFrameOffset || at > size - int64_t(sizeof(DVRFrameHeader))) return nullptr;
+    if (!ReadAt(o, at, &o->frameHeader, sizeof o->frameHeader)) return nullptr;
+    const int32_t jpegSize = o->frameHeader.jpegSize;
+    const int32_t extraSize = o->frameHeader.extraSize > 0 ? o->frameHeader.extraSize : 0;
+    const int64_t bodyAt = at + int64_t(sizeof(DVRFrameHeader));
+    if (jpegSize < 0 || jpegSize > kDVRMaxFrameBytes || extraSize > kDVRMaxExtraBytes ||
+        int64_t(jpegSize) + extraSize > size - bodyAt)
+        return nullptr;
+    o->lastRead.lastFrameTime = o->frameHeader.time;
+
+    if (!EnsureBuffer(&o->frameBuffer, &o->frameBufferSize, jpegSize)) return nullptr;
+    if (jpegSize > 0 && o->io->Read(o->frameBuffer, jpegSize, 1, o->file) != 1) return nullptr;
+    if (extraSize > 0) {
+        if (!EnsureBuffer(&o->extraBuffer, &o->extraBufferSize, extraSize)) return nullptr;
+        if (o->io->Read(o->extraBuffer, extraSize, 1, o->file) != 1) return nullptr;
+    }
+    if (o->view) {
+        const RecordTime& t = o->frameHeader.time;
+        std::snprintf(o->view->dvrTimeText, sizeof o->view->dvrTimeText, "%04d/%02d/%02d %02d:%02d:%02d", t.year,
+                      t.month, t.day, t.hour, t.minute, t.second);
+    }
+    o->lastRead.lastFrameSize = jpegSize;
+    o->lastRead.lastFrameData = o->frameBuffer;
+    o->lastRead.lastExtraSize = extraSize;
+    o->lastRead.lastExtraData = o->extraBuffer;
+    return &o->lastRead;
+}

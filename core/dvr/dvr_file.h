@@ -1,0 +1,111 @@
+// DVRFileObject: one open recording, of a live view (its capture thread
+// appends frames) or of the player (it reads them).
+//
+// Writer: RecordDVRFrame appends one frame to the view's file of the current
+// clock hour, opening or continuing that hour's file as needed. It runs only
+// on the view's capture thread; SaveDVRSettingsBlock runs on the window's
+// thread after that thread has ended. A file that the writer finds for its
+// hour is continued, never truncated: one whose header or index cannot be
+// read is set aside under another name first.
+//
+// Readers: OpenDVRFileForReading, ReadDVRFrameCount and ReadDVRFrameAt treat
+// the file as outside input: every count, offset and size is bounded by the
+// file's size and the format's limits, and reading never changes the file.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/dvr/dvr_format.h"
+#include "core/dvr/dvr_io.h"
+#include "core/view/camera_record.h"
+
+struct ViewContext;
+
+// The outcome of the last read, handed out by ReadDVRFrameAt.
+struct DVRFrameRead {
+    int32_t lastFrameSize;        // -1: the frame asked for was already read
+    uint8_t* lastFrameData;
+    int32_t lastExtraSize;
+    uint8_t* lastExtraData;
+    RecordTime lastFrameTime;
+};
+
+class DVRFileObject {
+public:
+    ZentriIOStream* file = nullptr;
+    ViewContext* view = nullptr;
+    CameraRecord* record = nullptr;       // the record copy inside view
+    HWND window = nullptr;
+    int64_t blockBuffer[kDVRBlockEntries] = {};  // staging for a new second-level block
+    int32_t frameCount = 0;
+    RecordTime now = {};                  // writer: this frame's clock; reader: startTime
+    RecordTime fileHour = {};             // clock reading when the open file was opened
+    int64_t nextFrameOffset = 0;
+    char path[MAX_PATH] = {};
+    int32_t version = kDVRVersion;
+    char compression[4] = {'M', 'J', 'P', 'G'};
+    int32_t reserved = 0;
+    uint8_t* frameBuffer = nullptr;
+    int32_t frameBufferSize = 0;
+    uint8_t* extraBuffer = nullptr;
+    int32_t extraBufferSize = 0;
+    int32_t position = 0;                 // next frame the player shows
+    int32_t currentIndex = -1;            // frame last read; -1 none
+    DVRFrameHeader frameHeader = {};
+    DVRFrameRead lastRead = {-1, nullptr, 0, nullptr, {}};
+    int32_t step = 1;
+
+    // Where the file operations, the clock and the status lines go.
+    DvrFileIO* io;
+    DvrSystem* system;
+    // The open file holds 524,288 frames: nothing more is written to it
+    // until the hour changes.
+    bool fileFull = false;
+    // After a failed creation the writer tries again only from this tick on,
+    // so the capture thread never waits on a drive that does not work.
+    bool retryPending = false;
+    uint32_t retryAfter = 0;
+
+    DVRFileObject(ViewContext* owner, DvrFileIO* fileIO, DvrSystem* sys);
+    ~DVRFileObject();
+    DVRFileObject(const DVRFileObject&) = delete;
+    DVRFileObject& operator=(const DVRFileObject&) = delete;
+};
+
+// A new object for a view (or the player's context), with no file yet.
+// io and system default to DefaultDvrFileIO() and DefaultDvrSystem().
+DVRFileObject* CreateDVRFileObject(ViewContext* view, DvrFileIO* io = nullptr, DvrSystem* system = nullptr);
+// Closes the object's file, frees its buffers and deletes it; null is fine.
+void ReleaseDVRFileObject(DVRFileObject* object);
+
+// Status texts of the language library that the writer shows on line 0.
+constexpr int kDVRTextCannotCreate = 2553;
+constexpr int kDVRTextCannotWrite = 2554;
+// Pause before another attempt to open an hour's file after a failure.
+constexpr uint32_t kDVRRetryMs = 300;
+
+// Appends one JPEG frame to view->dvrFile's hourly file. Returns 1 when the
+// frame was recorded, 0 when it was dropped (no object, no usable file, a
+// failed write; a failure shows its status text on the view). Runs on the
+// view's capture thread only.
+int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length);
+
+// Rewrites the camera record of the view's open recording (account and
+// password zeroed). Nothing is flushed or reported.
+void SaveDVRSettingsBlock(ViewContext* view);
+
+// Opens a recording for the player: checks the header and, on success,
+// leaves the file open ("rb"), frameCount set, startTime in `now` and the
+// stored record copied into playerView->record. Failures are drawn on the
+// player view's status lines; returns 1 on success.
+int OpenDVRFileForReading(DVRFileObject* object, const char* path, ViewContext* playerView);
+
+// Re-reads the stored frame count; -1 (frameCount unchanged) when it cannot
+// be read or lies outside 0..524,288.
+int32_t ReadDVRFrameCount(DVRFileObject* object);
+
+// Reads frame n into the object's buffers; null on failure. Reading the
+// frame last read again returns at once with lastFrameSize -1.
+DVRFrameRead* ReadDVRFrameAt(DVRFileObject* object, int32_t n);

@@ -1,0 +1,792 @@
+// The recorder and the readers on real files: the stored layout, the index
+// around block boundaries, hours and clocks, a writer beside a reader,
+// failing file calls, cut and hostile files.
+#include "core/dvr/dvr_file.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dvr/dvr_drives.h"
+#include "core/view/view_context.h"
+#include "platform/zentriio64/zentri_io64.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using dvrtest::FailingFileIO;
+using dvrtest::FakeDrives;
+using dvrtest::FakeSystem;
+using zentri_test::TempFolder;
+
+uint32_t Fnv(const uint8_t* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+// A frame that proves its own integrity: index, size, pattern, checksum.
+std::vector<uint8_t> Frame(uint32_t index, uint32_t size) {
+    std::vector<uint8_t> f(size < 12 ? 12 : size);
+    std::memcpy(f.data(), &index, 4);
+    const uint32_t n = static_cast<uint32_t>(f.size());
+    std::memcpy(f.data() + 4, &n, 4);
+    for (size_t j = 8; j + 4 < f.size(); ++j) f[j] = static_cast<uint8_t>(index * 131 + j * 7);
+    const uint32_t sum = Fnv(f.data(), f.size() - 4);
+    std::memcpy(f.data() + f.size() - 4, &sum, 4);
+    return f;
+}
+
+// The index a verified frame carries, or -1 when it is torn or altered.
+int64_t CheckedFrameIndex(const uint8_t* p, int32_t size) {
+    if (size < 12) return -1;
+    uint32_t index, n, sum;
+    std::memcpy(&index, p, 4);
+    std::memcpy(&n, p + 4, 4);
+    std::memcpy(&sum, p + size - 4, 4);
+    if (n != static_cast<uint32_t>(size) || Fnv(p, size - 4) != sum) return -1;
+    return index;
+}
+
+// Reads a file that a writer may still hold open.
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(std::ftell(f));
+    std::fseek(f, 0, SEEK_SET);
+    if (!bytes.empty() && std::fread(bytes.data(), bytes.size(), 1, f) != 1) bytes.clear();
+    std::fclose(f);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(zentri_test::WriteWholeFile(path, bytes.data(), bytes.size())) << path;
+}
+
+template <typename T>
+T At(const std::vector<uint8_t>& b, size_t offset) {
+    T v{};
+    if (offset + sizeof v <= b.size()) std::memcpy(&v, b.data() + offset, sizeof v);
+    return v;
+}
+template <typename T>
+void Put(std::vector<uint8_t>* b, size_t offset, T v) {
+    std::memcpy(b->data() + offset, &v, sizeof v);
+}
+
+struct ViewFree {
+    void operator()(ViewContext* v) const { std::free(v); }
+};
+using ViewPtr = std::unique_ptr<ViewContext, ViewFree>;
+
+ViewPtr NewView(const char* location) {
+    ViewPtr v(static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext))));
+    std::strcpy(v->record.location, location);
+    std::strcpy(v->record.user, "dXNlcg==");
+    std::strcpy(v->record.password, "cGFzc3dvcmQ=");
+    v->record.lensType = 2;
+    v->record.sourceWidth = 1280;
+    return v;
+}
+
+class DvrFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<TempFolder>();
+        dir_ = folder_->path() + "\\";
+        ASSERT_GT(folder_->path().size(), 3u) << "recordings must stay in the test's own folder";
+        dvrtest::UseFolderAsOnlySlot(&drives_, dir_);
+        io_ = std::make_unique<FailingFileIO>(DefaultDvrFileIO());
+        view_ = NewView("Gate");
+        view_->dvrFile = CreateDVRFileObject(view_.get(), io_.get(), &clock_);
+        clock_.Set(2024, 3, 1, 15, 10);
+    }
+    void TearDown() override {
+        ReleaseDVRFileObject(view_->dvrFile);
+        view_->dvrFile = nullptr;
+        // An empty table, from drives that do not exist: the real drives
+        // are never scanned by a test.
+        SetDVRNetworkStorage(0, "");
+        FakeDrives none;
+        SetDvrDriveSystem(&none);
+        ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
+        folder_.reset();
+    }
+
+    std::string HourPath(const char* stamp, const char* location = "Gate") const {
+        return dir_ + stamp + location + ".Z360";
+    }
+    int Record(uint32_t index, uint32_t size) {
+        const std::vector<uint8_t> f = Frame(index, size);
+        return RecordDVRFrame(view_.get(), f.data(), static_cast<int>(f.size()));
+    }
+    // Starts the view's capture anew: a fresh object, as a restarted
+    // capture thread makes it.
+    void Restart() {
+        ReleaseDVRFileObject(view_->dvrFile);
+        view_->dvrFile = CreateDVRFileObject(view_.get(), io_.get(), &clock_);
+    }
+    // Every frame of a file read back through the player's reader: the
+    // frame indices they carry, -1 for a frame that failed.
+    std::vector<int64_t> ReadBack(const std::string& path, FakeSystem* texts = nullptr) {
+        FakeSystem local;
+        ViewPtr player = NewView("");
+        DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, texts ? texts : &local);
+        std::vector<int64_t> frames;
+        if (OpenDVRFileForReading(reader, path.c_str(), player.get())) {
+            for (int32_t n = 0; n < reader->frameCount; ++n) {
+                DVRFrameRead* r = ReadDVRFrameAt(reader, n);
+                frames.push_back(r ? CheckedFrameIndex(r->lastFrameData, r->lastFrameSize) : -1);
+            }
+        }
+        ReleaseDVRFileObject(reader);
+        return frames;
+    }
+
+    std::unique_ptr<TempFolder> folder_;
+    std::string dir_;  // the folder with its final backslash
+    FakeDrives drives_;
+    FakeSystem clock_;
+    std::unique_ptr<FailingFileIO> io_;
+    ViewPtr view_;
+};
+
+TEST_F(DvrFileTest, GoldenFileAfterThreeFrames) {
+    clock_.time = RecordTime{2024, 3, 5, 1, 15, 10, 20, 300};
+    const uint32_t sizes[] = {100, 200, 300};
+    for (uint32_t i = 0; i < 3; ++i) {
+        clock_.time.milliseconds = static_cast<uint16_t>(300 + i);
+        ASSERT_EQ(Record(i, sizes[i]), 1);
+    }
+    const std::vector<uint8_t> file = ReadAll(HourPath("2024030115" "00"));
+
+    // The expected bytes, field by field.
+    std::vector<uint8_t> want(15316, 0);
+    std::memcpy(want.data(), "HALVORNIK", 9);
+    Put<int32_t>(&want, 12, 256);
+    Put<int32_t>(&want, 16, 3);
+    std::memcpy(want.data() + 20, "MJPG", 4);
+    const RecordTime start{2024, 3, 5, 1, 15, 10, 20, 300};
+    std::memcpy(want.data() + 28, &start, 16);
+    CameraRecord stored = view_->record;
+    std::memset(stored.user, 0, 20);
+    std::memset(stored.password, 0, 20);
+    std::memcpy(want.data() + 44, &stored, sizeof stored);
+    Put<int64_t>(&want, 3028, 7124);
+    int64_t offset = 15316;
+    for (uint32_t i = 0; i < 3; ++i) {
+        Put<int64_t>(&want, 7124 + 8 * i, offset);
+        offset += 24 + sizes[i];
+    }
+    Put<int64_t>(&want, 7124 + 8 * 3, offset);
+    for (uint32_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> header(24, 0);
+        Put<int32_t>(&header, 0, static_cast<int32_t>(sizes[i]));
+        RecordTime t = start;
+        t.milliseconds = static_cast<uint16_t>(300 + i);
+        std::memcpy(header.data() + 8, &t, 16);
+        want.insert(want.end(), header.begin(), header.end());
+        const std::vector<uint8_t> f = Frame(i, sizes[i]);
+        want.insert(want.end(), f.begin(), f.end());
+    }
+    ASSERT_EQ(file.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(file[i], want[i]) << "byte " << i;
+    // The credentials are zero in the file, and still there in the view.
+    EXPECT_STREQ(view_->record.user, "dXNlcg==");
+}
+
+TEST_F(DvrFileTest, IndexAroundBlockBoundaries) {
+    const int total = 2049;
+    for (int i = 0; i < total; ++i) ASSERT_EQ(Record(i, 20 + i % 7), 1) << i;
+    const std::vector<uint8_t> file = ReadAll(HourPath("2024030115" "00"));
+    EXPECT_EQ(At<int32_t>(file, 16), total);
+
+    // Walk the frames as the writer laid them out.
+    std::vector<int64_t> frameAt(total + 1);
+    std::vector<int64_t> blockAt = {7124};
+    int64_t r = 15316;
+    for (int n = 0; n < total; ++n) {
+        frameAt[n] = r;
+        r += 24 + 20 + n % 7;
+        if ((n + 1) % 1024 == 0) {
+            blockAt.push_back(r);
+            r += 8192;
+        }
+    }
+    frameAt[total] = r;
+    EXPECT_EQ(static_cast<int64_t>(file.size()), r);
+    ASSERT_EQ(blockAt.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(At<int64_t>(file, 3028 + 8 * k), blockAt[k]) << "levelOne " << k;
+    EXPECT_EQ(At<int64_t>(file, 3028 + 8 * 3), 0);
+    // A new block begins right behind frame 1023 and its entry 0 holds the
+    // offset 8192 bytes on, where frame 1024 begins.
+    EXPECT_EQ(blockAt[1], frameAt[1023] + 24 + 20 + 1023 % 7);
+    EXPECT_EQ(frameAt[1024], blockAt[1] + 8192);
+    for (int n : {0, 1, 1023, 1024, 1025, 2047, 2048, 2049}) {
+        const int64_t entry = At<int64_t>(file, blockAt[n >> 10] + 8 * (n & 1023));
+        EXPECT_EQ(entry, frameAt[n]) << "entry of frame " << n;
+        if (n < total) {
+            EXPECT_EQ(At<int32_t>(file, frameAt[n]), 20 + n % 7) << n;
+        }
+    }
+    EXPECT_EQ(At<int64_t>(file, blockAt[2] + 16), 0);  // frame 2050's entry not yet written
+
+    FakeSystem texts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, HourPath("2024030115" "00").c_str(), player.get()), 1);
+    for (int n : {0, 1, 1023, 1024, 1025, 2048}) {
+        DVRFrameRead* read = ReadDVRFrameAt(reader, n);
+        ASSERT_NE(read, nullptr) << n;
+        EXPECT_EQ(CheckedFrameIndex(read->lastFrameData, read->lastFrameSize), n);
+    }
+    EXPECT_EQ(ReadDVRFrameAt(reader, 2049), nullptr);
+    EXPECT_EQ(reader->position, 2048);
+    ReleaseDVRFileObject(reader);
+}
+
+TEST_F(DvrFileTest, ReopeningTheHourContinuesTheFile) {
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Record(i, 500 + i), 1);
+    const std::string path = HourPath("2024030115" "00");
+    const std::vector<uint8_t> before = ReadAll(path);
+    Restart();
+    clock_.Set(2024, 3, 1, 15, 40);
+    for (int i = 5; i < 8; ++i) ASSERT_EQ(Record(i, 500 + i), 1);
+    const std::vector<uint8_t> after = ReadAll(path);
+
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(At<int32_t>(after, 16), 8);
+    // Everything that was there is unchanged but the count and the entries
+    // of the new frames.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i >= 16 && i < 20) continue;
+        if (i >= 7124 + 8 * 6 && i < 7124 + 8 * 9) continue;
+        ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+    EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    // The file was continued, never created again.
+    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+"), 1);
+}
+
+TEST_F(DvrFileTest, HourDayAndYearChangesStartNewFiles) {
+    struct Step {
+        RecordTime time;
+        const char* file;
+    };
+    const Step steps[] = {
+        {{2024, 12, 0, 31, 22, 59, 59, 0}, "2024123122" "00"},
+        {{2024, 12, 0, 31, 22, 0, 1, 0}, "2024123122" "00"},   // same hour, earlier minute
+        {{2024, 12, 0, 31, 23, 0, 0, 0}, "2024123123" "00"},   // hour
+        {{2025, 1, 0, 1, 0, 0, 0, 0}, "2025010100" "00"},      // day, month and year
+        {{2025, 1, 0, 2, 0, 30, 0, 0}, "2025010200" "00"},     // day, same hour
+        {{2026, 1, 0, 2, 0, 30, 0, 0}, "2026010200" "00"},     // year alone
+    };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        clock_.time = steps[i].time;
+        ASSERT_EQ(Record(static_cast<uint32_t>(i), 64), 1) << i;
+        if (files.empty() || files.back() != steps[i].file) files.push_back(steps[i].file);
+        EXPECT_EQ(std::string(view_->dvrFile->path), HourPath(steps[i].file)) << i;
+    }
+    EXPECT_EQ(ReadBack(HourPath("2024123122" "00")), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(ReadBack(HourPath("2024123123" "00")), (std::vector<int64_t>{2}));
+    EXPECT_EQ(ReadBack(HourPath("2025010100" "00")), (std::vector<int64_t>{3}));
+    EXPECT_EQ(ReadBack(HourPath("2025010200" "00")), (std::vector<int64_t>{4}));
+    EXPECT_EQ(ReadBack(HourPath("2026010200" "00")), (std::vector<int64_t>{5}));
+    EXPECT_EQ(files.size(), 5u);
+}
+
+TEST_F(DvrFileTest, ClockSetBackNeverTruncates) {
+    clock_.Set(2024, 3, 1, 9, 10);
+    ASSERT_EQ(Record(0, 300), 1);
+    clock_.Set(2024, 3, 1, 10, 30);
+    ASSERT_EQ(Record(1, 300), 1);
+    ASSERT_EQ(Record(2, 300), 1);
+    const size_t size09 = ReadAll(HourPath("2024030109" "00")).size();
+    const size_t size10 = ReadAll(HourPath("2024030110" "00")).size();
+    clock_.Set(2024, 3, 1, 9, 20);  // back into an hour that has a file
+    ASSERT_EQ(Record(3, 300), 1);
+    clock_.Set(2024, 3, 1, 8, 0);   // back into an hour without one
+    ASSERT_EQ(Record(4, 300), 1);
+    clock_.Set(2024, 3, 1, 10, 45);
+    ASSERT_EQ(Record(5, 300), 1);
+
+    EXPECT_GT(ReadAll(HourPath("2024030109" "00")).size(), size09);
+    EXPECT_GT(ReadAll(HourPath("2024030110" "00")).size(), size10);
+    EXPECT_EQ(ReadBack(HourPath("2024030109" "00")), (std::vector<int64_t>{0, 3}));
+    EXPECT_EQ(ReadBack(HourPath("2024030108" "00")), (std::vector<int64_t>{4}));
+    EXPECT_EQ(ReadBack(HourPath("2024030110" "00")), (std::vector<int64_t>{1, 2, 5}));
+}
+
+TEST_F(DvrFileTest, ReaderBesideWriterNeverSeesATornFrame) {
+    const int total = 3000;
+    // The writer goes through the real library on its own thread, as a
+    // capture thread does.
+    DVRFileObject* writer = CreateDVRFileObject(view_.get(), nullptr, &clock_);
+    ReleaseDVRFileObject(view_->dvrFile);
+    view_->dvrFile = writer;
+    ASSERT_EQ(Record(0, 1000), 1);
+    const std::string path = writer->path;
+
+    std::atomic<bool> writing{true};
+    std::atomic<int> written{1};
+    std::thread producer([&] {
+        for (int i = 1; i < total; ++i) {
+            if (Record(i, 200 + (i * 7919) % 9000) == 1) written = i + 1;
+        }
+        writing = false;
+    });
+
+    FakeSystem readerTexts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &readerTexts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, path.c_str(), player.get()), 1);
+    int verified = 0;
+    int torn = 0;
+    int rereads = 0;
+    int lastCount = 0;
+    while (true) {
+        const bool done = !writing.load();
+        const int32_t count = ReadDVRFrameCount(reader);
+        EXPECT_GE(count, lastCount);  // the stored count only grows
+        if (count < lastCount) break;
+        lastCount = count;
+        for (; verified < count; ++verified) {
+            DVRFrameRead* r = ReadDVRFrameAt(reader, verified);
+            if (!r || CheckedFrameIndex(r->lastFrameData, r->lastFrameSize) != verified) ++torn;
+            // Now and then an older frame again, while the file grows.
+            if (verified > 10 && verified % 97 == 0) {
+                const int old = (verified * 31) % verified;
+                DVRFrameRead* o = ReadDVRFrameAt(reader, old);
+                if (!o || CheckedFrameIndex(o->lastFrameData, o->lastFrameSize) != old) ++torn;
+                ++rereads;
+            }
+        }
+        if (done && verified == count) break;
+    }
+    producer.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(verified, total);
+    EXPECT_EQ(written.load(), total);
+    EXPECT_GT(rereads, 0);
+    ReleaseDVRFileObject(reader);
+}
+
+// Fails each file call of one recording in turn: the frame is dropped with
+// its status text (or, when the reopening failed, the file is set aside
+// whole and the frame starts a fresh one), recording resumes with the next
+// frame, and every frame below the stored counts reads back whole.
+TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
+    struct Phase {
+        const char* name;
+        int framesBefore;  // frames recorded before the failing one
+    } const phases[] = {
+        {"first frame of a new file", 0},
+        {"an ordinary frame", 3},
+        {"the frame that closes block 0", 1023},
+    };
+    const std::string name = "2024030115" "00Gate.Z360";
+    for (const Phase& phase : phases) {
+        TempFolder base;
+        const std::string baseDir = base.path() + "\\";
+        dvrtest::UseFolderAsOnlySlot(&drives_, baseDir);
+        Restart();
+        for (int i = 0; i < phase.framesBefore; ++i) ASSERT_EQ(Record(i, 40), 1);
+        // Each run starts from a copy of that file with a restarted capture,
+        // so the failing frame also reopens the file.
+        auto prepare = [&](const TempFolder& f) {
+            dvrtest::UseFolderAsOnlySlot(&drives_, f.path() + "\\");
+            Restart();
+            if (phase.framesBefore > 0) {
+                ASSERT_TRUE(CopyFileA((baseDir + name).c_str(), f.File(name).c_str(), FALSE));
+            }
+            clock_.shown.clear();
+            io_->calls = 0;
+            io_->failedOp.clear();
+        };
+        int callsPerFrame = 0;
+        {
+            TempFolder f;
+            prepare(f);
+            ASSERT_EQ(Record(phase.framesBefore, 40), 1);
+            callsPerFrame = io_->calls;
+            Restart();  // closes the file before its folder goes
+        }
+        ASSERT_GT(callsPerFrame, 5) << phase.name;
+        for (int k = 1; k <= callsPerFrame; ++k) {
+            TempFolder f;
+            prepare(f);
+            io_->failAt = k;
+            const int failed = Record(phase.framesBefore, 40);
+            io_->failAt = 0;
+            // A dropped frame is shown; a frame that got through despite the
+            // failure did so into a fresh file (below).
+            if (failed == 0) {
+                EXPECT_FALSE(clock_.shown.empty()) << phase.name << " call " << k << ": the failure was silent";
+            }
+            clock_.ticks += kDVRRetryMs;  // past any retry pause
+            ASSERT_EQ(Record(phase.framesBefore + 1, 41), 1) << phase.name << " call " << k;
+            ASSERT_EQ(Record(phase.framesBefore + 2, 42), 1) << phase.name << " call " << k;
+
+            std::vector<int64_t> want;
+            for (int i = 0; i < phase.framesBefore; ++i) want.push_back(i);
+            // A failed flush comes after the count: that frame is stored
+            // even though it is reported lost.
+            if (failed == 1 || io_->failedOp == "flush") want.push_back(phase.framesBefore);
+            want.push_back(phase.framesBefore + 1);
+            want.push_back(phase.framesBefore + 2);
+            // A reopening that failed may have set the file aside whole and
+            // started the hour anew: the frames are then in the two files.
+            std::vector<int64_t> got = ReadBack(f.File("2024030115" "00Gate..1.Z360"));
+            const std::vector<int64_t> current = ReadBack(f.File(name));
+            got.insert(got.end(), current.begin(), current.end());
+            EXPECT_EQ(got, want) << phase.name << " call " << k << " (" << io_->failedOp << ")";
+            Restart();
+        }
+        Restart();
+    }
+}
+
+TEST_F(DvrFileTest, CutAndHostileFilesFailCleanly) {
+    for (int i = 0; i < 1100; ++i) ASSERT_EQ(Record(i, 100 + i % 5), 1);
+    const std::string good = HourPath("2024030115" "00");
+    ReleaseDVRFileObject(view_->dvrFile);
+    view_->dvrFile = nullptr;
+    const std::vector<uint8_t> original = ReadAll(good);
+    const int64_t block1 = At<int64_t>(original, 3036);
+    const int64_t frame0 = At<int64_t>(original, 7124);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool opens;
+        const char* message;            // extra status text of the open, or null
+        std::vector<int> readable;      // frames that must read back
+        std::vector<int> unreadable;    // frames whose read must fail
+    };
+    auto edit = [&](auto change) {
+        std::vector<uint8_t> b = original;
+        change(&b);
+        return b;
+    };
+    auto cut = [&](size_t size) {
+        std::vector<uint8_t> b = original;
+        b.resize(size);
+        return b;
+    };
+    const size_t lastFrameAt = static_cast<size_t>(At<int64_t>(original, block1 + 8 * (1099 - 1024)));
+    std::vector<Case> cases = {
+        {"whole", original, true, nullptr, {0, 1023, 1024, 1099}, {}},
+        {"cut inside the last frame", cut(lastFrameAt + 30), true, nullptr, {0, 1098}, {1099}},
+        {"cut inside block 1", cut(static_cast<size_t>(block1 + 4000)), true, nullptr, {0, 1023}, {1024, 1099}},
+        {"cut inside the index", cut(5000), false, nullptr, {}, {}},
+        {"cut inside the record", cut(1000), false, nullptr, {}, {}},
+        {"cut inside the tag", cut(6), false, nullptr, {}, {}},
+        {"empty file", {}, false, nullptr, {}, {}},
+        {"bad tag", edit([](auto* b) { (*b)[0] = 'X'; }), false, "Bad DVR File !   ", {}, {}},
+        {"tag without terminator", edit([](auto* b) { (*b)[9] = 'S'; }), false, "Bad DVR File !   ", {}, {}},
+        {"padding after the tag", edit([](auto* b) { (*b)[10] = 1; (*b)[11] = 2; }), true, nullptr, {0}, {}},
+        {"version", edit([](auto* b) { Put<int32_t>(b, 12, 257); }), false, "Unsupport DVR Version", {}, {}},
+        {"no frames", edit([](auto* b) { Put<int32_t>(b, 16, 0); }), false, "DVR content is empty !", {}, {}},
+        {"negative count", edit([](auto* b) { Put<int32_t>(b, 16, -5); }), false, "DVR content is empty !", {}, {}},
+        {"count past the format", edit([](auto* b) { Put<int32_t>(b, 16, 0x7fffffff); }), false, nullptr, {}, {}},
+        {"count past the file", edit([](auto* b) { Put<int32_t>(b, 16, 500000); }), false, nullptr, {}, {}},
+        {"codec", edit([](auto* b) { std::memcpy(b->data() + 20, "XVID", 4); }), false,
+         "Unknown Compression Type !", {}, {}},
+        {"level one negative", edit([](auto* b) { Put<int64_t>(b, 3028, -1); }), true, nullptr, {1024}, {0, 5}},
+        {"level one past the end", edit([&](auto* b) { Put<int64_t>(b, 3036, int64_t(b->size()) - 100); }), true,
+         nullptr, {0}, {1024}},
+        {"entry past the end", edit([](auto* b) { Put<int64_t>(b, 7124 + 8, int64_t(1) << 40); }), true, nullptr,
+         {0, 2}, {1}},
+        {"entry into the header", edit([](auto* b) { Put<int64_t>(b, 7124 + 8, 100); }), true, nullptr, {0}, {1}},
+        {"frame size past the end", edit([&](auto* b) { Put<int32_t>(b, frame0, 0x7fffffff); }), true, nullptr,
+         {1}, {0}},
+        {"negative frame size", edit([&](auto* b) { Put<int32_t>(b, frame0, -24); }), true, nullptr, {1}, {0}},
+        {"huge extra bytes", edit([&](auto* b) { Put<int32_t>(b, frame0 + 4, 0x40000000); }), true, nullptr, {1},
+         {0}},
+    };
+    const std::string path = dir_ + "case.Z360";
+    for (const Case& c : cases) {
+        WriteAll(path, c.bytes);
+        FakeSystem texts;
+        ViewPtr player = NewView("Before");
+        DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+        const int opened = OpenDVRFileForReading(reader, path.c_str(), player.get());
+        EXPECT_EQ(opened, c.opens ? 1 : 0) << c.name;
+        std::vector<std::string> wantTexts;
+        if (c.message) wantTexts.push_back(c.message);
+        if (!c.opens) wantTexts.push_back("DVR file open failed, and closed !");
+        std::vector<std::string> shown;
+        for (const auto& s : texts.shown) {
+            shown.push_back(s.text);
+            EXPECT_EQ(s.line, -2) << c.name;
+        }
+        EXPECT_EQ(shown, wantTexts) << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(reader->file, nullptr) << c.name;
+            EXPECT_STREQ(player->record.location, "Before") << c.name << ": record replaced by a failed open";
+        }
+        for (int n : c.readable) {
+            reader->currentIndex = -1;
+            DVRFrameRead* r = ReadDVRFrameAt(reader, n);
+            ASSERT_NE(r, nullptr) << c.name << " frame " << n;
+            EXPECT_EQ(CheckedFrameIndex(r->lastFrameData, r->lastFrameSize), n) << c.name;
+        }
+        for (int n : c.unreadable) {
+            reader->currentIndex = -1;
+            EXPECT_EQ(ReadDVRFrameAt(reader, n), nullptr) << c.name << " frame " << n;
+        }
+        // No read asked for more room than a frame may take.
+        EXPECT_LE(reader->frameBufferSize, 200000) << c.name;
+        EXPECT_LE(reader->extraBufferSize, 10000) << c.name;
+        ReleaseDVRFileObject(reader);
+        EXPECT_EQ(ReadAll(path), c.bytes) << c.name << ": reading changed the file";
+    }
+}
+
+TEST_F(DvrFileTest, OpeningAMissingFileKeepsTheOpenOne) {
+    ASSERT_EQ(Record(0, 100), 1);
+    const std::string good = view_->dvrFile->path;
+    FakeSystem texts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, good.c_str(), player.get()), 1);
+    EXPECT_STREQ(player->record.location, "Gate");
+    EXPECT_EQ(player->record.user[0], 0);
+    EXPECT_EQ(reader->now.hour, 15);
+    EXPECT_EQ(OpenDVRFileForReading(reader, (dir_ + "missing.Z360").c_str(), player.get()), 0);
+    ASSERT_EQ(texts.shown.size(), 1u);
+    EXPECT_EQ(texts.shown[0].text, "DVR file open failed !");
+    EXPECT_EQ(texts.shown[0].line, -1);
+    EXPECT_NE(reader->file, nullptr);
+    EXPECT_NE(ReadDVRFrameAt(reader, 0), nullptr);
+    ReleaseDVRFileObject(reader);
+}
+
+TEST_F(DvrFileTest, RecordTextsFromAFileAreTerminated) {
+    std::memset(view_->record.alias, 'A', sizeof view_->record.alias);
+    std::memset(view_->record.eventLibrary, 'L', sizeof view_->record.eventLibrary);
+    ASSERT_EQ(Record(0, 100), 1);
+    std::vector<uint8_t> bytes = ReadAll(view_->dvrFile->path);
+    std::memset(bytes.data() + 44 + offsetof(CameraRecord, location), 'X', 80);
+    std::memset(bytes.data() + 44 + offsetof(CameraRecord, user), 'U', 20);
+    const std::string path = dir_ + "texts.Z360";
+    WriteAll(path, bytes);
+    FakeSystem texts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, path.c_str(), player.get()), 1);
+    EXPECT_EQ(std::strlen(player->record.location), 79u);
+    EXPECT_EQ(std::strlen(player->record.alias), 79u);
+    EXPECT_EQ(std::strlen(player->record.eventLibrary), 31u);
+    EXPECT_EQ(player->record.user[0], 0);
+    ReleaseDVRFileObject(reader);
+}
+
+TEST_F(DvrFileTest, ReadingSteps) {
+    for (int i = 0; i < 10; ++i) {
+        clock_.time = RecordTime{2024, 3, 5, 1, 15, 10, static_cast<uint16_t>(i), 0};
+        ASSERT_EQ(Record(i, 50), 1);
+    }
+    FakeSystem texts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, view_->dvrFile->path, player.get()), 1);
+    EXPECT_EQ(reader->currentIndex, -1);
+    DVRFrameRead* r = ReadDVRFrameAt(reader, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->lastFrameSize, 50);
+    EXPECT_EQ(r->lastExtraSize, 0);
+    EXPECT_EQ(r->lastFrameTime.second, 4);
+    EXPECT_STREQ(player->dvrTimeText, "2024/03/01 15:10:04");
+    EXPECT_EQ(reader->position, 5);
+    // The frame already read: at once, nothing new.
+    r = ReadDVRFrameAt(reader, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->lastFrameSize, -1);
+    reader->step = -5;
+    ASSERT_NE(ReadDVRFrameAt(reader, 2), nullptr);
+    EXPECT_EQ(reader->position, 0);
+    reader->step = 5;
+    ASSERT_NE(ReadDVRFrameAt(reader, 8), nullptr);
+    EXPECT_EQ(reader->position, 9);
+    EXPECT_EQ(ReadDVRFrameAt(reader, 10), nullptr);
+    EXPECT_EQ(reader->position, 9);
+    EXPECT_EQ(ReadDVRFrameAt(reader, -1), nullptr);
+    EXPECT_EQ(ReadDVRFrameCount(reader), 10);
+    ReleaseDVRFileObject(reader);
+}
+
+TEST_F(DvrFileTest, TheFrameThatWouldOverflowTheIndexIsNotWritten) {
+    // A file one frame short of the limit: block 511 sits right behind the
+    // header and its last entry says where the next frame goes.
+    const std::string path = HourPath("2024030115" "00");
+    auto header = std::make_unique<DVRFileHeader>();
+    BuildDVRFileHeader(clock_.time, view_->record, header.get());
+    header->frameCount = kDVRMaxFrames - 1;
+    // As far into the file as the frames before it would reach.
+    const int64_t block511 = kDVRFirstFrameOffset + int64_t(kDVRMaxFrames - 1) * 24 + 511 * kDVRBlockBytes;
+    header->levelOne[511] = block511;
+    std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(header.get()),
+                               reinterpret_cast<uint8_t*>(header.get()) + sizeof(DVRFileHeader));
+    bytes.resize(block511 + kDVRBlockBytes, 0);
+    Put<int64_t>(&bytes, block511 + 8 * 1023, block511 + kDVRBlockBytes);
+    WriteAll(path, bytes);
+
+    ASSERT_EQ(Record(7, 64), 1);  // frame 524,287, the last one
+    std::vector<uint8_t> file = ReadAll(path);
+    EXPECT_EQ(At<int32_t>(file, 16), kDVRMaxFrames);
+    EXPECT_EQ(At<int64_t>(file, 7124), 15316) << "frame 0's entry";
+    EXPECT_EQ(At<int64_t>(file, 3028), 7124);
+    EXPECT_EQ(static_cast<int64_t>(file.size()), block511 + kDVRBlockBytes + 24 + 64);
+    // The file is full: nothing more this hour, not after a restart either.
+    EXPECT_EQ(Record(8, 64), 0);
+    Restart();
+    EXPECT_EQ(Record(9, 64), 0);
+    EXPECT_EQ(ReadAll(path), file);
+    // The next hour has a file of its own.
+    clock_.Set(2024, 3, 1, 16, 0);
+    EXPECT_EQ(Record(10, 64), 1);
+    EXPECT_EQ(ReadBack(HourPath("2024030116" "00")), (std::vector<int64_t>{10}));
+
+    FakeSystem texts;
+    ViewPtr player = NewView("");
+    DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &texts);
+    ASSERT_EQ(OpenDVRFileForReading(reader, path.c_str(), player.get()), 1);
+    DVRFrameRead* last = ReadDVRFrameAt(reader, kDVRMaxFrames - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(CheckedFrameIndex(last->lastFrameData, last->lastFrameSize), 7);
+    ReleaseDVRFileObject(reader);
+}
+
+TEST_F(DvrFileTest, DamagedFileOfTheHourIsSetAsideNotOverwritten) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> junk(20000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37);
+    std::vector<uint8_t> cutHeader(9000, 0);
+    std::memcpy(cutHeader.data(), "HALVORNIK\0\0\0\0\x01\0\0\x05\0\0\0MJPG", 24);
+    std::vector<uint8_t> badIndex = cutHeader;
+    badIndex.resize(16000);
+    Put<int64_t>(&badIndex, 3028, 7124);
+    Put<int64_t>(&badIndex, 7124 + 8 * 5, int64_t(1) << 40);  // next frame far outside
+    const Case cases[] = {{"junk", junk}, {"cut header", cutHeader}, {"next entry outside", badIndex}, {"empty", {}}};
+    const std::string path = HourPath("2024030115" "00");
+    const std::string aside1 = HourPath("2024030115" "00", "Gate..1");
+    const std::string aside2 = HourPath("2024030115" "00", "Gate..2");
+    for (const Case& c : cases) {
+        Restart();  // the previous file is closed
+        for (const std::string& p : {path, aside1, aside2}) DeleteFileA(p.c_str());
+        WriteAll(path, c.bytes);
+        ASSERT_EQ(Record(1, 80), 1) << c.name;
+        EXPECT_EQ(ReadAll(aside1), c.bytes) << c.name;
+        EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{1})) << c.name;
+    }
+    // A second damaged file of the same hour does not replace the first.
+    const std::vector<uint8_t> first = ReadAll(aside1);
+    Restart();
+    WriteAll(path, junk);
+    ASSERT_EQ(Record(2, 80), 1);
+    EXPECT_EQ(ReadAll(aside1), first);
+    EXPECT_EQ(ReadAll(aside2), junk);
+}
+
+TEST_F(DvrFileTest, SecondWriterOfAFileIsRefusedVisibly) {
+    ASSERT_EQ(Record(0, 100), 1);
+    // Another view whose position text names the same file.
+    FakeSystem otherClock;
+    otherClock.time = clock_.time;
+    ViewPtr other = NewView("Gate");
+    other->dvrFile = CreateDVRFileObject(other.get(), nullptr, &otherClock);
+    std::vector<uint8_t> f = Frame(50, 100);
+    EXPECT_EQ(RecordDVRFrame(other.get(), f.data(), static_cast<int>(f.size())), 0);
+    ASSERT_FALSE(otherClock.shown.empty());
+    EXPECT_EQ(otherClock.shown[0].text, "#2553");
+    EXPECT_EQ(otherClock.shown[0].line, 0);
+    ASSERT_EQ(Record(1, 100), 1);
+    EXPECT_EQ(ReadBack(view_->dvrFile->path), (std::vector<int64_t>{0, 1}));
+    ReleaseDVRFileObject(other->dvrFile);
+}
+
+TEST_F(DvrFileTest, CreationFailureIsShownAndPaced) {
+    SetDVRNetworkStorage(1, (dir_ + "missing\\").c_str());
+    ScanDVRDrives();
+    EXPECT_EQ(Record(0, 100), 0);
+    ASSERT_EQ(clock_.shown.size(), 1u);
+    EXPECT_EQ(clock_.shown[0].text, "#2553");
+    const int opens = io_->opens;
+    EXPECT_EQ(Record(1, 100), 0);  // within the pause: not tried again
+    EXPECT_EQ(io_->opens, opens);
+    clock_.ticks += kDVRRetryMs;
+    EXPECT_EQ(Record(2, 100), 0);
+    EXPECT_EQ(io_->opens, opens + 1);
+    // The folder appears: recording starts with the next attempt.
+    CreateDirectoryA((dir_ + "missing\\").c_str(), nullptr);
+    clock_.ticks += kDVRRetryMs;
+    EXPECT_EQ(Record(3, 100), 1);
+    EXPECT_EQ(ReadBack(dir_ + "missing\\2024030115" "00Gate.Z360"), (std::vector<int64_t>{3}));
+}
+
+TEST_F(DvrFileTest, NoSlotMeansNoRecording) {
+    SetDVRNetworkStorage(0, "");
+    ScanDVRDrives();  // no drives at all
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    EXPECT_EQ(Record(0, 100), 0);
+    ASSERT_EQ(clock_.shown.size(), 1u);
+    EXPECT_EQ(clock_.shown[0].text, "#2553");
+    EXPECT_EQ(GetFileAttributesA((std::string(cwd) + "\\2024030115" "00Gate.Z360").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(DvrFileTest, PositionTextCannotLeaveTheFolder) {
+    std::strcpy(view_->record.location, "..\\..\\evil/x:y");
+    ASSERT_EQ(Record(0, 100), 1);
+    EXPECT_EQ(std::string(view_->dvrFile->path), HourPath("2024030115" "00", "______evil_x_y"));
+    EXPECT_EQ(ReadBack(view_->dvrFile->path), (std::vector<int64_t>{0}));
+}
+
+TEST_F(DvrFileTest, SettingsBlockCarriesTheLastRecordWithoutAccount) {
+    ASSERT_EQ(Record(0, 100), 1);
+    view_->record.lensType = 7;
+    view_->record.viewMode360 = 4;
+    SaveDVRSettingsBlock(view_.get());
+    const std::vector<uint8_t> file = ReadAll(view_->dvrFile->path);
+    CameraRecord stored;
+    std::memcpy(&stored, file.data() + 44, sizeof stored);
+    EXPECT_EQ(stored.lensType, 7);
+    EXPECT_EQ(stored.viewMode360, 4);
+    EXPECT_EQ(std::string(stored.user, 20), std::string(20, '\0'));
+    EXPECT_EQ(std::string(stored.password, 20), std::string(20, '\0'));
+    EXPECT_EQ(At<int32_t>(file, 16), 1);
+    SaveDVRSettingsBlock(nullptr);  // nothing to do
+}
+
+TEST_F(DvrFileTest, NothingToRecord) {
+    EXPECT_EQ(RecordDVRFrame(nullptr, nullptr, 0), 0);
+    uint8_t b[4] = {};
+    EXPECT_EQ(RecordDVRFrame(view_.get(), b, 0), 0);
+    EXPECT_EQ(RecordDVRFrame(view_.get(), nullptr, 4), 0);
+    DVRFileObject* keep = view_->dvrFile;
+    view_->dvrFile = nullptr;
+    EXPECT_EQ(RecordDVRFrame(view_.get(), b, 4), 0);
+    view_->dvrFile = keep;
+    EXPECT_EQ(io_->opens, 0);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// What the recorder and the readers need from outside: the file library's
+// eight stream operations, the clock, a few file-system questions and the
+// view's status lines. Both are interfaces so that tests can fail any call
+// and move the clock; the defaults go to ZentriIO64 and Win32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/view/camera_record.h"
+
+struct ZentriIOStream;
+struct ViewContext;
+
+// The operations of the file library, with its meanings (see
+// platform/zentriio64/zentri_io64.h).
+class DvrFileIO {
+public:
+    virtual ~DvrFileIO() = default;
+    virtual ZentriIOStream* Open(const char* path, const char* mode) = 0;
+    virtual size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* stream) = 0;
+    virtual size_t Write(const void* buffer, size_t size, size_t count, ZentriIOStream* stream) = 0;
+    virtual int Seek(ZentriIOStream* stream, long offset, int origin) = 0;
+    virtual int Seek64(ZentriIOStream* stream, int64_t offset, int origin) = 0;
+    virtual int64_t Tell64(ZentriIOStream* stream) = 0;
+    virtual int Flush(ZentriIOStream* stream) = 0;
+    virtual int Close(ZentriIOStream* stream) = 0;
+};
+
+class DvrSystem {
+public:
+    virtual ~DvrSystem() = default;
+    // Local time, milliseconds included.
+    virtual void Now(RecordTime* out) = 0;
+    // A millisecond counter that only moves forward (wraps at 2^32).
+    virtual uint32_t Ticks() = 0;
+    virtual bool PathExists(const char* path) = 0;
+    // Moves a file to a new name in its folder; false when it cannot.
+    virtual bool Rename(const char* from, const char* to) = 0;
+    virtual bool RemoveFile(const char* path) = 0;
+    // Status line of a view window: a fixed ANSI text, or a text of the
+    // language library by id.
+    virtual void ShowText(ViewContext* view, const char* text, int line) = 0;
+    virtual void ShowTextId(ViewContext* view, int textId, int line) = 0;
+};
+
+// The process's defaults: ZentriIO64 and the Win32 clock and file system.
+DvrFileIO* DefaultDvrFileIO();
+DvrSystem* DefaultDvrSystem();

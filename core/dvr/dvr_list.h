@@ -1,0 +1,50 @@
+// The recorded-file list: every ".Z360" file of every drive slot, newest
+// hour first (descending file name; of equal names the one found later
+// comes first). Built and used on the host's thread; list boxes hold the
+// nodes as item data, so every rebuild is followed by a refill.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+struct DvrFileNode {
+    int32_t slot;          // drive slot whose folder holds the file
+    char name[160];        // file name without folder
+    DvrFileNode* next;
+    DvrFileNode* previous;
+};
+
+// Lists the files of a folder pattern ("<folder>*.Z360"); the default goes to
+// FindFirstFile. visit returns false to stop.
+class DvrDirectoryLister {
+public:
+    virtual ~DvrDirectoryLister() = default;
+    virtual void List(const char* pattern, const std::function<bool(const char* name)>& visit) = 0;
+};
+DvrDirectoryLister* DefaultDvrDirectoryLister();
+// Replaces the lister (tests); null restores the default.
+void SetDvrDirectoryLister(DvrDirectoryLister* lister);
+
+// Rebuilds the list; returns the first node (the tail sentinel when there
+// are none), or null when memory ran out (the nodes made so far stay).
+DvrFileNode* GetDVRInfo();
+// Frees every node; the list is empty afterwards.
+void FreeDVRInfo();
+// Exported: rebuilds the list and returns the head sentinel, whose next is
+// the first node.
+extern "C" DvrFileNode* __stdcall ImportDVRInfo();
+// Inserts one node in order.
+void InsertDVRFileNode(DvrFileNode* node);
+// Unlinks a node from the list and frees it.
+void RemoveDVRFileNode(DvrFileNode* node);
+DvrFileNode* DVRFileListHead();
+DvrFileNode* DVRFileListTail();
+// Full path of a recording: its slot's folder followed by its name.
+bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize);
+
+// Fills a list box with the list texts (item data = the node) and selects
+// the entry whose name equals `name`, ignoring case. Returns the count.
+int FillDVRFileList(HWND listBox, const char* name);

@@ -1,0 +1,13 @@
+// The "Event" dialog: names the view's event library and function and
+// switches the event call on or off.
+#pragma once
+
+#include <windows.h>
+
+#include "core/view/view_context.h"
+
+// Runs the dialog for the view on the caller's thread (the view's capture
+// thread held by the caller). 1 after OK, 0 after Cancel.
+INT_PTR EditEventAction(HWND parent, ViewContext* view);
+
+INT_PTR CALLBACK EventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,75 @@
+#include "core/motion/event_library.h"
+
+#include <cstring>
+
+#include "core/startup/caller_id.h"
+#include "core/startup/module_folder.h"
+#include "core/view/camera_store.h"
+#include "core/view/record_text.h"
+
+namespace {
+
+constexpr int kBrowserCallerId = 2;
+
+template <size_t N>
+bool SameFieldText(const char (&a)[N], const char (&b)[N]) {
+    const size_t n = FieldTextLength(a);
+    return n == FieldTextLength(b) && std::memcmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+bool EventLibrariesAllowed() { return GetCallerId() != kBrowserCallerId; }
+
+bool IsBareLibraryName(const char* name) {
+    if (!name || !name[0]) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "\\/:") == nullptr;
+}
+
+HMODULE LoadProgramFolderLibrary(const char* name) {
+    char path[MAX_PATH];
+    if (!IsBareLibraryName(name) || !ModuleFilePath(name, path, sizeof path)) return nullptr;
+    // A full path: the system's library search never takes part, and the
+    // library's own imports are looked for in its folder first.
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+bool EventLibraryFromStore(const CameraRecord& record) {
+    char store[MAX_PATH];
+    if (!ModuleFilePath(kCameraStoreFile, store, sizeof store)) return false;
+    const int slot = FindCameraSlotIn(store, record.cameraId);
+    if (slot < 0) return false;
+    CameraRecord stored;
+    if (!ReadCameraSlotFrom(store, slot, &stored)) return false;
+    return stored.cameraId == record.cameraId && stored.eventOn && SameFieldText(stored.eventLibrary, record.eventLibrary) &&
+           SameFieldText(stored.eventFunction, record.eventFunction);
+}
+
+int LoadViewEventLibrary(ViewContext& view) {
+    if (view.eventModule) return view.eventProc ? 1 : 0;
+    const CameraRecord& r = view.record;
+    if (!r.eventOn || !FieldTextLength(r.eventLibrary) || !FieldTextLength(r.eventFunction)) return 0;
+    if (!EventLibrariesAllowed() || !EventLibraryFromStore(r)) return 0;
+    char library[sizeof r.eventLibrary + 1];
+    char function[sizeof r.eventFunction + 1];
+    CopyFieldText(library, r.eventLibrary);
+    CopyFieldText(function, r.eventFunction);
+    HMODULE module = LoadProgramFolderLibrary(library);
+    if (!module) return 0;
+    auto proc = reinterpret_cast<EventLibraryProc>(reinterpret_cast<void*>(GetProcAddress(module, function)));
+    if (!proc) {
+        FreeLibrary(module);
+        return 0;
+    }
+    view.eventModule = module;
+    view.eventProc = proc;
+    return 1;
+}
+
+void UnloadViewEventLibrary(ViewContext& view) {
+    HMODULE module = view.eventModule;
+    view.eventProc = nullptr;
+    view.eventModule = nullptr;
+    if (module) FreeLibrary(module);
+}

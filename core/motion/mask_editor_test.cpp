@@ -1,0 +1,334 @@
+// The motion mask editor in real windows: the full-screen picture with its
+// "Mask" dialog, mouse drags sent to the window, the shading read back from
+// the screen, and what OK and Cancel leave in the mask file, the detector
+// and the record. The spin control is the image library's.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/motion/mask_editor.h"
+#include "core/motion/motion_frame.h"
+#include "core/motion/motion_handoff.h"
+#include "core/motion/motion_mask_file.h"
+#include "core/picture/dib_blocks.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/base64.h"
+#include "core/view/record_text.h"
+#include "imagelib/controls.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 240;
+// A flat picture, so every screen pixel of a block has one known colour.
+constexpr uint8_t kBlue = 40, kGreen = 100, kRed = 60;
+
+LRESULT CALLBACK PlainWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+class MaskEditor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_moduleHandle = GetModuleHandleA(nullptr);
+        // The "Mask" dialog's spin control comes with the image library.
+        ASSERT_TRUE(LoadLibraryA("QvDib7.dll"));
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = MotionMaskWndProc;
+        wc.cbWndExtra = 12;
+        wc.hInstance = g_moduleHandle;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = "Halvornik Motion Mask";
+        ASSERT_TRUE(RegisterClassA(&wc));
+        wc.lpfnWndProc = PlainWndProc;
+        wc.lpszClassName = "Mask Editor Test View";
+        ASSERT_TRUE(RegisterClassA(&wc));
+    }
+
+    void SetUp() override {
+        GetModuleFolder();
+        ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+        std::snprintf(saved_, sizeof saved_, "%s", g_moduleFolder);
+        std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
+
+        view_.reset(new ViewContext);
+        std::memset(view_.get(), 0, sizeof(ViewContext));
+        CameraRecord& r = view_->record;
+        r.cameraType = 61;
+        r.motionSensitivity = 20;
+        char mac[kBase64EncodedSize];
+        EncodeBase64Text("00:1A:2B:3C:4D:5E", 17, mac, sizeof mac);
+        SetFieldText(r.macText, mac);
+        char name[64];
+        ASSERT_TRUE(MotionMaskFileName(r, name, sizeof name));
+        maskPath_ = folder_.File("Temp") + "\\" + name;
+
+        BgrImage flat;
+        flat.width = kFrameWidth;
+        flat.height = kFrameHeight;
+        flat.pixels.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight * 3);
+        for (size_t i = 0; i < flat.pixels.size(); i += 3) {
+            flat.pixels[i] = kBlue;
+            flat.pixels[i + 1] = kGreen;
+            flat.pixels[i + 2] = kRed;
+        }
+        view_->currentFrame = BgrToDib(flat);
+        view_->viewMutex = CreateMutexA(nullptr, FALSE, nullptr);
+        view_->viewWindow = CreateWindowExA(0, "Mask Editor Test View", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                            g_moduleHandle, nullptr);
+        ASSERT_TRUE(view_->viewWindow);
+        SetWindowLongPtrA(view_->viewWindow, 0, reinterpret_cast<LONG_PTR>(view_.get()));
+        ASSERT_EQ(AttachViewMotionDetector(*view_), 1);
+        screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
+        screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
+    }
+
+    void TearDown() override {
+        if (HWND editor = MotionMaskEditorWindow()) DestroyWindow(editor);
+        DeleteViewMotionDetector(*view_);
+        FreeDib(view_->currentFrame);
+        DestroyWindow(view_->viewWindow);
+        CloseHandle(view_->viewMutex);
+        std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", saved_);
+        FreeLanguageLibrary();
+    }
+
+    // The screen position of a picture position.
+    POINT Screen(int x, int y) const {
+        return POINT{static_cast<LONG>((x * screenWidth_ + kFrameWidth - 1) / kFrameWidth),
+                     static_cast<LONG>((y * screenHeight_ + kFrameHeight - 1) / kFrameHeight)};
+    }
+
+    // A drag on the editor window between two picture positions.
+    void Drag(bool left, POINT from, POINT to) {
+        HWND w = MotionMaskEditorWindow();
+        const POINT a = Screen(from.x, from.y), b = Screen(to.x, to.y);
+        SendMessageA(w, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, MAKELPARAM(a.x, a.y));
+        SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
+        SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(b.x, b.y));
+        SendMessageA(w, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+        UpdateWindow(w);
+        Pump();
+    }
+
+    HWND Dialog() const { return FindWindowExA(nullptr, nullptr, "#32770", "Motion Detection Settings"); }
+
+    void Press(int id) {
+        SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        Pump();
+    }
+
+    // The colour on the screen at the middle of a block (column, row from the
+    // top). The "Mask" dialog covers the top left corner of the screen.
+    COLORREF BlockColour(int column, int row) {
+        const POINT p = Screen(column * 8 + 4, row * 8 + 4);
+        HDC dc = GetDC(MotionMaskEditorWindow());
+        const COLORREF c = GetPixel(dc, p.x, p.y);
+        ReleaseDC(MotionMaskEditorWindow(), dc);
+        return c;
+    }
+
+    static COLORREF Plain() { return RGB(kRed, kGreen, kBlue); }
+    static COLORREF Shaded() { return RGB((kRed >> 1) | 0x80, kGreen >> 1, kBlue >> 1); }
+
+    std::vector<uint8_t> Cells(std::initializer_list<std::pair<int, int>> rects) {
+        // Each pair: the inclusive block ranges of one rectangle, packed as
+        // (first column * 100 + last column, first row * 100 + last row).
+        std::vector<uint8_t> cells(40 * 30);
+        for (auto [cols, rows] : rects)
+            for (int r = rows / 100; r <= rows % 100; ++r)
+                for (int c = cols / 100; c <= cols % 100; ++c) cells[r * 40 + c] = 1;
+        return cells;
+    }
+
+    zentri_test::TempFolder folder_;
+    char saved_[300];
+    std::unique_ptr<ViewContext> view_;
+    std::string maskPath_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+};
+
+TEST_F(MaskEditor, OpensFullScreenOverTheFrame) {
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    HWND editor = MotionMaskEditorWindow();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(IsMotionMaskEditorOpen());
+    EXPECT_TRUE(IsWindowVisible(editor));
+    EXPECT_TRUE(GetWindowLongA(editor, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    RECT r;
+    GetWindowRect(editor, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, screenWidth_);
+    EXPECT_EQ(r.bottom, screenHeight_);
+    EXPECT_EQ(SendMessageA(editor, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTCLIENT);
+    HWND dialog = Dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), editor);
+    char text[16] = "";
+    GetDlgItemTextA(dialog, Z360_IDC_SPIN_A_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "20");
+    // A click on the spin's upper half steps the sensitivity up by one.
+    HWND spin = GetDlgItem(dialog, Z360_IDC_SPIN_A);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+    SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+    GetDlgItemTextA(dialog, Z360_IDC_SPIN_A_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "21");
+    UpdateWindow(editor);
+    EXPECT_EQ(BlockColour(20, 20), Plain());
+    // One editor at a time.
+    EXPECT_EQ(OpenMotionMaskEditor(view_.get()), 0);
+    EXPECT_EQ(MotionMaskEditorWindow(), editor);
+    Press(IDCANCEL);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_FALSE(IsMotionMaskEditorOpen());
+}
+
+TEST_F(MaskEditor, NothingWithoutDetectorOrFrame) {
+    DeleteViewMotionDetector(*view_);
+    EXPECT_EQ(OpenMotionMaskEditor(view_.get()), 0);
+    ASSERT_EQ(AttachViewMotionDetector(*view_), 1);
+    DibHandle frame = view_->currentFrame;
+    view_->currentFrame = nullptr;
+    EXPECT_EQ(OpenMotionMaskEditor(view_.get()), 0);
+    view_->currentFrame = frame;
+    EXPECT_FALSE(IsMotionMaskEditorOpen());
+}
+
+// The left button masks, the right one unmasks; the picture shows the
+// masked blocks shaded; OK stores the file, the sensitivity and the
+// detector's mask.
+TEST_F(MaskEditor, DragsMaskAndUnmaskThenOkStores) {
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    // Picture 100..130 x 60..80: grown to 96..133 x 56..83, blocks 12..16 x 7..10.
+    Drag(true, {100, 60}, {130, 80});
+    EXPECT_EQ(BlockColour(12, 7), Shaded());
+    EXPECT_EQ(BlockColour(16, 10), Shaded());
+    EXPECT_EQ(BlockColour(11, 7), Plain());
+    EXPECT_EQ(BlockColour(17, 10), Plain());
+    EXPECT_EQ(BlockColour(12, 11), Plain());
+    // Unmask the point (115, 70): 111..118 x 66..73, blocks 13..14 x 8..9.
+    Drag(false, {115, 70}, {115, 70});
+    EXPECT_EQ(BlockColour(13, 8), Plain());
+    EXPECT_EQ(BlockColour(12, 8), Shaded());
+
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 33, 1);
+    char text[16] = "";
+    GetDlgItemTextA(Dialog(), Z360_IDC_SPIN_A_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "33");
+    EXPECT_EQ(view_->record.motionSensitivity, 20);  // until OK
+    ASSERT_FALSE(zentri_test::FileExists(folder_.File("Temp")));
+    Press(IDOK);
+    EXPECT_FALSE(IsMotionMaskEditorOpen());
+
+    EXPECT_EQ(view_->record.motionSensitivity, 33);
+    std::vector<uint8_t> want = Cells({{1216, 710}});
+    for (int r = 8; r <= 9; ++r)
+        for (int c = 13; c <= 14; ++c) want[r * 40 + c] = 0;
+    const auto file = zentri_test::ReadWholeFile(maskPath_);
+    ASSERT_EQ(file.size(), 20u + want.size());
+    MotionMaskFileHeader h{};
+    const uint8_t* cells = nullptr;
+    ASSERT_TRUE(ParseMotionMaskFile(file.data(), file.size(), 61, &h, &cells));
+    EXPECT_EQ(h.width, kFrameWidth);
+    EXPECT_EQ(h.height, kFrameHeight);
+    EXPECT_EQ(std::vector<uint8_t>(cells, cells + want.size()), want);
+    const MotionDetector* d = view_->motionDetector;
+    ASSERT_TRUE(d->mask());
+    EXPECT_EQ(d->maskColumns, 40);
+    EXPECT_EQ(d->maskRows, 30);
+    EXPECT_EQ(d->maskWidth, kFrameWidth);
+    EXPECT_EQ(std::vector<uint8_t>(d->mask(), d->mask() + want.size()), want);
+}
+
+// The detector's mask is shown when the editor opens; the default button
+// puts the sensitivity back to 15; Cancel changes nothing.
+TEST_F(MaskEditor, ShowsTheCurrentMaskAndCancelKeepsIt) {
+    const std::vector<uint8_t> before = Cells({{2223, 1415}});
+    ASSERT_TRUE(WriteMotionMaskFile(view_->record, kFrameWidth, kFrameHeight, before.data()));
+    LoadMotionMask(view_->motionDetector);
+    ASSERT_TRUE(view_->motionDetector->mask());
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    UpdateWindow(MotionMaskEditorWindow());
+    Pump();
+    EXPECT_EQ(BlockColour(22, 14), Shaded());
+    EXPECT_EQ(BlockColour(23, 15), Shaded());
+    EXPECT_EQ(BlockColour(24, 15), Plain());
+    Press(Z360_IDC_DEFAULT);
+    char text[16] = "";
+    GetDlgItemTextA(Dialog(), Z360_IDC_SPIN_A_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "15");
+    Drag(true, {200, 200}, {260, 220});
+    Press(IDCANCEL);
+    EXPECT_FALSE(IsMotionMaskEditorOpen());
+    EXPECT_EQ(view_->record.motionSensitivity, 20);
+    EXPECT_EQ(zentri_test::ReadWholeFile(maskPath_).size(), 20u + before.size());
+    ASSERT_TRUE(view_->motionDetector->mask());
+    EXPECT_EQ(std::vector<uint8_t>(view_->motionDetector->mask(), view_->motionDetector->mask() + before.size()), before);
+}
+
+// Unmasking every block and OK deletes the file and the detector's mask.
+TEST_F(MaskEditor, EmptyMaskDeletesItsFile) {
+    const std::vector<uint8_t> before = Cells({{2223, 1415}});
+    ASSERT_TRUE(WriteMotionMaskFile(view_->record, kFrameWidth, kFrameHeight, before.data()));
+    const std::string other = folder_.File("Temp") + "\\other";
+    ASSERT_TRUE(zentri_test::WriteWholeFile(other, "x", 1));
+    LoadMotionMask(view_->motionDetector);
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    Drag(false, {0, 0}, {kFrameWidth - 1, kFrameHeight - 1});
+    EXPECT_EQ(BlockColour(22, 14), Plain());
+    Press(IDOK);
+    EXPECT_FALSE(zentri_test::FileExists(maskPath_));
+    EXPECT_TRUE(zentri_test::FileExists(other));
+    EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+}
+
+// A view reloaded while the editor is open has a new context: OK still
+// stores the file, but touches neither the old context nor a new one of
+// another camera.
+TEST_F(MaskEditor, ReloadedViewIsNotTouched) {
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    Drag(true, {10, 10}, {10, 10});
+    SetWindowLongPtrA(view_->viewWindow, 0, 0);
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 50, 1);
+    Press(IDOK);
+    EXPECT_TRUE(zentri_test::FileExists(maskPath_));
+    EXPECT_EQ(view_->record.motionSensitivity, 20);
+    EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+}
+
+TEST_F(MaskEditor, NoMaskFileWithoutAnAddress) {
+    std::memset(view_->record.macText, 0, sizeof view_->record.macText);
+    SetFieldText(view_->record.macText, "..\\..\\x");
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    Drag(true, {10, 10}, {100, 100});
+    Press(IDOK);
+    EXPECT_FALSE(zentri_test::FileExists(folder_.File("Temp")));
+    EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+    EXPECT_EQ(view_->record.motionSensitivity, 20);
+}
+
+}  // namespace

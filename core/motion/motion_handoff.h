@@ -1,0 +1,60 @@
+// What a capture thread does about motion: at its start it makes the view's
+// detector and loads the event library; for every frame it detects motion
+// while it holds the view mutex, and after releasing it calls the event
+// library and asks whether the frame is to be recorded; at its stop the
+// detector and the library go.
+//
+// The view window's commands change the detector while the thread runs;
+// they swap it under the view mutex, and the thread reads the detector only
+// inside it, so the steps after the mutex work from the MotionVerdict.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/motion/motion_detector.h"
+#include "core/view/view_context.h"
+
+// What detection found for one frame.
+struct MotionVerdict {
+    bool detecting = false;            // the view had a detector for this frame
+    int motionFlag = kMotionNone;      // kMotionNone, kMotionDetected or kMotionFirstFrame
+    const char* statusText = nullptr;  // a fixed English text for status line kMotionStatusLine
+};
+
+// Start of a capture thread: makes the view's detector when the recording
+// switch is on, the record asks for motion-triggered recording and the host
+// block does not forbid it (its int32 at offset 20). Leaves an existing
+// detector as it is.
+void StartViewMotionDetection(ViewContext& view, bool hostForbidsMotion);
+
+// Per frame, with the view mutex held and currentFrame the new frame:
+// detection when the view has a detector (outlining the changed regions
+// into currentFrame while gfMotionBlock is 1).
+MotionVerdict DetectViewMotion(ViewContext& view);
+
+// Per frame, after the view mutex is released: calls the event function
+// with (the view's record, 1, jpeg, length) when eventOn is set and the
+// frame has motion (kMotionDetected) and the view has its event function.
+// 1 when it was called.
+int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length);
+
+// The motion side of the recording decision: a view without a detector
+// records every frame; with one, frames with motion and the first frame.
+inline bool MotionAllowsRecording(const MotionVerdict& verdict) {
+    return !verdict.detecting || verdict.motionFlag != kMotionNone;
+}
+
+// The view's commands 2602 and 2601 and the camera stop: a detector is
+// made for (or taken from) the view under its mutex. Attach returns 1 when
+// the view has a detector afterwards.
+int AttachViewMotionDetector(ViewContext& view);
+void DeleteViewMotionDetector(ViewContext& view);
+
+// Runs f while holding the view mutex (when the view has one).
+template <typename F>
+void WithViewMutex(ViewContext& view, F f) {
+    if (view.viewMutex) WaitForSingleObject(view.viewMutex, INFINITE);
+    f();
+    if (view.viewMutex) ReleaseMutex(view.viewMutex);
+}

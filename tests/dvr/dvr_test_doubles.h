@@ -1,0 +1,190 @@
+// Doubles for the recorder's outside world: a clock the test moves, a file
+// layer that fails a chosen call, fake drives and a fake folder listing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_io.h"
+#include "core/dvr/dvr_list.h"
+
+namespace dvrtest {
+
+struct ShownText {
+    ViewContext* view;
+    std::string text;  // fixed text, or "#<id>" for a language-library text
+    int line;
+};
+
+// Clock and ticks that move only when the test says so; real files; every
+// status text kept.
+class FakeSystem : public DvrSystem {
+public:
+    RecordTime time{2024, 3, 1, 15, 10, 20, 30, 400};
+    uint32_t ticks = 1000;
+
+    void Now(RecordTime* out) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        *out = time;
+    }
+    uint32_t Ticks() override { return ticks; }
+    bool PathExists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+    bool Rename(const char* from, const char* to) override { return MoveFileA(from, to) != 0; }
+    bool RemoveFile(const char* path) override { return DeleteFileA(path) != 0; }
+    void ShowText(ViewContext* view, const char* text, int line) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        shown.push_back({view, text, line});
+    }
+    void ShowTextId(ViewContext* view, int id, int line) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        shown.push_back({view, "#" + std::to_string(id), line});
+    }
+    void Set(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute = 0) {
+        std::lock_guard<std::mutex> hold(lock_);
+        time = RecordTime{year, month, 0, day, hour, minute, 0, 0};
+    }
+    std::vector<ShownText> shown;
+
+private:
+    std::mutex lock_;
+};
+
+// The real file library, with a chosen call (counted from 1 over all eight
+// operations) that fails, and counts of what was done.
+class FailingFileIO : public DvrFileIO {
+public:
+    explicit FailingFileIO(DvrFileIO* inner) : inner_(inner) {}
+    int failAt = 0;        // 0: nothing fails
+    int calls = 0;
+    int opens = 0;
+    std::vector<std::string> modes;
+
+    ZentriIOStream* Open(const char* path, const char* mode) override {
+        ++opens;
+        modes.push_back(mode);
+        return Fail("open") ? nullptr : inner_->Open(path, mode);
+    }
+    size_t Read(void* b, size_t s, size_t c, ZentriIOStream* f) override { return Fail("read") ? 0 : inner_->Read(b, s, c, f); }
+    size_t Write(const void* b, size_t s, size_t c, ZentriIOStream* f) override {
+        return Fail("write") ? 0 : inner_->Write(b, s, c, f);
+    }
+    int Seek(ZentriIOStream* f, long o, int w) override { return Fail("seek") ? -1 : inner_->Seek(f, o, w); }
+    int Seek64(ZentriIOStream* f, int64_t o, int w) override { return Fail("seek64") ? -1 : inner_->Seek64(f, o, w); }
+    int64_t Tell64(ZentriIOStream* f) override { return Fail("tell64") ? -1 : inner_->Tell64(f); }
+    int Flush(ZentriIOStream* f) override { return Fail("flush") ? -1 : inner_->Flush(f); }
+    // Not counted and never failed: a stream always goes.
+    int Close(ZentriIOStream* f) override { return inner_->Close(f); }
+    std::string failedOp;  // name of the operation that was failed
+
+private:
+    bool Fail(const char* op) {
+        if (++calls != failAt) return false;
+        failedOp = op;
+        return true;
+    }
+    DvrFileIO* inner_;
+};
+
+// Drives that exist only in the test: folders are kept in a set; the
+// recording folder of a drive may be redirected to a real folder.
+class FakeDrives : public DvrDriveSystem {
+public:
+    struct Drive {
+        unsigned type;
+        double freeBytes;
+        double totalBytes;
+        bool writable;
+    };
+    std::vector<std::string> listed;            // as the drive list shows them
+    std::map<char, Drive> drives;               // by upper-case letter
+    std::string windowsFolder = "C:\\WINDOWS";
+    std::map<std::string, bool> folders;        // existing folders (with final backslash)
+    std::vector<std::string> hidden;
+    std::vector<std::string> removed;
+    std::map<std::string, double> networkFree;  // by root
+
+    void Add(const char* entry, unsigned type, double freeBytes, double totalBytes, bool writable = true) {
+        listed.push_back(entry);
+        char letter = 0;
+        for (const char* p = entry; *p; ++p)
+            if (isalpha(static_cast<unsigned char>(*p))) {
+                letter = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+                break;
+            }
+        drives[letter] = Drive{type, freeBytes, totalBytes, writable};
+    }
+    std::vector<std::string> ListDrives() override { return listed; }
+    std::string WindowsFolder() override { return windowsFolder; }
+    unsigned DriveType(const char* root) override {
+        auto it = drives.find(root[0]);
+        return it == drives.end() ? 1 : it->second.type;
+    }
+    bool DiskSpace(const char* root, double* freeBytes, double* totalBytes) override {
+        auto n = networkFree.find(root);
+        if (n != networkFree.end()) {
+            *freeBytes = n->second;
+            *totalBytes = n->second * 2;
+            return n->second > 0;
+        }
+        auto it = drives.find(root[0]);
+        if (it == drives.end() || root[1] != ':') return false;
+        *freeBytes = it->second.freeBytes;
+        *totalBytes = it->second.totalBytes;
+        return true;
+    }
+    bool FolderExists(const char* path) override { return folders.count(WithSlash(path)) > 0; }
+    bool MakeFolder(const char* path) override {
+        auto it = drives.find(path[0]);
+        if (it == drives.end() || !it->second.writable) return false;
+        folders[WithSlash(path)] = true;
+        return true;
+    }
+    bool RemoveFolder(const char* path) override {
+        removed.push_back(WithSlash(path));
+        return folders.erase(WithSlash(path)) > 0;
+    }
+    bool CreateEmptyFile(const char* path) override {
+        auto it = drives.find(path[0]);
+        if (it == drives.end() || !it->second.writable) return false;
+        files_[path] = true;
+        return true;
+    }
+    bool FileExists(const char* path) override { return files_.count(path) > 0; }
+    bool RemoveFile(const char* path) override { return files_.erase(path) > 0; }
+    void HideFolder(const char* path) override { hidden.push_back(path); }
+
+private:
+    static std::string WithSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
+    std::map<std::string, bool> files_;
+};
+
+// A drive table of one slot, a real folder, given as network storage: the
+// writer's files land there. The folder ends in a backslash.
+inline void UseFolderAsOnlySlot(FakeDrives* drives, const std::string& folder) {
+    SetDvrDriveSystem(drives);
+    SetDVRNetworkStorage(1, folder.c_str());
+    ScanDVRDrives();
+}
+
+// A listing from memory: pattern folder -> names, in listing order.
+class FakeLister : public DvrDirectoryLister {
+public:
+    std::map<std::string, std::vector<std::string>> byFolder;
+    void List(const char* pattern, const std::function<bool(const char*)>& visit) override {
+        std::string folder = pattern;
+        folder.resize(folder.rfind('\\') + 1);
+        auto it = byFolder.find(folder);
+        if (it == byFolder.end()) return;
+        for (const std::string& name : it->second)
+            if (!visit(name.c_str())) return;
+    }
+};
+
+}  // namespace dvrtest

@@ -1,0 +1,559 @@
+#!/usr/bin/python3
+"""A loopback HTTP camera for the capture tests (127.0.0.1 only).
+
+    loopback_camera.py start --state DIR   start a detached server, write DIR/port
+    loopback_camera.py stop --state DIR    stop it
+    loopback_camera.py serve --state DIR   run the server in the foreground
+
+The server has a control port (its number in DIR/port). A test asks it for
+cameras, each a listener of its own with its own behaviour, so tests running
+in parallel never share a camera:
+
+    GET /new?<options>     -> "id=N\\nport=P\\n": a new camera
+    GET /open?id=N         the camera's reserved port starts listening
+    GET /close?id=N        the camera stops listening and drops its connections
+    GET /stats?id=N        -> "key=value" lines, and one "request=<hex>" line
+                              for every request the camera received
+    GET /frames            -> "count=N\\n"
+    GET /frame?i=N         -> the bytes of picture N
+
+The pictures are JPEGs made by the ffmpeg command when the server starts.
+
+Camera options (all optional):
+    mode=push|single|login   multipart server push (default); one JPEG per
+                             request; a 128-byte login block followed by
+                             back-to-back JPEGs
+    port=P                   listen on this port instead of a free one
+    refuse=1                 reserve a port but refuse connections until /open
+    auth=user:pass           require this HTTP Basic account (login mode: the
+                             account in the login block)
+    frames=0,1,2             pictures sent in turn (default all 640x480 ones)
+    interval=MS              pause between parts (default 5)
+  push:
+    declared=TEXT            boundary named in the reply header ("" for none)
+    sep=TEXT                 bytes written before each part; "jpeg" for none
+                             (parts are then plain JPEGs); default "--" + declared
+    headers=0|1              part headers after the separator (default 1)
+    split=K                  split the write of every part at byte K of its
+                             separator (or of the JPEG start with sep=jpeg)
+    split_in=jpeg            count K from the part's JPEG start instead
+    garbage=N                N random bytes before the first part
+    stall_after=N            stop sending after N parts, keep the connection
+    stall_mid=N              send half of part N, then stop sending
+    close_mid=N              send half of part N, then close
+    oversize=N               part N is 1,200,000 bytes without any separator
+    fault_once=1             faults only on the first connection
+    wait_request=0           start pushing on connect, without a request
+  single:
+    length=auto|none|TEXT    Content-Length value (default the real length)
+    length_name=TEXT         header name (default Content-Length)
+    body=N                   send only the first N bytes of the picture
+    head_split=1             send the header, pause, then the body
+    piece=N                  send the body in N-byte pieces with pauses
+    closing=1                no Content-Length; the picture ends at close
+    huge=1                   the picture is 1,200,000 bytes (a JPEG start and filler)
+"""
+
+import base64
+import os
+import random
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+LOOPBACK = "127.0.0.1"
+CONNECTION_LIMIT_S = 60     # no connection lives longer
+SERVER_LIFETIME_S = 1800    # the server ends by itself
+SERVER_IDLE_S = 600         # ... or after this long without a control request
+SETUP_PATHS = ("/SetMultimedia.cgi", "/cgi-bin/cmd/encoder", "/vb.htm", "/admin.cgi")
+
+
+def make_frames(folder):
+    """Pictures from a real encoder: four 640x480 ones, one 1280x960, one 320x240."""
+    specs = [("testsrc", "640x480", t) for t in (0, 1, 2, 3)]
+    specs += [("testsrc2", "1280x960", 0), ("testsrc", "320x240", 5)]
+    frames = []
+    for n, (source, size, second) in enumerate(specs):
+        path = os.path.join(folder, "frame%d.jpg" % n)
+        subprocess.run(
+            ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+             "-i", "%s=size=%s:rate=1" % (source, size), "-ss", str(second),
+             "-frames:v", "1", "-q:v", "5", path],
+            check=True, stdin=subprocess.DEVNULL)
+        with open(path, "rb") as f:
+            frames.append(f.read())
+    return frames
+
+
+class Camera:
+    def __init__(self, server, cid, options):
+        self.server = server
+        self.id = cid
+        self.o = options
+        self.lock = threading.Lock()
+        self.connections = 0
+        self.open_connections = 0
+        self.unauthorized = 0
+        self.parts_sent = 0
+        self.stalled = 0
+        self.requests = []
+        self.sockets = set()
+        self.listener = None
+        self.closed = False
+        want = int(self.opt("port", "0"))
+        # A refusing camera keeps its port bound but not listening: the port
+        # stays its own and connections to it are refused.
+        self.reserved = None
+        if self.opt("refuse") == "1":
+            self.reserved = socket.socket()
+            self.reserved.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            self.reserved.bind((LOOPBACK, want))
+            self.port = self.reserved.getsockname()[1]
+        else:
+            self.port = self.listen(want)
+
+    def opt(self, key, default=""):
+        return self.o.get(key, default)
+
+    def int_opt(self, key, default=-1):
+        v = self.o.get(key)
+        return int(v) if v not in (None, "") else default
+
+    def listen(self, port):
+        s, self.reserved = self.reserved, None
+        if s is None:
+            s = socket.socket()
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind((LOOPBACK, port))
+        s.listen(16)
+        self.listener = s
+        threading.Thread(target=self.accept_loop, args=(s,), daemon=True).start()
+        return s.getsockname()[1]
+
+    def open(self):
+        self.closed = False
+        if self.listener is None:
+            self.listen(self.port)
+
+    def close(self):
+        with self.lock:
+            self.closed = True
+            listener, self.listener = self.listener, None
+            sockets = list(self.sockets)
+        if listener:
+            # A thread blocked in accept() keeps a closed socket listening;
+            # shutting it down first wakes that thread.
+            for end in (lambda: listener.shutdown(socket.SHUT_RDWR), listener.close):
+                try:
+                    end()
+                except OSError:
+                    pass
+        for c in sockets:
+            try:
+                c.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def accept_loop(self, listener):
+        while True:
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.connections += 1
+                self.open_connections += 1
+                number = self.connections
+                self.sockets.add(conn)
+            threading.Thread(target=self.serve_connection, args=(conn, number), daemon=True).start()
+
+    def serve_connection(self, conn, number):
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        conn.settimeout(10)
+        try:
+            mode = self.opt("mode", "push")
+            if mode == "login":
+                self.serve_login(conn, number)
+            elif mode == "push" and self.opt("wait_request") == "0":
+                self.serve_push(conn, number)
+            else:
+                request = self.read_request(conn)
+                if request is not None:
+                    self.serve_request(conn, number, request, mode)
+        except OSError:
+            pass
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+            with self.lock:
+                self.open_connections -= 1
+                self.sockets.discard(conn)
+
+    def read_request(self, conn):
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = conn.recv(4096)
+            if not chunk:
+                return data or None
+            data += chunk
+            if len(data) > 65536:
+                break
+        if data.startswith(b"POST"):
+            # The set-up POST carries its form and a line break in separate
+            # sends and no length: take what comes within a short while.
+            conn.settimeout(0.5)
+            try:
+                while not data.endswith(b"\r\n") or data.endswith(b"\r\n\r\n"):
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        break
+                    data += chunk
+            except OSError:
+                pass
+            conn.settimeout(10)
+        with self.lock:
+            self.requests.append(data)
+        return data
+
+    def authorized(self, request):
+        account = self.opt("auth")
+        if not account:
+            return True
+        want = b"Basic " + base64.b64encode(account.encode())
+        for line in request.split(b"\r\n")[1:]:
+            name, _, value = line.partition(b":")
+            if name.strip().lower() == b"authorization" and value.strip() == want:
+                return True
+        return False
+
+    def serve_request(self, conn, number, request, mode):
+        path = request.split(b" ", 2)[1].decode("latin-1") if b" " in request else ""
+        if path.startswith(SETUP_PATHS):
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK")
+            return
+        if not self.authorized(request):
+            with self.lock:
+                self.unauthorized += 1
+            conn.sendall(b"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"loopback\"\r\n"
+                         b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+            return
+        if mode == "single":
+            self.serve_single(conn)
+        else:
+            self.serve_push(conn, number)
+
+    def picture_list(self):
+        text = self.opt("frames", "0,1,2,3")
+        return [self.server.frames[int(i)] for i in text.split(",") if i != ""]
+
+    def serve_single(self, conn):
+        picture = self.picture_list()[0]
+        if self.opt("huge") == "1":
+            picture = picture[:20] + b"\x55" * 1200000
+        body = picture
+        if self.int_opt("body") >= 0:
+            body = picture[: self.int_opt("body")]
+        head = b"HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n"
+        length = self.opt("length", "auto")
+        if self.opt("closing") != "1" and length != "none":
+            value = str(len(picture)) if length == "auto" else length
+            head += ("%s: %s\r\n" % (self.opt("length_name", "Content-Length"), value)).encode("latin-1")
+        head += b"\r\n"
+        if self.opt("head_split") == "1":
+            conn.sendall(head)
+            time.sleep(0.05)
+            head = b""
+        piece = self.int_opt("piece")
+        if piece > 0:
+            conn.sendall(head)
+            for at in range(0, len(body), piece):
+                conn.sendall(body[at: at + piece])
+                time.sleep(0.002)
+        else:
+            conn.sendall(head + body)
+        conn.shutdown(socket.SHUT_WR)
+        # Let the client read to the end before the socket goes.
+        conn.settimeout(5)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
+
+    def serve_push(self, conn, number):
+        declared = self.opt("declared", "myboundary")
+        head = b"HTTP/1.0 200 OK\r\nConnection: close\r\n"
+        if declared:
+            head += b"Content-Type: multipart/x-mixed-replace; boundary=" + declared.encode("latin-1") + b"\r\n"
+        else:
+            head += b"Content-Type: multipart/x-mixed-replace\r\n"
+        head += b"\r\n"
+        conn.sendall(head)
+        self.push_parts(conn, number)
+
+    def serve_login(self, conn, number):
+        block = b""
+        while len(block) < 128:
+            chunk = conn.recv(128 - len(block))
+            if not chunk:
+                return
+            block += chunk
+        with self.lock:
+            self.requests.append(block)
+        user = block[:64].rstrip(b"\0").decode("latin-1")
+        password = block[64:].rstrip(b"\0").decode("latin-1")
+        account = self.opt("auth")
+        if account and account != "%s:%s" % (user, password):
+            with self.lock:
+                self.unauthorized += 1
+            return
+        conn.sendall(b"LOGIN OK\0")
+        time.sleep(0.05)
+        self.push_parts(conn, number, plain=True)
+
+    def push_parts(self, conn, number, plain=False):
+        declared = self.opt("declared", "myboundary")
+        sep_text = self.opt("sep", "--" + declared if declared else "jpeg")
+        jpeg_mode = plain or sep_text == "jpeg"
+        separator = b"" if jpeg_mode else sep_text.encode("latin-1")
+        with_headers = self.opt("headers", "1") == "1" and not jpeg_mode
+        split = self.int_opt("split", 0)
+        interval = self.int_opt("interval", 5) / 1000.0
+        faults = self.opt("fault_once") != "1" or number == 1
+        stall_after = self.int_opt("stall_after") if faults else -1
+        stall_mid = self.int_opt("stall_mid") if faults else -1
+        close_mid = self.int_opt("close_mid") if faults else -1
+        oversize = self.int_opt("oversize") if faults else -1
+        garbage = self.int_opt("garbage", 0) if faults else 0
+        pictures = self.picture_list()
+        started = time.monotonic()
+        if garbage > 0:
+            conn.sendall(bytes(random.randrange(256) for _ in range(garbage)).replace(b"\xff", b"\x00"))
+        n = 0
+        while time.monotonic() - started < CONNECTION_LIMIT_S and n < 5000:
+            if self.closed:
+                return
+            if n == stall_after:
+                self.stall(conn)
+                return
+            if n == oversize:
+                conn.sendall(b"\x55" * 1200000)
+                n += 1
+                continue
+            picture = pictures[n % len(pictures)]
+            part = separator
+            if with_headers:
+                part += b"\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(picture)
+            lead = len(part)
+            part += picture + (b"\r\n" if not jpeg_mode else b"")
+            if n in (stall_mid, close_mid):
+                conn.sendall(part[: lead + len(picture) // 2])
+                if n == close_mid:
+                    return
+                self.stall(conn)
+                return
+            at = split + (lead if self.opt("split_in") == "jpeg" else 0)
+            if 0 < split and at < len(part):
+                conn.sendall(part[:at])
+                time.sleep(0.03)
+                conn.sendall(part[at:])
+            else:
+                conn.sendall(part)
+            with self.lock:
+                self.parts_sent += 1
+            n += 1
+            if interval > 0:
+                time.sleep(interval)
+
+    def stall(self, conn):
+        """Sends nothing more; waits for the client to close (bounded)."""
+        with self.lock:
+            self.stalled += 1
+        conn.settimeout(CONNECTION_LIMIT_S)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
+
+    def stats(self):
+        with self.lock:
+            lines = ["id=%d" % self.id, "port=%d" % self.port,
+                     "connections=%d" % self.connections,
+                     "open=%d" % self.open_connections,
+                     "unauthorized=%d" % self.unauthorized,
+                     "parts=%d" % self.parts_sent,
+                     "stalled=%d" % self.stalled]
+            lines += ["request=" + r.hex() for r in self.requests]
+        return "\n".join(lines) + "\n"
+
+
+class Server:
+    def __init__(self, state):
+        self.state = state
+        self.frames = make_frames(state)
+        self.cameras = {}
+        self.lock = threading.Lock()
+        self.last_request = time.monotonic()
+
+    def new_camera(self, options):
+        with self.lock:
+            cid = len(self.cameras) + 1
+            camera = Camera(self, cid, options)
+            self.cameras[cid] = camera
+        return camera
+
+    def camera(self, query):
+        with self.lock:
+            return self.cameras.get(int(query.get("id", "0")))
+
+
+def make_handler(server):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.0"
+
+        def log_message(self, *args):
+            pass
+
+        def reply(self, body, status=200, kind="text/plain"):
+            if isinstance(body, str):
+                body = body.encode("latin-1")
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_GET(self):
+            server.last_request = time.monotonic()
+            url = urllib.parse.urlsplit(self.path)
+            query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+            try:
+                if url.path == "/new":
+                    camera = server.new_camera(query)
+                    return self.reply("id=%d\nport=%d\n" % (camera.id, camera.port))
+                if url.path == "/frames":
+                    return self.reply("count=%d\n" % len(server.frames))
+                if url.path == "/frame":
+                    return self.reply(server.frames[int(query["i"])], kind="image/jpeg")
+                camera = server.camera(query)
+                if camera is None:
+                    return self.reply("no such camera\n", 404)
+                if url.path == "/open":
+                    camera.open()
+                    return self.reply("ok\n")
+                if url.path == "/close":
+                    camera.close()
+                    return self.reply("ok\n")
+                if url.path == "/stats":
+                    return self.reply(camera.stats())
+                return self.reply("unknown\n", 404)
+            except (OSError, ValueError, KeyError, IndexError) as e:
+                return self.reply("error: %s\n" % e, 400)
+
+    return Handler
+
+
+def serve(state):
+    server = Server(state)
+    ThreadingHTTPServer.request_queue_size = 128  # many tests ask at once
+    httpd = ThreadingHTTPServer((LOOPBACK, 0), make_handler(server))
+    httpd.daemon_threads = True
+    started = time.monotonic()
+
+    def watchdog():
+        while True:
+            time.sleep(5)
+            now = time.monotonic()
+            if now - started > SERVER_LIFETIME_S or now - server.last_request > SERVER_IDLE_S:
+                os._exit(0)
+
+    threading.Thread(target=watchdog, daemon=True).start()
+    signal.signal(signal.SIGTERM, lambda *a: os._exit(0))
+    port_file = os.path.join(state, "port")
+    with open(port_file + ".tmp", "w") as f:
+        f.write("%d\n" % httpd.server_address[1])
+    os.replace(port_file + ".tmp", port_file)
+    httpd.serve_forever()
+
+
+def pid_alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except OSError:
+        return False
+
+
+def stop(state):
+    pid_file = os.path.join(state, "pid")
+    try:
+        with open(pid_file) as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        pid = 0
+    if pid > 0 and pid_alive(pid):
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(50):
+            if not pid_alive(pid):
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(pid, signal.SIGKILL)
+    for name in ("pid", "port"):
+        try:
+            os.remove(os.path.join(state, name))
+        except OSError:
+            pass
+
+
+def start(state):
+    os.makedirs(state, exist_ok=True)
+    stop(state)
+    log = open(os.path.join(state, "server.log"), "wb")
+    # A session of its own and no pipe of the caller's: ctest must not wait
+    # on the server's output.
+    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", "--state", state],
+                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                             start_new_session=True, close_fds=True)
+    with open(os.path.join(state, "pid"), "w") as f:
+        f.write("%d\n" % child.pid)
+    port_file = os.path.join(state, "port")
+    for _ in range(600):
+        if os.path.exists(port_file):
+            with open(port_file) as f:
+                print("loopback camera on %s:%s" % (LOOPBACK, f.read().strip()))
+            return 0
+        if child.poll() is not None:
+            break
+        time.sleep(0.1)
+    with open(os.path.join(state, "server.log"), "rb") as f:
+        sys.stderr.write(f.read().decode("utf-8", "replace"))
+    sys.stderr.write("loopback camera did not start\n")
+    stop(state)
+    return 1
+
+
+def main(argv):
+    if len(argv) != 4 or argv[2] != "--state" or argv[1] not in ("start", "stop", "serve"):
+        sys.stderr.write(__doc__)
+        return 2
+    state = os.path.abspath(argv[3])
+    if argv[1] == "start":
+        return start(state)
+    if argv[1] == "stop":
+        stop(state)
+        return 0
+    serve(state)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

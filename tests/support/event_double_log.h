@@ -1,0 +1,47 @@
+// The calls that the event library double (tests/event_double) records:
+// one entry per call, followed by the JPEG bytes it was given, in the file
+// named by the environment variable kEventDoubleLogVariable.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zentri_test {
+
+constexpr char kEventDoubleLogVariable[] = "ZENTRI_EVENT_DOUBLE_LOG";
+constexpr char kEventDoubleLibrary[] = "ZentriEventDouble.dll";
+constexpr char kEventDoubleFunction[] = "OnMotionEvent";
+
+struct EventDoubleEntry {
+    int32_t cameraId;
+    int32_t kind;
+    int32_t length;
+    char location[80];
+};
+static_assert(sizeof(EventDoubleEntry) == 92);
+
+struct EventDoubleCall {
+    EventDoubleEntry entry;
+    std::vector<uint8_t> bytes;
+};
+
+// The calls recorded in a log file's bytes; stops at a cut entry.
+inline std::vector<EventDoubleCall> ParseEventDoubleLog(const std::vector<unsigned char>& log) {
+    std::vector<EventDoubleCall> calls;
+    size_t at = 0;
+    while (log.size() - at >= sizeof(EventDoubleEntry)) {
+        EventDoubleCall call;
+        std::memcpy(&call.entry, &log[at], sizeof call.entry);
+        at += sizeof call.entry;
+        const size_t n = call.entry.length > 0 ? static_cast<size_t>(call.entry.length) : 0;
+        if (log.size() - at < n) break;
+        call.bytes.assign(log.begin() + static_cast<std::ptrdiff_t>(at), log.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+}  // namespace zentri_test
