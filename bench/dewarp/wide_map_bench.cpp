@@ -77,7 +77,7 @@ int main() {
     size_t bytes = map.coords.size() * 2 + map.fractions.size();
     std::vector<uint8_t> from(bytes, 3), to(bytes, 0);
     double copyMs = BestMs([&] { std::memcpy(to.data(), from.data(), bytes); });
-    std::printf("  %-44s %8.2f ms  (%zu bytes)\n", "memory copy of the map's bytes", copyMs, bytes);
+    std::printf("  %-48s %8.2f ms  (%zu bytes)\n", "memory copy of the map's bytes", copyMs, bytes);
 
     bool identical = true;
     double worstFast = 0;
@@ -94,7 +94,7 @@ int main() {
             char name[96];
             std::snprintf(name, sizeof name, "panorama %s, %s", kModelNames[model],
                           projection == kOutputMercator ? "Mercator" : "cyl. equidistant");
-            std::printf("  %-44s %8.2f ms %7.1f Mpx/s   per pixel, one thread %8.2f ms  %s\n", name, fast, Mpix(fast),
+            std::printf("  %-48s %8.2f ms %7.1f Mpx/s   per pixel, one thread %8.2f ms  %s\n", name, fast, Mpix(fast),
                         direct, same ? "identical" : "DIFFERENT");
         }
     }
@@ -114,7 +114,7 @@ int main() {
         worstFast = std::max(worstFast, fast);
         char name[96];
         std::snprintf(name, sizeof name, "perspective %s", kModelNames[model]);
-        std::printf("  %-44s %8.2f ms %7.1f Mpx/s   per pixel, one thread %8.2f ms  %s\n", name, fast, Mpix(fast),
+        std::printf("  %-48s %8.2f ms %7.1f Mpx/s   per pixel, one thread %8.2f ms  %s\n", name, fast, Mpix(fast),
                     direct, same ? "identical" : "DIFFERENT");
     }
 
@@ -131,7 +131,7 @@ int main() {
         t.map.fractions = fractions.data();
         BuildWidePanoramaMap(lens, &r, t, 3);
         auto t1 = std::chrono::steady_clock::now();
-        std::printf("  %-44s %8.2f ms\n", "first build into fresh memory (equidistant)",
+        std::printf("  %-48s %8.2f ms\n", "first build into fresh memory (equidistant)",
                     std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::printf("slowest steady rebuild %.2f ms (target 50 ms); tables and threads %s the per-pixel formula\n",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/dewarp/wide_test_support.h"
 
@@ -168,6 +169,84 @@ TEST(WideMaps, PanoramaAndPerspectiveAreUpright) {
         int centreRow = flipV ? h - 1 - h / 2 : h / 2, centreCol = flipH ? w - 1 - (w - 1) / 2 : (w - 1) / 2;
         EXPECT_EQ(persp.SourceX(centreRow, centreCol), 320) << flips;
         EXPECT_EQ(persp.SourceY(centreRow, centreCol), 240) << flips;
+    }
+}
+
+// Where a point (u, v) of a linear panorama lands on the equidistant lens
+// picture of WideRecord, in source pixels.
+void ExpectAt(const TestMap& map, int row, int col, const WideLens& lens, const CameraRecord& r, double uDeg,
+              double vDeg) {
+    WideLensPlacement place;
+    ASSERT_TRUE(WideLensPlacementOf(r, 640, 480, &place));
+    double x, y;
+    ASSERT_TRUE(lens.lensModelFn(lens, uDeg * kDeg, vDeg * kDeg, &x, &y));
+    EXPECT_NEAR(map.SourceX(row, col), (place.cx8 + place.rx8 * x) / 256, 0.02) << "at " << uDeg << ", " << vDeg;
+    EXPECT_NEAR(map.SourceY(row, col), (place.cy8 + place.ry8 * y) / 256, 0.02) << "at " << uDeg << ", " << vDeg;
+}
+
+// The band of mode 5 and the cut-outs of legacy sub-views: which part of the
+// output window they span (its corners land where the window's corners are
+// on the lens), and the repairs of the band's angle and tilt.
+TEST(WideMaps, BandAndCutOutWindows) {
+    const double kNaNf = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int mode, index, flips;
+        double vertical;           // vertical angle of the lens
+        float zoom, tilt;          // band: wideZoom, wideTilt
+        float storedZoom, storedTilt;
+        double u0, u1, v0, v1;     // degrees spanned
+    } cases[] = {
+        {"band inside", 5, 1, 0, 180, 40, 10, 40, 10, -90, 90, -10, 30},
+        {"band angle 5 becomes 60 and the tilt 0", 5, 1, 0, 180, 5, 10, 60, 0, -90, 90, -30, 30},
+        {"band angle 250 becomes 60", 5, 1, 0, 180, 250, 10, 60, 0, -90, 90, -30, 30},
+        {"band angle not a number becomes 60", 5, 1, 0, 180, float(kNaNf), 10, 60, 0, -90, 90, -30, 30},
+        {"band tilt 50 becomes 0", 5, 1, 0, 180, 40, 50, 40, 0, -90, 90, -20, 20},
+        {"band tilt -41 becomes 0", 5, 1, 0, 180, 40, -41, 40, 0, -90, 90, -20, 20},
+        {"band end held at the window", 5, 1, 0, 180, 200, 40, 200, 40, -90, 90, -60, 90},
+        {"band start held at the window", 5, 1, 0, 180, 200, -40, 200, -40, -90, 90, -90, 90},
+        {"band starting above the window", 5, 1, 0, 60, 10, 40, 10, 40, -90, 90, 20, 30},
+        {"band flipped", 5, 1, 3, 180, 40, 10, 40, 10, -90, 90, -10, 30},
+        {"whole window in mode 0", 0, 3, 0, 180, 0, 0, 0, 0, -90, 90, -90, 90},
+        {"cut-out of a fraction preset", 2, 0, 0, 180, 0, 0, 0, 0, -72, 0, -18, 54},
+        {"cut-out flipped", 2, 0, 3, 180, 0, 0, 0, 0, -72, 0, -18, 54},
+    };
+    const int w = 64, h = 48;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraRecord r = WideRecord(8, kLensEquidistant, kOutputLinear);
+        r.wideMode = c.mode;
+        r.wideAnglePresets = 0;
+        r.verticalAngle180 = c.vertical;
+        r.wideZoom = c.zoom;
+        r.wideTilt = c.tilt;
+        r.flipH = c.flips & 1;
+        r.flipV = c.flips >> 1;
+        r.presets180[0] = {{}, 0.4, 0.3, 0.6};
+        WideLens lens = SelectedLens(&r);
+        TestMap map(w, h);
+        BuildWidePanoramaMap(lens, &r, map.Target(), c.index);
+        if (c.mode == 5) {
+            EXPECT_EQ(r.wideZoom, c.storedZoom);
+            EXPECT_EQ(r.wideTilt, c.storedTilt);
+        }
+        // The region in memory rows (0 at the bottom) and columns.
+        PixelRect region = WideSubViewRegion(c.mode, c.index, ViewLayout::FromSize(w, h));
+        int topRow = h - 1 - region.top, bottomRow = h - region.top - region.height;
+        int leftCol = region.left, rightCol = region.left + region.width - 1;
+        // Unflipped the first computed row (v0) is the top one and the first
+        // column (u0) the left one.
+        int firstRow = r.flipV ? bottomRow : topRow, lastRow = r.flipV ? topRow : bottomRow;
+        int firstCol = r.flipH ? rightCol : leftCol, lastCol = r.flipH ? leftCol : rightCol;
+        ExpectAt(map, firstRow, firstCol, lens, r, c.u0, c.v0);
+        ExpectAt(map, firstRow, lastCol, lens, r, c.u1, c.v0);
+        ExpectAt(map, lastRow, firstCol, lens, r, c.u0, c.v1);
+        ExpectAt(map, lastRow, lastCol, lens, r, c.u1, c.v1);
+        // Nothing outside the region is touched.
+        int written = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) written += !map.Unwritten(row, col);
+        EXPECT_EQ(written, region.width * region.height);
     }
 }
 

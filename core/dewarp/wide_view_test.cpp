@@ -65,6 +65,31 @@ TEST(WideView, EveryModeWritesEveryOutputPixel) {
     }
 }
 
+// The perspective output code gives the panorama no direction: wherever the
+// panorama builder fills the output (the window, the band and every cut-out)
+// the picture is black, never the source's top-left pixel.
+TEST(WideView, PerspectiveOutputCodeRendersBlack) {
+    for (int mode : {0, 1, 2, 4, 5}) {
+        SCOPED_TRACE(mode);
+        TestView tv(kW, kH, 640, 480);
+        MakeWideView(tv, 8, mode, 0);
+        tv->record.outputProjection = kOutputPerspective;
+        ASSERT_EQ(SelectLensProjection(tv.get()), 1);
+        RebuildPanorama(tv.get());
+        tv.FillSource([](int x, int y) { return x < 2 && y < 2 ? Bgr{9, 200, 30} : Bgr{50, 100, 200}; });
+        tv.FillOutput(1, 2, 3, 77);
+        ASSERT_EQ(UpdatePanorama(tv.get()), 1);
+        int notBlack = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                std::vector<uint8_t> px = tv.OutputPixel(x, y);
+                notBlack += px[0] != 0 || px[1] != 0 || px[2] != 0;
+            }
+        }
+        EXPECT_EQ(notBlack, 0);
+    }
+}
+
 // Without perspective presets every sub-view is a cut-out of the panorama
 // window: the map of its region is the panorama builder's.
 TEST(WideView, LegacySubViewsAreCutOuts) {
