@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "core/dewarp/dewarp_engine.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 // Matrix products beyond this leave the table arctangent's index range.
 constexpr int64_t kMaxRayComponent = int64_t(1) << 30;
 

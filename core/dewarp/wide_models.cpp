@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "core/dewarp/dewarp_engine.h"
@@ -16,7 +17,7 @@
 
 namespace wide_test {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
 // A 180-degree lens centred in a 640 x 480 reference picture, radius 240.

@@ -1,6 +1,7 @@
 #include "core/dewarp/wide_windows.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/dewarp/dewarp_engine.h"
 #include "core/dewarp/lens_geometry.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 void StoreLive(WideView& view, int index, double pan, double tilt, double zoom) {
     view.subViewPan[index] = pan;
