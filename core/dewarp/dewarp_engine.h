@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/dewarp/wide_models.h"
 #include "core/view/camera_record.h"
 
 struct ViewContext;
@@ -31,14 +32,6 @@ struct RadiusCurveEntry {
     int32_t radius;
     int32_t delta;
 };
-
-// 180/90-degree lenses: a lens model says where a direction (longitude,
-// latitude in radians) lies in the lens picture (normalised x, y); an output
-// projection says which direction a point (u, v) of a panorama shows. Both
-// return 0 when they cannot answer; the map entry then renders black.
-typedef int (*LensModelFn)(const DewarpEngine& engine, double lon, double lat, double* x, double* y);
-typedef int (*OutputProjectionFn)(const DewarpEngine& engine, double u, double v, double* lon,
-                                  double* lat);
 
 constexpr int kTrigSteps = 4096;  // steps of a full turn in sinTable/cosTable
 // azimuthTrig: quadrants 0..3 (Z > 0 with X > 0 / X <= 0, Z < 0 with X < 0 /
@@ -155,16 +148,9 @@ public:
     int columnWidth = 0;         // output width the column tables were built for
     double columnRotation = 0;   // rotation the double column tables were built for
 
-    // 180/90-degree lens model state (degrees unless noted).
-    double lonMax = 0, lonMin = 0, latMax = 0, latMin = 0;
-    double windowLatMax = 0, windowLonMax = 0, windowLatMin = 0, windowLonMin = 0;
-    double fovRadians = 0;
-    double modelScale = 0, modelScaleX = 0, modelScaleY = 0;
-    double viewerDistance = 0;
-    double uMin = 0, vMin = 0, uMax = 0, vMax = 0;
-    double cylinderScale = 1, cylinderScaleInv = 1;
-    LensModelFn lensModelFn = nullptr;
-    OutputProjectionFn outputProjectionFn = nullptr;
+    // 180/90-degree lens model state: angle range, window, model scales and
+    // the chosen lens model and output projection (wide_models.h).
+    WideLens wide;
 };
 
 // Creates the engine of a view (null when out of memory): marks the source

@@ -1,62 +1,70 @@
-// 180/90-degree lens operations of the engine. Until the lens models exist
-// (see wide_lens.h) they place nothing: no window fits, presets are left as
-// they are and the maps of these lenses are black.
-#include "core/dewarp/wide_lens.h"
-
+// 180/90-degree lens operations of the engine and of the view: the lens
+// model and output projection (wide_models.h), the sub-view windows
+// (wide_windows.h) and the maps (wide_maps.h), given the view's values.
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_access.h"
 #include "core/dewarp/view_dewarp.h"
+#include "core/dewarp/wide_maps.h"
+#include "core/dewarp/wide_models.h"
+#include "core/dewarp/wide_windows.h"
 
-using dewarp_view::Layout;
 using dewarp_view::ViewLock;
 using dewarp_view::ViewMap;
 
-const WideLensTable kWideLensTable = {};
+namespace {
+
+WideView WideViewOf(DewarpEngine& engine) {
+    ViewContext* v = engine.view;
+    return WideView{&v->record,       &engine,           v->subViewPan,      v->subViewTilt,
+                    v->subViewZoom,   v->lensScale,      v->currentFrame != nullptr,
+                    v->subViewWidth,  v->subViewHeight,  v->cellWidth,       v->cellHeight};
+}
+
+WideMapTarget WideMapOf(const ViewContext* v) {
+    return WideMapTarget{ViewMap(v), v->subViewWidth, v->subViewHeight, v->frameWidth, v->frameHeight};
+}
+
+}  // namespace
 
 int SelectLensProjection(ViewContext* view) {
     if (!view) return 0;
     ViewLock lock(view);
-    DewarpEngine* engine = view->engine;
-    CameraRecord& r = view->record;
-    if (!engine || !IsWideLens(r.lensType)) return 0;
-    // Codes without a model or projection are stored back as 0.
-    if (r.lensModel < 0 || r.lensModel >= kLensModelCount) r.lensModel = 0;
-    const bool knownProjection = (r.outputProjection >= 0 && r.outputProjection <= 4) || r.outputProjection == 7;
-    if (!knownProjection) r.outputProjection = 0;
-    const LensModelSetter model = kWideLensTable.lensModels[r.lensModel];
-    const OutputProjectionSetter projection = kWideLensTable.projections[r.outputProjection];
-    if (!model || !projection || !kWideLensTable.computeLimits) return 0;
-    model(*engine, r);
-    projection(*engine, r);
-    kWideLensTable.computeLimits(*engine, r);
-    return 1;
+    if (!view->engine) return 0;
+    return SelectWideLensProjection(&view->engine->wide, &view->record);
 }
 
 void SetSubViewAngles(ViewContext* view, int index, double pan, double tilt, double zoom) {
-    if (!view || index < 0 || index > 4) return;
+    if (!view) return;
     ViewLock lock(view);
-    const CameraRecord& r = view->record;
-    if (!IsWideLens(r.lensType) || r.wideMode == 1 || r.wideMode == 3 || (r.wideMode == 0 && index == 3)) return;
-    if (!view->currentFrame || !view->engine) return;
-    // Only a window that fits is stored back into the preset.
-    if (!view->engine->FitWidePTZWindow(index, pan, tilt, zoom)) return;
-    view->record.widePresets[index].pan = view->subViewPan[index];
-    view->record.widePresets[index].tilt = view->subViewTilt[index];
-    view->record.widePresets[index].zoom = view->subViewZoom[index];
+    if (!view->engine) return;
+    WideView w = WideViewOf(*view->engine);
+    SetWideSubViewAngles(w, index, pan, tilt, zoom);
 }
 
-int DewarpEngine::FitWidePTZWindow(int, double, double, double) { return 0; }
+int DewarpEngine::FitWidePTZWindow(int index, double pan, double tilt, double zoom) {
+    if (!view) return 0;
+    WideView w = WideViewOf(*this);
+    return ::FitWidePTZWindow(w, index, pan, tilt, zoom);
+}
 
-void DewarpEngine::ClampWideSubView(int) {}
+void DewarpEngine::ClampWideSubView(int index) {
+    if (!view) return;
+    WideView w = WideViewOf(*this);
+    ::ClampWideSubView(w, index);
+}
 
-void DewarpEngine::Validate180Presets() {}
+void DewarpEngine::Validate180Presets() {
+    if (!view) return;
+    WideView w = WideViewOf(*this);
+    ::Validate180Presets(w);
+}
 
 void DewarpEngine::BuildWidePanoramaMap(int index) {
     if (!view) return;
-    FillOffPicture(ViewMap(view), WideSubViewRegion(view->record.wideMode, index, Layout(view)));
+    ::BuildWidePanoramaMap(wide, &view->record, WideMapOf(view), index);
 }
 
 void DewarpEngine::BuildWidePerspectiveMap(int index) {
     if (!view) return;
-    FillOffPicture(ViewMap(view), WideSubViewRegion(view->record.wideMode, index, Layout(view)));
+    ::BuildWidePerspectiveMap(*this, &view->record, WideMapOf(view), index);
 }

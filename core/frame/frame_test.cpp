@@ -1,6 +1,6 @@
 // RunHalvornik and the frame window in real windows: the grids of every
-// layout, placement, the host-subclass case, destroying the frame, the
-// close with a password and the exit path.
+// layout, placement, the wheel and the frame's commands, the host-subclass
+// case, destroying the frame, the close with a password and the exit path.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dewarp/view_dewarp.h"
 #include "core/frame/frame_window.h"
+#include "core/picture/dib_blocks.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
@@ -20,6 +22,7 @@
 #include "core/view/camera_store.h"
 #include "core/view/owner_view.h"
 #include "core/view/user_data.h"
+#include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_window.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -286,6 +289,84 @@ TEST_F(FrameTest, CallerOneWithOneViewUsesTheHostWindow) {
     char title[16] = "";
     GetWindowTextA(host_, title, sizeof title);
     EXPECT_STREQ(title, "again");
+}
+
+// A view of the grid made a fisheye with a still picture, as its capture
+// thread would leave it.
+void MakeFisheyeWithPicture(ViewContext* view) {
+    view->record.lensType = 2;
+    view->record.viewMode360 = 0;
+    view->record.centerX = 160;
+    view->record.centerY = 120;
+    view->record.outerRadius = 110;
+    view->record.innerRadius = 20;
+    view->record.fovHalf = 100;
+    RebuildPanorama(view);
+    ASSERT_EQ(MakeFrameCurrent(view, NewDib24(320, 240)), 1);
+    ASSERT_EQ(UpdatePanorama(view), 1);
+}
+
+POINT CentreOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+LRESULT Wheel(HWND frame, POINT at, int delta) {
+    return SendMessageA(frame, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(at.x, at.y));
+}
+
+TEST_F(FrameTest, WheelAndFrameCommandsAddressTheViewsSubView) {
+    HWND frame = Run(4, 4);
+    ASSERT_TRUE(frame);
+    const std::vector<HWND> views = Views();
+    ASSERT_EQ(views.size(), 4u);
+    ViewContext* first = ViewOf(views[0]);
+    ViewContext* fish = ViewOf(views[2]);
+    ViewContext* plain = ViewOf(views[3]);
+    ASSERT_TRUE(first && fish && plain);
+    MakeFisheyeWithPicture(fish);
+    ASSERT_EQ(MakeFrameCurrent(plain, NewDib24(320, 240)), 1);
+    fish->pointerLock = 1;  // the selected sub-view, not the one under the cursor
+    fish->selectedSubView = 1;
+
+    // The wheel over the fisheye makes it the active view.
+    g_activeView = first;
+    EXPECT_EQ(Wheel(frame, CentreOf(views[2]), WHEEL_DELTA), 1);
+    EXPECT_EQ(g_activeView, fish);
+    EXPECT_EQ(fish->selectedSubView, 1);
+
+    // A plain picture, the source mode and a view without a picture take
+    // no wheel.
+    g_activeView = first;
+    EXPECT_EQ(Wheel(frame, CentreOf(views[3]), -WHEEL_DELTA), 1);
+    EXPECT_EQ(g_activeView, first);
+    fish->record.viewMode360 = 5;
+    EXPECT_EQ(Wheel(frame, CentreOf(views[2]), WHEEL_DELTA), 1);
+    EXPECT_EQ(g_activeView, first);
+    fish->record.viewMode360 = 0;
+    EXPECT_EQ(Wheel(frame, CentreOf(views[1]), WHEEL_DELTA), 1);
+    EXPECT_EQ(g_activeView, first);
+
+    // Zoom and move commands rebuild and render the active view's selected
+    // sub-view; without an active view the frame leaves them alone.
+    g_activeView = fish;
+    for (int command : {1100, 1101, 1110, 1111, 1112, 1113}) {
+        fish->subViewDirty[1] = 1;
+        EXPECT_EQ(SendMessageA(frame, WM_COMMAND, command, 0), 1) << command;
+        EXPECT_EQ(fish->subViewDirty[1], 0) << command;
+    }
+    g_activeView = nullptr;
+    EXPECT_EQ(SendMessageA(frame, WM_COMMAND, 1101, 0), 0);
+
+    // Between cells the grid frame is transparent to the mouse; it cannot
+    // be made smaller than 400 x 300.
+    const POINT inside = CentreOf(views[0]);
+    EXPECT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)), HTTRANSPARENT);
+    MINMAXINFO info{};
+    SendMessageA(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 400);
+    EXPECT_EQ(info.ptMinTrackSize.y, 300);
 }
 
 // A capture thread of the test that ends when asked.

@@ -121,6 +121,8 @@ TEST_F(HostTest, OpensTheLayoutChangesItAndEndsWithTheCore) {
         host = f.window;
     }
     ASSERT_TRUE(host);
+    // The frame shows before RunHalvornik hides the host and returns.
+    for (int waited = 0; waited < 10000 && IsWindowVisible(host); waited += 50) Sleep(50);
     EXPECT_FALSE(IsWindowVisible(host)) << "caller 0: the core hides its host";
 
     // A view passes the layout command on to the host, which opens a new frame.
