@@ -130,6 +130,7 @@ HandOffResult ViewCaptureSink::HandOffFrame(ViewContext& view, const uint8_t* jp
         if (!CheckJPEGBuffer(jpeg, n)) return HandOffResult::Dropped;
         Record(view, jpeg, length, true);
         ++framesHandedOn_;
+        FrameDone(view, MotionVerdict{}, jpeg, length);
         return HandOffResult::Shown;
     }
     return HandOffDecoded(view, jpeg, length);
@@ -169,6 +170,8 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
         const MotionVerdict verdict = DetectViewMotion(view);
         Record(view, jpeg, length, MotionAllowsRecording(verdict));
         ++framesHandedOn_;
+        mutex.Release();
+        FrameDone(view, verdict, jpeg, length);
         return HandOffResult::Shown;
     }
 
@@ -206,9 +209,11 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     }
     ++framesHandedOn_;
 
-    if (push && browser) return HandOffResult::Shown;
-    CallViewEventLibrary(view, verdict, jpeg, length);
-    Record(view, jpeg, length, MotionAllowsRecording(verdict));
+    if (!(push && browser)) {
+        CallViewEventLibrary(view, verdict, jpeg, length);
+        Record(view, jpeg, length, MotionAllowsRecording(verdict));
+    }
+    FrameDone(view, verdict, jpeg, length);
     return HandOffResult::Shown;
 }
 

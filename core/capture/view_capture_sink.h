@@ -15,6 +15,7 @@
 
 #include "core/capture/capture_kind.h"
 #include "core/capture/capture_sink.h"
+#include "core/motion/motion_handoff.h"
 
 struct ViewContext;
 
@@ -32,6 +33,12 @@ public:
 
     // Frames shown or recorded since the thread started (for the benchmark).
     long framesHandedOn() const { return framesHandedOn_; }
+
+protected:
+    // A frame has gone the whole road: shown (or recorded in the background)
+    // with the motion verdict it had. Nothing by default; an observer's
+    // sink (a test, a benchmark) takes it.
+    virtual void FrameDone(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) {}
 
 private:
     bool PerFrameKind() const { return kind_ != CaptureKind::MjpegPush; }

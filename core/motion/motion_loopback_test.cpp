@@ -1,8 +1,7 @@
 // Motion end to end with the loopback camera: the server-push capture loop
-// hands each JPEG to a sink that takes the motion road of the view's frame
-// hand-off (decode, swap and detect under the view mutex, then the event
-// library and the recording decision), with the event library double
-// logging its calls.
+// hands each JPEG to the view's frame hand-off (decode, swap and detect
+// under the view mutex, then the event library and the recording
+// decision), with the event library double logging its calls.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -14,11 +13,11 @@
 
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
+#include "core/capture/view_capture_sink.h"
 #include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
-#include "core/picture/dib_blocks.h"
-#include "core/picture/jpeg_bridge.h"
 #include "core/startup/core_state.h"
+#include "core/view/view_buffers.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/event_library_fixture.h"
 
@@ -28,31 +27,27 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr DWORD kHangLimitMs = 20000;  // guards against a hang, never a timing check
 
-class MotionRoadSink : public CaptureSink {
+// The view's own frame hand-off (decode, swap and detect under the view
+// mutex, then the event library and the recording decision), observed.
+class MotionRoadSink : public ViewCaptureSink {
 public:
-    HandOffResult HandOffFrame(ViewContext& view, const uint8_t* jpeg, size_t length) override {
-        if (!DecodeJPEGBufferInto(jpeg, static_cast<int32_t>(length), &view.decodeSlot)) return HandOffResult::Dropped;
-        MotionVerdict verdict;
-        WithViewMutex(view, [&] {
-            std::swap(view.currentFrame, view.decodeSlot);
-            verdict = DetectViewMotion(view);
-        });
-        called += CallViewEventLibrary(view, verdict, jpeg, length);
-        flags.push_back(verdict.motionFlag);
-        frames.emplace_back(jpeg, jpeg + length);
-        if (MotionAllowsRecording(verdict)) recorded.emplace_back(jpeg, jpeg + length);
-        if (frames.size() >= stopAfter) InterlockedExchange(&view.stopRequest, 1);
-        return HandOffResult::Shown;
-    }
+    MotionRoadSink() : ViewCaptureSink(CaptureKind::MjpegPush) {}
     void Pause(ViewContext& view, int milliseconds) override {
         SleepUnlessStopped(view, milliseconds < 20 ? milliseconds : 20);
     }
 
     size_t stopAfter = 0;
-    int called = 0;
     std::vector<int> flags;
     std::vector<Bytes> frames;
     std::vector<Bytes> recorded;
+
+protected:
+    void FrameDone(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) override {
+        flags.push_back(verdict.motionFlag);
+        frames.emplace_back(jpeg, jpeg + length);
+        if (MotionAllowsRecording(verdict)) recorded.emplace_back(jpeg, jpeg + length);
+        if (frames.size() >= stopAfter) InterlockedExchange(&view.stopRequest, 1);
+    }
 };
 
 class MotionLoopback : public zentri_test::EventLibraryFolder {
@@ -71,8 +66,9 @@ protected:
         DeleteViewMotionDetector(*view_);
         UnloadViewEventLibrary(*view_);
         FreeReceiveBuffer(*view_);
-        FreeDib(view_->currentFrame);
-        FreeDib(view_->decodeSlot);
+        ReleaseViewImage(view_->currentFrame);
+        ReleaseViewImage(view_->previousFrame);
+        ReleaseViewImage(view_->decodeSlot);
         g_dvrRecording = savedSwitch_;
         EventLibraryFolder::TearDown();
     }
@@ -122,7 +118,6 @@ TEST_F(MotionLoopback, ChangingPicturesCallTheLibraryAndRecord) {
               (std::vector<int>{kMotionFirstFrame, kMotionDetected, kMotionDetected, kMotionDetected, kMotionNone}));
     const auto calls = Calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(sink_.called, 3);
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].entry.kind, 1);
         EXPECT_EQ(calls[i].entry.cameraId, kCameraId);
@@ -138,7 +133,6 @@ TEST_F(MotionLoopback, StillSceneCallsNothingAndRecordsTheFirstFrame) {
     ASSERT_EQ(sink_.frames.size(), 6u);
     EXPECT_EQ(sink_.flags, (std::vector<int>{kMotionFirstFrame, kMotionNone, kMotionNone, kMotionNone, kMotionNone,
                                              kMotionNone}));
-    EXPECT_EQ(sink_.called, 0);
     EXPECT_TRUE(Calls().empty());
     ASSERT_EQ(sink_.recorded.size(), 1u);
     EXPECT_EQ(sink_.recorded[0], sink_.frames[0]);
