@@ -34,11 +34,13 @@ bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
     SetThreadErrorMode(kCaptureErrorMode, &oldMode);
     // The privacy mask cells are unpacked here once mask zones are built
     // into the core.
-    if (kind == CaptureKind::JpegLengthPoll) BuildViewColorTables(&view);
+    // The window's resize builds the tables too, under the view mutex.
+    const auto buildColorTables = [&view] { WithViewMutex(view, [&view] { BuildViewColorTables(&view); }); };
+    if (kind == CaptureKind::JpegLengthPoll) buildColorTables();
     // The push and read-until-close kinds start with mask zones off.
     if (kind != CaptureKind::JpegLengthPoll) view.record.maskZoneFlags &= ~kMaskFlagBits;
     ConfigureCameraStream(view, sink);
-    if (kind != CaptureKind::JpegLengthPoll) BuildViewColorTables(&view);
+    if (kind != CaptureKind::JpegLengthPoll) buildColorTables();
     view.captureStarted = 1;
     view.pauseState = 0;
     SetIdleSeconds(view, 0);
