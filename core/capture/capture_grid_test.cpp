@@ -1,5 +1,6 @@
-// End to end: a frame of four views on four loopback cameras, each
-// showing a fisheye picture of its own, read back from the screen.
+// End to end, read back from the screen: a frame of four views on four
+// loopback cameras, each showing a fisheye picture of its own; the status
+// line of a camera that refuses.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -19,6 +20,7 @@
 #include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_geometry.h"
+#include "core/view/status_lines.h"
 #include "core/view/view_window.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
@@ -181,6 +183,42 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
     }
     // Each view shows its own camera: the pictures differ, so the outputs do.
     EXPECT_NE(OutputPixels(ViewOf(views[0]), 64, 64), OutputPixels(ViewOf(views[1]), 64, 64));
+}
+
+// A camera that refuses connections: the view's status line 1 says so,
+// yellow on red, drawn by the view's status-line code over the picture.
+class StatusLineTest : public CoreInProcessTest {};
+
+TEST_F(StatusLineTest, ARefusedCameraShowsConnectionFailedOnLineOne) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const loopback::Camera camera = loopback::NewCamera("refuse=1");
+    ASSERT_NE(camera.id, 0);
+    HWND parent = MakeHost(60, 60, 700, 560);
+    const CameraRecord record = LoopbackRecord(9, "Gate", camera.port);
+    HWND window = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
+                                       const_cast<CameraRecord*>(&record)));
+    ASSERT_TRUE(window);
+    const auto lineColours = [&](int line, int* red, int* yellow) {
+        *red = *yellow = 0;
+        HDC dc = GetDC(window);
+        for (int y = StatusLineY(line); y < StatusLineY(line) + 14; ++y)
+            for (int x = kStatusLineX; x < kStatusLineX + 80; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                *red += c == RGB(255, 0, 0);
+                *yellow += c == RGB(255, 255, 0);
+            }
+        ReleaseDC(window, dc);
+    };
+    int red = 0, yellow = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        lineColours(1, &red, &yellow);
+        return red > 50 && yellow > 20;
+    })) << "red " << red << ", yellow " << yellow;
+    int red0 = 0, yellow0 = 0;
+    lineColours(-1, &red0, &yellow0);
+    EXPECT_EQ(yellow0, 0) << "nothing on line -1";
+    EXPECT_EQ(loopback::Stats(camera).connections, 0);
 }
 
 }  // namespace
