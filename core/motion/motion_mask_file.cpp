@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/motion/motion_detector.h"
-#include "core/picture/byte_reader.h"
+#include "imagelib/byte_reader.h"
 #include "core/view/base64.h"
 #include "core/view/record_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/picture/byte_reader.h"
+#include "imagelib/byte_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/picture/byte_reader.h"
+#include "imagelib/byte_reader.h"
 
 namespace {
 

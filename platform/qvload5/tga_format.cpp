@@ -1,6 +1,6 @@
 #include "platform/qvload5/tga_format.h"
 
-#include "core/picture/byte_reader.h"
+#include "imagelib/byte_reader.h"
 
 namespace {
 
