@@ -9,6 +9,7 @@
 
 #include "imagelib/controls.h"
 #include "imagelib/qvdib7.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
@@ -103,25 +104,7 @@ public:
         GetClientRect(window, &r);
         width_ = r.right;
         height_ = r.bottom;
-        HDC dc = GetDC(window);
-        HDC mem = CreateCompatibleDC(dc);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width_;
-        bi.bmiHeader.biHeight = -height_;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, dib);
-        BitBlt(mem, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        px_.assign(p, p + static_cast<size_t>(width_) * height_);
-        SelectObject(mem, old);
-        DeleteObject(dib);
-        DeleteDC(mem);
-        ReleaseDC(window, dc);
+        px_ = zentri_test::ReadWindowPixels(window, width_, height_);
     }
     uint32_t at(int x, int y) const { return px_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }
     int Count(int x0, int y0, int x1, int y1, uint32_t rgb) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imagelib/dib_test_support.h"
+#include "tests/support/window_pixels.h"
 
 using dibtest::Dib;
 
@@ -62,26 +63,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
     // The window's pixels, top-down, 0x00RRGGBB.
-    std::vector<uint32_t> ReadBack(int width, int height) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* raw = nullptr;
-        HBITMAP section = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &raw, nullptr, 0);
-        HDC memory = CreateCompatibleDC(dc_);
-        HGDIOBJ old = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, width, height, dc_, 0, 0, SRCCOPY);
-        GdiFlush();
-        std::vector<uint32_t> px(static_cast<uint32_t*>(raw), static_cast<uint32_t*>(raw) + width * height);
-        for (uint32_t& p : px) p &= 0xFFFFFF;
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(section);
-        return px;
-    }
+    std::vector<uint32_t> ReadBack(int width, int height) { return zentri_test::ReadDcPixels(dc_, width, height); }
     static uint32_t Rgb(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
     int Wrong(const std::vector<uint32_t>& px, int width, int height, int scale) {
         int wrong = 0;

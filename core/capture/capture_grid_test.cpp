@@ -24,35 +24,12 @@
 #include "core/view/view_window.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
 using namespace capture_test;
 using zentri_test::CoreInProcessTest;
-
-// The client area of a window as painted, 32-bit rows top-down.
-std::vector<uint32_t> PaintedPixels(HWND window, int width, int height) {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    return pixels;
-}
 
 // The view's output image, 32-bit rows top-down, the visible part only.
 std::vector<uint32_t> OutputPixels(ViewContext* view, int width, int height) {
@@ -163,8 +140,7 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         InvalidateRect(views[i], nullptr, FALSE);
         UpdateWindow(views[i]);
         const std::vector<uint32_t> output = OutputPixels(view, w, h);
-        std::vector<uint32_t> painted = PaintedPixels(views[i], w, h);
-        for (uint32_t& p : painted) p &= 0xFFFFFF;
+        const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(views[i], w, h);
         size_t same = 0, lit = 0;
         for (size_t k = 0; k < output.size(); ++k) {
             same += painted[k] == output[k];
