@@ -29,16 +29,6 @@ int EffectiveFrameDelay(const ViewContext& view) {
     return delay < 0 || delay > 3000 ? 0 : delay;
 }
 
-int RunHttpCapture(ViewContext& view, CaptureSink& sink) {
-    switch (CaptureKindOf(view.record.cameraType)) {
-        case CaptureKind::MjpegPush: return RunMjpegPushCapture(view, sink);
-        case CaptureKind::JpegLengthPoll: return RunJpegLengthPollCapture(view, sink);
-        case CaptureKind::JpegClosePoll: return RunJpegClosePollCapture(view, sink);
-        case CaptureKind::Rtsp: break;
-    }
-    return 0;
-}
-
 void FillCameraAddress(ViewContext& view, const in_addr& address, int port) {
     std::memset(&view.cameraAddress, 0, sizeof view.cameraAddress);
     view.cameraAddress.sin_family = AF_INET;

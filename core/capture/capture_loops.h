@@ -41,8 +41,6 @@ int EffectiveFrameDelay(const ViewContext& view);
 int RunMjpegPushCapture(ViewContext& view, CaptureSink& sink);
 int RunJpegLengthPollCapture(ViewContext& view, CaptureSink& sink);
 int RunJpegClosePollCapture(ViewContext& view, CaptureSink& sink);
-// The loop of the record's capture kind; RTSP types return 0 at once.
-int RunHttpCapture(ViewContext& view, CaptureSink& sink);
 
 // Wakes the view's capture thread from any blocking socket call (it shuts
 // its sockets down; the capture thread closes them).

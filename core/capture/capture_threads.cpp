@@ -21,11 +21,11 @@ constexpr DWORD kCaptureErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORB
 constexpr int kMaskFlagBits = 0xF;
 constexpr int kAutoPanLimit = 120;
 constexpr int kAutoPanDefault = 5;
-constexpr int kFrameDelayLimit = 3000;
 
-void ClampRecord(CameraRecord& r) {
+void ClampRecord(ViewContext& view) {
+    CameraRecord& r = view.record;
     if (r.autoPanSpeed < -kAutoPanLimit || r.autoPanSpeed > kAutoPanLimit) r.autoPanSpeed = kAutoPanDefault;
-    if (r.frameDelay > kFrameDelayLimit || r.frameDelay < 0) r.frameDelay = 0;
+    r.frameDelay = EffectiveFrameDelay(view);
 }
 
 // The start-up every HTTP capture kind shares. False: the thread ends.
@@ -44,7 +44,7 @@ bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
     view.captureStarted = 1;
     view.pauseState = 0;
     SetIdleSeconds(view, 0);
-    ClampRecord(view.record);
+    ClampRecord(view);
     if (!EnsureReceiveBuffer(view)) return false;
     view.rebuildLevel = 1;
     StartViewMotionDetection(view, HostForbidsRecording());
@@ -92,7 +92,7 @@ LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind) {
     return nullptr;
 }
 
-void FreeCameraObjects(ViewContext* view) {
+void FreeCaptureObjects(ViewContext* view) {
     if (!view) return;
     ReleaseDVRFileObject(view->dvrFile);
     view->dvrFile = nullptr;
@@ -102,4 +102,3 @@ void FreeCameraObjects(ViewContext* view) {
     ForgetCameraWindow(view);
 }
 
-void FreeCaptureObjects(ViewContext* view) { FreeCameraObjects(view); }

@@ -18,4 +18,4 @@ DWORD WINAPI JpegClosePollThreadProc(LPVOID view);
 // What a capture thread made for its view, freed once the thread has ended:
 // the DVR file object, the motion detector, the event library, the receive
 // buffer and the view's entry in the same-camera table.
-void FreeCameraObjects(ViewContext* view);
+void FreeCaptureObjects(ViewContext* view);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "core/capture/camera_window_table.h"
+#include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/dvr/dvr_file.h"
 #include "core/motion/motion_frame.h"
@@ -19,17 +20,15 @@
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
+#include "core/view/view_lock.h"
 
 namespace {
 
 constexpr int kMinFrameSide = 100;
 constexpr int kMaxFrameSide = 32000;
 constexpr int kAutoPanCommand = 2025;
-constexpr int kPlainPictureLens = 1;
-constexpr int kPlainCameraLens = 10;
 // The browser control: its views show pictures but neither detect nor
 // record in the server-push kind.
-constexpr int kBrowserCaller = 2;
 
 template <size_t N>
 bool OneOf(int value, const int (&list)[N]) {
@@ -39,29 +38,6 @@ bool OneOf(int value, const int (&list)[N]) {
 }
 
 bool SideAllowed(int side) { return side >= kMinFrameSide && side <= kMaxFrameSide; }
-
-// Takes the view mutex and notes it, so every way out of the hand-off
-// releases it exactly once.
-class ViewMutexHold {
-public:
-    explicit ViewMutexHold(ViewContext& view) : mutex_(view.viewMutex) {
-        if (mutex_) {
-            const DWORD r = WaitForSingleObject(mutex_, INFINITE);
-            held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-        }
-    }
-    ~ViewMutexHold() { Release(); }
-    ViewMutexHold(const ViewMutexHold&) = delete;
-    ViewMutexHold& operator=(const ViewMutexHold&) = delete;
-    void Release() {
-        if (held_) ReleaseMutex(mutex_);
-        held_ = false;
-    }
-
-private:
-    HANDLE mutex_;
-    bool held_ = false;
-};
 
 // An image that is no longer the view's: every lock it holds goes, so it can
 // be decoded into again.
@@ -85,14 +61,6 @@ int AutoPanSubView(int viewMode360) {
         case 5:
         case 6: return -1;
         default: return 3;
-    }
-}
-
-void DispatchThreadMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
     }
 }
 
@@ -143,9 +111,9 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     if (!DecodeJPEGBufferInto(jpeg, n, &view.decodeSlot)) return HandOffResult::Dropped;
     if (view.stopRequest) return HandOffResult::Dropped;
 
-    const bool browser = GetCallerId() == kBrowserCaller;
+    const bool browser = GetCallerId() == kBrowserCallerId;
     const bool push = kind_ == CaptureKind::MjpegPush;
-    ViewMutexHold mutex(view);
+    ViewLock mutex(&view);
     {
         LockedDib decoded(view.decodeSlot);
         if (!decoded.valid() ||
@@ -163,7 +131,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     }
     UnlockFully(spare);
     view.decodeSlot = spare;
-    if (PerFrameKind()) DispatchThreadMessages();
+    if (PerFrameKind()) DispatchMessages(view);
 
     // Background mode with a detector: detection and recording, nothing shown.
     if (GetCallerId() == 0 && g_backgroundMode && view.motionDetector) {
@@ -204,7 +172,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
         DrawViewLabel(view.viewWindow, text, kMotionStatusLine);
     }
     if (kind_ == CaptureKind::JpegClosePoll) {
-        DispatchThreadMessages();
+        DispatchMessages(view);
         if (view.stopRequest) return HandOffResult::Dropped;
     }
     ++framesHandedOn_;
@@ -218,10 +186,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
 }
 
 void ViewCaptureSink::ShowPicture(ViewContext& view) {
-    if (HWND window = view.viewWindow) {
-        InvalidateRect(window, nullptr, FALSE);
-        UpdateWindow(window);
-    }
+    Repaint(view);
     DrawResolutionLines(view);
 }
 
@@ -229,7 +194,7 @@ void ViewCaptureSink::ShowPicture(ViewContext& view) {
 // that ask for the right size over it.
 void ViewCaptureSink::DrawResolutionLines(ViewContext& view) {
     const CameraRecord& r = view.record;
-    if (r.lensType == kPlainPictureLens || r.lensType == kPlainCameraLens) return;
+    if (IsPlainLens(r.lensType)) return;
     if (view.frameWidth == r.sourceWidth && view.frameHeight == r.sourceHeight) return;
     HWND window = view.viewWindow;
     if (!window) return;

@@ -14,10 +14,6 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 // R * 46080 / F, the radius of 180 degrees in 1/256 pixel.
 constexpr int64_t kHalfTurnRadius = 46080;
 
-bool IsRingLens(int32_t type) {
-    return (type >= kLensRingFirst && type <= kLensRingLast) || type == kLensAnnularFisheye;
-}
-
 // trunc(numerator / denominator) in double precision; 0 when the result is
 // not a number or does not fit (the lens then shows no picture).
 int32_t ScaleOrZero(double numerator, double denominator) {

@@ -25,6 +25,10 @@ enum LensType : int32_t {
 inline bool IsPlainLens(int32_t type) { return type == kLensPlain || type == kLensPtzCamera; }
 inline bool IsWideLens(int32_t type) { return type == kLens180 || type == kLens90; }
 inline bool Is360Lens(int32_t type) { return type >= kLensFisheye && type <= kLensAnnularFisheye; }
+// Mirror rings and annular lenses: a picture between an inner and an outer circle.
+inline bool IsRingLens(int32_t type) {
+    return (type >= kLensRingFirst && type <= kLensRingLast) || type == kLensAnnularFisheye;
+}
 
 // The output size and the layout values derived from it (integer divisions;
 // the view keeps W and H even).

@@ -36,7 +36,7 @@ bool ComputeRingFrame(const CameraRecord& r, int frameWidth, int frameHeight, Ri
     f.cx = int64_t{frameWidth} * r.centerX / r.referenceWidth;
     f.cy = int64_t{frameHeight} * r.centerY / r.referenceHeight;
     f.rout = int64_t{r.outerRadius} * frameHeight * 256 / r.referenceHeight;
-    const bool ring = r.lensType >= kLensRingFirst && r.lensType <= kLensAnnularFisheye;
+    const bool ring = IsRingLens(r.lensType);
     f.rin = ring ? int64_t{r.innerRadius} * frameHeight * 256 / r.referenceHeight : f.rout / 10;
     f.xs = int64_t{r.referenceHeight} * 256 * r.sourceWidth /
            (int64_t{r.sourceHeight} * r.referenceWidth);

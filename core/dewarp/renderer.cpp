@@ -47,11 +47,7 @@ void RenderPixel(const int16_t* coord, const uint8_t* frac, const SourcePixels& 
     const uint8_t* b0 = lower && left ? lower + 3 * sx : kBlack;
     const uint8_t* b1 = lower && right ? lower + 3 * (sx + 1) : kBlack;
     BlendPixelBilinear(dst, a0, a1, b0, b1, frac[0], frac[1]);
-    if (tables) {
-        dst[0] = tables[2][dst[0]];
-        dst[1] = tables[1][dst[1]];
-        dst[2] = tables[0][dst[2]];
-    }
+    if (tables) ApplyTables(dst, 1, tables);
 }
 
 void RenderRowsReference(const RowJob& job) {

@@ -13,14 +13,6 @@ namespace {
 
 #define ZENTRI_AVX2 __attribute__((target("avx2")))
 
-void ApplyTables(uint8_t* px, int n, ColorTables t) {
-    for (int k = 0; k < n; ++k, px += 4) {
-        px[0] = t[2][px[0]];
-        px[1] = t[1][px[1]];
-        px[2] = t[0][px[2]];
-    }
-}
-
 struct Kernel {
     __m256i leftPixel, rightPixel;  // spread a pixel pair's left / right pixel into 16-bit channels
     __m256i spreadFx, spreadFy;     // spread four pixels' fractions over their channels

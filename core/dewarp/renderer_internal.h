@@ -23,6 +23,15 @@ struct RowJob {
     ColorTables tables;
 };
 
+// The colour tables over n 32-bit pixels (blue, green, red, unused).
+inline void ApplyTables(uint8_t* px, int n, ColorTables t) {
+    for (int k = 0; k < n; ++k, px += 4) {
+        px[0] = t[2][px[0]];
+        px[1] = t[1][px[1]];
+        px[2] = t[0][px[2]];
+    }
+}
+
 bool PrepareRowJob(const LookupMapRef& map, const SourcePixels& source, const OutputPixels& output,
                    const PixelRect& rect, ColorTables tables, RowJob* job);
 // One output pixel by the plain rule (colour tables applied when given).

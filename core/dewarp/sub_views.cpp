@@ -19,9 +19,7 @@ namespace {
 // The durable preset of sub-view `index`; null when the lens has none there.
 PresetSlot* SubViewSlot(CameraRecord& r, int index) {
     if (Is360Lens(r.lensType)) return index >= 0 && index < 6 ? &r.presets360[index] : nullptr;
-    if (!IsWideLens(r.lensType) || index < 0 || index > 4) return nullptr;
-    if (r.wideAnglePresets) return &r.widePresets[index];
-    return r.lensType == kLens180 ? &r.presets180[index] : &r.presets90[index];
+    return IsWideLens(r.lensType) ? WideSubViewSlot(&r, index) : nullptr;
 }
 
 void LoadLive(ViewContext* v, int index, const PresetSlot& slot) {

@@ -4,17 +4,6 @@
 
 namespace dewarp_view {
 
-ViewLock::ViewLock(const ViewContext* view) {
-    if (!view || !view->viewMutex) return;
-    const DWORD r = WaitForSingleObject(view->viewMutex, INFINITE);
-    // An abandoned mutex is owned all the same.
-    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) mutex_ = view->viewMutex;
-}
-
-ViewLock::~ViewLock() {
-    if (mutex_) ReleaseMutex(mutex_);
-}
-
 LockedPictures::LockedPictures(ViewContext* v) {
     if (!v || !v->currentFrame || !v->outputImage) return;
     frame_ = v->currentFrame;

@@ -6,21 +6,11 @@
 #include "core/dewarp/lookup_map.h"
 #include "core/dewarp/renderer.h"
 #include "core/view/view_context.h"
+#include "core/view/view_lock.h"
 
 namespace dewarp_view {
 
-// Holds the view's mutex for a scope (recursive: the capture thread may
-// already hold it). A view without a mutex is not locked.
-class ViewLock {
-public:
-    explicit ViewLock(const ViewContext* view);
-    ~ViewLock();
-    ViewLock(const ViewLock&) = delete;
-    ViewLock& operator=(const ViewLock&) = delete;
-
-private:
-    HANDLE mutex_ = nullptr;
-};
+using ::ViewLock;
 
 inline LookupMapRef ViewMap(const ViewContext* v) {
     return LookupMapRef{v->mapCoords, v->mapFractions, v->outputWidth, v->outputHeight};

@@ -1,4 +1,7 @@
 // ZentriTopWndProc: the frame window and its grid of views.
+// Before windowsx.h, whose InsetRect macro would take the layout helper.
+#include "core/dewarp/lens_geometry.h"
+
 #include <windows.h>
 #include <windowsx.h>
 
@@ -32,8 +35,6 @@ constexpr int kPtzForMove[] = {7, 10, 8, 9};  // 1110..1113
 RECT g_placement = {};
 bool g_placementKnown = false;
 int g_placementMaximized = 0;
-
-bool IsWideLens(int lensType) { return lensType == 8 || lensType == 9; }
 
 HWND CreateViewChild(HWND frame, int id, int x, int y, int width, int height) {
     return CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, frame,

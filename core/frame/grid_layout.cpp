@@ -87,11 +87,6 @@ int ComputeGridCells(int layout, int mode, const GridRect* monitors, int screenW
     return FillCells(rows, columns, area.Width(), area.Height(), 0, 0, second ? 1 : 0, out);
 }
 
-bool FramePlacementFits(int x, int y, int width, int height, int screenWidth, int screenHeight) {
-    return x >= -1 && y >= -1 && x <= screenWidth - 30 && y <= screenHeight - 30 && width >= 400 &&
-           height >= 350 && width <= screenWidth && height <= screenHeight;
-}
-
 FramePlacement DefaultFramePlacement(int screenWidth, int screenHeight) {
     const int width = screenWidth * 2 / 3;
     const int height = screenHeight * 2 / 3;

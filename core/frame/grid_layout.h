@@ -51,10 +51,8 @@ int ComputeGridCells(int layout, int mode, const GridRect* monitors, int screenW
 // A number rounded up to the next even one.
 inline int RoundUpToEven(int n) { return n + (n & 1); }
 
-// The single-view frame's placement from "WinPos": the frame takes it only
-// when x and y are at least -1 and at most the screen size minus 30, and
-// width and height lie between 400 x 350 and the screen size.
-bool FramePlacementFits(int x, int y, int width, int height, int screenWidth, int screenHeight);
+// The single-view frame takes its "WinPos" placement only when
+// FramePlacementFits (core/startup/window_placement.h).
 
 struct FramePlacement {
     int x, y, width, height;

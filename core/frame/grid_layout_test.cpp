@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/frame/grid_layout.h"
+#include "core/startup/window_placement.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBrowserCallerId = 2;
 
 template <size_t N>
 bool SameFieldText(const char (&a)[N], const char (&b)[N]) {

@@ -14,6 +14,7 @@
 
 #include "core/motion/motion_detector.h"
 #include "core/view/view_context.h"
+#include "core/view/view_lock.h"
 
 // What detection found for one frame.
 struct MotionVerdict {
@@ -54,7 +55,6 @@ void DeleteViewMotionDetector(ViewContext& view);
 // Runs f while holding the view mutex (when the view has one).
 template <typename F>
 void WithViewMutex(ViewContext& view, F f) {
-    if (view.viewMutex) WaitForSingleObject(view.viewMutex, INFINITE);
+    ViewLock lock(&view);
     f();
-    if (view.viewMutex) ReleaseMutex(view.viewMutex);
 }

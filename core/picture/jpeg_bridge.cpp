@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/picture/dib_blocks.h"
 #include "core/picture/file_bytes.h"
@@ -21,28 +22,26 @@ constexpr uint64_t kMaxJpegFileBytes = 256u << 20;
 struct DibTarget {
     DibHandle reuse = nullptr;  // used as is when it is 24 bits of the frame's size
     DibHandle made = nullptr;   // new image, owned until handed over
-    DibHandle locked = nullptr;
+    std::optional<LockedDib> lock;  // the image being decoded into
 };
 
 bool MakeDibTarget(void* context, int width, int height, JpegRowTarget* target) {
     auto* t = static_cast<DibTarget*>(context);
-    DibHandle image = nullptr;
     if (t->reuse) {
-        LockedDib probe(t->reuse);
-        if (probe.valid() && probe.layout().bitsPerPixel == 24 && probe.layout().width == width &&
-            probe.layout().height == height && probe.layout().paletteEntries == 0)
-            image = t->reuse;
+        t->lock.emplace(t->reuse);
+        const DibLayout& l = t->lock->layout();
+        if (!(t->lock->valid() && l.bitsPerPixel == 24 && l.width == width && l.height == height &&
+              l.paletteEntries == 0))
+            t->lock.reset();
     }
-    if (!image) {
+    if (!t->lock) {
         t->made = NewDib24(width, height);
         if (!t->made) return false;
-        image = t->made;
+        t->lock.emplace(t->made);
+        if (!t->lock->valid()) return false;
     }
-    auto* block = static_cast<uint8_t*>(GlobalLock(image));
-    if (!block) return false;
-    t->locked = image;
-    target->rows = block + kDibInfoHeaderSize;
-    target->stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
+    target->rows = t->lock->rows();
+    target->stride = static_cast<ptrdiff_t>(t->lock->layout().stride);
     target->bottomUp = true;
     return true;
 }
@@ -50,7 +49,7 @@ bool MakeDibTarget(void* context, int width, int height, JpegRowTarget* target) 
 // Decodes into a target; returns the image the frame is in, or null.
 DibHandle DecodeToDib(const uint8_t* data, size_t size, int minSide, DibTarget* target) {
     const JpegDecodeResult result = DecodeJpegToBgr24(data, size, minSide, kJpegMaxSide, MakeDibTarget, target);
-    if (target->locked) GlobalUnlock(target->locked);
+    target->lock.reset();
     if (result == JpegDecodeResult::ok) return target->made ? target->made : target->reuse;
     FreeDib(target->made);
     target->made = nullptr;

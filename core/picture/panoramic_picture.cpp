@@ -193,14 +193,12 @@ const char* CurrentPicturePath() {
 
 HWND __stdcall ProcessPanoramicImage(HWND owner) {
     g_viewerOwner = owner;
-    if (!LoadImageLoader()) return nullptr;
     DibHandle picture = OpenPictureFile(owner, nullptr, nullptr);
     if (!picture) return nullptr;
     return ShowPictureInViewer(picture);
 }
 
 HWND __stdcall AppendPanoramicImage(HWND mdiClient, const char* path, const char* folder, int useFolder) {
-    if (!LoadImageLoader()) return nullptr;
     DibHandle picture = OpenPictureFile(mdiClient, path, useFolder ? folder : nullptr);
     if (!picture) return nullptr;
     return AddPictureChild(mdiClient, picture);

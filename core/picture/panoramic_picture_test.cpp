@@ -171,10 +171,10 @@ TEST(PanoramicPicture, OpeningConvertsAnyDepthTo24Bits) {
 
 TEST(PanoramicPicture, ViewerFramePlacement) {
     const int sw = 1920, sh = 1080;
-    const FramePlacement fallback{144, 86, 1440, 864, 0};
+    const SnapFramePlacement fallback{144, 86, 1440, 864, 0};
     struct Case {
         const char* what;
-        FramePlacement stored;
+        SnapFramePlacement stored;
         bool kept;
     } const cases[] = {
         {"on screen", {100, 50, 800, 600, 1}, true},
@@ -188,15 +188,15 @@ TEST(PanoramicPicture, ViewerFramePlacement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FramePlacement p = FitSnapFramePlacement(&c.stored, sw, sh);
-        const FramePlacement& want = c.kept ? c.stored : fallback;
+        const SnapFramePlacement p = FitSnapFramePlacement(&c.stored, sw, sh);
+        const SnapFramePlacement& want = c.kept ? c.stored : fallback;
         EXPECT_EQ(p.left, want.left);
         EXPECT_EQ(p.top, want.top);
         EXPECT_EQ(p.width, want.width);
         EXPECT_EQ(p.height, want.height);
         EXPECT_EQ(p.maximized, want.maximized);
     }
-    const FramePlacement none = FitSnapFramePlacement(nullptr, sw, sh);
+    const SnapFramePlacement none = FitSnapFramePlacement(nullptr, sw, sh);
     EXPECT_EQ(none.width, fallback.width);
 }
 

@@ -13,12 +13,10 @@ void SetPictureLensDefaults(CameraRecord* record, int width, int height, int cal
     record->centerY = 240;
 }
 
-FramePlacement FitSnapFramePlacement(const FramePlacement* stored, int screenWidth, int screenHeight) {
-    if (stored && stored->left >= -1 && stored->top >= -1 && stored->left <= screenWidth - 30 &&
-        stored->top <= screenHeight - 30 && stored->width >= 400 && stored->height >= 350 &&
-        stored->width <= screenWidth && stored->height <= screenHeight)
+SnapFramePlacement FitSnapFramePlacement(const SnapFramePlacement* stored, int screenWidth, int screenHeight) {
+    if (stored && FramePlacementFits(stored->left, stored->top, stored->width, stored->height, screenWidth, screenHeight))
         return *stored;
-    FramePlacement p{};
+    SnapFramePlacement p{};
     p.width = screenWidth * 3 / 4;
     p.height = screenHeight * 4 / 5;
     p.left = p.width / 10;

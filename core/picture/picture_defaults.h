@@ -3,11 +3,12 @@
 // viewer frame goes.
 #pragma once
 
+#include "core/startup/caller_id.h"
+#include "core/startup/window_placement.h"
 #include "core/view/camera_record.h"
 
 constexpr int kPictureMinSide = 100;
 constexpr int kPictureMaxSide = 32000;
-constexpr int kPictureUtilityCallerId = 128;
 
 inline bool PictureSizeAccepted(int width, int height) {
     return width >= kPictureMinSide && width <= kPictureMaxSide && height >= kPictureMinSide &&
@@ -19,7 +20,7 @@ inline bool PictureSizeAccepted(int width, int height) {
 // lens circle of radius 240 in a reference image 480 pixels high.
 void SetPictureLensDefaults(CameraRecord* record, int width, int height, int callerId);
 
-struct FramePlacement {
+struct SnapFramePlacement {
     int left;
     int top;
     int width;
@@ -30,4 +31,4 @@ struct FramePlacement {
 // The picture viewer frame's placement: the stored one when it lies on a
 // screen of the given size and is at least 400 x 350, else 3/4 x 4/5 of
 // the screen, a tenth of that size from the top left corner.
-FramePlacement FitSnapFramePlacement(const FramePlacement* stored, int screenWidth, int screenHeight);
+SnapFramePlacement FitSnapFramePlacement(const SnapFramePlacement* stored, int screenWidth, int screenHeight);

@@ -7,6 +7,10 @@
 // Until a host sets it, so every setting read while the library loads
 // comes from [SCCTV].
 constexpr int kInitialCallerId = 4;
+// The browser control, whose views are fed by their host.
+constexpr int kBrowserCallerId = 2;
+// The picture utility.
+constexpr int kPictureUtilityCallerId = 128;
 
 int GetCallerId();
 void SetCallerIdValue(int id);

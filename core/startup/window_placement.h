@@ -9,6 +9,14 @@ struct WindowPlacementValues {
     int x, y, width, height, maximized;
 };
 
+// Whether a stored frame placement is taken as it is: x and y at least -1
+// and at most the screen size minus 30, width and height between 400 x 350
+// and the screen size.
+inline bool FramePlacementFits(int x, int y, int width, int height, int screenWidth, int screenHeight) {
+    return x >= -1 && y >= -1 && x <= screenWidth - 30 && y <= screenHeight - 30 && width >= 400 &&
+           height >= 350 && width <= screenWidth && height <= screenHeight;
+}
+
 // Parses a stored value and accepts it only when all five numbers are
 // present, width and height are not 0 and the rectangle lies on a screen
 // whose full-screen client area is screenWidth x screenHeight: x and y at

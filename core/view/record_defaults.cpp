@@ -10,7 +10,6 @@
 namespace {
 
 // The picture utility opens 180-degree pictures by default.
-constexpr int kPictureUtilityCallerId = 128;
 
 // Filled by DefaultCameraRecord; CreateConfigure starts from it as that
 // call left it (all zeros before the first call).

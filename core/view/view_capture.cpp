@@ -116,6 +116,14 @@ void WaitAtSafePoint(ViewContext* view) {
     while (view->holdRequest > 0 && !view->stopRequest) Sleep(kSafePointPollMs);
 }
 
+void DiscardViewContext(HWND window, ViewContext* view) {
+    if (!view) return;
+    view->stopped = 1;
+    if (window) SetWindowLongPtrA(window, 0, 0);
+    if (g_activeView == view) g_activeView = nullptr;
+    ReleaseStoppedView(view);
+}
+
 void StopCamera(ViewContext* view) {
     if (!view) return;
     InterlockedExchange(&view->stopRequest, 1);

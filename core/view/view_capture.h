@@ -13,8 +13,12 @@
 // A zeroed context, or null.
 ViewContext* NewViewContext();
 // Frees a context that no window and no thread uses any more; it is
-// forgotten as an owner of records and as the active view.
+// forgotten as an owner of records.
 void DeleteViewContext(ViewContext* view);
+// A view whose creation failed before its capture thread ran: the window
+// keeps no context, the view is no longer the active one, and everything of
+// the context is freed (its same-camera entry included).
+void DiscardViewContext(HWND window, ViewContext* view);
 
 // The context in window long 0, or null.
 ViewContext* ViewOf(HWND window);

@@ -3,6 +3,7 @@
 // thread. Every message but creation goes to HalvornikWndProc.
 #include <windows.h>
 
+#include "core/dewarp/lens_geometry.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/startup.h"
@@ -15,14 +16,9 @@
 
 namespace {
 
-constexpr int kHostFedCallerId = 2;
 
 LRESULT FailHostFed(HWND window, ViewContext* view) {
-    FreeViewFrameBuffers(view);
-    if (view->viewMutex) CloseHandle(view->viewMutex);
-    SetWindowLongPtrA(window, 0, 0);
-    if (g_activeView == view) g_activeView = nullptr;
-    DeleteViewContext(view);
+    DiscardViewContext(window, view);
     return -1;
 }
 
@@ -35,7 +31,7 @@ LRESULT BuildHostFedView(HWND window, ViewContext* view, UINT message, WPARAM wP
     ValidateRayCurve(view);
     ValidateLensParams(view);
     RebuildPanorama(view);
-    if (view->record.lensType == 8 || view->record.lensType == 9) SelectLensProjection(view);
+    if (IsWideLens(view->record.lensType)) SelectLensProjection(view);
     view->viewWindow = window;
     SetFocus(window);
     if (view->viewMutex) CloseHandle(view->viewMutex);
@@ -48,7 +44,7 @@ LRESULT BuildHostFedView(HWND window, ViewContext* view, UINT message, WPARAM wP
 extern "C" LRESULT CALLBACK HalvornikNewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     EnsureHalvornikStarted();
     if (message == WM_CREATE) {
-        SetCallerIdValue(kHostFedCallerId);
+        SetCallerIdValue(kBrowserCallerId);
         const auto* record =
             static_cast<const CameraRecord*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         if (!record) return -1;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "core/capture/capture_kind.h"
+#include "core/dewarp/lens_geometry.h"
 #include "core/dvr/dvr_file.h"
 #include "core/frame/frame_window.h"
 #include "core/startup/caller_id.h"
@@ -40,11 +41,6 @@ constexpr DWORD kRtspStartWaitMs = 5000;
 
 constexpr COLORREF kStopTextColour = RGB(192, 192, 192);
 
-// Lens type of a plain camera picture without dewarping maps.
-constexpr int kPlainCameraLens = 10;
-
-bool IsWideLens(int lensType) { return lensType == 8 || lensType == 9; }
-
 LRESULT DefaultViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (GetWindowLongA(window, kViewMdiChildLong))
         return DefMDIChildProcA(window, message, wParam, lParam);
@@ -54,13 +50,7 @@ LRESULT DefaultViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // Creation failure: nothing of the context survives and the window keeps
 // none.
 LRESULT FailCreation(HWND window, ViewContext* view) {
-    FreeViewFrameBuffers(view);
-    if (view->viewMutex) CloseHandle(view->viewMutex);
-    view->viewMutex = nullptr;
-    view->stopped = 1;
-    SetWindowLongPtrA(window, 0, 0);
-    if (g_activeView == view) g_activeView = nullptr;
-    DeleteViewContext(view);
+    DiscardViewContext(window, view);
     return -1;
 }
 
@@ -124,7 +114,7 @@ LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
     if (!view->viewMutex) view->viewMutex = CreateViewMutex();
     if (!view->viewMutex) return FailCreation(window, view);
     const int cameraType = view->record.cameraType;
-    if (ShowsPlainPicture(cameraType)) view->record.lensType = kPlainCameraLens;
+    if (ShowsPlainPicture(cameraType)) view->record.lensType = kLensPtzCamera;
     if (LPTHREAD_START_ROUTINE procedure = CaptureThreadProcFor(CaptureKindOf(cameraType))) {
         if (!StartCaptureThread(view, procedure)) return FailCreation(window, view);
     }
@@ -196,7 +186,7 @@ void PaintView(HWND window, ViewContext* view) {
         SetDIBitsToDevice(dc, 0, 0, view->outputWidth, view->outputHeight, 0, 0, 0, view->outputHeight,
                           view->outputBits, reinterpret_cast<const BITMAPINFO*>(view->outputHeader), DIB_RGB_COLORS);
         const int lens = view->record.lensType;
-        if (GetCallerId() == 0 && g_layoutCount == 1 && lens != 1 && lens != kPlainCameraLens) EnableCorrectionItems();
+        if (GetCallerId() == 0 && g_layoutCount == 1 && !IsPlainLens(lens)) EnableCorrectionItems();
     } else {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
