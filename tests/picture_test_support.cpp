@@ -207,37 +207,3 @@ ImageDifference Compare(const BgrImage& a, const BgrImage& b) {
     return d;
 }
 
-TempFolder::TempFolder() {
-    char base[MAX_PATH];
-    GetTempPathA(sizeof(base), base);
-    static LONG counter = 0;
-    char name[MAX_PATH];
-    snprintf(name, sizeof(name), "%spicture-%lu-%lu-%ld", base, static_cast<unsigned long>(GetCurrentProcessId()),
-             static_cast<unsigned long>(GetTickCount()), static_cast<long>(InterlockedIncrement(&counter)));
-    CreateDirectoryA(name, nullptr);
-    path_ = name;
-}
-
-int TempFolder::FileCount() const {
-    int n = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return n;
-}
-
-TempFolder::~TempFolder() {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(File(found.cFileName).c_str());
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryA(path_.c_str());
-}

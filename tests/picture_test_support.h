@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadFixture(const std::string& name);
@@ -56,14 +58,4 @@ ImageDifference Compare(const BgrImage& a, const BgrImage& b);
 
 // A folder of its own under the system's temporary folder, removed with
 // everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "\\" + name; }
-    int FileCount() const;
-
-private:
-    std::string path_;
-};
+using zentri_test::TempFolder;

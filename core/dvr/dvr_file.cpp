@@ -259,8 +259,7 @@ void TerminateRecordTexts(CameraRecord* r) {
     r->macText[sizeof r->macText - 1] = 0;
     r->eventLibrary[sizeof r->eventLibrary - 1] = 0;
     r->eventFunction[sizeof r->eventFunction - 1] = 0;
-    std::memset(r->user, 0, sizeof r->user);
-    std::memset(r->password, 0, sizeof r->password);
+    ClearRecordCredentials(r);
 }
 
 bool EnsureBuffer(uint8_t** buffer, int32_t* capacity, int32_t need) {

@@ -27,9 +27,8 @@ void AppendText(char* out, size_t outSize, size_t* used, const char* text) {
 }  // namespace
 
 void CopyRecordWithoutCredentials(const CameraRecord& record, CameraRecord* out) {
-    std::memcpy(out, &record, sizeof(CameraRecord));
-    std::memset(out->user, 0, sizeof out->user);
-    std::memset(out->password, 0, sizeof out->password);
+    *out = record;
+    ClearRecordCredentials(out);
 }
 
 void BuildDVRFileHeader(const RecordTime& start, const CameraRecord& record, DVRFileHeader* out) {

@@ -36,11 +36,6 @@ RECT g_placement = {};
 bool g_placementKnown = false;
 int g_placementMaximized = 0;
 
-HWND CreateViewChild(HWND frame, int id, int x, int y, int width, int height) {
-    return CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, frame,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_moduleHandle, nullptr);
-}
-
 LRESULT CreateGrid(HWND frame) {
     g_frameWindow = frame;
     ClearCameraWindowTable();
@@ -130,6 +125,11 @@ LRESULT OnClose(HWND frame, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+HWND CreateViewChild(HWND frame, int id, int x, int y, int width, int height) {
+    return CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, frame,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_moduleHandle, nullptr);
+}
 
 void RememberFramePlacement(const RECT& windowRect) {
     g_placement = windowRect;

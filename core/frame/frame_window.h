@@ -42,5 +42,8 @@ bool RunSubViewCommand(int id);
 // The frame placement for "WinPos", kept by the single-view frame as it
 // moves and written when a move or size ends, when the maximised state
 // changes, and on close and exit: never on every move event.
+// A view window (class "Brenvik Halvornik Classic") in the frame or host,
+// with control id `id`.
+HWND CreateViewChild(HWND frame, int id, int x, int y, int width, int height);
 void RememberFramePlacement(const RECT& windowRect);
 void WriteFramePlacement();

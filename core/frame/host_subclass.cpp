@@ -36,8 +36,7 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
         case WM_USER: {
             RECT client;
             GetClientRect(window, &client);
-            g_viewWindows[0] = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                               client.right, client.bottom, window, nullptr, g_moduleHandle, nullptr);
+            g_viewWindows[0] = CreateViewChild(window, 0, 0, 0, client.right, client.bottom);
             return 0;
         }
         case WM_SIZE:

@@ -4,7 +4,7 @@ void SetPictureLensDefaults(CameraRecord* record, int width, int height, int cal
     record->sourceWidth = width;
     record->sourceHeight = height;
     record->viewMode360 = 4;
-    record->lensType = callerId == kPictureUtilityCallerId ? 8 : 2;
+    record->lensType = DefaultLensTypeFor(callerId);
     record->referenceHeight = 480;
     record->referenceWidth = height > 0 ? width * 480 / height : 0;
     record->outerRadius = 240;

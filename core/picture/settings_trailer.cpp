@@ -15,15 +15,10 @@ bool ParseSnapshotTrailer(const uint8_t* file, size_t size, CameraRecord* record
     return true;
 }
 
-void StripCredentials(CameraRecord* record) {
-    memset(record->user, 0, sizeof(record->user));
-    memset(record->password, 0, sizeof(record->password));
-}
-
 void MakeTrailerBytes(const CameraRecord& record, uint8_t out[kTrailerSize]) {
     memcpy(out, kTrailerTag, kTrailerTagSize);
     CameraRecord stored = record;
-    StripCredentials(&stored);
+    ClearRecordCredentials(&stored);
     memcpy(out + kTrailerTagSize, &stored, kCameraRecordSize);
 }
 

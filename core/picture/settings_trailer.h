@@ -38,9 +38,6 @@ bool ParseSnapshotTrailer(const uint8_t* file, size_t size, CameraRecord* record
 // and `password` zeroed (the caller's record keeps them).
 void MakeTrailerBytes(const CameraRecord& record, uint8_t out[kTrailerSize]);
 
-// The record as it is stored: `user` and `password` zeroed.
-void StripCredentials(CameraRecord* record);
-
 // Makes a record read from a file safe to hold: every text field ends
 // inside its field (the location text may run on into the annotation bytes
 // after it, and ends there), the event-library fields are cleared, so that

@@ -12,6 +12,10 @@ constexpr int kBrowserCallerId = 2;
 // The picture utility.
 constexpr int kPictureUtilityCallerId = 128;
 
+// The lens a new record gets: the picture utility opens 180-degree
+// pictures, every other host full-circle fisheyes.
+constexpr int DefaultLensTypeFor(int callerId) { return callerId == kPictureUtilityCallerId ? 8 : 2; }
+
 int GetCallerId();
 void SetCallerIdValue(int id);
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #pragma pack(push, 4)
 
@@ -200,3 +201,10 @@ ZENTRI_RECORD_AT(rayCurve, 2932);
 ZENTRI_RECORD_AT(rayCurveOn, 2948);
 ZENTRI_RECORD_AT(snapshotTime, 2952);
 #undef ZENTRI_RECORD_AT
+
+// A record as it goes into a file (pictures, recordings): the account is
+// never stored, so `user` and `password` are zeroed.
+inline void ClearRecordCredentials(CameraRecord* record) {
+    std::memset(record->user, 0, sizeof record->user);
+    std::memset(record->password, 0, sizeof record->password);
+}

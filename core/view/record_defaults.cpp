@@ -17,7 +17,7 @@ CameraRecord g_template;
 CameraRecord g_defaultResult;
 CameraRecord g_configureResult;
 
-int DefaultLensType() { return GetCallerId() == kPictureUtilityCallerId ? 8 : 2; }
+int DefaultLensType() { return DefaultLensTypeFor(GetCallerId()); }
 
 void SetPreset(PresetSlot& slot, double zoom, double pan, double tilt) {
     slot.zoom = zoom;

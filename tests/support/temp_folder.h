@@ -31,6 +31,19 @@ public:
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "\\" + name; }
 
+    // Files (not folders) directly in the folder.
+    int FileCount() const {
+        int n = 0;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return 0;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        return n;
+    }
+
 private:
     static void RemoveTree(const std::string& folder) {
         WIN32_FIND_DATAA found;
