@@ -6,10 +6,13 @@
 
 #include "core/picture/dib_blocks.h"
 #include "core/picture/picture_defaults.h"
+#include "core/picture/snap_frame_create.h"
 #include "core/picture/trailer_files.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
 #include "core/view/record_defaults.h"
+#include "core/view/view_window.h"
+#include "resources/zentri360/zentri360_ids.h"
 
 namespace {
 
@@ -146,7 +149,7 @@ HWND ShowPictureInViewer(DibHandle image) {
     ViewContext block;
     HWND frame = nullptr;
     if (PrepareCreationBlock(image, &block)) {
-        if (g_viewerFrame) {
+        if (g_viewerFrame && IsWindow(g_viewerFrame)) {
             SendMessageA(g_viewerFrame, WM_USER, 0, reinterpret_cast<LPARAM>(&block));
             frame = g_viewerFrame;
         } else {
@@ -166,21 +169,37 @@ HWND AddPictureChild(HWND mdiClient, DibHandle image) {
     return child;
 }
 
-// The picture viewer frame ("Brenvik Snapshot MainFrame", placed by
-// FitSnapFramePlacement from "SnapPos") and the MDI picture child ("Halvornik
-// MDI Client") are the snapshot and picture windows' own classes; until those
-// windows are part of this library no picture window opens, and the openers
-// report 0.
-HWND OpenSnapshotViewer(ViewContext* /*block*/) {
-    return nullptr;
+HWND OpenSnapshotViewer(ViewContext* block) {
+    bool maximized = false;
+    HWND frame = CreateSnapFrameWindow("Panoramic Photo Image Viewer", Z360_MENU_PICTURE, g_viewerOwner, block,
+                                       &maximized);
+    if (!frame) return nullptr;
+    SetPropA(frame, kPictureViewerProperty, reinterpret_cast<HANDLE>(1));
+    g_viewerFrame = frame;
+    ShowWindow(frame, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    UpdateWindow(frame);
+    return frame;
 }
 
-HWND CreatePictureChild(HWND /*mdiClient*/, ViewContext* /*block*/, const char* /*title*/) {
-    return nullptr;
+HWND CreatePictureChild(HWND mdiClient, ViewContext* block, const char* title) {
+    if (!mdiClient) return nullptr;
+    MDICREATESTRUCTA create{};
+    create.szClass = kPictureChildClassName;
+    create.szTitle = title ? title : "";
+    create.hOwner = g_moduleHandle;
+    create.x = CW_USEDEFAULT;
+    create.y = CW_USEDEFAULT;
+    create.cx = CW_USEDEFAULT;
+    create.cy = CW_USEDEFAULT;
+    create.style = WS_MAXIMIZE | WS_THICKFRAME | WS_BORDER | WS_CLIPSIBLINGS;
+    create.lParam = reinterpret_cast<LPARAM>(block);
+    HWND child = reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (child) SetWindowLongA(child, kViewMdiChildLong, 1);
+    return child;
 }
 
-void ForgetPictureViewerFrame() {
-    g_viewerFrame = nullptr;
+void ForgetPictureViewerFrame(HWND frame) {
+    if (g_viewerFrame == frame) g_viewerFrame = nullptr;
 }
 
 const CameraRecord* CurrentPictureRecord() {

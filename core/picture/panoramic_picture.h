@@ -39,8 +39,9 @@ HWND AddPictureChild(HWND mdiClient, DibHandle image);
 HWND OpenSnapshotViewer(ViewContext* block);
 HWND CreatePictureChild(HWND mdiClient, ViewContext* block, const char* title);
 
-// The picture viewer frame forgets its handle when it is destroyed.
-void ForgetPictureViewerFrame();
+// The picture viewer frame forgets its handle when it is destroyed (nothing
+// happens for any other window).
+void ForgetPictureViewerFrame(HWND frame);
 
 // The record and path of the latest opening.
 const CameraRecord* CurrentPictureRecord();

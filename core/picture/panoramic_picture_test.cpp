@@ -77,8 +77,8 @@ TEST(PanoramicPicture, TrailerRoundTripOnJpegBmpAndPng) {
         memset(expected.password, 0, sizeof(expected.password));
         EXPECT_EQ(memcmp(&read, &expected, sizeof(read)), 0);
 
-        // Opening it takes the record from the trailer. No picture window
-        // exists yet, so no window handle comes back.
+        // Opening it takes the record from the trailer. Without an MDI
+        // client no window opens, so no window handle comes back.
         EXPECT_EQ(AppendPanoramicImage(nullptr, path.c_str(), nullptr, 0), nullptr);
         EXPECT_STREQ(CurrentPicturePath(), path.c_str());
         EXPECT_EQ(CurrentPictureRecord()->centerX, 102);

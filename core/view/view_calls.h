@@ -71,3 +71,17 @@ bool HandleViewInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
 // exit, 907) and WM_RBUTTONDOWN of a view; the frame menu's state.
 bool HandleViewCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void UpdateViewMenu(HMENU menu);
+
+// Lens correction (core/calib): the modal correction dialog on a view's
+// picture (1 accepted, 0 cancelled), and the flag that asks it for its
+// advanced mode (set by the caller before the call, cleared after).
+extern "C" int __stdcall DoAlignment(ViewContext* view);
+extern int g_advancedCorrection;
+
+// Packs (core/storage): a self-extracting pack of the picture shown by a
+// snapshot or picture window (its picturePath); 1 when it was made.
+int PackSnapshots(ViewContext* view, HWND owner);
+
+// DVR player (core/dvr): greys, enables and checks the view-mode items of a
+// menu for the record's lens type and view mode.
+void EnableLensMenuItems(HMENU menu, const CameraRecord* record);

@@ -1,0 +1,598 @@
+// Snapshot and picture windows in real windows: a snapshot of a live
+// loopback camera view, snapshot files opened by path and by list, the
+// bytes a browser hands over, the windows' commands, deleting snapshots,
+// and the picture windows of the picture utility.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/capture/view_capture_test_support.h"
+#include "core/dewarp/view_dewarp.h"
+#include "core/dvr/dvr_settings.h"
+#include "core/picture/dib_blocks.h"
+#include "core/picture/panoramic_picture.h"
+#include "core/picture/picture_defaults.h"
+#include "core/picture/settings_trailer.h"
+#include "core/picture/snap_frame_create.h"
+#include "core/picture/snap_window.h"
+#include "core/picture/snapshot_browser.h"
+#include "core/picture/trailer_files.h"
+#include "core/startup/core_state.h"
+#include "core/view/owner_view.h"
+#include "core/view/record_defaults.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_window.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/loopback_camera/loopback_client.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/caller_id_scope.h"
+#include "tests/support/core_in_process.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/window_pixels.h"
+
+namespace {
+
+using capture_test::HasFrame;
+using capture_test::LoopbackRecord;
+using capture_test::PumpUntil;
+using zentri_test::CallerIdScope;
+using zentri_test::DialogDriver;
+using zentri_test::PumpMessages;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// A record as a picture file stores it: the default presentations, a lens
+// circle in a 640 x 480 picture.
+CameraRecord PictureRecord(int lensType, const char* location) {
+    CameraRecord r{};
+    DefaultPTZPresentation1(&r);
+    DefaultPTZPresentation2(&r);
+    DefaultPTZPresentation3(&r);
+    SetPictureLensDefaults(&r, kWidth, kHeight, 4);
+    r.lensType = lensType;
+    r.viewMode360 = 4;
+    std::snprintf(r.location, sizeof r.location, "%s", location);
+    return r;
+}
+
+Bytes SnapshotBytesOf(const CameraRecord& record, int width = kWidth, int height = kHeight) {
+    Bytes bytes = MakeJpeg(MakeScene(width, height), JpegMakeOptions{});
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(record, trailer);
+    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    return bytes;
+}
+
+// The record as a file keeps it: no account, no owner, nothing to load.
+CameraRecord AsStored(CameraRecord r) {
+    std::memset(r.user, 0, sizeof r.user);
+    std::memset(r.password, 0, sizeof r.password);
+    SanitizeTrailerRecord(&r);
+    return r;
+}
+
+bool SameRecord(CameraRecord a, CameraRecord b) {
+    a.ownerView = b.ownerView = 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The visible output of a context, top-down 0x00RRGGBB.
+std::vector<uint32_t> OutputPixels(ViewContext* view, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = view->outputBits + static_cast<size_t>(view->outputHeight - 1 - y) * view->outputStride;
+        std::memcpy(&pixels[static_cast<size_t>(y) * width], row, static_cast<size_t>(width) * 4);
+    }
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+double MeanChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            sum += std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255));
+    return sum / (3.0 * static_cast<double>(a.size()));
+}
+
+void SetClientSize(HWND window, int width, int height) {
+    for (int round = 0; round < 3; ++round) {
+        RECT outer, client;
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &client);
+        SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
+                     height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    }
+}
+
+std::vector<std::string> ListEntries(HWND list) {
+    std::vector<std::string> entries;
+    const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[400] = "";
+        SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.emplace_back(text);
+    }
+    return entries;
+}
+
+class SnapWindowTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        // Snapshots go to a folder of the test's own, never the shared
+        // prefix's system drive.
+        std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", snapshots_.path().c_str());
+    }
+
+    void TearDown() override {
+        CoreInProcessTest::TearDown();
+        g_snapshotFolder[0] = '\0';
+        g_snapshotNotifyOwner = nullptr;
+    }
+
+    std::string SnapshotPath(const char* name) const { return snapshots_.File(name); }
+
+    std::string WriteSnapshot(const char* name, const CameraRecord& record) {
+        const std::string path = SnapshotPath(name);
+        EXPECT_TRUE(::WriteWholeFile(path, SnapshotBytesOf(record)));
+        return path;
+    }
+
+    // Opens the file in a new snapshot frame and waits until it shows.
+    HWND Open(const std::string& path, HWND owner = nullptr) {
+        HWND frame = Keep(OpenSnapshot(owner, path.c_str()));
+        EXPECT_TRUE(frame);
+        EXPECT_TRUE(PumpUntil([&] { return ViewOf(frame) && _stricmp(ViewOf(frame)->picturePath, path.c_str()) == 0; }))
+            << path;
+        return frame;
+    }
+
+    zentri_test::SettingsKeys keys_{{"Panorama", "SnapPos"}, {"Halvornik", "MouseInvert"}};
+    zentri_test::TempFolder snapshots_;
+};
+
+// ---- Snapshots of a live view ----
+
+class LiveSnapshotTest : public SnapWindowTest {
+protected:
+    void SetUp() override {
+        SnapWindowTest::SetUp();
+        ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+        host_ = MakeHost(0, 0, kWidth + 20, kHeight + 20);
+        camera_ = loopback::NewCamera("frames=0");
+        ASSERT_NE(camera_.id, 0);
+        CameraRecord record = LoopbackRecord(4, "Gate", camera_.port, 2);
+        record.viewMode360 = 4;
+        std::strcpy(record.user, "YWRtaW4=");
+        std::strcpy(record.password, "c2VjcmV0");
+        view_ = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, host_,
+                                     nullptr, g_moduleHandle, &record));
+        ASSERT_TRUE(view_);
+        ASSERT_TRUE(PumpUntil([&] { return HasFrame(view_); })) << "the camera's pictures arrive";
+    }
+
+    HWND host_ = nullptr;
+    HWND view_ = nullptr;
+    loopback::Camera camera_;
+};
+
+// The snapshot is written as a ".360" file of the view's picture with its
+// record (no account), shows like the view, and the file opens again with
+// the same record.
+TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
+    ViewContext* live = ViewOf(view_);
+    // The view keeps the picture it had while the test compares.
+    HoldCaptureThread(live);
+    const CameraRecord taken = live->record;
+    HWND frame = Keep(Snapshot(host_, live));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(g_snapshotFrameWindow, frame);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    ViewContext* still = ViewOf(frame);
+    ASSERT_TRUE(still && still->currentFrame);
+
+    ASSERT_EQ(snapshots_.FileCount(), 1);
+    const std::string path = still->picturePath;
+    const std::string file = path.substr(path.rfind('\\') + 1);
+    EXPECT_EQ(path.substr(0, path.rfind('\\')), snapshots_.path());
+    ASSERT_EQ(file.size(), 14u + 1 + 4 + 4) << file;
+    EXPECT_EQ(file.substr(14), "0Gate.360") << "view 0 at Gate";
+    CameraRecord stored{};
+    ASSERT_EQ(ReadSnapshotTrailer(nullptr, path.c_str(), &stored), 1);
+    EXPECT_TRUE(SameRecord(stored, AsStored(taken)));
+    EXPECT_EQ(stored.user[0], 0);
+    EXPECT_EQ(stored.password[0], 0);
+
+    // The list of the folder holds the new snapshot, selected.
+    HWND list = SnapshotListOf(frame);
+    ASSERT_TRUE(list);
+    const std::vector<std::string> entries = ListEntries(list);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(19), " 0 Gate");
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0);
+
+    // Of the same size, the still renders as the view does.
+    SetClientSize(frame, kWidth, kHeight);
+    ASSERT_EQ(still->outputWidth, kWidth);
+    ASSERT_EQ(still->outputHeight, kHeight);
+    UpdatePanorama(live);
+    const std::vector<uint32_t> liveOutput = OutputPixels(live, kWidth, kHeight);
+    const std::vector<uint32_t> stillOutput = OutputPixels(still, kWidth, kHeight);
+    ResumeCaptureThread(live);
+    int lit = 0;
+    for (uint32_t p : liveOutput) lit += p != 0;
+    EXPECT_GT(lit, kWidth * kHeight / 2) << "the view shows a picture";
+    EXPECT_EQ(liveOutput, stillOutput) << "the still is the view's picture, dewarped alike";
+
+    // What the frame paints is its output image (below the texts).
+    SetWindowPos(frame, HWND_TOPMOST, kWidth + 40, 0, 0, 0, SWP_NOSIZE);
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpMessages(50);
+    const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(frame, kWidth, kHeight);
+    ASSERT_EQ(painted.size(), stillOutput.size());
+    int mismatched = 0;
+    for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i) mismatched += painted[i] != stillOutput[i];
+    EXPECT_EQ(mismatched, 0);
+
+    // Reopened from the file: the same record, the same picture size.
+    HWND reopened = Open(path);
+    ViewContext* again = ViewOf(reopened);
+    EXPECT_TRUE(SameRecord(again->record, stored));
+    EXPECT_EQ(again->frameWidth, kWidth);
+    EXPECT_EQ(again->frameHeight, kHeight);
+    EXPECT_EQ(again->pictureMode, 0);
+    SetClientSize(reopened, kWidth, kHeight);
+    EXPECT_LT(MeanChannelDifference(liveOutput, OutputPixels(again, kWidth, kHeight)), 2.0)
+        << "the file's picture differs from the view's only by its JPEG coding";
+    EXPECT_EQ(snapshots_.FileCount(), 1) << "opening writes nothing";
+
+    // A second snapshot replaces the first frame.
+    HoldCaptureThread(live);
+    HWND second = Keep(Snapshot(host_, live));
+    ResumeCaptureThread(live);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(IsWindow(reopened)) << "the frame opened last is the remembered one";
+    EXPECT_TRUE(IsWindow(frame)) << "an older frame stays open, forgotten";
+}
+
+// The browser control's snapshots only show: no file, no list; and views
+// without a picture or that are stopping give no snapshot.
+TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAndStoppingViewsGiveNoSnapshot) {
+    {
+        CallerIdScope browser(kBrowserCallerId);
+        HWND frame = Keep(Snapshot(host_, ViewOf(view_)));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(GetWindow(frame, GW_OWNER), host_);
+        ViewContext* still = ViewOf(frame);
+        ASSERT_TRUE(still && still->currentFrame);
+        EXPECT_EQ(still->record.lensType, 2);
+        EXPECT_EQ(still->picturePath[0], 0);
+        EXPECT_EQ(still->viewMutex, nullptr);
+        EXPECT_EQ(SnapshotListOf(frame), nullptr);
+        PumpMessages(100);
+        EXPECT_EQ(snapshots_.FileCount(), 0);
+        DestroyWindow(frame);
+    }
+
+    ViewContext* empty = NewViewContext();
+    ViewContext* stopping = NewViewContext();
+    stopping->currentFrame = ViewOf(view_)->currentFrame;
+    stopping->stopRequest = 1;
+    EXPECT_EQ(Snapshot(host_, nullptr), nullptr);
+    EXPECT_EQ(Snapshot(host_, empty), nullptr);
+    EXPECT_EQ(Snapshot(host_, stopping), nullptr);
+    stopping->currentFrame = nullptr;
+    DeleteViewContext(empty);
+    DeleteViewContext(stopping);
+    EXPECT_EQ(snapshots_.FileCount(), 0);
+}
+
+// ---- Snapshot bytes from a browser ----
+
+TEST_F(SnapWindowTest, SnapshotBytesShowWithTheirRecordAndWriteNothing) {
+    CallerIdScope browser(kBrowserCallerId);
+    HWND window = Keep(CreateWindowExA(0, kSnapFrameClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                       nullptr, nullptr, g_moduleHandle, nullptr));
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(SnapshotListOf(window), nullptr);
+
+    CameraRecord gate = PictureRecord(3, "Gate");
+    std::strcpy(gate.user, "YWRtaW4=");
+    const Bytes valid = SnapshotBytesOf(gate);
+    const Bytes plain = MakeJpeg(MakeScene(320, 240), JpegMakeOptions{});
+    Bytes noPicture(5000, 0x11);
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(PictureRecord(5, "Roof"), trailer);
+    noPicture.insert(noPicture.end(), trailer, trailer + sizeof trailer);
+    const Bytes shortData(100, 0xFF);
+
+    const struct {
+        const char* name;
+        const Bytes& data;
+        int width;         // of the picture shown afterwards
+        int lensType;      // of the record afterwards
+        const char* location;
+    } cases[] = {
+        {"valid snapshot", valid, kWidth, 3, "Gate"},
+        {"a picture without trailer: the default record", plain, 320, 2, ""},
+        {"a trailer without a picture changes nothing", noPicture, 320, 2, ""},
+        {"short data changes nothing", shortData, 320, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageA(window, WM_SNAPFRAME_LOADDATA, c.data.size(), reinterpret_cast<LPARAM>(c.data.data()));
+        EXPECT_EQ(view->frameWidth, c.width);
+        EXPECT_EQ(view->record.lensType, c.lensType);
+        EXPECT_STREQ(view->record.location, c.location);
+        EXPECT_EQ(view->record.user[0], 0);
+    }
+    EXPECT_EQ(view->record.referenceHeight, 480) << "the default record of a picture";
+    EXPECT_EQ(view->record.sourceWidth, 320);
+    SendMessageA(window, WM_SNAPFRAME_LOADDATA, 0, reinterpret_cast<LPARAM>(valid.data()));
+    SendMessageA(window, WM_SNAPFRAME_LOADDATA, valid.size(), 0);
+    EXPECT_EQ(view->frameWidth, 320);
+    PumpMessages(50);
+    EXPECT_EQ(snapshots_.FileCount(), 0);
+}
+
+// ---- Commands ----
+
+TEST_F(SnapWindowTest, LensTypeCommandsAndSavingTheProperties) {
+    CameraRecord roof = PictureRecord(3, "Roof");
+    roof.fovHalf = 100;
+    roof.effectiveAngle = 50;
+    const std::string path = WriteSnapshot("201102231405093Roof.360", roof);
+    const size_t fileSize = ::ReadWholeFile(path).size();
+    HWND frame = Open(path);
+    ViewContext* view = ViewOf(frame);
+    ASSERT_TRUE(view->currentFrame);
+    EXPECT_EQ(view->record.lensType, 3);
+
+    // 2204 on a concave-mirror picture changes nothing, not even the engine.
+    const CameraRecord before = view->record;
+    const DewarpEngine* engine = view->engine;
+    SendMessageA(frame, WM_COMMAND, Z360_ID_LENS_CONCAVE, 0);
+    EXPECT_EQ(std::memcmp(&view->record, &before, sizeof before), 0);
+    EXPECT_EQ(view->engine, engine);
+
+    // 2305 always sets its angles again.
+    for (int round = 0; round < 2; ++round) {
+        SendMessageA(frame, WM_COMMAND, Z360_ID_LENS_FISHEYE_RING, 0);
+        EXPECT_EQ(view->record.lensType, 7);
+        EXPECT_EQ(view->record.fovHalf, 90);
+        EXPECT_EQ(view->record.effectiveAngle, 65);
+        view->record.fovHalf = 40;
+        view->record.effectiveAngle = 20;
+    }
+    SendMessageA(frame, WM_COMMAND, Z360_ID_LENS_FISHEYE_RING, 0);
+
+    // 2064 stores the record in the file's trailer and says so; without
+    // the file it says that it failed.
+    const auto save = [&](std::wstring* text, std::wstring* caption) {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            *text = DialogDriver::MessageText(box);
+            *caption = DialogDriver::Caption(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        SendMessageA(frame, WM_COMMAND, Z360_ID_SAVE_PICTURE_PROPS, 0);
+    };
+    std::wstring text, caption;
+    save(&text, &caption);
+    EXPECT_EQ(text, L"Save Panoramic Properties OK !");
+    EXPECT_EQ(caption, L"");
+    CameraRecord stored{};
+    ASSERT_EQ(ReadSnapshotTrailer(nullptr, path.c_str(), &stored), 1);
+    EXPECT_EQ(stored.lensType, 7);
+    EXPECT_EQ(stored.fovHalf, 90);
+    EXPECT_EQ(::ReadWholeFile(path).size(), fileSize) << "the trailer was replaced in place";
+
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    save(&text, &caption);
+    EXPECT_EQ(text, L"Save Panoramic Properties Fail !!!");
+    EXPECT_FALSE(zentri_test::FileExists(path)) << "nothing is made anew";
+
+    // 2068 hands out the window's own output image.
+    EXPECT_EQ(reinterpret_cast<HGLOBAL>(SendMessageA(frame, WM_COMMAND, ID_GETPICTUREDIB, 0)), view->outputImage);
+}
+
+// Before any picture arrives the window is black: its output image too, and
+// the zoom commands report that there is nothing to zoom.
+TEST_F(SnapWindowTest, AnEmptyWindowHandsOutABlackImage) {
+    HWND window = Keep(CreateWindowExA(0, kSnapFrameClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+                                       nullptr, g_moduleHandle, nullptr));
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    HGLOBAL image = reinterpret_cast<HGLOBAL>(SendMessageA(window, WM_COMMAND, ID_GETPICTUREDIB, 0));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image, view->outputImage);
+    int lit = 0;
+    for (uint32_t p : OutputPixels(view, view->outputWidth, view->outputHeight)) lit += p != 0;
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, 2020, 0), 1);
+    // A path without a file leaves it empty.
+    SendMessageA(window, WM_SNAPFRAME_OPENFILE, 0, reinterpret_cast<LPARAM>(SnapshotPath("none.360").c_str()));
+    EXPECT_EQ(view->currentFrame, nullptr);
+}
+
+// A file whose trailer loads but whose picture does not says so.
+TEST_F(SnapWindowTest, ABrokenSnapshotFileSaysSo) {
+    HWND window = Keep(CreateWindowExA(0, kSnapFrameClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+                                       nullptr, g_moduleHandle, nullptr));
+    Bytes broken(4000, 0x22);
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(PictureRecord(2, "Hall"), trailer);
+    broken.insert(broken.end(), trailer, trailer + sizeof trailer);
+    const std::string path = SnapshotPath("201102231405093Hall.360");
+    ASSERT_TRUE(::WriteWholeFile(path, broken));
+    std::wstring text;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        SendMessageA(window, WM_SNAPFRAME_OPENFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+    EXPECT_EQ(text, L"Bad Snapshot File !!!");
+    EXPECT_EQ(ViewOf(window)->currentFrame, nullptr);
+}
+
+// ---- The snapshot list, deleting, and the end of the frame ----
+
+TEST_F(SnapWindowTest, TheListOpensTheNewestAndDeletingMovesToTheOneBefore) {
+    const std::string yard = WriteSnapshot("201001010000001Yard.360", PictureRecord(2, "Yard"));
+    const std::string first = WriteSnapshot("201102231405090Gate.360", PictureRecord(3, "Gate"));
+    const std::string newest = WriteSnapshot("201102231405100Gate.360", PictureRecord(4, "Gate"));
+    WriteSnapshot("notes.360", PictureRecord(2, "x"));  // not a snapshot of a view
+    WriteSnapshot("old.3600", PictureRecord(2, "x"));
+
+    HWND owner = MakeHost(0, 0, 50, 50, false);
+    HWND frame = Keep(OpenSnapshot(owner, ""));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(PumpUntil([&] { return ViewOf(frame)->currentFrame != nullptr; }));
+    EXPECT_STREQ(ViewOf(frame)->picturePath, newest.c_str());
+    EXPECT_EQ(ViewOf(frame)->record.lensType, 4);
+    HWND list = SnapshotListOf(frame);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ListEntries(list), (std::vector<std::string>{"2010/01/01 00:00:00 1 Yard", "2011/02/23 14:05:09 0 Gate",
+                                                           "2011/02/23 14:05:10 0 Gate"}));
+
+    // Choosing an entry opens it.
+    SendMessageA(list, CB_SETCURSEL, 0, 0);
+    SendMessageA(list, WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), 0);
+    EXPECT_STREQ(ViewOf(frame)->picturePath, yard.c_str());
+
+    // Delete the newest: No keeps it, Yes deletes it and shows the one before.
+    SendMessageA(list, CB_SETCURSEL, 2, 0);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        std::wstring caption;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND box = d.WaitForWindow();
+                if (!box) return;
+                caption = DialogDriver::Caption(box);
+                DialogDriver::Press(box, answer);
+            });
+            SendMessageA(frame, WM_COMMAND, Z360_ID_DELETE_FILE, 0);
+        }
+        EXPECT_EQ(caption, L"???");
+        EXPECT_EQ(zentri_test::FileExists(newest), answer == IDNO);
+    }
+    EXPECT_EQ(ListEntries(list).size(), 2u);
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(PumpUntil([&] { return _stricmp(ViewOf(frame)->picturePath, first.c_str()) == 0; }));
+    EXPECT_EQ(ViewOf(frame)->record.lensType, 3);
+    EXPECT_EQ(g_deleteConfirmed, 1) << "no root password is set";
+
+    // A path given to OpenSnapshot may go right after the call.
+    char given[MAX_PATH];
+    std::snprintf(given, sizeof given, "%s", yard.c_str());
+    HWND second = Keep(OpenSnapshot(owner, given));
+    ASSERT_TRUE(second);
+    std::memset(given, 0, sizeof given);
+    ASSERT_TRUE(PumpUntil([&] { return ViewOf(second)->currentFrame != nullptr; }));
+    EXPECT_STREQ(ViewOf(second)->picturePath, yard.c_str());
+    EXPECT_EQ(g_deleteConfirmed, 0) << "each opening asks again";
+
+    // Only the remembered frame tells the owner that it closed; its context
+    // goes with it.
+    MSG message;
+    const uint32_t owned = ViewOf(second)->record.ownerView;
+    EXPECT_NE(OwnerViewContext(owned), nullptr);
+    DestroyWindow(frame);
+    EXPECT_FALSE(PeekMessageA(&message, owner, WM_SNAPFRAME_CLOSED, WM_SNAPFRAME_CLOSED, PM_REMOVE));
+    DestroyWindow(second);
+    EXPECT_TRUE(PeekMessageA(&message, owner, WM_SNAPFRAME_CLOSED, WM_SNAPFRAME_CLOSED, PM_REMOVE));
+    EXPECT_EQ(OwnerViewContext(owned), nullptr);
+    EXPECT_EQ(g_snapshotFrameWindow, nullptr);
+}
+
+// ---- Picture windows ----
+
+class PictureWindowTest : public SnapWindowTest {
+protected:
+    static LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        return DefFrameProcA(w, client_, m, wp, lp);
+    }
+
+    HWND MakeMdiClient() {
+        client_ = nullptr;
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = FrameProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "Zentri Test MDI Frame";
+        RegisterClassA(&wc);
+        HWND frame = Keep(CreateWindowExA(0, wc.lpszClassName, "utility", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
+                                          700, nullptr, nullptr, wc.hInstance, nullptr));
+        CLIENTCREATESTRUCT ccs{};
+        ccs.idFirstChild = 50000;
+        client_ = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 900, 700,
+                                  frame, nullptr, wc.hInstance, &ccs);
+        return client_;
+    }
+
+    static HWND client_;
+};
+HWND PictureWindowTest::client_ = nullptr;
+
+TEST_F(PictureWindowTest, PicturesOpenInMdiChildrenAndInTheViewer) {
+    CallerIdScope utility(kPictureUtilityCallerId);
+    const std::string path = folder_.File("roof.jpg");
+    ASSERT_TRUE(::WriteWholeFile(path, SnapshotBytesOf(PictureRecord(3, "Roof"))));
+
+    HWND client = MakeMdiClient();
+    ASSERT_TRUE(client);
+    HWND child = AppendPanoramicImage(client, path.c_str(), nullptr, 0);
+    ASSERT_TRUE(child);
+    char cls[64];
+    GetClassNameA(child, cls, sizeof cls);
+    EXPECT_STREQ(cls, kPictureChildClassName);
+    EXPECT_EQ(GetWindowLongA(child, kViewMdiChildLong), 1);
+    ViewContext* view = ViewOf(child);
+    ASSERT_TRUE(view && view->currentFrame);
+    EXPECT_EQ(view->pictureMode, 1);
+    EXPECT_STREQ(view->picturePath, path.c_str());
+    EXPECT_EQ(view->record.lensType, 3);
+    EXPECT_EQ(view->frameWidth, kWidth);
+    EXPECT_EQ(snapshots_.FileCount(), 0) << "a picture is no snapshot";
+    EXPECT_EQ(SnapshotListOf(child), nullptr);
+
+    // The viewer frame: one per process, its lens menu marks the lens.
+    HWND viewer = Keep(ShowPictureInViewer(OpenPictureFile(nullptr, path.c_str(), nullptr)));
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(IsPictureViewerFrame(viewer));
+    EXPECT_EQ(SnapshotListOf(viewer), nullptr);
+    EXPECT_EQ(ShowPictureInViewer(OpenPictureFile(nullptr, path.c_str(), nullptr)), viewer);
+    HMENU menu = GetMenu(viewer);
+    ASSERT_TRUE(menu);
+    HMENU lenses = GetSubMenu(menu, 2);
+    ASSERT_TRUE(lenses);
+    SendMessageA(viewer, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(lenses), 2);
+    EXPECT_TRUE(GetMenuState(lenses, Z360_ID_LENS_CONCAVE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(lenses, Z360_ID_LENS_CONVEX, MF_BYCOMMAND) & MF_GRAYED);
+
+    // Closing a picture window frees its context and tells no one.
+    const uint32_t owned = ViewOf(viewer)->record.ownerView;
+    DestroyWindow(viewer);
+    EXPECT_EQ(OwnerViewContext(owned), nullptr);
+    HWND next = Keep(ShowPictureInViewer(OpenPictureFile(nullptr, path.c_str(), nullptr)));
+    EXPECT_TRUE(IsWindow(next) && IsPictureViewerFrame(next)) << "a new viewer after the old one closed";
+}
+
+}  // namespace
