@@ -171,8 +171,8 @@ HWND AddPictureChild(HWND mdiClient, DibHandle image) {
 
 HWND OpenSnapshotViewer(ViewContext* block) {
     bool maximized = false;
-    HWND frame = CreateSnapFrameWindow("Panoramic Photo Image Viewer", Z360_MENU_PICTURE, g_viewerOwner, block,
-                                       &maximized);
+    HWND frame = CreateSnapFrameWindow(SnapFrameKind::PictureViewer, "Panoramic Photo Image Viewer",
+                                       Z360_MENU_PICTURE, g_viewerOwner, block, &maximized);
     if (!frame) return nullptr;
     SetPropA(frame, kPictureViewerProperty, reinterpret_cast<HANDLE>(1));
     g_viewerFrame = frame;

@@ -6,12 +6,17 @@
 
 RECT g_snapFrameRect = {};
 
-HWND CreateSnapFrameWindow(const char* caption, const char* menuName, HWND owner, void* parameter, bool* maximized) {
+HWND CreateSnapFrameWindow(SnapFrameKind kind, const char* caption, const char* menuName, HWND owner, void* parameter,
+                           bool* maximized) {
     SnapFramePlacement stored{};
     const bool read = ReadWindowPlacement(kSnapFramePlacementKey, &stored.left, &stored.top, &stored.width,
                                           &stored.height, &stored.maximized) == 1;
-    const SnapFramePlacement p =
-        FitSnapFramePlacement(read ? &stored : nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    SnapFramePlacement p = FitSnapFramePlacement(read ? &stored : nullptr, screenWidth, screenHeight);
+    const bool fallback =
+        !read || !FramePlacementFits(stored.left, stored.top, stored.width, stored.height, screenWidth, screenHeight);
+    if (fallback && kind == SnapFrameKind::Snapshot) p.top = screenHeight / 10;
     if (maximized) *maximized = p.maximized != 0;
     // Until the frame moves, its placement is the one it opens with.
     g_snapFrameRect = RECT{p.left, p.top, p.left + p.width, p.top + p.height};

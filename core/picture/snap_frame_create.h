@@ -20,8 +20,12 @@ inline bool IsPictureViewerFrame(HWND window) { return window && GetPropA(window
 extern RECT g_snapFrameRect;
 
 // Creates the frame hidden: the placement read from "SnapPos" when it fits
-// the screen, else the default one; popup style with the full frame,
+// the screen, else 3/4 x 4/5 of the screen, a tenth of that width from the
+// left and a tenth of that height (the snapshot frame: of the screen's
+// height) from the top; popup style with the full frame,
 // maximised when the placement says so; the language library's menu
 // `menuName` (none when it has no such menu); the core library as instance.
 // The frame's handle, or null. *maximized tells how to show it.
-HWND CreateSnapFrameWindow(const char* caption, const char* menuName, HWND owner, void* parameter, bool* maximized);
+enum class SnapFrameKind { Snapshot, PictureViewer };
+HWND CreateSnapFrameWindow(SnapFrameKind kind, const char* caption, const char* menuName, HWND owner, void* parameter,
+                           bool* maximized);

@@ -571,7 +571,8 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
     case WM_CREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         void* parameter = create->lpCreateParams;
-        if (!frame && parameter) parameter = reinterpret_cast<void*>(static_cast<const MDICREATESTRUCTA*>(parameter)->lParam);
+        if (!frame && parameter)
+            parameter = reinterpret_cast<void*>(static_cast<const MDICREATESTRUCTA*>(parameter)->lParam);
         return CreateSnapWindow(window, variant, static_cast<ViewContext*>(parameter));
     }
     case WM_DESTROY:

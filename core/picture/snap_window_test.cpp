@@ -241,7 +241,8 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
     const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(frame, kWidth, kHeight);
     ASSERT_EQ(painted.size(), stillOutput.size());
     int mismatched = 0;
-    for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i) mismatched += painted[i] != stillOutput[i];
+    for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i)
+        mismatched += painted[i] != stillOutput[i];
     EXPECT_EQ(mismatched, 0);
 
     // Reopened from the file: the same record, the same picture size.
@@ -267,7 +268,7 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
 
 // The browser control's snapshots only show: no file, no list; and views
 // without a picture or that are stopping give no snapshot.
-TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAndStoppingViewsGiveNoSnapshot) {
+TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAPackHostGreysPackingAndStoppingViewsGiveNone) {
     {
         CallerIdScope browser(kBrowserCallerId);
         HWND frame = Keep(Snapshot(host_, ViewOf(view_)));
@@ -284,6 +285,14 @@ TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAndStoppingViewsGiveNoSnapshot) {
         DestroyWindow(frame);
     }
 
+    // A host that packs snapshots itself has the frame's pack item grey.
+    g_packFlag = 1;
+    HWND packed = Keep(Snapshot(host_, ViewOf(view_)));
+    g_packFlag = 0;
+    ASSERT_TRUE(packed);
+    EXPECT_TRUE(GetMenuState(GetMenu(packed), Z360_ID_EXPORT_SNAPSHOT, MF_BYCOMMAND) & MF_GRAYED);
+    DestroyWindow(packed);
+
     ViewContext* empty = NewViewContext();
     ViewContext* stopping = NewViewContext();
     stopping->currentFrame = ViewOf(view_)->currentFrame;
@@ -294,7 +303,7 @@ TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAndStoppingViewsGiveNoSnapshot) {
     stopping->currentFrame = nullptr;
     DeleteViewContext(empty);
     DeleteViewContext(stopping);
-    EXPECT_EQ(snapshots_.FileCount(), 0);
+    EXPECT_EQ(snapshots_.FileCount(), 1) << "only the pack host's snapshot was written";
 }
 
 // ---- Snapshot bytes from a browser ----
@@ -378,6 +387,14 @@ TEST_F(SnapWindowTest, LensTypeCommandsAndSavingTheProperties) {
     }
     SendMessageA(frame, WM_COMMAND, Z360_ID_LENS_FISHEYE_RING, 0);
 
+    // A cancelled correction leaves the file and the view mode as they were.
+    const Bytes unchanged = ::ReadWholeFile(path);
+    SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    EXPECT_EQ(::ReadWholeFile(path), unchanged);
+    EXPECT_EQ(view->record.viewMode360, 4);
+    EXPECT_EQ(view->record.lensType, 7);
+    EXPECT_EQ(view->busy, 0);
+
     // 2064 stores the record in the file's trailer and says so; without
     // the file it says that it failed.
     const auto save = [&](std::wstring* text, std::wstring* caption) {
@@ -423,6 +440,18 @@ TEST_F(SnapWindowTest, AnEmptyWindowHandsOutABlackImage) {
     for (uint32_t p : OutputPixels(view, view->outputWidth, view->outputHeight)) lit += p != 0;
     EXPECT_EQ(lit, 0);
     EXPECT_EQ(SendMessageA(window, WM_COMMAND, 2020, 0), 1);
+
+    // 1080 turns the mouse direction round, writes it, and the menu shows it.
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1080, "Invert");
+    for (const int want : {1, 0}) {
+        SendMessageA(window, WM_COMMAND, 1080, 0);
+        EXPECT_EQ(g_mouseInvert, want);
+        EXPECT_EQ(zentri_test::GetKey("Halvornik", "MouseInvert"), want ? "1" : "0");
+        SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        EXPECT_EQ((GetMenuState(menu, 1080, MF_BYCOMMAND) & MF_CHECKED) != 0, want == 1);
+    }
+    DestroyMenu(menu);
     // A path without a file leaves it empty.
     SendMessageA(window, WM_SNAPFRAME_OPENFILE, 0, reinterpret_cast<LPARAM>(SnapshotPath("none.360").c_str()));
     EXPECT_EQ(view->currentFrame, nullptr);
@@ -450,6 +479,63 @@ TEST_F(SnapWindowTest, ABrokenSnapshotFileSaysSo) {
     }
     EXPECT_EQ(text, L"Bad Snapshot File !!!");
     EXPECT_EQ(ViewOf(window)->currentFrame, nullptr);
+}
+
+// ---- Placement ----
+
+// The frame opens where "SnapPos" says when that lies on the screen and is
+// at least 400 x 350; otherwise at 3/4 x 4/5 of the screen. Moving it
+// writes the new place; maximising keeps the place it comes back to.
+TEST_F(SnapWindowTest, TheFrameOpensAndIsKeptWhereSnapPosSays) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN);
+    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    // A tenth of the frame's width from the left, of the screen's height
+    // from the top.
+    const RECT fallback{sw * 3 / 4 / 10, sh / 10, sw * 3 / 4 / 10 + sw * 3 / 4, sh / 10 + sh * 4 / 5};
+    const struct {
+        const char* stored;
+        RECT want;
+        bool maximized;
+    } cases[] = {
+        {nullptr, fallback, false},
+        {"10 , 20 , 300 , 400 , 0", fallback, false},
+        {"10 , 20 , 800 , 349 , 0", fallback, false},
+        {"10 , 20 , 800 , 600 , 0", {10, 20, 810, 620}, false},
+        {"30 40 700 500 1", {30, 40, 730, 540}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        keys_.Clear();
+        if (c.stored) zentri_test::SetKey("Panorama", "SnapPos", c.stored);
+        HWND frame = Keep(OpenSnapshot(nullptr, ""));
+        ASSERT_TRUE(frame);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(frame, &placement);
+        const RECT& r = placement.rcNormalPosition;
+        EXPECT_EQ(r.left, c.want.left);
+        EXPECT_EQ(r.top, c.want.top);
+        EXPECT_EQ(r.right, c.want.right);
+        EXPECT_EQ(r.bottom, c.want.bottom);
+        EXPECT_EQ(IsZoomed(frame) != 0, c.maximized);
+        DestroyWindow(frame);
+    }
+
+    keys_.Clear();
+    HWND frame = Keep(OpenSnapshot(nullptr, ""));
+    SetWindowPos(frame, nullptr, 50, 60, 700, 500, SWP_NOZORDER);
+    EXPECT_EQ(zentri_test::GetKey("Panorama", "SnapPos"), "50 , 60 , 700 , 500 , 0");
+    ShowWindow(frame, SW_MAXIMIZE);
+    EXPECT_EQ(zentri_test::GetKey("Panorama", "SnapPos"), "50 , 60 , 700 , 500 , 1");
+    ShowWindow(frame, SW_RESTORE);
+    EXPECT_EQ(zentri_test::GetKey("Panorama", "SnapPos"), "50 , 60 , 700 , 500 , 0");
+
+    // With caller id 1 the frame's pack item is grey.
+    CallerIdScope player(1);
+    HWND second = Keep(OpenSnapshot(nullptr, ""));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(GetMenuState(GetMenu(second), Z360_ID_EXPORT_SNAPSHOT, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(GetMenu(frame), Z360_ID_EXPORT_SNAPSHOT, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 // ---- The snapshot list, deleting, and the end of the frame ----

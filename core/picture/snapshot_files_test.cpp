@@ -124,13 +124,13 @@ TEST(SnapshotNames, OtherNamesAndEntriesNameNoSnapshot) {
         EXPECT_FALSE(SnapshotListEntry(stem, out, sizeof out));
     }
     for (const char* entry : {"", "2011/02/23 14:05:09 3", "2011-02-23 14:05:09 3 Gate", "Gate",
-                              "2011/02/23 14:05:09 3 ..\\..\\evil", "2011/02/23 14:05:09 3 a/b", "2011/02/23 14:05:09 : x"}) {
+                              "2011/02/23 14:05:09 3 ..\\..\\evil", "2011/02/23 14:05:09 3 a/b",
+                              "2011/02/23 14:05:09 : x"}) {
         SCOPED_TRACE(entry);
         EXPECT_FALSE(SnapshotPathFromEntry(entry, kFolder, out, sizeof out));
     }
     EXPECT_TRUE(HasSnapshotExtension("201102231405093Gate.360"));
     EXPECT_TRUE(HasSnapshotExtension("X.360"));
-    EXPECT_TRUE(HasSnapshotExtension("x.360") && HasSnapshotExtension("y.360"));
     EXPECT_FALSE(HasSnapshotExtension(".360"));
     EXPECT_FALSE(HasSnapshotExtension("a.3600"));
     EXPECT_FALSE(HasSnapshotExtension("a.jpg"));

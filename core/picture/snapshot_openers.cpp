@@ -16,7 +16,8 @@
 namespace {
 
 HWND CreateSnapshotFrame(HWND owner, ViewContext* block, bool* maximized) {
-    return CreateSnapFrameWindow(LoadResStringA(Z360_IDS_SNAPSHOT_TITLE), Z360_MENU_SNAP, owner, block, maximized);
+    return CreateSnapFrameWindow(SnapFrameKind::Snapshot, LoadResStringA(Z360_IDS_SNAPSHOT_TITLE), Z360_MENU_SNAP,
+                                 owner, block, maximized);
 }
 
 void ShowFrame(HWND frame, bool maximized) {
