@@ -181,6 +181,12 @@ LRESULT CreateSnapWindow(HWND window, Variant variant, ViewContext* block) {
     RECT client;
     GetClientRect(window, &client);
     SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(view));
+    // A class of a host's own that keeps no room for the context gets no
+    // window rather than a context that nothing would free.
+    if (ViewOf(window) != view) {
+        DeleteViewContext(view);
+        return -1;
+    }
     if (!SetUpViewRendering(view, ViewSizesFor(client.right, client.bottom, true)))
         return FailCreation(window, view, wasActive);
     view->selectedSubView = 0;

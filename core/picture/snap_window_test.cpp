@@ -264,6 +264,14 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
     ASSERT_TRUE(second);
     EXPECT_FALSE(IsWindow(reopened)) << "the frame opened last is the remembered one";
     EXPECT_TRUE(IsWindow(frame)) << "an older frame stays open, forgotten";
+
+    // Every hold is let go, one release too many changes nothing, and the
+    // view goes on with the camera's pictures.
+    EXPECT_EQ(live->holdRequest, 0);
+    ResumeCaptureThread(live);
+    EXPECT_EQ(live->holdRequest, 0);
+    const DibHandle shown = live->currentFrame;
+    EXPECT_TRUE(PumpUntil([&] { return live->currentFrame != shown; }));
 }
 
 // The browser control's snapshots only show: no file, no list; and views
