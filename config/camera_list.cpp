@@ -140,7 +140,7 @@ int LoadCameraList(HWND dialog) {
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) {
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) {
         MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG), L"???", MB_ICONINFORMATION);
         return 0;
     }
@@ -182,7 +182,7 @@ void ScanHighestCameraId() {
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) return;
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return;
     g_cameraIdCounter = HighestCameraId(bytes);
 }
 
@@ -191,7 +191,7 @@ int NormalizeConfigFile() {
     ConfigStorePath(path, sizeof path);
     if (!StoreFileWritable(path)) return 0;
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreBytes + kStoreSlotSize) != StoreRead::Ok) return 0;
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
     switch (NormalizeStoreBytes(bytes)) {
         case NormalizeOutcome::Unchanged: return 1;
         case NormalizeOutcome::Unreadable: return 0;
@@ -227,6 +227,10 @@ INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                     return TRUE;
             }
             return FALSE;
+        case WM_DESTROY:
+            // Ended without Exit (its owner went away): the buffers still go.
+            FreeExportList(dialog);
+            return FALSE;
         default:
             return LightGreyDialogColor(message, wParam);
     }
@@ -240,9 +244,9 @@ extern "C" int __stdcall Configure(HWND owner) {
 
 extern "C" int __stdcall MyImport(const char* source, const char* target) {
     std::vector<uint8_t> from;
-    if (ReadStoreFile(source, &from, kMaxStoreBytes + kStoreSlotSize) != StoreRead::Ok) return 0;
+    if (ReadStoreFile(source, &from, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
     std::vector<uint8_t> into;
-    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreBytes + kStoreSlotSize);
+    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreFileBytes);
     if (targetRead == StoreRead::Ok) {
         if (!StoreFileWritable(target)) return 0;
     } else if (targetRead != StoreRead::Missing) {

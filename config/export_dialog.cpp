@@ -96,6 +96,9 @@ INT_PTR CALLBACK ExportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
                     return TRUE;
             }
             return FALSE;
+        case WM_DESTROY:
+            FreeExportList(dialog);  // already empty after Cancel
+            return FALSE;
         default:
             return LightGreyDialogColor(message, wParam);
     }

@@ -120,7 +120,7 @@ int HighestCameraId(const std::vector<uint8_t>& bytes) {
 
 NormalizeOutcome NormalizeStoreBytes(std::vector<uint8_t>& bytes) {
     if (bytes.size() <= sizeof(CameraRecord)) return NormalizeOutcome::Unchanged;
-    if (bytes.size() > kMaxStoreBytes + kStoreSlotSize) return NormalizeOutcome::Unreadable;
+    if (bytes.size() > kMaxStoreFileBytes) return NormalizeOutcome::Unreadable;
     const int n = CountedSlotCount(bytes.size());
     std::vector<CameraRecord> records;
     if (!ReadRecords(bytes, n, records)) return NormalizeOutcome::Unreadable;
@@ -161,7 +161,7 @@ ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<ui
     if (appended) *appended = 0;
     const int a = CountedSlotCount(source.size());
     if (a == 0) return ImportOutcome::EmptySource;
-    if (source.size() > kMaxStoreBytes + kStoreSlotSize || target.size() > kMaxStoreBytes + kStoreSlotSize)
+    if (source.size() > kMaxStoreFileBytes || target.size() > kMaxStoreFileBytes)
         return ImportOutcome::Unreadable;
     const int b = CountedSlotCount(target.size());
     std::vector<CameraRecord> present;
@@ -182,7 +182,7 @@ ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<ui
         if (!known) AppendSlot(added, &slot);
     }
     if (added.empty()) return ImportOutcome::NothingNew;
-    if (target.size() + added.size() > kMaxStoreBytes + kStoreSlotSize) return ImportOutcome::Unreadable;
+    if (target.size() + added.size() > kMaxStoreFileBytes) return ImportOutcome::Unreadable;
     // New slots start after the counted ones: a short last slot is filled
     // with zeros, bytes past it give way.
     target.resize(static_cast<size_t>(b) * kStoreSlotSize, 0);

@@ -16,6 +16,8 @@
 // pair of records.
 constexpr int kMaxStoreSlots = 10000;
 constexpr size_t kMaxStoreBytes = static_cast<size_t>(kMaxStoreSlots) * kStoreSlotSize;
+// The largest file read as a store: the slots and a short last one.
+constexpr size_t kMaxStoreFileBytes = kMaxStoreBytes + kStoreSlotSize;
 
 // Whole slots (file size / 3000): the list, the id scan and the export.
 inline int WholeSlotCount(size_t size) { return static_cast<int>(size / kStoreSlotSize); }

@@ -117,6 +117,9 @@ TEST(NormalizeTest, ShortAndBrokenStoresAreLeftAlone) {
     std::vector<uint8_t> same = bytes;
     EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unreadable);
     EXPECT_EQ(bytes, same);
+    // A store beyond the size that the library takes on.
+    bytes.assign(kMaxStoreFileBytes + 1, 0);
+    EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unreadable);
     // Bytes past the last counted slot stay.
     bytes = Store({{5, "A"}, {5, "A"}});
     bytes.insert(bytes.end(), {1, 2, 3});
