@@ -30,7 +30,7 @@ namespace {
 
 // Polls until the condition holds (what the dialog's thread does after a
 // modal window closes runs on after the window is gone).
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 10000) {
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = config_test::kWaitMs) {
     for (int waited = 0; waited < timeoutMs; waited += 20) {
         if (condition()) return true;
         Sleep(20);
@@ -42,6 +42,9 @@ using config_test::Camera;
 using config_test::LibraryFolder;
 using config_test::Slice;
 using config_test::StoreBytes;
+using config_test::kWaitMs;
+using config_test::SendTo;
+using config_test::SetItemText;
 using zentri_test::DialogDriver;
 
 class ConfigDialogsTest : public ::testing::Test {
@@ -76,15 +79,15 @@ protected:
         return text;
     }
     static LRESULT Send(HWND dialog, int id, UINT message, WPARAM w = 0, LPARAM l = 0) {
-        return DialogDriver::Send(GetDlgItem(dialog, id), message, w, l);
+        return SendTo(GetDlgItem(dialog, id), message, w, l);
     }
     // A notification from a list as the list itself sends it; handled when
     // this returns.
     static void Notify(HWND dialog, int id, int code) {
-        DialogDriver::Send(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+        SendTo(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     }
     // A button whose command opens no window, handled when this returns.
-    static void Click(HWND dialog, int id) { DialogDriver::Send(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Click(HWND dialog, int id) { SendTo(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static void SelectBrand(HWND dialog, const wchar_t* text) {
         const LRESULT at = SendMessageW(GetDlgItem(dialog, ZCFG_IDC_BRAND_LIST), LB_FINDSTRINGEXACT,
                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
@@ -100,12 +103,12 @@ protected:
     // Answers the next message box: checks its text and caption, presses a
     // button.
     static void Answer(DialogDriver& d, const std::wstring& text, const std::wstring& caption, int button) {
-        HWND box = d.WaitForWindow();
+        HWND box = d.WaitForWindow(kWaitMs);
         ASSERT_TRUE(box);
         EXPECT_EQ(DialogDriver::MessageText(box), text);
         EXPECT_EQ(DialogDriver::Caption(box), caption);
         DialogDriver::Press(box, button);
-        EXPECT_TRUE(DialogDriver::WaitClosed(box));
+        EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
     }
 
     HMODULE imageLibrary_ = nullptr;
@@ -118,56 +121,56 @@ TEST_F(ConfigDialogsTest, PickerOpensWithEveryModelAndFiltersByBrand) {
     int result = -2;
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             ASSERT_TRUE(IsWindowUnicode(dialog));
             HWND brands = GetDlgItem(dialog, ZCFG_IDC_BRAND_LIST);
             HWND models = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
             // 22 brand entries in the list's own order; the blanks put the
             // all-models entry first (selected) and " BV Security" second.
-            ASSERT_EQ(DialogDriver::Send(brands, LB_GETCOUNT, 0, 0), 22);
+            ASSERT_EQ(SendTo(brands, LB_GETCOUNT, 0, 0), 22);
             EXPECT_EQ(ListText(brands, 0), L"  List All");
             EXPECT_EQ(ListText(brands, 1), L" BV Security");
-            EXPECT_EQ(DialogDriver::Send(brands, LB_GETCURSEL, 0, 0), 0);
-            EXPECT_EQ(DialogDriver::Send(brands, LB_GETITEMHEIGHT, 0, 0), 34);
-            EXPECT_EQ(DialogDriver::Send(brands, LB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(&g_cameraBrands[0]));
+            EXPECT_EQ(SendTo(brands, LB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(SendTo(brands, LB_GETITEMHEIGHT, 0, 0), 34);
+            EXPECT_EQ(SendTo(brands, LB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(&g_cameraBrands[0]));
             // Brand 0 carries the language library's text while the picker runs.
             EXPECT_EQ(Text(g_cameraBrands[0].displayName), LibraryText(ZCFG_IDS_SHOW_ALL_MODELS));
 
             // Every model in catalogue order, row 0 selected.
-            ASSERT_EQ(DialogDriver::Send(models, LB_GETCOUNT, 0, 0), kCameraModelCount);
+            ASSERT_EQ(SendTo(models, LB_GETCOUNT, 0, 0), kCameraModelCount);
             for (int i = 0; i < kCameraModelCount; ++i) {
                 ASSERT_EQ(ListText(models, i), Text(g_cameraModels[i].name)) << i;
-                ASSERT_EQ(DialogDriver::Send(models, LB_GETITEMDATA, static_cast<WPARAM>(i), 0),
+                ASSERT_EQ(SendTo(models, LB_GETITEMDATA, static_cast<WPARAM>(i), 0),
                           reinterpret_cast<LRESULT>(&g_cameraModels[i]));
             }
-            EXPECT_EQ(DialogDriver::Send(models, LB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(SendTo(models, LB_GETCURSEL, 0, 0), 0);
 
             // Pelkar's rows are 0 to 13.
             SelectBrand(dialog, L"Pelkar");
-            ASSERT_EQ(DialogDriver::Send(models, LB_GETCOUNT, 0, 0), 14);
+            ASSERT_EQ(SendTo(models, LB_GETCOUNT, 0, 0), 14);
             for (int i = 0; i < 14; ++i) EXPECT_EQ(ListText(models, i), Text(g_cameraModels[i].name));
-            EXPECT_EQ(DialogDriver::Send(models, LB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(SendTo(models, LB_GETCURSEL, 0, 0), 0);
 
             // A model with a description shows it.
             SelectBrand(dialog, L"Global-View");
-            EXPECT_EQ(DialogDriver::Send(models, LB_GETCOUNT, 0, 0), 7);
+            EXPECT_EQ(SendTo(models, LB_GETCOUNT, 0, 0), 7);
             wchar_t description[200] = L"";
             GetDlgItemTextW(dialog, ZCFG_IDC_MODEL_TEXT, description, 200);
             EXPECT_STREQ(description, L"Global-View 2 Mega 1600 X 1200 MJPEG");
 
             // A brand without models empties the list; OK then does nothing.
             SelectBrand(dialog, L" BV Security");
-            EXPECT_EQ(DialogDriver::Send(models, LB_GETCOUNT, 0, 0), 0);
+            EXPECT_EQ(SendTo(models, LB_GETCOUNT, 0, 0), 0);
             Click(dialog, IDOK);
             EXPECT_TRUE(IsWindow(dialog));
 
             // A double click on a model ends the picker with its row.
             SelectBrand(dialog, L"AXIS");
-            ASSERT_EQ(DialogDriver::Send(models, LB_GETCOUNT, 0, 0), 9);
+            ASSERT_EQ(SendTo(models, LB_GETCOUNT, 0, 0), 9);
             Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 3);  // "AXIS HDTV 1080P(1920X1080)(JPEG)"
             Notify(dialog, ZCFG_IDC_CAMERA_LIST, LBN_DBLCLK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         result = RunModelPicker(nullptr);
     }
@@ -185,11 +188,11 @@ TEST_F(ConfigDialogsTest, PickerCancelAndOk) {
         int result = -2;
         {
             DialogDriver driver([&](DialogDriver& d) {
-                HWND dialog = d.WaitForWindow();
+                HWND dialog = d.WaitForWindow(kWaitMs);
                 ASSERT_TRUE(dialog);
                 Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, static_cast<WPARAM>(c.select));
                 DialogDriver::Press(dialog, c.button);
-                EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+                EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
             });
             result = RunModelPicker(nullptr);
         }
@@ -214,7 +217,7 @@ struct PropsView {
 int RunProps(PropsView* view, const std::function<void(DialogDriver&, HWND)>& act) {
     int result = -2;
     DialogDriver driver([&](DialogDriver& d) {
-        HWND dialog = d.WaitForWindow();
+        HWND dialog = d.WaitForWindow(kWaitMs);
         ASSERT_TRUE(dialog);
         char text[100];
         view->videoPortEnabled = IsWindowEnabled(GetDlgItem(dialog, ZCFG_IDC_VIDEO_PORT)) &&
@@ -222,10 +225,10 @@ int RunProps(PropsView* view, const std::function<void(DialogDriver&, HWND)>& ac
         GetDlgItemTextA(dialog, ZCFG_IDC_VIDEO_PORT, text, sizeof text);
         view->videoPort = text;
         HWND combo = GetDlgItem(dialog, ZCFG_IDC_LENS_TYPE);
-        const LRESULT count = DialogDriver::Send(combo, CB_GETCOUNT, 0, 0);
+        const LRESULT count = SendTo(combo, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
-            view->lensEntries.push_back(static_cast<int>(DialogDriver::Send(combo, CB_GETITEMDATA, i, 0)));
-        const LRESULT sel = DialogDriver::Send(combo, CB_GETCURSEL, 0, 0);
+            view->lensEntries.push_back(static_cast<int>(SendTo(combo, CB_GETITEMDATA, i, 0)));
+        const LRESULT sel = SendTo(combo, CB_GETCURSEL, 0, 0);
         view->selectedLens = sel == CB_ERR ? -1 : view->lensEntries[static_cast<size_t>(sel)];
         GetDlgItemTextA(dialog, ZCFG_IDC_DELAY_TEXT, text, sizeof text);
         view->delay = text;
@@ -239,7 +242,7 @@ int RunProps(PropsView* view, const std::function<void(DialogDriver&, HWND)>& ac
         view->password = text;
         GetDlgItemTextA(dialog, ZCFG_IDC_MAC, text, sizeof text);
         view->mac = text;
-        view->accountLimit = static_cast<int>(DialogDriver::Send(GetDlgItem(dialog, ZCFG_IDC_ACCOUNT), EM_GETLIMITTEXT, 0, 0));
+        view->accountLimit = static_cast<int>(SendTo(GetDlgItem(dialog, ZCFG_IDC_ACCOUNT), EM_GETLIMITTEXT, 0, 0));
         act(d, dialog);
     });
     result = RunCameraProperties(nullptr);
@@ -248,14 +251,14 @@ int RunProps(PropsView* view, const std::function<void(DialogDriver&, HWND)>& ac
 
 void PressOk(DialogDriver&, HWND dialog) {
     DialogDriver::Press(dialog, IDOK);
-    EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+    EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
 }
 
 void SelectLens(HWND dialog, int entry) {
     HWND combo = GetDlgItem(dialog, ZCFG_IDC_LENS_TYPE);
-    const LRESULT count = DialogDriver::Send(combo, CB_GETCOUNT, 0, 0);
+    const LRESULT count = SendTo(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
-        if (DialogDriver::Send(combo, CB_GETITEMDATA, i, 0) == entry) DialogDriver::Send(combo, CB_SETCURSEL, i, 0);
+        if (SendTo(combo, CB_GETITEMDATA, i, 0) == entry) SendTo(combo, CB_SETCURSEL, i, 0);
 }
 
 CameraRecord NewRecordOfRow(int row) {
@@ -367,17 +370,17 @@ TEST_F(ConfigDialogsTest, PropertiesTextsAndChecks) {
     const std::wstring badName = LibraryText(ZCFG_IDS_BAD_NAME);
     EXPECT_EQ(RunProps(&view,
                        [&](DialogDriver& d, HWND dialog) {
-                           DialogDriver::SetText(dialog, ZCFG_IDC_HOST, "10.1.2.3");
-                           DialogDriver::SetText(dialog, ZCFG_IDC_HTTP_PORT, "abc");
-                           DialogDriver::SetText(dialog, ZCFG_IDC_PASSWORD, "secret");
-                           DialogDriver::SetText(dialog, ZCFG_IDC_MAC, "a1b2c3d4e5f6");
+                           SetItemText(dialog, ZCFG_IDC_HOST, "10.1.2.3");
+                           SetItemText(dialog, ZCFG_IDC_HTTP_PORT, "abc");
+                           SetItemText(dialog, ZCFG_IDC_PASSWORD, "secret");
+                           SetItemText(dialog, ZCFG_IDC_MAC, "a1b2c3d4e5f6");
                            // A name that cannot be part of a file name is refused.
-                           DialogDriver::SetText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate\\West");
+                           SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate\\West");
                            DialogDriver::Press(dialog, IDOK);
                            Answer(d, badName, L"Gate\\West", IDOK);
                            EXPECT_TRUE(IsWindow(dialog));
                            EXPECT_EQ(ItemText(dialog, ZCFG_IDC_MAC), "a1:b2:c3:d4:e5:f6");
-                           DialogDriver::SetText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate West");
+                           SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate West");
                            PressOk(d, dialog);
                        }),
               1);
@@ -402,15 +405,15 @@ TEST_F(ConfigDialogsTest, PropertiesTextsAndChecks) {
     view = {};
     EXPECT_EQ(RunProps(&view,
                        [&](DialogDriver& d, HWND dialog) {
-                           DialogDriver::SetText(dialog, ZCFG_IDC_MAC, "a1b2c3d4e5f60");
-                           DialogDriver::SetText(dialog, ZCFG_IDC_ACCOUNT, "operator12345");
+                           SetItemText(dialog, ZCFG_IDC_MAC, "a1b2c3d4e5f60");
+                           SetItemText(dialog, ZCFG_IDC_ACCOUNT, "operator12345");
                            DialogDriver::Press(dialog, IDOK);
-                           HWND box = d.WaitForWindow();
+                           HWND box = d.WaitForWindow(kWaitMs);
                            ASSERT_TRUE(box);
                            DialogDriver::Press(box, IDOK);
-                           EXPECT_TRUE(DialogDriver::WaitClosed(box));
+                           EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
                            EXPECT_TRUE(IsWindow(dialog));
-                           DialogDriver::SetText(dialog, ZCFG_IDC_ACCOUNT, "operator1234");
+                           SetItemText(dialog, ZCFG_IDC_ACCOUNT, "operator1234");
                            PressOk(d, dialog);
                        }),
               1);
@@ -429,14 +432,14 @@ TEST_F(ConfigDialogsTest, PropertiesDelaySpinAndCancel) {
                            // The spin's step notifications show the delay; the
                            // release (0) stores it.
                            HWND spin = GetDlgItem(dialog, ZCFG_IDC_DELAY_SPIN);
-                           DialogDriver::Send(spin, WM_SPIN_SETVALUE, 73, 0);
-                           DialogDriver::Send(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 73);
+                           SendTo(spin, WM_SPIN_SETVALUE, 73, 0);
+                           SendTo(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 73);
                            EXPECT_EQ(ItemText(dialog, ZCFG_IDC_DELAY_TEXT), "0.73");
                            EXPECT_EQ(g_currentRecord.frameDelay, 500);
-                           DialogDriver::Send(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 0);
+                           SendTo(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 0);
                            EXPECT_EQ(g_currentRecord.frameDelay, 730);
                            DialogDriver::Press(dialog, IDCANCEL);
-                           EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+                           EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
                        }),
               0);
     EXPECT_EQ(view.delay, "0.50");
@@ -452,14 +455,14 @@ TEST_F(ConfigDialogsTest, ModifyConfigCancelLeavesTheRecord) {
     int result = -2;
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
-            DialogDriver::Send(GetDlgItem(dialog, ZCFG_IDC_DELAY_SPIN), WM_SPIN_SETVALUE, 40, 0);
-            DialogDriver::Send(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 0);
+            SendTo(GetDlgItem(dialog, ZCFG_IDC_DELAY_SPIN), WM_SPIN_SETVALUE, 40, 0);
+            SendTo(dialog, WM_COMMAND, ZCFG_IDC_DELAY_SPIN, 0);
             EXPECT_EQ(g_currentRecord.frameDelay, 400);
-            DialogDriver::SetText(dialog, ZCFG_IDC_CAMERA_NAME, "Changed");
+            SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Changed");
             DialogDriver::Press(dialog, IDCANCEL);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         result = ModifyConfig(nullptr, &mine);
     }
@@ -468,9 +471,9 @@ TEST_F(ConfigDialogsTest, ModifyConfigCancelLeavesTheRecord) {
 
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
-            DialogDriver::SetText(dialog, ZCFG_IDC_CAMERA_NAME, "Changed");
+            SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Changed");
             PressOk(d, dialog);
         });
         result = ModifyConfig(nullptr, &mine);
@@ -484,13 +487,13 @@ TEST_F(ConfigDialogsTest, ConfigureCctvBuildsANewCameraFromTheChosenModel) {
     CameraRecord* result = nullptr;
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND picker = d.WaitForWindow();
+            HWND picker = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(picker);
-            DialogDriver::Send(GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 97, 0);  // DynaColor
+            SendTo(GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 97, 0);  // DynaColor
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_CAMERA_LIST, LBN_DBLCLK),
                          reinterpret_cast<LPARAM>(GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST)));
-            EXPECT_TRUE(DialogDriver::WaitClosed(picker));
-            HWND props = d.WaitForWindow();
+            EXPECT_TRUE(DialogDriver::WaitClosed(picker, kWaitMs));
+            HWND props = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(props);
             EXPECT_EQ(ItemText(props, ZCFG_IDC_ALIAS), "DynaColor Mega Camera(MJPEG)");
             EXPECT_EQ(ItemText(props, ZCFG_IDC_HTTP_PORT), "80");
@@ -516,7 +519,7 @@ TEST_F(ConfigDialogsTest, ConfigureCctvBuildsANewCameraFromTheChosenModel) {
     // Cancel in the picker: nothing, and the list is not marked.
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND picker = d.WaitForWindow();
+            HWND picker = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(picker);
             DialogDriver::Press(picker, IDCANCEL);
         });
@@ -535,19 +538,19 @@ TEST_F(ConfigDialogsTest, NewConfigurationSizes) {
         CameraRecord* result = nullptr;
         {
             DialogDriver driver([&](DialogDriver& d) {
-                HWND dialog = d.WaitForWindow();
+                HWND dialog = d.WaitForWindow(kWaitMs);
                 ASSERT_TRUE(dialog);
                 EXPECT_EQ(ItemText(dialog, ZCFG_IDC_IMAGE_WIDTH), "1280");
                 EXPECT_EQ(ItemText(dialog, ZCFG_IDC_IMAGE_HEIGHT), "1024");
                 EXPECT_EQ(ItemText(dialog, ZCFG_IDC_NEW_NAME), "New Camera");
-                DialogDriver::SetText(dialog, ZCFG_IDC_IMAGE_WIDTH, c.width);
-                DialogDriver::SetText(dialog, ZCFG_IDC_IMAGE_HEIGHT, c.height);
+                SetItemText(dialog, ZCFG_IDC_IMAGE_WIDTH, c.width);
+                SetItemText(dialog, ZCFG_IDC_IMAGE_HEIGHT, c.height);
                 DialogDriver::Press(dialog, IDOK);
                 if (!c.accepted) {
                     Answer(d, L"Bad Image Width or Image Height!!", L"", IDOK);
                     DialogDriver::Press(dialog, IDCANCEL);
                 }
-                EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+                EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
             });
             result = DialogConfigure(nullptr);
         }
@@ -557,12 +560,12 @@ TEST_F(ConfigDialogsTest, NewConfigurationSizes) {
     CameraRecord* result = nullptr;
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             HWND combo = GetDlgItem(dialog, ZCFG_IDC_NEW_LENS_TYPE);
-            EXPECT_EQ(DialogDriver::Send(combo, CB_GETCOUNT, 0, 0), 9);
-            EXPECT_EQ(DialogDriver::Send(combo, CB_GETITEMDATA, DialogDriver::Send(combo, CB_GETCURSEL, 0, 0), 0), 2);
-            DialogDriver::Send(combo, CB_SETCURSEL, 2, 0);  // 102
+            EXPECT_EQ(SendTo(combo, CB_GETCOUNT, 0, 0), 9);
+            EXPECT_EQ(SendTo(combo, CB_GETITEMDATA, SendTo(combo, CB_GETCURSEL, 0, 0), 0), 2);
+            SendTo(combo, CB_SETCURSEL, 2, 0);  // 102
             PressOk(d, dialog);
         });
         result = DialogConfigure(nullptr);
@@ -586,10 +589,10 @@ int RunList() { return static_cast<int>(Configure(nullptr)); }
 std::vector<std::string> ListNames(HWND dialog) {
     std::vector<std::string> names;
     HWND list = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
-    const LRESULT n = DialogDriver::Send(list, LB_GETCOUNT, 0, 0);
+    const LRESULT n = SendTo(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
         char text[100] = "";
-        DialogDriver::Send(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        SendTo(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
         names.push_back(text);
     }
     return names;
@@ -601,13 +604,13 @@ TEST_F(ConfigDialogsTest, ListSaveMakesNamesUniqueAndKeepsSlots) {
     int result = -2;
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             EXPECT_EQ(ListNames(dialog), (std::vector<std::string>{"Gate", "Gate", "Gate"}));
             EXPECT_EQ(Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETCURSEL), 2);
             Click(dialog, ZCFG_IDC_SAVE);
             DialogDriver::Press(dialog, ZCFG_IDC_EXIT);  // saved: no question
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         result = RunList();
     }
@@ -631,14 +634,14 @@ TEST_F(ConfigDialogsTest, ListEditMovesTheCameraToTheEndAndDeleteRemoves) {
     ASSERT_TRUE(folder_->WriteStore(store));
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
             DialogDriver::Press(dialog, ZCFG_IDC_PROPERTIES);
-            HWND props = d.WaitForWindow();
+            HWND props = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(props);
             EXPECT_EQ(ItemText(props, ZCFG_IDC_CAMERA_NAME), "Gate");
-            DialogDriver::SetText(props, ZCFG_IDC_CAMERA_NAME, "Gate North");
+            SetItemText(props, ZCFG_IDC_CAMERA_NAME, "Gate North");
             PressOk(d, props);
             EXPECT_TRUE(Eventually([&] {
                 return ListNames(dialog) == std::vector<std::string>{"Yard", "Roof", "Gate North"};
@@ -651,7 +654,7 @@ TEST_F(ConfigDialogsTest, ListEditMovesTheCameraToTheEndAndDeleteRemoves) {
             // Leaving asks whether to save.
             DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
             Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDYES);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         EXPECT_EQ(RunList(), 1);
     }
@@ -669,15 +672,15 @@ TEST_F(ConfigDialogsTest, ListNewCameraGetsTheNextIdAndTheRowsPort) {
     ASSERT_TRUE(folder_->WriteStore(StoreBytes({{7, "Gate"}, {3, "Yard"}})));
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             DialogDriver::Press(dialog, ZCFG_IDC_NEW);
-            HWND picker = d.WaitForWindow();
+            HWND picker = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(picker);
-            DialogDriver::Send(GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 98, 0);
+            SendTo(GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 98, 0);
             DialogDriver::Press(picker, IDOK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(picker));
-            HWND props = d.WaitForWindow();
+            EXPECT_TRUE(DialogDriver::WaitClosed(picker, kWaitMs));
+            HWND props = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(props);
             EXPECT_EQ(ItemText(props, ZCFG_IDC_HTTP_PORT), "8008");
             PressOk(d, props);
@@ -687,16 +690,16 @@ TEST_F(ConfigDialogsTest, ListNewCameraGetsTheNextIdAndTheRowsPort) {
             }));
             // Cancel in the properties adds nothing (but the list counts as changed).
             DialogDriver::Press(dialog, ZCFG_IDC_NEW);
-            picker = d.WaitForWindow();
+            picker = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(picker);
             DialogDriver::Press(picker, IDOK);
-            props = d.WaitForWindow();
+            props = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(props);
             DialogDriver::Press(props, IDCANCEL);
-            EXPECT_TRUE(DialogDriver::WaitClosed(props));
+            EXPECT_TRUE(DialogDriver::WaitClosed(props, kWaitMs));
             DialogDriver::Press(dialog, ZCFG_IDC_SAVE);  // queued behind the end of New
             DialogDriver::Press(dialog, IDCANCEL);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         EXPECT_EQ(RunList(), 1);
     }
@@ -720,7 +723,7 @@ TEST_F(ConfigDialogsTest, ListOnAReadOnlyStoreReportsAndKeepsEverything) {
     const std::wstring failed = LibraryText(ZCFG_IDS_NO_CONFIG_FOUND);
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
             Click(dialog, ZCFG_IDC_DELETE);
@@ -736,7 +739,7 @@ TEST_F(ConfigDialogsTest, ListOnAReadOnlyStoreReportsAndKeepsEverything) {
             // Leaving without saving.
             DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
             Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDNO);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         EXPECT_EQ(RunList(), 1);
     }
@@ -749,11 +752,11 @@ TEST_F(ConfigDialogsTest, ListWithoutStore) {
     {
         DialogDriver driver([&](DialogDriver& d) {
             Answer(d, LibraryText(ZCFG_IDS_NO_CONFIG), L"???", IDOK);
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             EXPECT_TRUE(ListNames(dialog).empty());
             DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         EXPECT_EQ(RunList(), 1);
     }
@@ -769,11 +772,11 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
     int result = -2;
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow();
+            HWND dialog = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(dialog);
             EXPECT_EQ(ItemText(dialog, ZCFG_IDC_EXPORT_TARGET), "C:\\Config.ure");
             EXPECT_EQ(Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETSELCOUNT), 0);
-            DialogDriver::SetText(dialog, ZCFG_IDC_EXPORT_TARGET, target.c_str());
+            SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, target.c_str());
             // Nothing chosen: text 1022, nothing written.
             DialogDriver::Press(dialog, IDOK);
             Answer(d, LibraryText(ZCFG_IDS_NONE_SELECTED), L"", IDOK);
@@ -795,7 +798,7 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
             Answer(d, LibraryText(ZCFG_IDS_EXPORT_FAILED), L"", IDOK);
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
             DialogDriver::Press(dialog, IDCANCEL);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
         });
         result = MyExport(nullptr);
     }

@@ -11,12 +11,16 @@
 #include "core/dvr/dvr_list.h"
 #include "core/view/camera_record.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
+#include "config/config_test_support.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
 
+using config_test::kWaitMs;
+using config_test::SendTo;
+using config_test::SetItemText;
 using zentri_test::DialogDriver;
 
 std::string ProgramFolder() {
@@ -60,7 +64,7 @@ protected:
     CameraRecord* NewCamera(int row, std::vector<uint32_t>* brandPixels = nullptr) {
         CameraRecord* result = nullptr;
         DialogDriver driver([&](DialogDriver& d) {
-            HWND picker = d.WaitForWindow();
+            HWND picker = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(picker);
             HWND brands = GetDlgItem(picker, ZCFG_IDC_BRAND_LIST);
             if (brandPixels) {
@@ -69,13 +73,13 @@ protected:
                 *brandPixels = zentri_test::ReadWindowPixels(brands, 100, 34);
             }
             HWND models = GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST);
-            DialogDriver::Send(models, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            SendTo(models, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_CAMERA_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(models));
-            EXPECT_TRUE(DialogDriver::WaitClosed(picker));
-            HWND props = d.WaitForWindow();
+            EXPECT_TRUE(DialogDriver::WaitClosed(picker, kWaitMs));
+            HWND props = d.WaitForWindow(kWaitMs);
             ASSERT_TRUE(props);
             DialogDriver::Press(props, IDOK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(props));
+            EXPECT_TRUE(DialogDriver::WaitClosed(props, kWaitMs));
         });
         result = Export<ConfigureCctvFn>("ConfigureCCTV")(nullptr);
         return result;

@@ -17,6 +17,20 @@
 
 namespace config_test {
 
+// Bounds of the tests' waits on the dialogs' thread: generous, as the
+// machine may be busy; the dialogs themselves answer at once.
+constexpr int kWaitMs = 30000;
+
+inline LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kWaitMs, &result);
+    return static_cast<LRESULT>(result);
+}
+
+inline void SetItemText(HWND dialog, int id, const char* text) {
+    SendTo(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
 struct Camera {
     int id;
     const char* name;
