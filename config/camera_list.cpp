@@ -1,0 +1,268 @@
+// The camera list "Configure" over "Config.ure": new cameras from the
+// catalogue, deletion, properties and saving; the store-wide rules that run
+// after every save and import; the import export.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "config/camera_catalogue.h"
+#include "config/config_dialogs.h"
+#include "config/config_exports.h"
+#include "config/config_state.h"
+#include "config/store_file.h"
+#include "config/store_rules.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/dialog_colors.h"
+#include "core/view/record_defaults.h"
+#include "core/view/record_text.h"
+#include "resources/zentriconfigure/zentriconfigure_ids.h"
+
+namespace {
+
+HWND CameraList(HWND dialog) { return GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST); }
+
+uint8_t* EntryBuffer(HWND list, LRESULT at) {
+    const LRESULT data = SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<uint8_t*>(data);
+}
+
+// Appends an entry named by the record's location and owning buffer.
+LRESULT AddEntry(HWND list, const CameraRecord& record, uint8_t* buffer) {
+    char name[sizeof record.location + 1];
+    CopyFieldText(name, sizeof name, record.location, sizeof record.location);
+    const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buffer));
+    return at;
+}
+
+void ShowEntry(HWND list, LRESULT at) {
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+}
+
+// The list's slots in list order, made unique, in place of "Config.ure".
+// Entries without a buffer are skipped.
+bool SaveCameraList(HWND dialog) {
+    HWND list = CameraList(dialog);
+    std::vector<uint8_t> bytes;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (const uint8_t* buffer = EntryBuffer(list, i)) AppendSlot(bytes, buffer);
+    NormalizeStoreBytes(bytes);
+    char path[MAX_PATH];
+    ConfigStorePath(path, sizeof path);
+    if (ReplaceStoreFile(path, bytes.data(), bytes.size())) return true;
+    MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG_FOUND), L"", MB_ICONINFORMATION);
+    return false;
+}
+
+void NewCamera(HWND dialog) {
+    std::memset(&g_currentRecord, 0, sizeof g_currentRecord);
+    const int row = RunModelPicker(dialog);
+    if (row < 0 || row >= kCameraModelCount) return;
+    g_listModified = true;
+    g_currentRecord = *DefaultCameraRecord();
+    ScanHighestCameraId();
+    NextCameraId(&g_currentRecord);
+    const CameraModel& model = g_cameraModels[row];
+    g_chosenTypeCode = model.typeCode;
+    ApplyCatalogueRow(&g_currentRecord, model, true);
+    DefaultPTZPresentation1(&g_currentRecord);
+    DefaultPTZPresentation2(&g_currentRecord);
+    DefaultPTZPresentation3(&g_currentRecord);
+    g_newRecordMode = true;
+    if (RunCameraProperties(dialog) < 1) return;
+    // The buffer comes first: an entry never points at nothing.
+    auto* buffer = static_cast<uint8_t*>(std::calloc(1, kStoreSlotSize));
+    if (!buffer) return;
+    std::memcpy(buffer, &g_currentRecord, sizeof g_currentRecord);
+    HWND list = CameraList(dialog);
+    const LRESULT at = AddEntry(list, g_currentRecord, buffer);
+    if (at < 0) {
+        std::free(buffer);
+        return;
+    }
+    ShowEntry(list, at);
+}
+
+void DeleteCamera(HWND dialog) {
+    g_listModified = true;
+    HWND list = CameraList(dialog);
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR) return;
+    std::free(EntryBuffer(list, at));
+    SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+}
+
+// An edited camera moves to the end of the list, and so to the last slot
+// when the list is saved.
+void EditCamera(HWND dialog) {
+    HWND list = CameraList(dialog);
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR) return;
+    g_listModified = true;
+    g_newRecordMode = false;
+    uint8_t* buffer = EntryBuffer(list, at);
+    if (!buffer) {
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_ENTRY_DATA), nullptr, MB_ICONERROR);
+        return;
+    }
+    std::memcpy(&g_currentRecord, buffer, sizeof g_currentRecord);
+    g_chosenTypeCode = g_currentRecord.cameraType;
+    if (RunCameraProperties(dialog) <= 0) return;
+    SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+    std::memcpy(buffer, &g_currentRecord, sizeof g_currentRecord);
+    const LRESULT moved = AddEntry(list, g_currentRecord, buffer);
+    if (moved < 0) {
+        std::free(buffer);
+        return;
+    }
+    ShowEntry(list, moved);
+}
+
+// Exit, and OK or Cancel from the keyboard or the close box. A save that
+// fails keeps the dialog open: the changes are still in the list.
+void CloseCameraList(HWND dialog) {
+    if (g_listModified &&
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_SAVE_CHANGES), L"Query", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (!SaveCameraList(dialog)) return;
+        g_listModified = false;
+    }
+    FreeCameraList(dialog);
+    EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+int LoadCameraList(HWND dialog) {
+    char path[MAX_PATH];
+    ConfigStorePath(path, sizeof path);
+    std::vector<uint8_t> bytes;
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) {
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG), L"???", MB_ICONINFORMATION);
+        return 0;
+    }
+    g_cameraIdCounter = 0;
+    HWND list = CameraList(dialog);
+    const int n = WholeSlotCount(bytes.size());
+    for (int i = 0; i < n; ++i) {
+        auto* buffer = static_cast<uint8_t*>(std::calloc(1, kStoreSlotSize));
+        if (!buffer) return 0;
+        std::memcpy(buffer, bytes.data() + static_cast<size_t>(i) * kStoreSlotSize, kStoreSlotSize);
+        CameraRecord record;
+        std::memcpy(&record, buffer, sizeof record);
+        if (record.cameraId > g_cameraIdCounter) g_cameraIdCounter = record.cameraId;
+        const LRESULT at = AddEntry(list, record, buffer);
+        if (at < 0) {
+            std::free(buffer);
+            return 0;
+        }
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    return n;
+}
+
+void FreeExportList(HWND dialog) {
+    HWND list = CameraList(dialog);
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::free(EntryBuffer(list, i));
+        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
+    }
+}
+
+void FreeCameraList(HWND dialog) {
+    FreeExportList(dialog);
+    SendMessageA(CameraList(dialog), LB_RESETCONTENT, 0, 0);
+}
+
+void ScanHighestCameraId() {
+    char path[MAX_PATH];
+    ConfigStorePath(path, sizeof path);
+    std::vector<uint8_t> bytes;
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return;
+    g_cameraIdCounter = HighestCameraId(bytes);
+}
+
+int NormalizeConfigFile() {
+    char path[MAX_PATH];
+    ConfigStorePath(path, sizeof path);
+    if (!StoreFileWritable(path)) return 0;
+    std::vector<uint8_t> bytes;
+    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
+    switch (NormalizeStoreBytes(bytes)) {
+        case NormalizeOutcome::Unchanged: return 1;
+        case NormalizeOutcome::Unreadable: return 0;
+        case NormalizeOutcome::Changed: break;
+    }
+    return ReplaceStoreFile(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            LoadCameraList(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case ZCFG_IDC_EXIT:
+                case IDOK:
+                case IDCANCEL:
+                    CloseCameraList(dialog);
+                    return TRUE;
+                case ZCFG_IDC_NEW:
+                    NewCamera(dialog);
+                    return TRUE;
+                case ZCFG_IDC_DELETE:
+                    DeleteCamera(dialog);
+                    return TRUE;
+                case ZCFG_IDC_PROPERTIES:
+                    EditCamera(dialog);
+                    return TRUE;
+                case ZCFG_IDC_SAVE:
+                    // A failed save keeps the mark of unsaved changes.
+                    if (SaveCameraList(dialog)) g_listModified = false;
+                    return TRUE;
+            }
+            return FALSE;
+        case WM_DESTROY:
+            // Ended without Exit (its owner went away): the buffers still go.
+            FreeExportList(dialog);
+            return FALSE;
+        default:
+            return LightGreyDialogColor(message, wParam);
+    }
+}
+
+extern "C" int __stdcall Configure(HWND owner) {
+    g_listModified = false;
+    if (!g_languageLibrary) return -1;
+    return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_CONFIGURE, owner, CameraListDlgProc, 0));
+}
+
+extern "C" int __stdcall MyImport(const char* source, const char* target) {
+    std::vector<uint8_t> from;
+    if (ReadStoreFile(source, &from, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
+    std::vector<uint8_t> into;
+    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreFileBytes);
+    if (targetRead == StoreRead::Ok) {
+        if (!StoreFileWritable(target)) return 0;
+    } else if (targetRead != StoreRead::Missing) {
+        return 0;
+    }
+    int appended = 0;
+    switch (MergeStoreBytes(from, into, &appended)) {
+        case ImportOutcome::EmptySource:
+        case ImportOutcome::Unreadable:
+            return 0;
+        case ImportOutcome::NothingNew:
+            break;
+        case ImportOutcome::Appended:
+            if (!ReplaceStoreFile(target, into.data(), into.size())) return 0;
+            break;
+    }
+    // The library's own store, whatever the target was.
+    return NormalizeConfigFile();
+}

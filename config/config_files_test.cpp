@@ -1,0 +1,173 @@
+// Import, normalisation and the id scan on files of a folder of the test's
+// own, as the library leaves them: byte for byte.
+#include <gtest/gtest.h>
+
+#include "config/config_exports.h"
+#include "config/config_state.h"
+#include "config/config_test_support.h"
+#include "config/store_file.h"
+
+namespace {
+
+using config_test::Camera;
+using config_test::LibraryFolder;
+using config_test::Slice;
+using config_test::StoreBytes;
+
+std::vector<uint8_t> Read(const std::string& path) { return LibraryFolder::ToBytes(zentri_test::ReadWholeFile(path)); }
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return zentri_test::WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+// The slot of record i of a file with its 16 further bytes zeroed: what an
+// import appends.
+std::vector<uint8_t> Appended(const std::vector<uint8_t>& file, int i) {
+    std::vector<uint8_t> slot = Slice(file, static_cast<size_t>(i) * kStoreSlotSize, kStoreSlotSize);
+    std::fill(slot.begin() + sizeof(CameraRecord), slot.end(), 0);
+    return slot;
+}
+
+TEST(ConfigFilesTest, ImportAppendsNewCamerasByteForByte) {
+    LibraryFolder folder;
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate", "AAAA"}, {2, "Yard", "BBBB"}});
+    const std::vector<uint8_t> source =
+        StoreBytes({{5, "Gate again", "AAAA"}, {6, "Lobby", "CCCC"}, {7, "Roof", ""}}, 0x60);
+    ASSERT_TRUE(folder.WriteStore(store));
+    ASSERT_TRUE(Write(folder.File("more.ure"), source));
+
+    EXPECT_EQ(MyImport(folder.File("more.ure").c_str(), folder.Store().c_str()), 1);
+    std::vector<uint8_t> want = store;
+    for (int i : {1, 2}) {
+        const std::vector<uint8_t> slot = Appended(source, i);
+        want.insert(want.end(), slot.begin(), slot.end());
+    }
+    EXPECT_EQ(folder.ReadStore(), want);
+    EXPECT_EQ(Read(folder.File("more.ure")), source);
+    EXPECT_EQ(folder.FileCount(), 2);  // no temporary file left behind
+
+    // Importing again: every camera with an address is there; the one
+    // without is appended once more, and the names are made unique.
+    EXPECT_EQ(MyImport(folder.File("more.ure").c_str(), folder.Store().c_str()), 1);
+    const std::vector<uint8_t> again = folder.ReadStore();
+    ASSERT_EQ(again.size(), 5u * kStoreSlotSize);
+    CameraRecord roof{}, roofAgain{};
+    ASSERT_TRUE(ReadSlotRecord(again, 3, &roof));
+    ASSERT_TRUE(ReadSlotRecord(again, 4, &roofAgain));
+    EXPECT_STREQ(roof.location, "Roof0");
+    EXPECT_STREQ(roofAgain.location, "Roof");
+    EXPECT_NE(roof.cameraId, roofAgain.cameraId);
+}
+
+TEST(ConfigFilesTest, ImportIntoAnotherFileNormalisesTheLibraryStore) {
+    LibraryFolder folder;
+    ASSERT_TRUE(folder.WriteStore(StoreBytes({{3, "Gate"}, {3, "Gate"}})));
+    const std::vector<uint8_t> source = StoreBytes({{8, "Lobby", "CCCC"}});
+    ASSERT_TRUE(Write(folder.File("one.ure"), source));
+
+    // A new target is created.
+    EXPECT_EQ(MyImport(folder.File("one.ure").c_str(), folder.File("new.ure").c_str()), 1);
+    EXPECT_EQ(Read(folder.File("new.ure")), Appended(source, 0));
+    std::vector<uint8_t> store = folder.ReadStore();
+    CameraRecord first{};
+    ASSERT_TRUE(ReadSlotRecord(store, 0, &first));
+    EXPECT_EQ(first.cameraId, 4);
+    EXPECT_STREQ(first.location, "Gate0");
+
+    // A camera file of one bare record (a ".cctv" file) imports too.
+    std::vector<uint8_t> bare = StoreBytes({{9, "Bare", "DDDD"}});
+    bare.resize(sizeof(CameraRecord));
+    ASSERT_TRUE(Write(folder.File("bare.cctv"), bare));
+    EXPECT_EQ(MyImport(folder.File("bare.cctv").c_str(), folder.File("new.ure").c_str()), 1);
+    EXPECT_EQ(Read(folder.File("new.ure")).size(), 2u * kStoreSlotSize);
+}
+
+TEST(ConfigFilesTest, FailedImportsChangeNothing) {
+    LibraryFolder folder;
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate", "AAAA"}});
+    ASSERT_TRUE(folder.WriteStore(store));
+    std::vector<uint8_t> broken = StoreBytes({{5, "A", "EEEE"}, {6, "B", "FFFF"}});
+    broken.resize(kStoreSlotSize + 2930);  // the second record is cut
+    ASSERT_TRUE(Write(folder.File("broken.ure"), broken));
+    ASSERT_TRUE(Write(folder.File("empty.ure"), {}));
+
+    EXPECT_EQ(MyImport(folder.File("broken.ure").c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(MyImport(folder.File("empty.ure").c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(MyImport(folder.File("missing.ure").c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(folder.ReadStore(), store);
+
+    // A read-only target stays as it is.
+    ASSERT_TRUE(Write(folder.File("ok.ure"), StoreBytes({{7, "New", "GGGG"}})));
+    SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), folder.Store().c_str()), 0);
+    SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(folder.ReadStore(), store);
+    EXPECT_EQ(folder.FileCount(), 4);
+}
+
+TEST(ConfigFilesTest, NormalisingTheStore) {
+    LibraryFolder folder;
+    // No store: failure.
+    EXPECT_EQ(NormalizeConfigFile(), 0);
+
+    // A short store is left alone, byte for byte.
+    std::vector<uint8_t> bare = StoreBytes({{1, "A"}});
+    bare.resize(sizeof(CameraRecord));
+    ASSERT_TRUE(folder.WriteStore(bare));
+    EXPECT_EQ(NormalizeConfigFile(), 1);
+    EXPECT_EQ(folder.ReadStore(), bare);
+
+    // Duplicates are mended; every slot keeps its 16 further bytes.
+    const std::vector<uint8_t> store = StoreBytes({{5, "Gate"}, {9, "gate"}, {5, "Yard"}});
+    ASSERT_TRUE(folder.WriteStore(store));
+    EXPECT_EQ(NormalizeConfigFile(), 1);
+    std::vector<uint8_t> got = folder.ReadStore();
+    ASSERT_EQ(got.size(), store.size());
+    std::vector<uint8_t> want = store;
+    ASSERT_EQ(NormalizeStoreBytes(want), NormalizeOutcome::Changed);
+    EXPECT_EQ(got, want);
+    CameraRecord r{};
+    ASSERT_TRUE(ReadSlotRecord(got, 0, &r));
+    EXPECT_EQ(r.cameraId, 10);
+    EXPECT_STREQ(r.location, "Gate0");
+
+    // A read-only store: failure, the file as it was.
+    ASSERT_TRUE(folder.WriteStore(store));
+    SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(NormalizeConfigFile(), 0);
+    SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(folder.ReadStore(), store);
+}
+
+TEST(ConfigFilesTest, IdScanAndNewIds) {
+    LibraryFolder folder;
+    g_cameraIdCounter = 40;
+    ScanHighestCameraId();  // no store: the counter stays
+    EXPECT_EQ(g_cameraIdCounter, 40);
+    ASSERT_TRUE(folder.WriteStore(StoreBytes({{3, "A"}, {17, "B"}, {8, "C"}})));
+    ScanHighestCameraId();
+    EXPECT_EQ(g_cameraIdCounter, 17);
+    CameraRecord r{};
+    NextCameraId(&r);
+    EXPECT_EQ(r.cameraId, 19);
+    NextCameraId(&r);
+    EXPECT_EQ(r.cameraId, 20);
+}
+
+TEST(ConfigFilesTest, ReplacingAFileIsAllOrNothing) {
+    LibraryFolder folder;
+    const std::vector<uint8_t> old = StoreBytes({{1, "A"}});
+    const std::string path = folder.File("target.ure");
+    ASSERT_TRUE(Write(path, old));
+    const std::vector<uint8_t> fresh = StoreBytes({{2, "B"}, {3, "C"}});
+    EXPECT_TRUE(ReplaceStoreFile(path.c_str(), fresh.data(), fresh.size()));
+    EXPECT_EQ(Read(path), fresh);
+    // Into a folder that does not exist: nothing made.
+    EXPECT_FALSE(ReplaceStoreFile(folder.File("no\\such\\x.ure").c_str(), fresh.data(), fresh.size()));
+    EXPECT_EQ(folder.FileCount(), 1);
+    // A bare file name lands in the current directory.
+    SetCurrentDirectoryA(folder.File("").c_str());
+    EXPECT_TRUE(ReplaceStoreFile("bare.ure", old.data(), old.size()));
+    EXPECT_EQ(Read(folder.File("bare.ure")), old);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The export dialog "Export": chosen cameras of "Config.ure", whole slots in
+// list order, into a new file of the same format.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "config/config_dialogs.h"
+#include "config/config_exports.h"
+#include "config/store_file.h"
+#include "config/store_rules.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/dialog_colors.h"
+#include "resources/zentriconfigure/zentriconfigure_ids.h"
+
+// The system's file dialog preset to "Config.ure" in "c:\"; the chosen
+// path in a static buffer, or null when cancelled. The file need not exist.
+const char* ChooseExportFile(HWND owner) {
+    static char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s", kCameraStoreFile);
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    dialog.lpstrInitialDir = "c:\\";
+    dialog.lpstrTitle = LoadResStringA(ZCFG_IDS_EXPORT_TITLE);
+    dialog.Flags = OFN_HIDEREADONLY;
+    return GetOpenFileNameA(&dialog) ? path : nullptr;
+}
+
+// The chosen entries' slots, in that order, as the whole new content of
+// the file at path. 0 when an entry has no buffer or the file cannot be
+// written (an existing file then stays as it was).
+int WriteExportFile(HWND dialog, int count, const int* entries, const char* path) {
+    HWND list = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < count; ++i) {
+        const LRESULT data = SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(entries[i]), 0);
+        if (data == LB_ERR || data == 0) return 0;
+        AppendSlot(bytes, reinterpret_cast<const void*>(data));
+    }
+    return ReplaceStoreFile(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+namespace {
+
+void ExportChosen(HWND dialog) {
+    char path[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, ZCFG_IDC_EXPORT_TARGET, path, sizeof path);
+    HWND list = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
+    const LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+    if (count <= 0) {
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_NONE_SELECTED), L"", MB_OK);
+        return;
+    }
+    std::vector<int> entries(static_cast<size_t>(count));
+    const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                     reinterpret_cast<LPARAM>(entries.data()));
+    const bool ok = got == count && WriteExportFile(dialog, static_cast<int>(count), entries.data(), path);
+    if (ok) MessageBoxW(dialog, LoadResString(ZCFG_IDS_EXPORT_OK), L"OK", MB_ICONINFORMATION);
+    else MessageBoxW(dialog, LoadResString(ZCFG_IDS_EXPORT_FAILED), L"", MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ExportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            ChangeToModuleSubdir(".");
+            if (LoadCameraList(dialog) <= 0) {
+                MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG_FOUND), L"", MB_OK);
+                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case ZCFG_IDC_SELECT_ALL:
+                case ZCFG_IDC_UNSELECT_ALL:
+                    SendDlgItemMessageA(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETSEL,
+                                        LOWORD(wParam) == ZCFG_IDC_SELECT_ALL, -1);
+                    return TRUE;
+                case ZCFG_IDC_BROWSE:
+                    if (const char* path = ChooseExportFile(dialog))
+                        SetDlgItemTextA(dialog, ZCFG_IDC_EXPORT_TARGET, path);
+                    return TRUE;
+                case IDOK:
+                    ExportChosen(dialog);
+                    return TRUE;
+                case IDCANCEL:
+                    FreeExportList(dialog);
+                    EndDialog(dialog, 0);
+                    return TRUE;
+            }
+            return FALSE;
+        case WM_DESTROY:
+            FreeExportList(dialog);  // already empty after Cancel
+            return FALSE;
+        default:
+            return LightGreyDialogColor(message, wParam);
+    }
+}
+
+extern "C" int __stdcall MyExport(HWND owner) {
+    if (!g_languageLibrary) return -1;
+    return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_EXPORT, owner, ExportDlgProc, 0));
+}

@@ -1,0 +1,175 @@
+// The model picker "New1": makers on the left (an owner-drawn list of logos
+// and names), the chosen maker's models on the right, the model's
+// description below them. A Unicode dialog: the catalogue's names are
+// UTF-16.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "config/camera_catalogue.h"
+#include "config/config_dialogs.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/dialog_colors.h"
+#include "resources/zentriconfigure/zentriconfigure_ids.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the catalogue's texts are Windows wide texts");
+
+namespace {
+
+constexpr int kBrandItemHeight = 34;
+
+const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+void ReleaseLogos() {
+    for (CameraBrand* b = g_cameraBrands; b->key != -1; ++b) {
+        if (b->logo) DeleteObject(static_cast<HBITMAP>(b->logo));
+        b->logo = nullptr;
+    }
+}
+
+void FillModelList(HWND list, int brandKey) {
+    while (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) SendMessageW(list, LB_DELETESTRING, 0, 0);
+    ForEachModelOfBrand(brandKey, [list](CameraModel* m) {
+        const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(m->name)));
+        if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(m));
+    });
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+}
+
+template <typename T>
+T* SelectedData(HWND list) {
+    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR) return nullptr;
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<T*>(data);
+}
+
+void ShowModelDescription(HWND dialog) {
+    const CameraModel* m = SelectedData<CameraModel>(GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST));
+    if (!m) return;
+    SetDlgItemTextW(dialog, ZCFG_IDC_MODEL_TEXT, m->description ? Wide(m->description) : L"");
+}
+
+void InitBrandList(HWND dialog) {
+    NumberCameraModels();
+    CameraBrand& all = g_cameraBrands[0];
+    const wchar_t* showAll = LoadResString(ZCFG_IDS_SHOW_ALL_MODELS);
+    const size_t n = std::min<size_t>(wcslen(showAll), std::size(all.displayName) - 1);
+    std::memcpy(all.displayName, showAll, n * sizeof(char16_t));
+    all.displayName[n] = u'\0';
+
+    ReleaseLogos();  // from a picker that ended without its dialog's end
+    for (CameraBrand* b = g_cameraBrands; b->key != -1; ++b)
+        b->logo = LoadBitmapA(g_moduleHandle, b->bitmapName);
+
+    HWND brands = GetDlgItem(dialog, ZCFG_IDC_BRAND_LIST);
+    for (const BrandListEntry& e : kBrandListEntries) {
+        const LRESULT at = SendMessageW(brands, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(e.text)));
+        if (at >= 0)
+            SendMessageW(brands, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                         reinterpret_cast<LPARAM>(FindCameraBrand(e.brandKey)));
+    }
+    // The list sorts its texts: the all-models entry is found by its brand.
+    const LRESULT count = SendMessageW(brands, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageW(brands, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) ==
+            reinterpret_cast<LRESULT>(&g_cameraBrands[0])) {
+            SendMessageW(brands, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            break;
+        }
+    FillModelList(GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST), kAllBrandsKey);
+}
+
+void DrawBrandItem(const DRAWITEMSTRUCT& item) {
+    const bool real = item.itemID != static_cast<UINT>(-1);
+    const CameraBrand* brand = real ? reinterpret_cast<const CameraBrand*>(item.itemData) : nullptr;
+    if (item.itemAction == ODA_FOCUS) {
+        DrawFocusRect(item.hDC, &item.rcItem);
+        return;
+    }
+    // No highlight for the selection: logo and name on the list's own
+    // background, the focus rectangle shows where the operator is.
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+    BITMAP size{};
+    HBITMAP logo = brand ? static_cast<HBITMAP>(brand->logo) : nullptr;
+    if (logo && GetObjectW(logo, sizeof size, &size)) {
+        HDC memory = CreateCompatibleDC(item.hDC);
+        if (memory) {
+            HGDIOBJ old = SelectObject(memory, logo);
+            BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+    }
+    if (brand) {
+        RECT text = {item.rcItem.left + size.bmWidth + 5, item.rcItem.top + 8, item.rcItem.right - 8,
+                     item.rcItem.bottom};
+        const int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+        const COLORREF oldColour = SetTextColor(item.hDC, RGB(0, 0, 0));
+        DrawTextW(item.hDC, Wide(brand->displayName), -1, &text, DT_RIGHT | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SetTextColor(item.hDC, oldColour);
+        SetBkMode(item.hDC, oldMode);
+    }
+    if ((item.itemState & ODS_FOCUS) && item.itemAction != ODA_SELECT) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ModelPickerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            InitBrandList(dialog);
+            return FALSE;
+        case WM_MEASUREITEM:
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kBrandItemHeight;
+            return TRUE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlID != ZCFG_IDC_BRAND_LIST) return FALSE;
+            DrawBrandItem(*item);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    if (const CameraModel* m = SelectedData<CameraModel>(GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST)))
+                        EndDialog(dialog, m->index);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, -1);
+                    return TRUE;
+                case ZCFG_IDC_CAMERA_LIST:
+                    if (HIWORD(wParam) == LBN_DBLCLK) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    else if (HIWORD(wParam) == LBN_SELCHANGE) ShowModelDescription(dialog);
+                    return TRUE;
+                case ZCFG_IDC_BRAND_LIST:
+                    if (HIWORD(wParam) == LBN_SELCHANGE) {
+                        if (const CameraBrand* b = SelectedData<CameraBrand>(GetDlgItem(dialog, ZCFG_IDC_BRAND_LIST)))
+                            FillModelList(GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST), b->key);
+                        ShowModelDescription(dialog);
+                    }
+                    return TRUE;
+                case ZCFG_IDC_MODEL_WEB_PAGE:
+                    if (const CameraBrand* b = SelectedData<CameraBrand>(GetDlgItem(dialog, ZCFG_IDC_BRAND_LIST)))
+                        ShellExecuteW(nullptr, nullptr, Wide(b->webAddress), nullptr, nullptr, SW_SHOWNORMAL);
+                    return TRUE;
+            }
+            return FALSE;
+        case WM_NCDESTROY:
+            // Every ending of the dialog passes here, OK and Cancel included.
+            ReleaseLogos();
+            return FALSE;
+        default:
+            return LightGreyDialogColor(message, wParam);
+    }
+}
+
+int RunModelPicker(HWND owner) {
+    if (!g_languageLibrary) return -1;
+    return static_cast<int>(
+        DialogBoxParamW(g_languageLibrary, L"" ZCFG_DLG_NEW1, owner, ModelPickerDlgProc, 0));
+}
