@@ -7,6 +7,7 @@
 #include "core/dvr/dvr_file.h"
 #include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
+#include "core/startup/build_variant.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_context.h"
@@ -80,14 +81,13 @@ DWORD WINAPI MjpegPushThreadProc(LPVOID view) { return RunCaptureThread(view, Ca
 DWORD WINAPI JpegLengthPollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegLengthPoll); }
 DWORD WINAPI JpegClosePollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegClosePoll); }
 
-// RTSP cameras get their thread once the RTSP capture is built into the
-// core; until then such a view runs none and shows no picture.
+// The RTSP kinds' thread is the build's (core/startup/build_variant.h).
 LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind) {
     switch (kind) {
         case CaptureKind::MjpegPush: return MjpegPushThreadProc;
         case CaptureKind::JpegLengthPoll: return JpegLengthPollThreadProc;
         case CaptureKind::JpegClosePoll: return JpegClosePollThreadProc;
-        case CaptureKind::Rtsp: return nullptr;
+        case CaptureKind::Rtsp: return VariantStreamThreadProc();
     }
     return nullptr;
 }
@@ -98,6 +98,7 @@ void FreeCaptureObjects(ViewContext* view) {
     view->dvrFile = nullptr;
     DeleteViewMotionDetector(*view);
     UnloadViewEventLibrary(*view);
+    VariantFreeStreamObjects(view);
     FreeReceiveBuffer(*view);
     ForgetCameraWindow(view);
 }

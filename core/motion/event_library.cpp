@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/startup/build_variant.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
 #include "core/view/camera_store.h"
@@ -18,7 +19,7 @@ bool SameFieldText(const char (&a)[N], const char (&b)[N]) {
 
 }  // namespace
 
-bool EventLibrariesAllowed() { return GetCallerId() != kBrowserCallerId; }
+bool EventLibrariesAllowed() { return VariantLoadsEventLibraries() && GetCallerId() != kBrowserCallerId; }
 
 bool IsBareLibraryName(const char* name) {
     if (!name || !name[0]) return false;

@@ -20,7 +20,7 @@
 constexpr int kEventMotion = 1;
 
 // False under the browser control (caller id 2), whose records come from
-// web pages: no event library is loaded there.
+// web pages, and always in the web build: no event library is loaded there.
 bool EventLibrariesAllowed();
 
 // True for a plain file name: not empty, no folder, drive or stream part

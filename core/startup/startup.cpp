@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/startup/build_variant.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
@@ -95,7 +96,7 @@ int RunHalvornikInit() {
 
     GetModuleFolder();
     ChangeToModuleSubdir(".");
-    LoadLanguageLibrary(HALVORNIK_LANGUAGE_LIBRARY);
+    LoadLanguageLibrary(VariantLanguageLibrary());
 
     InitDewarpTables();  // with or without the language library
 

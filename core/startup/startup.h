@@ -12,11 +12,6 @@
 
 #include <windows.h>
 
-// File name of the language library, found in the module folder.
-#ifndef HALVORNIK_LANGUAGE_LIBRARY
-#define HALVORNIK_LANGUAGE_LIBRARY "Zentri360_003906.r"
-#endif
-
 // Runs the start-up once (proxy settings, then HalvornikInit's work) and
 // returns its result on every call: 1 when the language library was loaded
 // and every window class registered, else 0. Re-entry from within the

@@ -56,6 +56,7 @@
 #define Z360_IDC_EXIT              104   /* WEB; also ends SOURCE */
 #define Z360_IDC_WEB_GENERATE      107
 #define Z360_IDC_WEB_CHOOSE_FILE   717
+#define Z360_IDC_WEB_KEEP_PASSWORD 718   /* WEB: the .cctv file keeps the camera password */
 #define Z360_IDC_DVRFILE_LIST      100
 #define Z360_IDC_PREVIEW           362   /* black placeholder the module paints over */
 #define Z360_IDC_PROTECTED         363   /* protect DVR and configuration with the password */
@@ -319,6 +320,7 @@
 #define Z360_IDS_CHOOSE_PUBLISH    2318
 #define Z360_IDS_PAGE_CREATED      2319
 #define Z360_IDS_PUBLISH_FAILED    2320
+#define Z360_IDS_WEB_PASSWORD_WARNING 2321
 #define Z360_IDS_SNAPSHOT_TITLE    2325
 #define Z360_IDS_CHOOSE_CAMERA     2327
 #define Z360_IDS_NO_RESPONSE       2328
