@@ -11,3 +11,7 @@ ZENTRI_PENDING_WNDPROC(, RayCurveWndProc)
 // The clamps of lens parameters and radius curve: records stay as stored.
 void ValidateRayCurve(ViewContext*) {}
 void ValidateLensParams(ViewContext*) {}
+
+// No correction dialog: every correction counts as cancelled.
+int g_advancedCorrection = 0;
+extern "C" int __stdcall DoAlignment(ViewContext*) { return 0; }
