@@ -42,7 +42,8 @@ inline CameraRecord LensRecord(int lensType, int width, int height, int radius) 
     r.wideAnglePresets = 1;
     r.viewMode360 = 1;
     r.wideMode = 2;
-    const bool ring = lensType >= 3 && lensType <= 6;
+    // Rings and the annular fisheye see a narrower band of tilts.
+    const bool ring = lensType >= 3 && lensType <= 7;
     for (PresetSlot& p : r.presets360) p = PresetSlot{{}, 60.0, 30.0, ring ? -25.0 : -40.0};
     for (PresetSlot& p : r.widePresets) p = PresetSlot{{}, 60.0, 20.0, -10.0};
     return r;
