@@ -176,9 +176,12 @@ void OnLeftButtonDown(HWND window, ViewContext* v, WPARAM keys, POINT p) {
     CameraRecord& r = v->record;
     if (r.lensType == kLensPlain || IsInputLocked(v)) return;
     if (r.lensType == kLensPtzCamera) {
+        // The drag becomes PTZ commands when the button goes up.
         if (PtzDragMode(v->ptzMode)) {
             v->dragStart[0] = v->dragLast[0] = p.x;
             v->dragStart[1] = v->dragLast[1] = p.y;
+            v->dragging = 1;
+            if (!v->pointerLock) SetCapture(window);
         }
         return;
     }
@@ -224,7 +227,8 @@ void OnMouseMove(HWND window, ViewContext* v, POINT p) {
         return;
     }
     CameraRecord& r = v->record;
-    if (r.lensType == kLensPlain) return;
+    // Mechanical cameras move when the button goes up.
+    if (IsPlainLens(r.lensType)) return;
     const int mode = r.viewMode360;
     if (IsWideLens(r.lensType) && v->aimDrag) {
         AimAtPoint(v, p.x, p.y);
@@ -253,7 +257,8 @@ void OnMouseMove(HWND window, ViewContext* v, POINT p) {
 
 void OnLeftButtonUp(HWND window, ViewContext* v, POINT p) {
     CameraRecord& r = v->record;
-    if (r.lensType == kLensPtzCamera && PtzDragMode(v->ptzMode)) {
+    // Only a press this view saw ends in PTZ commands.
+    if (r.lensType == kLensPtzCamera && PtzDragMode(v->ptzMode) && v->dragging) {
         PtzStep steps[2];
         const int n = PtzDragSteps(p.x - v->dragStart[0], p.y - v->dragStart[1], steps);
         for (int i = 0; i < n; ++i) SendPTZCommand(v, steps[i].code, steps[i].argument);
