@@ -124,6 +124,9 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         return true;
     })) << "every view shows pictures";
     PumpMessages(200);
+    // Mode 0 pans its sub-views on every frame: each view's output and
+    // record are compared while its capture thread waits.
+    for (HWND v : views) HoldCaptureThread(ViewOf(v));
 
     for (size_t i = 0; i < views.size(); ++i) {
         ViewContext* view = ViewOf(views[i]);
@@ -159,6 +162,7 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
     }
     // Each view shows its own camera: the pictures differ, so the outputs do.
     EXPECT_NE(OutputPixels(ViewOf(views[0]), 64, 64), OutputPixels(ViewOf(views[1]), 64, 64));
+    for (HWND v : views) ResumeCaptureThread(ViewOf(v));
 }
 
 // A camera that refuses connections: the view's status line 1 says so,

@@ -72,16 +72,28 @@ bool HandleViewInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
 bool HandleViewCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void UpdateViewMenu(HMENU menu);
 
-// Lens correction (core/calib): the modal correction dialog on a view's
-// picture (1 accepted, 0 cancelled), and the flag that asks it for its
-// advanced mode (set by the caller before the call, cleared after).
+// The dialogs and windows that view commands open on a view (the command
+// holds the view's capture thread and marks it busy around the call):
+// - a snapshot of the view's current frame in the snapshot frame (window:
+//   the owner for caller id 2); the frame, or null;
+extern "C" HWND __stdcall Snapshot(HWND window, ViewContext* view);
+// - lens correction of the view's record: 1 accepted, 0 cancelled; the
+//   advanced mode of the dialog while g_advancedCorrection is 1 (set by
+//   the caller before the call, cleared after);
 extern "C" int __stdcall DoAlignment(ViewContext* view);
 extern int g_advancedCorrection;
+// - the privacy mask editor on the view's current frame: 1 opened;
+int OpenMaskZoneEditor(ViewContext* view);
+// - the colour balance dialog (modeless; brought to the top when open).
+void OpenBalanceDialog(ViewContext* view);
 
+// DVR player: plays the file (null: the newest recordings) in the DVR frame
+// and returns when the frame closes; the frame window, or null.
+extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName);
 // Packs (core/storage): a self-extracting pack of the picture shown by a
 // snapshot or picture window (its picturePath); 1 when it was made.
 int PackSnapshots(ViewContext* view, HWND owner);
 
-// DVR player (core/dvr): greys, enables and checks the view-mode items of a
-// menu for the record's lens type and view mode.
+// Greys, enables and checks the view-mode items of a menu for the record's
+// lens type and mode.
 void EnableLensMenuItems(HMENU menu, const CameraRecord* record);

@@ -108,6 +108,8 @@ TEST_F(ViewWindowTest, ResizingRebuildsOnlyAbove32By32) {
     HWND window = MakeView(&record, 3);
     ViewContext* view = ViewOf(window);
     ASSERT_TRUE(view);
+    // Its capture thread asks for a rebuild when it starts: ended first.
+    ASSERT_EQ(EndCaptureThread(view), 1);
     const int16_t* maps = view->mapCoords;
     view->rebuildLevel = 0;
 

@@ -1,0 +1,45 @@
+// Everything the operator does to a view beyond steering it: the commands
+// of the view procedure (HandleViewCommand of view_calls.h), the context
+// menu, the frame menu's state, the auto-pan speed dialog and the exports
+// that choose, change and re-lens a view's camera.
+//
+// Commands that open a dialog on a view hold its capture thread at its
+// safe point for the dialog and mark the view busy; a busy view ignores
+// further such commands.
+#pragma once
+
+#include <windows.h>
+
+#include "core/view/camera_record.h"
+#include "core/view/view_context.h"
+
+// Set while a view's context menu is open (the user interface counts as
+// busy meanwhile).
+extern int g_contextMenuOpen;
+
+// The context menu of a view, built for its caller id, lens type, view mode
+// and state (the caller destroys it). Null without a context.
+HMENU CreateViewContextMenu(HWND window);
+// Builds the context menu and tracks it at the client point (lParam of the
+// mouse message): screen x = window left + x + 5, y = window top + y; the
+// chosen command arrives at the view as WM_COMMAND.
+void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
+
+// The modal "Cruise" dialog on the view's record: the automatic panning
+// speed, -120..120, in force while the dialog is open; Cancel puts the old
+// speed back. Ends with -1.
+INT_PTR RunCruiseDialog(ViewContext* view);
+INT_PTR CALLBACK CruiseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+extern "C" {
+// Runs the "Source" dialog; the scratch record holding the chosen camera,
+// or null when cancelled.
+CameraRecord* __stdcall SelectCamera(HWND owner);
+// The view shows the record from now on (its frames and maps made anew,
+// the capture thread held meanwhile). 1 done; 0 for no view, no record, or
+// a record that names no live view as its owner (a record of the store).
+int __stdcall ChangeCamera(ViewContext* view, CameraRecord* record);
+// Sets the record's lens type and, when the record is a view's own, that
+// view's lens model and maps. Always 1.
+int __stdcall SetLensType(CameraRecord* record, int lensType);
+}
