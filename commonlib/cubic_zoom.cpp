@@ -20,41 +20,52 @@ uint8_t ToByte(double sum) {
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// Along rows: every output column of every row from the taps of its column.
-void HorizontalPass(const Rgb24Rows& from, const Rgb24Rows& to, const AxisTaps& taps) {
-    for (int32_t y = 0; y < to.height; ++y) {
-        const uint8_t* in = from.bits + from.stride * static_cast<size_t>(y);
-        uint8_t* out = to.bits + to.stride * static_cast<size_t>(y);
-        for (int32_t x = 0; x < to.width; ++x) {
-            double b = 0.0, g = 0.0, r = 0.0;
-            for (int32_t t = taps.start[x]; t < taps.start[x + 1]; ++t) {
-                const uint8_t* p = in + 3 * static_cast<size_t>(taps.index[t]);
-                const double w = taps.weight[t];
-                b += w * p[0];
-                g += w * p[1];
-                r += w * p[2];
-            }
-            out[3 * x] = ToByte(b);
-            out[3 * x + 1] = ToByte(g);
-            out[3 * x + 2] = ToByte(r);
+// One row along its length: every output pixel from the taps of its column.
+// The input row is widened once to doubles, four to a pixel (the fourth
+// unused), so that a tap is two whole pairs of multiply-adds.
+void FilterRow(const uint8_t* in, int32_t inWidth, const AxisTaps& taps, double* wide, uint8_t* out) {
+    for (int32_t x = 0; x < inWidth; ++x) {
+        wide[4 * x] = in[3 * x];
+        wide[4 * x + 1] = in[3 * x + 1];
+        wide[4 * x + 2] = in[3 * x + 2];
+        wide[4 * x + 3] = 0.0;
+    }
+    for (int32_t x = 0; x < taps.outputs; ++x) {
+        double sum[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int32_t t = taps.start[x], end = taps.start[x + 1]; t < end; ++t) {
+            const double* p = wide + 4 * static_cast<size_t>(taps.index[t]);
+            const double w = taps.weight[t];
+            for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
         }
+        out[3 * x] = ToByte(sum[0]);
+        out[3 * x + 1] = ToByte(sum[1]);
+        out[3 * x + 2] = ToByte(sum[2]);
     }
 }
 
-// Along columns: each output row is the weighted sum of whole input rows,
-// added up tap by tap in the same order as a pixel-by-pixel sum would be.
-void VerticalPass(const Rgb24Rows& from, const Rgb24Rows& to, const AxisTaps& taps, double* line) {
-    const size_t bytes = 3 * static_cast<size_t>(to.width);
-    for (int32_t y = 0; y < to.height; ++y) {
-        std::fill(line, line + bytes, 0.0);
-        for (int32_t t = taps.start[y]; t < taps.start[y + 1]; ++t) {
-            const uint8_t* in = from.bits + from.stride * static_cast<size_t>(taps.index[t]);
+// One output row across rows: the weighted sum of the whole rows its taps
+// name (rowOf gives a row's bytes), added up tap by tap as a pixel-by-pixel
+// sum would be, in blocks that keep the sums in the first-level cache.
+template <typename RowOf>
+void FilterAcrossRows(const AxisTaps& taps, int32_t output, RowOf rowOf, size_t bytes, double* line, uint8_t* out) {
+    constexpr size_t kBlock = 1536;
+    for (size_t b0 = 0; b0 < bytes; b0 += kBlock) {
+        const size_t n = bytes - b0 < kBlock ? bytes - b0 : kBlock;
+        double* acc = line + b0;
+        std::fill(acc, acc + n, 0.0);
+        for (int32_t t = taps.start[output]; t < taps.start[output + 1]; ++t) {
+            const uint8_t* in = rowOf(taps.index[t]) + b0;
             const double w = taps.weight[t];
-            for (size_t k = 0; k < bytes; ++k) line[k] += w * in[k];
+            for (size_t k = 0; k < n; ++k) acc[k] += w * in[k];
         }
-        uint8_t* out = to.bits + to.stride * static_cast<size_t>(y);
-        for (size_t k = 0; k < bytes; ++k) out[k] = ToByte(line[k]);
+        for (size_t k = 0; k < n; ++k) out[b0 + k] = ToByte(acc[k]);
     }
+}
+
+int32_t MostTaps(const AxisTaps& taps) {
+    int32_t most = 0;
+    for (int32_t i = 0; i < taps.outputs; ++i) most = std::max(most, taps.start[i + 1] - taps.start[i]);
+    return most;
 }
 
 }  // namespace
@@ -130,26 +141,52 @@ bool CubicZoom(const Rgb24Rows& from, const Rgb24Rows& to) {
     AxisTaps columns, rows;
     if (!BuildAxisTaps(to.width, from.width, &columns) || !BuildAxisTaps(to.height, from.height, &rows))
         return false;
-    // The lower target filters columns first, so the second pass has fewer rows.
-    const bool verticalFirst = to.height < from.height;
-    Rgb24Rows middle;
-    middle.width = verticalFirst ? from.width : to.width;
-    middle.height = verticalFirst ? to.height : from.height;
-    middle.stride = 3 * static_cast<size_t>(middle.width);
-    middle.bits = Allocate<uint8_t>(middle.stride * static_cast<size_t>(middle.height));
-    double* line = Allocate<double>(3 * static_cast<size_t>(verticalFirst ? from.width : to.width));
-    const bool ok = middle.bits && line;
-    if (ok) {
-        if (verticalFirst) {
-            VerticalPass(from, middle, rows, line);
-            HorizontalPass(middle, to, columns);
-        } else {
-            HorizontalPass(from, middle, columns);
-            VerticalPass(middle, to, rows, line);
+    auto sourceRow = [&](int32_t r) -> const uint8_t* { return from.bits + from.stride * static_cast<size_t>(r); };
+    auto targetRow = [&](int32_t r) { return to.bits + to.stride * static_cast<size_t>(r); };
+    // The intermediate picture is never held whole: fresh pages cost more
+    // than the filtering (above all under Wine), so only the rows in use
+    // exist. `wide` holds one input row of the horizontal filter as doubles.
+    double* wide = Allocate<double>(4 * static_cast<size_t>(from.width));
+    bool ok = wide != nullptr;
+    if (ok && to.height < from.height) {
+        // Lower target: columns first, each output row filtered down from
+        // the source and then along its length straight into the target.
+        const size_t bytes = 3 * static_cast<size_t>(from.width);
+        uint8_t* middle = Allocate<uint8_t>(bytes);
+        double* line = Allocate<double>(bytes);
+        ok = middle && line;
+        for (int32_t y = 0; ok && y < to.height; ++y) {
+            FilterAcrossRows(rows, y, sourceRow, bytes, line, middle);
+            FilterRow(middle, from.width, columns, wide, targetRow(y));
         }
+        std::free(middle);
+        std::free(line);
+    } else if (ok) {
+        // Higher target: rows first, into a ring of filtered source rows
+        // (row r in slot r mod size; the rows one output needs lie within
+        // as many consecutive rows as it has taps), then down into the target.
+        const size_t bytes = 3 * static_cast<size_t>(to.width);
+        const int32_t slots = MostTaps(rows);
+        uint8_t* ring = Allocate<uint8_t>(bytes * static_cast<size_t>(slots));
+        int32_t* held = Allocate<int32_t>(static_cast<size_t>(slots));
+        double* line = Allocate<double>(bytes);
+        ok = ring && held && line;
+        if (ok) std::fill(held, held + slots, -1);
+        auto filtered = [&](int32_t r) -> const uint8_t* { return ring + bytes * static_cast<size_t>(r % slots); };
+        for (int32_t y = 0; ok && y < to.height; ++y) {
+            for (int32_t t = rows.start[y]; t < rows.start[y + 1]; ++t) {
+                const int32_t r = rows.index[t];
+                if (held[r % slots] == r) continue;
+                FilterRow(sourceRow(r), from.width, columns, wide, ring + bytes * static_cast<size_t>(r % slots));
+                held[r % slots] = r;
+            }
+            FilterAcrossRows(rows, y, filtered, bytes, line, targetRow(y));
+        }
+        std::free(ring);
+        std::free(held);
+        std::free(line);
     }
-    std::free(middle.bits);
-    std::free(line);
+    std::free(wide);
     return ok;
 }
 

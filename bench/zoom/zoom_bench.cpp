@@ -2,13 +2,15 @@
 // picture: shrinking to the correction dialogs' 480-line preview and to half
 // size, and enlarging to double size, beside a plain copy of the source's
 // bytes as the machine's physical reference. The first call of each size is
-// shown apart (fresh target pages), then the steady state.
+// shown apart, then the steady state with the thread's processor time and
+// the cost of the new (zeroed) target image alone, which every call pays.
 //
 // Run from the build's bin folder: zoom_bench.exe [seconds per figure]
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// CPU time of this thread, in seconds: on a busy machine the wall clock
+// also counts the time other programs had the processor.
+double ThreadSeconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0.0;
+    auto seconds = [](const FILETIME& f) {
+        return (static_cast<uint64_t>(f.dwHighDateTime) << 32 | f.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
 
 // A 24-bit picture with smooth gradients and sensor-like noise.
 DibHandle CameraPicture(int width, int height) {
@@ -86,6 +99,7 @@ int main(int argc, char** argv) {
         DestroyDIB(first);
         long calls = 0;
         a = Clock::now();
+        const double cpu0 = ThreadSeconds();
         while (Seconds(a, Clock::now()) < seconds) {
             DibHandle zoomed = ZoomDIBEx(source, t.width, t.height);
             if (!zoomed) break;
@@ -93,9 +107,27 @@ int main(int argc, char** argv) {
             ++calls;
         }
         const double each = Seconds(a, Clock::now()) / (calls ? calls : 1);
-        std::printf("%-20s %4dx%-4d  first %7.1f ms  steady %7.1f ms  in %6.1f Mpx/s  out %6.1f Mpx/s  (%.0fx memcpy)\n",
-                    t.what, t.width, t.height, firstMs, each * 1e3, width * static_cast<double>(height) / each / 1e6,
-                    t.width * static_cast<double>(t.height) / each / 1e6, each / copySeconds);
+        const double cpu = (ThreadSeconds() - cpu0) / (calls ? calls : 1);
+        // The share of a fresh target image (each of its pages written for
+        // the first time), which the caller receives and so cannot be reused.
+        long made = 0;
+        const Clock::time_point m0 = Clock::now();
+        while (Seconds(m0, Clock::now()) < seconds / 2) {
+            DibHandle target = CreateDIB(static_cast<DWORD>(t.width), t.height, 24);
+            if (!target) break;
+            auto* block = static_cast<volatile BYTE*>(GlobalLock(target));
+            const SIZE_T size = GlobalSize(target);
+            for (SIZE_T at = 0; at < size; at += 4096) block[at] = 1;
+            GlobalUnlock(target);
+            DestroyDIB(target);
+            ++made;
+        }
+        const double create = Seconds(m0, Clock::now()) / (made ? made : 1);
+        std::printf("%-20s %4dx%-4d  first %7.1f ms  steady %7.1f ms (cpu %6.1f ms, new target %6.1f ms)"
+                    "  in %6.1f Mpx/s  out %6.1f Mpx/s  (%.0fx memcpy)\n",
+                    t.what, t.width, t.height, firstMs, each * 1e3, cpu * 1e3, create * 1e3,
+                    width * static_cast<double>(height) / each / 1e6, t.width * static_cast<double>(t.height) / each / 1e6,
+                    each / copySeconds);
     }
     DestroyDIB(source);
     return 0;
