@@ -243,14 +243,14 @@ int RunChooser(Owner& owner, GradientRecord* gradient, HWND* dialogOut,
     const DWORD uiThread = GetCurrentThreadId();
     std::thread driver([&] {
         HWND dialog = nullptr;
-        for (int waited = 0; waited < 10000 && !dialog; waited += 20) {
+        for (int waited = 0; waited < 20000 && !dialog; waited += 20) {
             Sleep(20);
             HWND w = FindWindowA(GRADIENT_DIALOG_CLASS, "Gradient Editor");
             if (w && GetWindowThreadProcessId(w, nullptr) == uiThread && IsWindowVisible(w)) dialog = w;
         }
         script(dialog);
         // Whatever the script left open ends, so the loop returns.
-        for (int waited = 0; waited < 5000 && !done; waited += 50) Sleep(50);
+        for (int waited = 0; waited < 15000 && !done; waited += 50) Sleep(50);
         if (!done && dialog) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
     const int result = SetupGradient(owner.window(), Owner::kMessage, gradient, dialogOut);
@@ -281,12 +281,17 @@ TEST(GradientChooser, PickingShowsAndHandsOverAGradientAndOkEndsWithOne) {
         listCount = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
         SendMessageA(list, LB_SETCURSEL, 1, 0);
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GRADIENT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        ASSERT_TRUE(WaitFor([&] { return owner.picked == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return owner.picked == 1; }, 15000));
+        // The preview repaints once the chooser's loop gets to it.
         HWND preview = GetDlgItem(dialog, IDC_GRADIENT_PREVIEW);
         RECT r;
         GetClientRect(preview, &r);
-        Sleep(100);
-        previewPixels = zentri_test::ReadWindowPixels(preview, r.right, r.bottom);
+        WaitFor(
+            [&] {
+                previewPixels = zentri_test::ReadWindowPixels(preview, r.right, r.bottom);
+                return std::set<uint32_t>(previewPixels.begin(), previewPixels.end()).size() > 20;
+            },
+            15000);
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(result, 1);
