@@ -30,14 +30,36 @@ function(zentri_add_dll target)
   # spells the __stdcall exports Name@n gets an import library from
   # dlltool -k: symbols keep @n, the imported names are undecorated.
   file(READ "${def}" def_text)
-  if(ZENTRI_ARCH STREQUAL "i686" AND def_text MATCHES "@[0-9]")
-    get_target_property(out_name ${target} OUTPUT_NAME)
-    get_target_property(out_suffix ${target} SUFFIX)
-    if(NOT out_suffix)
-      set(out_suffix ".dll")
+  get_target_property(out_name ${target} OUTPUT_NAME)
+  get_target_property(out_suffix ${target} SUFFIX)
+  if(NOT out_suffix)
+    set(out_suffix ".dll")
+  endif()
+  # A LIBRARY line that names the export directory other than the file (a
+  # library known inside by an older name) would also name the DLL that
+  # callers import from: their import library is written again, naming the
+  # file.
+  set(export_name "")
+  if(def_text MATCHES "(^|\n)[ \t]*LIBRARY[ \t]+\"?([^\" \t\r\n]+)")
+    set(export_name "${CMAKE_MATCH_2}")
+    if(NOT export_name MATCHES "\\.")
+      string(APPEND export_name ".dll")
     endif()
+  endif()
+  string(TOLOWER "${export_name}" export_lower)
+  string(TOLOWER "${out_name}${out_suffix}" file_lower)
+  if(ZENTRI_ARCH STREQUAL "i686" AND def_text MATCHES "@[0-9]")
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_DLLTOOL} -k -d ${def} -D ${out_name}${out_suffix}
+              -l $<TARGET_LINKER_FILE:${target}>
+      VERBATIM)
+  elseif(export_name AND NOT export_lower STREQUAL file_lower)
+    # Without @n: 64-bit callers reference the plain names.
+    string(REGEX REPLACE "@[0-9]+" "" import_def_text "${def_text}")
+    set(import_def "${CMAKE_CURRENT_BINARY_DIR}/${target}_import.def")
+    file(WRITE "${import_def}" "${import_def_text}")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_DLLTOOL} -d ${import_def} -D ${out_name}${out_suffix}
               -l $<TARGET_LINKER_FILE:${target}>
       VERBATIM)
   endif()

@@ -38,6 +38,13 @@
 #define WM_PREVIEW_GETSTATE   2101  // result: the control's PreviewState
 #define WM_PREVIEW_SETCURSOR  2102  // wParam: show the preview cursor over the control
 
+// Gradient preview: the gradient over a checkerboard of 4 x 4 squares,
+// stretched over the control. A click sends WM_COMMAND (control id, 0) to
+// the parent unless the style has bit 0 set. The creation parameter is the
+// first gradient shown.
+#define WM_GRADIENT_SET     1027  // lParam: GradientRecord (kept, not owned); hue shift back to 0
+#define WM_GRADIENT_SETHUE  1028  // lParam: address of a float hue shift (0 ... 1)
+
 // Colour swatch. A click posts WM_COMMAND (control id, 0) to the parent.
 #define WM_SHOWCOLOR_GET     1124
 #define WM_SHOWCOLOR_SET     1125  // lParam: COLORREF

@@ -26,10 +26,13 @@
 // it). ClipDIBRect, IndexDIB and ZoomDIB share process-wide tables and must
 // not run on two threads at once.
 //
-// Calling convention: __stdcall for every export except dl1quant (__cdecl).
+// Calling convention: __stdcall for every export except dl1quant,
+// grad_get_color_at, GradientHSV and DuplicateGradient (__cdecl).
 #pragma once
 
 #include <windows.h>
+
+#include "imagelib/gradient_record.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -146,6 +149,41 @@ DibHandle __stdcall ChangeDIBFormat(DibHandle dib, WORD bitsPerPixel, DWORD comp
 // 24-bit (or, for a grey file, 8-bit with a grey colour table) image of a
 // baseline or progressive JPEG file; NULL when it cannot be opened or decoded.
 DibHandle __stdcall ReadJPEGFile(LPCSTR fileName);
+
+// ---- Gradients ----
+
+// The colour and alpha at `position` (clamped to 0 ... 1); nothing is
+// written for NULL or a record whose segment count is out of range.
+void __cdecl grad_get_color_at(const GradientRecord* gradient, double position, double* red,
+                               double* green, double* blue, double* alpha);
+// The destination's end colours become the source's with hue + hue
+// (wrapped), saturation + saturation and lightness + lightness (clamped to
+// 0 ... 1); positions, alphas and blends stay. Nothing happens when the
+// segment counts differ or are out of range.
+void __cdecl GradientHSV(GradientRecord* destination, const GradientRecord* source, double hue,
+                         double saturation, double lightness);
+// A new copy (free with FreeGradient); NULL for NULL, a bad segment count or
+// when memory runs out.
+GradientRecord* __cdecl DuplicateGradient(const GradientRecord* gradient);
+// Frees a record made by this library (a copy, or one the chooser sent).
+void __stdcall FreeGradient(GradientRecord* gradient);
+// Runs the gradient chooser ("Gradient Editor") in a message loop of its own
+// until OK, Cancel or its window's end. The owner receives `message`
+// (sent): wParam 0 with a new record for the gradient just picked (the
+// owner frees it with FreeGradient), wParam 311 (Apply), 1 (OK) or 2
+// (Cancel) with `gradient`. The dialog window goes to *dialog while it runs.
+// 1 after OK; 0 after Cancel, or when the gradient table library
+// "QvGrad.DLL", memory or the dialog is missing.
+int __stdcall SetupGradient(HWND owner, UINT message, GradientRecord* gradient, HWND* dialog);
+
+// Hue (0 ... 1; -1 for black and greys), saturation and value of a colour
+// of 0 ... 1 channels, and back (hues outside 0 ... 1 wrap around).
+void __stdcall MYRGBtoHSV(float red, float green, float blue, float* hue, float* saturation,
+                          float* value);
+void __stdcall MYHSVtoRGB(float* red, float* green, float* blue, float hue, float saturation,
+                          float value);
+// floor(sqrt(x)) for x >= 0; 0 for negative x.
+int __stdcall isqrt(int x);
 
 #ifdef __cplusplus
 }
