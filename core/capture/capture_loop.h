@@ -52,11 +52,28 @@ protected:
     SOCKET Socket() const { return view_.cameraSocket; }
     void Show(int line, int textId) { ShowStatusId(view_, sink_, line, textId); }
     void ShowText(int line, const char* text) { ShowStatusText(view_, sink_, line, text); }
+    // idleSeconds goes to 0 on data and on every connect attempt. Frames
+    // that arrive but cannot be shown do not keep a view alive, though: from
+    // a dropped frame until the next picture nothing clears it, so the view's
+    // watchdog reloads a camera whose every frame fails as it reloads a
+    // silent one.
+    void ClearIdle() {
+        if (!droppedSincePicture_) SetIdleSeconds(view_, 0);
+    }
     void ZeroCounters() {
-        SetIdleSeconds(view_, 0);
+        ClearIdle();
         SetSecondCounter(view_, 0);
     }
+    void NotePicture() {
+        droppedSincePicture_ = false;
+        SetIdleSeconds(view_, 0);
+    }
+    void NoteDroppedFrame() { droppedSincePicture_ = true; }
+
     ViewContext& view_;
     CaptureSink& sink_;
     bool frameReady_ = false;
+
+private:
+    bool droppedSincePicture_ = false;
 };
