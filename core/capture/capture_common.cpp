@@ -27,7 +27,7 @@ constexpr size_t kGuardBytes = 16;
 constexpr uint8_t kGuardByte = 0xA5;
 
 ReceiveBlockHead* BlockOf(uint8_t* bytes) { return reinterpret_cast<ReceiveBlockHead*>(bytes) - 1; }
-const ReceiveBlockHead* BlockOf(const uint8_t* bytes) { return reinterpret_cast<const ReceiveBlockHead*>(bytes) - 1; }
+const ReceiveBlockHead* ConstBlockOf(const uint8_t* bytes) { return reinterpret_cast<const ReceiveBlockHead*>(bytes) - 1; }
 
 uint8_t* BytesOf(ReceiveBlockHead* block) { return reinterpret_cast<uint8_t*>(block + 1); }
 
@@ -51,7 +51,7 @@ void FreeReceiveBuffer(ViewContext& view) {
 }
 
 size_t ReceiveBufferCapacity(const ViewContext& view) {
-    return view.receiveBuffer ? BlockOf(view.receiveBuffer)->capacity : 0;
+    return view.receiveBuffer ? ConstBlockOf(view.receiveBuffer)->capacity : 0;
 }
 
 bool ReserveReceiveBuffer(ViewContext& view, size_t bytes) {
@@ -108,6 +108,12 @@ int CaptureLoop::RunPasses() {
     }
     CloseCameraSocket(view_);
     return 1;
+}
+
+void CaptureLoop::KeepRoomFor(size_t frameBytes) {
+    const size_t piece = frameBytes < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+    const size_t wanted = frameBytes + 2 * piece;
+    ReserveReceiveBuffer(view_, wanted < kMaxReceiveBufferSize ? wanted : kMaxReceiveBufferSize);
 }
 
 bool CaptureLoop::ConnectCameraSocket(int socketReceiveBytes, int retryMs) {

@@ -47,6 +47,11 @@ protected:
     virtual void HandOffReadyFrame() = 0;
     virtual void Pass() = 0;
 
+    // Room for the next frame of this size and the receive that ends it, so
+    // that a camera's frames of one size grow the buffer with the first
+    // only. Best effort: a frame that does not fit later ends its connection.
+    void KeepRoomFor(size_t frameBytes);
+
     bool Stopped() const { return StopRequested(view_); }
     uint8_t* Buffer() { return view_.receiveBuffer; }
     SOCKET Socket() const { return view_.cameraSocket; }
@@ -69,6 +74,9 @@ protected:
         SetIdleSeconds(view_, 0);
     }
     void NoteDroppedFrame() { droppedSincePicture_ = true; }
+    // The connection was given up for idleness, which the watchdog would
+    // have acted on long before: the next connection starts afresh.
+    void IdleConnectionGivenUp() { droppedSincePicture_ = false; }
 
     ViewContext& view_;
     CaptureSink& sink_;

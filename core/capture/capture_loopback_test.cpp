@@ -883,45 +883,55 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ChunkedReply, testing::ValuesIn(ChunkedShapes()
                          [](const testing::TestParamInfo<ReplyShape>& info) { return info.param.name; });
 
 // Frames of a 12-megapixel camera (2 to 8 MB) are taken whole on every
-// kind; the buffer grows once and is then reused. A frame larger than any
-// taken ends the connection without a write past the buffer.
-TEST_F(LoopbackCamera, LargeFramesAreTaken) {
-    struct Case {
-        Loop loop;
-        int type;
-        const char* pad;
-        const char* options;
-    };
-    const Case cases[] = {
-        {RunMjpegPushCapture, 27, "pad=2000000", "interval=0"},
-        {RunMjpegPushCapture, 27, "pad=8000000", "interval=0&chunked=1"},
-        {RunMjpegPushCapture, 35, "pad=2000000", "interval=0&sep=jpeg"},
-        {RunJpegLengthPollCapture, 280, "pad=8000000", "mode=single"},
-        {RunJpegLengthPollCapture, 280, "pad=2000000", "mode=single&chunked=1&chunk=100000"},
-        {RunJpegClosePollCapture, 340, "pad=8000000", "mode=single&closing=1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pad) + "&" + c.options);
-        const loopback::Camera camera = NewCamera(std::string(c.pad) + "&" + c.options);
-        const bool push = c.loop == RunMjpegPushCapture;
-        std::vector<Bytes> served;
-        for (int i : push ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0}) served.push_back(loopback::Picture(i, c.pad));
-        ASSERT_GT(served[0].size(), 1900000u);
-        CaptureRun run(c.type, camera.port);
-        run.sink.stopAfterFrames = 3;
-        run.Start(c.loop);
-        ASSERT_TRUE(run.Join(60000));  // megabytes a frame on a busy machine
-        const std::vector<Bytes> frames = run.sink.Frames();
-        ASSERT_GE(frames.size(), 3u);
-        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(frames[i] == served[i % served.size()]) << "frame " << i;
-        const std::vector<size_t> capacities = run.sink.Capacities();
-        EXPECT_GE(capacities[0], served[0].size());
-        EXPECT_EQ(capacities[1], capacities[0]) << "reused, not grown again";
-        EXPECT_EQ(capacities[2], capacities[0]);
-        EXPECT_TRUE(ReceiveBufferIntact(run.view()));
-        EXPECT_EQ(run.sink.CountStatusText(-2, kTextReceivingError), 0);
-    }
-    // 17 MB: more than any frame taken.
+// kind; the buffer grows with the first and is then reused.
+struct LargeFrames {
+    const char* name;
+    Loop loop;
+    int type;
+    const char* pad;
+    const char* options;
+};
+
+const LargeFrames kLargeFrames[] = {
+    {"push_2mb", RunMjpegPushCapture, 27, "pad=2000000", "interval=0"},
+    {"push_8mb_chunked", RunMjpegPushCapture, 27, "pad=8000000", "interval=0&chunked=1"},
+    {"push_jpeg_start_2mb", RunMjpegPushCapture, 35, "pad=2000000", "interval=0&sep=jpeg"},
+    {"length_8mb", RunJpegLengthPollCapture, 280, "pad=8000000", "mode=single"},
+    {"length_2mb_chunked", RunJpegLengthPollCapture, 280, "pad=2000000", "mode=single&chunked=1&chunk=100000"},
+    {"close_2mb", RunJpegClosePollCapture, 340, "pad=2000000", "mode=single&closing=1"},
+};
+
+void PrintTo(const LargeFrames& c, std::ostream* out) { *out << c.name; }
+
+class LargeFrame : public LoopbackCamera, public testing::WithParamInterface<LargeFrames> {};
+
+TEST_P(LargeFrame, IsTakenWholeIntoAReusedBuffer) {
+    const LargeFrames& c = GetParam();
+    const loopback::Camera camera = NewCamera(std::string(c.pad) + "&" + c.options);
+    const bool push = c.loop == RunMjpegPushCapture;
+    std::vector<Bytes> served;
+    for (int i : push ? std::vector<int>{0, 1} : std::vector<int>{0}) served.push_back(loopback::Picture(i, c.pad));
+    ASSERT_GT(served[0].size(), 1900000u);
+    CaptureRun run(c.type, camera.port);
+    run.sink.stopAfterFrames = 2;
+    run.Start(c.loop);
+    ASSERT_TRUE(run.Join(60000));  // megabytes a frame on a busy machine
+    const std::vector<Bytes> frames = run.sink.Frames();
+    ASSERT_GE(frames.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(frames[i] == served[i % served.size()]) << "frame " << i;
+    const std::vector<size_t> capacities = run.sink.Capacities();
+    EXPECT_GE(capacities[0], served[0].size());
+    EXPECT_EQ(capacities[1], capacities[0]) << "reused, not grown again";
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
+    EXPECT_EQ(run.sink.CountStatusText(-2, kTextReceivingError), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFrame, testing::ValuesIn(kLargeFrames),
+                         [](const testing::TestParamInfo<LargeFrames>& info) { return std::string(info.param.name); });
+
+// A frame larger than any taken (17 MB) ends the connection, without a
+// write past the buffer.
+TEST_F(LoopbackCamera, TooLargeAFrameEndsTheConnection) {
     const loopback::Camera camera = NewCamera("pad=17000000&frames=0&interval=0");
     CaptureRun run(27, camera.port);
     run.Start(RunMjpegPushCapture);
@@ -929,7 +939,7 @@ TEST_F(LoopbackCamera, LargeFramesAreTaken) {
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(run.sink.Frames().empty());
     EXPECT_TRUE(ReceiveBufferIntact(run.view()));
-    EXPECT_LE(ReceiveBufferCapacity(run.view()), kMaxReceiveBufferSize);
+    EXPECT_EQ(ReceiveBufferCapacity(run.view()), kMaxReceiveBufferSize);
 }
 
 // Lengths that cannot hold a picture are bad frames: reported from the

@@ -141,7 +141,8 @@ bool PollCapture::ConnectAndSend() {
 }
 
 // One more piece of the reply, its chunk framing taken off, the buffer
-// grown as the picture needs. Idle too long: the connection is given up.
+// grown as the picture needs. Idle too long: the connection is given up
+// (closed, and the next request waits, by the caller).
 PollCapture::More PollCapture::ReceiveMore() {
     if (Stopped()) return More::Stopped;
     if (bodyComplete_) return More::Ended;
@@ -152,7 +153,7 @@ PollCapture::More PollCapture::ReceiveMore() {
     const int n = ReceiveSome(view_, Socket(), at, piece);
     if (n == kReceiveStopped) return More::Stopped;
     if (n == kReceiveIdle) {
-        CloseCameraSocket(view_);
+        IdleConnectionGivenUp();
         return More::GivenUp;
     }
     if (n <= 0) return More::Ended;
@@ -189,7 +190,7 @@ bool PollCapture::ReadHead(ReplyHead* head, bool* http) {
     HeadState state = HeadState::Incomplete;
     while (state == HeadState::Incomplete) {
         const More more = ReceiveMore();
-        if (more == More::Stopped || more == More::GivenUp) return false;
+        if (more == More::Stopped) return false;
         if (more != More::Data) {
             NoPicture();
             return false;
@@ -238,7 +239,7 @@ bool PollCapture::FindPicture(size_t* jpegStart) {
         scanned = body_ >= 2 ? body_ - 2 : 0;
         if (body_ >= kMaxReplyHead) break;
         const More more = ReceiveMore();
-        if (more == More::Stopped || more == More::GivenUp) return false;
+        if (more == More::Stopped) return false;
         if (more == More::BadChunk) {
             CloseCameraSocket(view_);
             BadFrame();
@@ -290,7 +291,11 @@ void PollCapture::ReadLengthBody(const ReplyHead& head, bool http, size_t jpegSt
     while (!complete()) {
         const More more = ReceiveMore();
         if (more == More::Data) continue;
-        if (more == More::Stopped || more == More::GivenUp) return;
+        if (more == More::Stopped) return;
+        if (more == More::GivenUp) {
+            NoPicture();
+            return;
+        }
         if (more == More::TooLarge || more == More::BadChunk) {
             CloseCameraSocket(view_);
             BadFrame();
@@ -309,7 +314,11 @@ void PollCapture::ReadToClose(size_t jpegStart) {
     More more;
     while ((more = ReceiveMore()) == More::Data) {
     }
-    if (more == More::Stopped || more == More::GivenUp) return;
+    if (more == More::Stopped) return;
+    if (more == More::GivenUp) {
+        NoPicture();
+        return;
+    }
     if (more == More::TooLarge || more == More::BadChunk) {
         // Larger than any picture taken, or a broken chunk.
         CloseCameraSocket(view_);
@@ -323,6 +332,7 @@ void PollCapture::ReadToClose(size_t jpegStart) {
 
 void PollCapture::FrameComplete(size_t start, size_t length) {
     CloseCameraSocket(view_);
+    KeepRoomFor(body_);
     frameStart_ = start;
     frameLength_ = length;
     frameReady_ = true;

@@ -27,7 +27,7 @@ constexpr int kReportedBadFrames = 3;
 
 class PushCapture : public CaptureLoop {
 public:
-    PushCapture(ViewContext& view, CaptureSink& sink) : CaptureLoop(view, sink), scanner_(separator_) {}
+    PushCapture(ViewContext& view, CaptureSink& sink) : CaptureLoop(view, sink), scanner_(FrameSeparator{}) {}
     ~PushCapture() override {
         WipeCredential(request_, sizeof request_);
         WipeCredential(login_, sizeof login_);
@@ -57,7 +57,6 @@ private:
     char request_[kRequestBufferSize] = {};
     size_t requestLength_ = 0;
     uint8_t login_[kLoginBlockSize] = {};
-    FrameSeparator separator_;
     PushFrameScanner scanner_;
     size_t filled_ = 0;  // body bytes at the front of the buffer
     size_t frameEnd_ = 0;
@@ -187,8 +186,7 @@ bool PushCapture::ReceiveReply() {
         filled_ = 0;
         chunked_ = false;
         ClearIdle();
-        separator_ = SeparatorForType(Type());
-        scanner_ = PushFrameScanner(separator_);
+        scanner_ = PushFrameScanner(SeparatorForType(Type()));
         return true;
     }
 
@@ -223,7 +221,6 @@ bool PushCapture::ReceiveReply() {
     }
     SetReceiveBufferSize(Socket(), kSocketReceiveBytes);
     ClearIdle();
-    separator_ = SeparatorFromReply(Type()) && found ? named : SeparatorForType(Type());
     scanner_ = ScannerForReply(Type(), found ? &named : nullptr);
     return true;
 }
@@ -236,6 +233,7 @@ bool PushCapture::ReceiveFrame() {
         if (Stopped()) return false;
         if (IdleSeconds(view_) > kIdleLimitSeconds) {
             CloseCameraSocket(view_);
+            IdleConnectionGivenUp();
             if (Stopped()) return false;
             sink_.Pause(view_, kStreamRetryMs);
             return false;
@@ -288,6 +286,7 @@ int PushCapture::ReceiveIntoBuffer(size_t wanted) {
 }
 
 void PushCapture::HandOffReadyFrame() {
+    KeepRoomFor(frameEnd_);
     size_t offset = 0, length = 0;
     bool shown = false;
     if (LocateFrameJpeg(ByteSpan(Buffer(), frameEnd_), JpegStartTest::Marker, true, &offset, &length))

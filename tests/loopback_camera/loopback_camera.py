@@ -337,7 +337,9 @@ class Camera:
 
     def serve_connection(self, conn, number):
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        conn.settimeout(10)
+        # A send's time limit is its whole length: megabytes to a client on a
+        # busy machine may take a while.
+        conn.settimeout(CONNECTION_LIMIT_S)
         try:
             mode = self.opt("mode", "push")
             if self.opt("silent") == "1":
@@ -383,7 +385,7 @@ class Camera:
                     data += chunk
             except OSError:
                 pass
-            conn.settimeout(10)
+            conn.settimeout(CONNECTION_LIMIT_S)
         with self.lock:
             self.requests.append(data)
         return data
