@@ -313,7 +313,7 @@ TEST_F(LoopbackCamera, OversizedPartEndsTheConnectionAndReconnects) {
     CaptureRun run(27, camera.port);
     run.sink.stopAfterFrames = 4;
     run.Start(RunMjpegPushCapture);
-    ASSERT_TRUE(run.Join());
+    ASSERT_TRUE(run.Join(60000));  // 16 MB go before the connection is given up
     EXPECT_TRUE(ReceiveBufferIntact(run.view()));
     EXPECT_EQ(ReceiveBufferCapacity(run.view()), kMaxReceiveBufferSize) << "grown as far as a frame may";
     // Frame 0; frame 1 runs on into the too-large part and is lost with the
@@ -326,10 +326,11 @@ TEST_F(LoopbackCamera, OversizedPartEndsTheConnectionAndReconnects) {
 
 TEST_F(LoopbackCamera, MissingSeparatorsEndTheConnectionAndReconnect) {
     // Parts separated by neither the type's separator nor the named boundary.
-    const loopback::Camera camera = NewCamera("declared=other&sep=--unnamed&interval=0");
+    const loopback::Camera camera = NewCamera("declared=other&sep=--unnamed&interval=0&pad=1000000");
     CaptureRun run(27, camera.port);
     run.Start(RunMjpegPushCapture);
-    EXPECT_TRUE(WaitFor([&] { return loopback::Stats(camera).connections >= 2; }));
+    // 16 MB go before the connection is given up.
+    EXPECT_TRUE(WaitFor([&] { return loopback::Stats(camera).connections >= 2; }, 60000));
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(ReceiveBufferIntact(run.view()));
     EXPECT_TRUE(run.sink.Frames().empty());
@@ -777,7 +778,7 @@ TEST_F(LoopbackCamera, ClosePollPictureLargerThanAnyTaken) {
     const loopback::Camera camera = NewCamera("mode=single&closing=1&huge=1");
     CaptureRun run(340, camera.port);
     run.Start(RunJpegClosePollCapture);
-    ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatus(0, kTextBadPictureFormat) >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatus(0, kTextBadPictureFormat) >= 1; }, 60000));
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(ReceiveBufferIntact(run.view()));
     EXPECT_TRUE(run.sink.Frames().empty());
