@@ -229,6 +229,7 @@ TEST_F(GridCaptureTest, AnFfmpegCameraIsShownAsItsPicture) {
     ASSERT_NE(port, 0);
     CameraRecord record = LoopbackRecord(30, "Yard", port, 2);
     record.viewMode360 = 0;
+    record.autoPanSpeed = 0;  // the same picture renders the same output
     record.sourceWidth = 1280;
     record.sourceHeight = 960;
     HWND parent = MakeHost(0, 0, 700, 560);
@@ -243,7 +244,9 @@ TEST_F(GridCaptureTest, AnFfmpegCameraIsShownAsItsPicture) {
     EXPECT_EQ(view->frameWidth, 1280);
     EXPECT_EQ(view->frameHeight, 960);
     const int w = std::min(640, view->outputWidth), h = std::min(480, view->outputHeight);
+    HoldCaptureThread(view);
     const std::vector<uint32_t> output = OutputPixels(view, w, h);
+    ResumeCaptureThread(view);
     const std::vector<uint32_t> expected = ReferenceRender(view->record, view->outputWidth, view->outputHeight, picture, w, h);
     ASSERT_EQ(expected.size(), output.size());
     size_t matching = 0;
