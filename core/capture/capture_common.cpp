@@ -14,14 +14,67 @@
 #include "core/capture/capture_sink.h"
 #include "core/view/view_context.h"
 
+namespace {
+
+// The receive buffer is one block: its capacity, the bytes, and guard bytes
+// after them.
+struct ReceiveBlockHead {
+    size_t capacity;
+    size_t reserved;  // two words: the bytes keep the allocator's alignment
+};
+static_assert(sizeof(ReceiveBlockHead) == 2 * sizeof(size_t));
+constexpr size_t kGuardBytes = 16;
+constexpr uint8_t kGuardByte = 0xA5;
+
+ReceiveBlockHead* BlockOf(uint8_t* bytes) { return reinterpret_cast<ReceiveBlockHead*>(bytes) - 1; }
+const ReceiveBlockHead* ConstBlockOf(const uint8_t* bytes) { return reinterpret_cast<const ReceiveBlockHead*>(bytes) - 1; }
+
+uint8_t* BytesOf(ReceiveBlockHead* block) { return reinterpret_cast<uint8_t*>(block + 1); }
+
+void SetGuard(ReceiveBlockHead* block) { std::memset(BytesOf(block) + block->capacity, kGuardByte, kGuardBytes); }
+
+}  // namespace
+
 bool EnsureReceiveBuffer(ViewContext& view) {
-    if (!view.receiveBuffer) view.receiveBuffer = static_cast<uint8_t*>(std::calloc(kReceiveBufferSize, 1));
-    return view.receiveBuffer != nullptr;
+    if (view.receiveBuffer) return true;
+    auto* block = static_cast<ReceiveBlockHead*>(std::calloc(sizeof(ReceiveBlockHead) + kReceiveBufferSize + kGuardBytes, 1));
+    if (!block) return false;
+    block->capacity = kReceiveBufferSize;
+    SetGuard(block);
+    view.receiveBuffer = BytesOf(block);
+    return true;
 }
 
 void FreeReceiveBuffer(ViewContext& view) {
-    std::free(view.receiveBuffer);
+    if (view.receiveBuffer) std::free(BlockOf(view.receiveBuffer));
     view.receiveBuffer = nullptr;
+}
+
+size_t ReceiveBufferCapacity(const ViewContext& view) {
+    return view.receiveBuffer ? ConstBlockOf(view.receiveBuffer)->capacity : 0;
+}
+
+bool ReserveReceiveBuffer(ViewContext& view, size_t bytes) {
+    if (bytes > kMaxReceiveBufferSize || (!view.receiveBuffer && !EnsureReceiveBuffer(view))) return false;
+    const size_t capacity = ReceiveBufferCapacity(view);
+    if (bytes <= capacity) return true;
+    size_t grown = capacity;
+    while (grown < bytes) grown = grown > kMaxReceiveBufferSize / 2 ? kMaxReceiveBufferSize : grown * 2;
+    void* moved = std::realloc(BlockOf(view.receiveBuffer), sizeof(ReceiveBlockHead) + grown + kGuardBytes);
+    if (!moved) return false;
+    auto* block = static_cast<ReceiveBlockHead*>(moved);
+    block->capacity = grown;
+    SetGuard(block);
+    view.receiveBuffer = BytesOf(block);
+    return true;
+}
+
+bool ReceiveBufferIntact(const ViewContext& view) {
+    if (!view.receiveBuffer) return true;
+    const uint8_t* guard = view.receiveBuffer + ReceiveBufferCapacity(view);
+    for (size_t i = 0; i < kGuardBytes; ++i)
+        if (guard[i] != kGuardByte) return false;
+    return true;
 }
 
 int EffectiveFrameDelay(const ViewContext& view) {
@@ -55,6 +108,12 @@ int CaptureLoop::RunPasses() {
     }
     CloseCameraSocket(view_);
     return 1;
+}
+
+void CaptureLoop::KeepRoomFor(size_t frameBytes) {
+    const size_t piece = frameBytes < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+    const size_t wanted = frameBytes + 2 * piece;
+    ReserveReceiveBuffer(view_, wanted < kMaxReceiveBufferSize ? wanted : kMaxReceiveBufferSize);
 }
 
 bool CaptureLoop::ConnectCameraSocket(int socketReceiveBytes, int retryMs) {

@@ -1,6 +1,6 @@
 // End to end, read back from the screen: a frame of four views on four
 // loopback cameras, each showing a fisheye picture of its own; the status
-// line of a camera that refuses.
+// lines of cameras that show no picture; a camera of another make.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/capture_sink.h"
 #include "core/capture/view_capture_test_support.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/frame/frame_window.h"
 #include "core/picture/dib_blocks.h"
 #include "core/picture/jpeg_bridge.h"
 #include "core/startup/core_state.h"
+#include "core/startup/text_loaders.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_geometry.h"
@@ -165,40 +167,95 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
     for (HWND v : views) ResumeCaptureThread(ViewOf(v));
 }
 
-// A camera that refuses connections: the view's status line 1 says so,
-// yellow on red, drawn by the view's status-line code over the picture.
+// Status lines, yellow on red, drawn by the view's status-line code: a
+// camera that refuses connections (line 1), one that refuses the account or
+// whose frames cannot be decoded (line 0; their texts are in the language
+// library).
 class StatusLineTest : public CoreInProcessTest {};
 
-TEST_F(StatusLineTest, ARefusedCameraShowsConnectionFailedOnLineOne) {
+TEST_F(StatusLineTest, CamerasThatShowNoPictureSayWhy) {
     ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
-    const loopback::Camera camera = loopback::NewCamera("refuse=1");
-    ASSERT_NE(camera.id, 0);
-    HWND parent = MakeHost(60, 60, 700, 560);
-    const CameraRecord record = LoopbackRecord(9, "Gate", camera.port);
-    HWND window = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
-                                       const_cast<CameraRecord*>(&record)));
-    ASSERT_TRUE(window);
-    const auto lineColours = [&](int line, int* red, int* yellow) {
-        *red = *yellow = 0;
-        HDC dc = GetDC(window);
-        for (int y = StatusLineY(line); y < StatusLineY(line) + 14; ++y)
-            for (int x = kStatusLineX; x < kStatusLineX + 80; ++x) {
-                const COLORREF c = GetPixel(dc, x, y);
-                *red += c == RGB(255, 0, 0);
-                *yellow += c == RGB(255, 255, 0);
-            }
-        ReleaseDC(window, dc);
+    struct Case {
+        const char* options;
+        int line;
+        int textId;
     };
-    int red = 0, yellow = 0;
-    EXPECT_TRUE(PumpUntil([&] {
-        lineColours(1, &red, &yellow);
-        return red > 50 && yellow > 20;
-    })) << "red " << red << ", yellow " << yellow;
-    int red0 = 0, yellow0 = 0;
-    lineColours(-1, &red0, &yellow0);
-    EXPECT_EQ(yellow0, 0) << "nothing on line -1";
-    EXPECT_EQ(loopback::Stats(camera).connections, 0);
+    const Case cases[] = {
+        {"refuse=1", 1, kTextConnectFailed},
+        {"auth=root:pass", 0, kTextAccountRefused},
+        {"auth=root:pass&keepalive=1", 0, kTextAccountRefused},
+        {"corrupt=1&interval=20", 0, kTextBadPictureFormat},
+    };
+    HWND parent = MakeHost(60, 60, 700, 560);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        wchar_t text[128] = {};
+        EXPECT_GT(LoadStringW(g_languageLibrary, static_cast<UINT>(c.textId), text, 128), 10) << "a text to show";
+        const loopback::Camera camera = loopback::NewCamera(c.options);
+        ASSERT_NE(camera.id, 0);
+        const CameraRecord record = LoopbackRecord(9, "Gate", camera.port);
+        HWND window = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
+                                      const_cast<CameraRecord*>(&record));
+        ASSERT_TRUE(window);
+        const auto lineColours = [&](int line, int* red, int* yellow) {
+            *red = *yellow = 0;
+            HDC dc = GetDC(window);
+            for (int y = StatusLineY(line); y < StatusLineY(line) + 14; ++y)
+                for (int x = kStatusLineX; x < kStatusLineX + 80; ++x) {
+                    const COLORREF colour = GetPixel(dc, x, y);
+                    *red += colour == RGB(255, 0, 0);
+                    *yellow += colour == RGB(255, 255, 0);
+                }
+            ReleaseDC(window, dc);
+        };
+        int red = 0, yellow = 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            lineColours(c.line, &red, &yellow);
+            return red > 50 && yellow > 20;
+        })) << "red " << red << ", yellow " << yellow;
+        int redAbove = 0, yellowAbove = 0;
+        lineColours(-1, &redAbove, &yellowAbove);
+        EXPECT_EQ(yellowAbove, 0) << "nothing on line -1";
+        EXPECT_FALSE(HasFrame(window));
+        DestroyWindow(window);
+    }
+}
+
+// A camera of another make (Debian's ffmpeg, chunked HTTP/1.1, its 32 kB
+// chunks cutting through each picture): the view shows exactly the
+// dewarping of the camera's picture, no chunk framing in it.
+TEST_F(GridCaptureTest, AnFfmpegCameraIsShownAsItsPicture) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const std::vector<uint8_t> picture = loopback::Picture(4);
+    ASSERT_GT(picture.size(), 40000u);
+    const int port = loopback::StartFfmpegCamera("frames=4&boundary=zcam&announce=1");
+    ASSERT_NE(port, 0);
+    CameraRecord record = LoopbackRecord(30, "Yard", port, 2);
+    record.viewMode360 = 0;
+    record.autoPanSpeed = 0;  // the same picture renders the same output
+    record.sourceWidth = 1280;
+    record.sourceHeight = 960;
+    HWND parent = MakeHost(0, 0, 700, 560);
+    HWND window = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle, &record));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PumpUntil([&] { return HasFrame(window); }));
+    // A few pictures on, the output is that of the picture itself.
+    PumpMessages(500);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->frameWidth, 1280);
+    EXPECT_EQ(view->frameHeight, 960);
+    const int w = std::min(640, view->outputWidth), h = std::min(480, view->outputHeight);
+    HoldCaptureThread(view);
+    const std::vector<uint32_t> output = OutputPixels(view, w, h);
+    ResumeCaptureThread(view);
+    const std::vector<uint32_t> expected = ReferenceRender(view->record, view->outputWidth, view->outputHeight, picture, w, h);
+    ASSERT_EQ(expected.size(), output.size());
+    size_t matching = 0;
+    for (size_t k = 0; k < output.size(); ++k) matching += expected[k] == output[k];
+    EXPECT_EQ(matching, output.size());
 }
 
 }  // namespace

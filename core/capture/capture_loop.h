@@ -47,16 +47,41 @@ protected:
     virtual void HandOffReadyFrame() = 0;
     virtual void Pass() = 0;
 
+    // Room for the next frame of this size and the receive that ends it, so
+    // that a camera's frames of one size grow the buffer with the first
+    // only. Best effort: a frame that does not fit later ends its connection.
+    void KeepRoomFor(size_t frameBytes);
+
     bool Stopped() const { return StopRequested(view_); }
     uint8_t* Buffer() { return view_.receiveBuffer; }
     SOCKET Socket() const { return view_.cameraSocket; }
     void Show(int line, int textId) { ShowStatusId(view_, sink_, line, textId); }
     void ShowText(int line, const char* text) { ShowStatusText(view_, sink_, line, text); }
+    // idleSeconds goes to 0 on data and on every connect attempt. Frames
+    // that arrive but cannot be shown do not keep a view alive, though: from
+    // a dropped frame until the next picture nothing clears it, so the view's
+    // watchdog reloads a camera whose every frame fails as it reloads a
+    // silent one.
+    void ClearIdle() {
+        if (!droppedSincePicture_) SetIdleSeconds(view_, 0);
+    }
     void ZeroCounters() {
-        SetIdleSeconds(view_, 0);
+        ClearIdle();
         SetSecondCounter(view_, 0);
     }
+    void NotePicture() {
+        droppedSincePicture_ = false;
+        SetIdleSeconds(view_, 0);
+    }
+    void NoteDroppedFrame() { droppedSincePicture_ = true; }
+    // The connection was given up for idleness, which the watchdog would
+    // have acted on long before: the next connection starts afresh.
+    void IdleConnectionGivenUp() { droppedSincePicture_ = false; }
+
     ViewContext& view_;
     CaptureSink& sink_;
     bool frameReady_ = false;
+
+private:
+    bool droppedSincePicture_ = false;
 };

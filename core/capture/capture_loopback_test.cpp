@@ -41,6 +41,7 @@ public:
     HandOffResult HandOffFrame(ViewContext& view, const uint8_t* jpeg, size_t length) override {
         std::lock_guard<std::mutex> lock(mutex_);
         frames_.emplace_back(jpeg, jpeg + length);
+        capacities_.push_back(ReceiveBufferCapacity(view));
         if (frames_.size() >= stopAfterFrames) InterlockedExchange(&view.stopRequest, 1);
         return handOffResult;
     }
@@ -71,6 +72,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return pauses_;
     }
+    // The receive buffer's size at each hand-off.
+    std::vector<size_t> Capacities() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return capacities_;
+    }
     int CountStatus(int line, int textId) {
         int n = 0;
         for (const Status& s : Statuses()) n += s.line == line && s.textId == textId;
@@ -87,7 +93,7 @@ public:
     }
 
     size_t stopAfterFrames = static_cast<size_t>(-1);
-    HandOffResult handOffResult = HandOffResult::Shown;
+    std::atomic<HandOffResult> handOffResult{HandOffResult::Shown};
     bool realPauses = false;
     std::function<void(int)> onPause;
 
@@ -96,6 +102,7 @@ private:
     std::vector<Bytes> frames_;
     std::vector<Status> statuses_;
     std::vector<int> pauses_;
+    std::vector<size_t> capacities_;
 };
 
 bool WaitFor(const std::function<bool()>& done, DWORD limitMs = kHangLimitMs) {
@@ -162,9 +169,9 @@ public:
     }
 
     // Waits for the loop to end by itself (a sink that stops it).
-    bool Join() {
+    bool Join(DWORD limitMs = kHangLimitMs) {
         if (!thread_) return true;
-        const bool ended = WaitForSingleObject(thread_, kHangLimitMs) == WAIT_OBJECT_0;
+        const bool ended = WaitForSingleObject(thread_, limitMs) == WAIT_OBJECT_0;
         if (ended) {
             CloseHandle(thread_);
             thread_ = nullptr;
@@ -301,39 +308,14 @@ TEST_F(LoopbackCamera, StreamRequestOnTheWire) {
     EXPECT_EQ(run.sink.CountStatus(1, kTextConnecting), 1);
 }
 
-// A guard zone after the receive buffer shows any write past it.
-class GuardedBuffer {
-public:
-    explicit GuardedBuffer(ViewContext& view) : view_(view) {
-        block_ = static_cast<uint8_t*>(std::malloc(kReceiveBufferSize + kGuard));
-        std::memset(block_, 0, kReceiveBufferSize);
-        std::memset(block_ + kReceiveBufferSize, 0xA5, kGuard);
-        view.receiveBuffer = block_;
-    }
-    ~GuardedBuffer() {
-        view_.receiveBuffer = nullptr;
-        std::free(block_);
-    }
-    bool Intact() const {
-        for (size_t i = 0; i < kGuard; ++i)
-            if (block_[kReceiveBufferSize + i] != 0xA5) return false;
-        return true;
-    }
-
-private:
-    static constexpr size_t kGuard = 65536;
-    ViewContext& view_;
-    uint8_t* block_;
-};
-
 TEST_F(LoopbackCamera, OversizedPartEndsTheConnectionAndReconnects) {
     const loopback::Camera camera = NewCamera("oversize=2&fault_once=1&interval=0");
     CaptureRun run(27, camera.port);
-    GuardedBuffer guard(run.view());
     run.sink.stopAfterFrames = 4;
     run.Start(RunMjpegPushCapture);
-    ASSERT_TRUE(run.Join());
-    EXPECT_TRUE(guard.Intact());
+    ASSERT_TRUE(run.Join(60000));  // 16 MB go before the connection is given up
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
+    EXPECT_EQ(ReceiveBufferCapacity(run.view()), kMaxReceiveBufferSize) << "grown as far as a frame may";
     // Frame 0; frame 1 runs on into the too-large part and is lost with the
     // connection; the next connection starts again from picture 0.
     ExpectPictures(run.sink.Frames(), 4, {0, 0, 1, 2});
@@ -343,13 +325,14 @@ TEST_F(LoopbackCamera, OversizedPartEndsTheConnectionAndReconnects) {
 }
 
 TEST_F(LoopbackCamera, MissingSeparatorsEndTheConnectionAndReconnect) {
-    const loopback::Camera camera = NewCamera("declared=other&interval=0");
+    // Parts separated by neither the type's separator nor the named boundary.
+    const loopback::Camera camera = NewCamera("declared=other&sep=--unnamed&interval=0&pad=1000000");
     CaptureRun run(27, camera.port);
-    GuardedBuffer guard(run.view());
     run.Start(RunMjpegPushCapture);
-    EXPECT_TRUE(WaitFor([&] { return loopback::Stats(camera).connections >= 2; }));
+    // 16 MB go before the connection is given up.
+    EXPECT_TRUE(WaitFor([&] { return loopback::Stats(camera).connections >= 2; }, 60000));
     ASSERT_TRUE(run.Stop());
-    EXPECT_TRUE(guard.Intact());
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
     EXPECT_TRUE(run.sink.Frames().empty());
     EXPECT_GE(run.sink.CountStatusText(-2, kTextReceivingError), 1);
     EXPECT_GE(run.sink.CountPauses(300), 1);
@@ -404,15 +387,15 @@ TEST_F(LoopbackCamera, RefusedConnectionsAreRetriedAfterThreeSeconds) {
     EXPECT_EQ(loopback::Stats(camera).connections, 1);
 }
 
-TEST_F(LoopbackCamera, UnauthorizedIsRetriedAfterThreeSeconds) {
+TEST_F(LoopbackCamera, UnauthorizedIsSaidAndRetriedAfterThreeSeconds) {
     const loopback::Camera camera = NewCamera("auth=root:pass");
     CaptureRun run(27, camera.port);
     run.Start(RunMjpegPushCapture);
     ASSERT_TRUE(WaitFor([&] { return loopback::Stats(camera).unauthorized >= 3; }));
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(run.sink.Frames().empty());
-    EXPECT_GE(run.sink.CountStatusText(2, kTextNoResponse), 2);
-    EXPECT_GE(run.sink.CountStatus(0, kTextReceiveError), 2);
+    EXPECT_GE(run.sink.CountStatus(0, kTextAccountRefused), 2);
+    EXPECT_EQ(run.sink.CountStatus(0, kTextReceiveError), 0);
     const std::vector<int> pauses = run.sink.Pauses();
     EXPECT_GE(pauses.size(), 2u);
     for (int ms : pauses) EXPECT_EQ(ms, 3000);
@@ -725,15 +708,40 @@ TEST_F(LoopbackCamera, PollKindsRetryRefusedConnectionsAfterAPause) {
     }
 }
 
-TEST_F(LoopbackCamera, PollKindsPaceUnauthorizedReplies) {
-    for (Loop loop : {RunJpegLengthPollCapture, RunJpegClosePollCapture}) {
-        const loopback::Camera camera = NewCamera("mode=single&auth=root:pass");
-        CaptureRun run(loop == RunJpegClosePollCapture ? 340 : 280, camera.port);
-        run.Start(loop);
-        ASSERT_TRUE(WaitFor([&] { return loopback::Stats(camera).unauthorized >= 3; }));
-        ASSERT_TRUE(run.Stop());
-        EXPECT_TRUE(run.sink.Frames().empty());
-        EXPECT_GE(run.sink.CountPauses(300), 2);
+// 401 answered with the connection closed or kept open, and other error
+// statuses, on every kind: the status line says so, and the camera is asked
+// again only after three seconds.
+TEST_F(LoopbackCamera, RefusedAndFailedRepliesAreSaidAndPaced) {
+    struct Case {
+        const char* options;
+        int textId;
+    };
+    const Case cases[] = {
+        {"auth=root:pass", kTextAccountRefused},
+        {"auth=root:pass&keepalive=1", kTextAccountRefused},
+        {"status=403", kTextAccountRefused},
+        {"status=500", kTextErrorResponse},
+        {"status=404&head_piece=9", kTextErrorResponse},
+    };
+    for (Loop loop : {RunMjpegPushCapture, RunJpegLengthPollCapture, RunJpegClosePollCapture}) {
+        const bool push = loop == RunMjpegPushCapture;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.options) + (push ? " push" : loop == RunJpegLengthPollCapture ? " length" : " close"));
+            const loopback::Camera camera = NewCamera(std::string(push ? "" : "mode=single&") + c.options);
+            CaptureRun run(push ? 27 : loop == RunJpegLengthPollCapture ? 280 : 340, camera.port);
+            SetAccount(run.view(), kRoot64, kWrong64);
+            run.Start(loop);
+            ASSERT_TRUE(WaitFor([&] { return loopback::Stats(camera).requests.size() >= 3; }));
+            ASSERT_TRUE(run.Stop());
+            EXPECT_TRUE(run.sink.Frames().empty());
+            // The server-push kind tells a failed reply on line 2 (and "Receive
+            // error" on line 0), as it tells a camera that does not answer.
+            const int line = push && c.textId == kTextErrorResponse ? 2 : 0;
+            EXPECT_GE(run.sink.CountStatus(line, c.textId), 2);
+            const size_t requests = loopback::Stats(camera).requests.size();
+            EXPECT_LE(requests, static_cast<size_t>(run.sink.CountPauses(3000)) + 1) << "every retry waits 3 s";
+            ExpectNoCredentialIn(run.sink.Statuses());
+        }
     }
 }
 
@@ -766,14 +774,13 @@ TEST_F(LoopbackCamera, ClosePollShortPicturesAreNeverShown) {
     EXPECT_GE(run.sink.CountPauses(300), 2);
 }
 
-TEST_F(LoopbackCamera, ClosePollPictureLargerThanTheBuffer) {
+TEST_F(LoopbackCamera, ClosePollPictureLargerThanAnyTaken) {
     const loopback::Camera camera = NewCamera("mode=single&closing=1&huge=1");
     CaptureRun run(340, camera.port);
-    GuardedBuffer guard(run.view());
     run.Start(RunJpegClosePollCapture);
-    ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatus(0, kTextBadPictureFormat) >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatus(0, kTextBadPictureFormat) >= 1; }, 60000));
     ASSERT_TRUE(run.Stop());
-    EXPECT_TRUE(guard.Intact());
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
     EXPECT_TRUE(run.sink.Frames().empty());
 }
 
@@ -814,6 +821,201 @@ TEST_F(LoopbackCamera, SetupTriesPerType) {
     CaptureRun none(27, 1);
     ConfigureCameraStream(none.view(), none.sink);
     EXPECT_TRUE(none.sink.Statuses().empty());
+}
+
+// Chunked replies: the chunk framing never reaches a picture, wherever the
+// chunks split the stream: in every separator, JPEG start, part header and
+// reply head, and in chunks of a few bytes. Pictures arrive byte for byte.
+struct ReplyShape {
+    std::string name;
+    int cameraType;
+    Loop loop;
+    std::string options;
+};
+
+std::vector<ReplyShape> ChunkedShapes() {
+    std::vector<ReplyShape> shapes;
+    const auto add = [&](const std::string& name, int type, Loop loop, const std::string& options) {
+        shapes.push_back({name, type, loop, options});
+    };
+    for (int k = 1; k < 12; ++k)
+        add("push_separator_" + std::to_string(k), 27, RunMjpegPushCapture, "chunked=1&split=" + std::to_string(k));
+    for (int k = 1; k < 5; ++k)
+        add("push_jpeg_start_" + std::to_string(k), 27, RunMjpegPushCapture,
+            "chunked=1&split_in=jpeg&split=" + std::to_string(k));
+    // The part header "\r\nContent-Type: image/jpeg\r\nContent-Length: N\r\n\r\n".
+    for (int k = 1; k < 55; ++k)
+        add("push_part_header_" + std::to_string(k), 27, RunMjpegPushCapture,
+            "chunked=1&split_in=head&split=" + std::to_string(k));
+    for (int k : {1, 4, 9, 16, 17, 18, 30, 44, 45, 46, 60, 100, 118, 119, 120})
+        add("push_reply_head_" + std::to_string(k), 27, RunMjpegPushCapture, "chunked=1&head_piece=" + std::to_string(k));
+    add("push_small_chunks", 27, RunMjpegPushCapture, "chunked=1&chunk=7");
+    add("push_jpeg_start_mode", 35, RunMjpegPushCapture, "chunked=1&sep=jpeg&chunk=1000");
+    add("push_named_boundary", 27, RunMjpegPushCapture, "chunked=1&declared=zcam&chunk=4096");
+    for (Loop loop : {RunJpegLengthPollCapture, RunJpegClosePollCapture}) {
+        const bool close = loop == RunJpegClosePollCapture;
+        const std::string kind = close ? "close_" : "length_";
+        const int type = close ? 340 : 280;
+        for (int k = 1; k < 5; ++k)
+            add(kind + "jpeg_start_" + std::to_string(k), type, loop, "mode=single&chunked=1&split=" + std::to_string(k));
+        add(kind + "small_chunks", type, loop, "mode=single&chunked=1&chunk=5");
+        add(kind + "reply_head", type, loop, "mode=single&chunked=1&head_piece=20");
+    }
+    return shapes;
+}
+
+void PrintTo(const ReplyShape& shape, std::ostream* out) { *out << shape.name; }
+
+class ChunkedReply : public LoopbackCamera, public testing::WithParamInterface<ReplyShape> {};
+
+TEST_P(ChunkedReply, PicturesArriveWhole) {
+    const ReplyShape& shape = GetParam();
+    const loopback::Camera camera = NewCamera(shape.options);
+    CaptureRun run(shape.cameraType, camera.port);
+    run.sink.stopAfterFrames = 3;
+    run.Start(shape.loop);
+    ASSERT_TRUE(run.Join()) << "no frames";
+    ExpectPictures(run.sink.Frames(), 3, shape.loop == RunMjpegPushCapture ? std::vector<int>{0, 1, 2, 3}
+                                                                            : std::vector<int>{0});
+    EXPECT_EQ(run.sink.CountStatusText(-2, kTextReceivingError), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ChunkedReply, testing::ValuesIn(ChunkedShapes()),
+                         [](const testing::TestParamInfo<ReplyShape>& info) { return info.param.name; });
+
+// Frames of a 12-megapixel camera (2 to 8 MB) are taken whole on every
+// kind; the buffer grows with the first and is then reused.
+struct LargeFrames {
+    const char* name;
+    Loop loop;
+    int type;
+    const char* pad;
+    const char* options;
+};
+
+const LargeFrames kLargeFrames[] = {
+    {"push_2mb", RunMjpegPushCapture, 27, "pad=2000000", "interval=0"},
+    {"push_8mb_chunked", RunMjpegPushCapture, 27, "pad=8000000", "interval=0&chunked=1"},
+    {"push_jpeg_start_2mb", RunMjpegPushCapture, 35, "pad=2000000", "interval=0&sep=jpeg"},
+    {"length_8mb", RunJpegLengthPollCapture, 280, "pad=8000000", "mode=single"},
+    {"length_2mb_chunked", RunJpegLengthPollCapture, 280, "pad=2000000", "mode=single&chunked=1&chunk=100000"},
+    {"close_2mb", RunJpegClosePollCapture, 340, "pad=2000000", "mode=single&closing=1"},
+};
+
+void PrintTo(const LargeFrames& c, std::ostream* out) { *out << c.name; }
+
+class LargeFrame : public LoopbackCamera, public testing::WithParamInterface<LargeFrames> {};
+
+TEST_P(LargeFrame, IsTakenWholeIntoAReusedBuffer) {
+    const LargeFrames& c = GetParam();
+    const loopback::Camera camera = NewCamera(std::string(c.pad) + "&" + c.options);
+    const bool push = c.loop == RunMjpegPushCapture;
+    std::vector<Bytes> served;
+    for (int i : push ? std::vector<int>{0, 1} : std::vector<int>{0}) served.push_back(loopback::Picture(i, c.pad));
+    ASSERT_GT(served[0].size(), 1900000u);
+    CaptureRun run(c.type, camera.port);
+    run.sink.stopAfterFrames = 2;
+    run.Start(c.loop);
+    ASSERT_TRUE(run.Join(60000));  // megabytes a frame on a busy machine
+    const std::vector<Bytes> frames = run.sink.Frames();
+    ASSERT_GE(frames.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(frames[i] == served[i % served.size()]) << "frame " << i;
+    const std::vector<size_t> capacities = run.sink.Capacities();
+    EXPECT_GE(capacities[0], served[0].size());
+    EXPECT_EQ(capacities[1], capacities[0]) << "reused, not grown again";
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
+    EXPECT_EQ(run.sink.CountStatusText(-2, kTextReceivingError), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFrame, testing::ValuesIn(kLargeFrames),
+                         [](const testing::TestParamInfo<LargeFrames>& info) { return std::string(info.param.name); });
+
+// A frame larger than any taken (17 MB) ends the connection, without a
+// write past the buffer.
+TEST_F(LoopbackCamera, TooLargeAFrameEndsTheConnection) {
+    const loopback::Camera camera = NewCamera("pad=17000000&frames=0&interval=0");
+    CaptureRun run(27, camera.port);
+    run.Start(RunMjpegPushCapture);
+    ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatusText(-2, kTextReceivingError) >= 1; }, 60000));
+    ASSERT_TRUE(run.Stop());
+    EXPECT_TRUE(run.sink.Frames().empty());
+    EXPECT_TRUE(ReceiveBufferIntact(run.view()));
+    EXPECT_EQ(ReceiveBufferCapacity(run.view()), kMaxReceiveBufferSize);
+}
+
+// Lengths that cannot hold a picture are bad frames: reported from the
+// third, and never asked for again at once (a camera answering
+// "Content-Length: 0" was asked hundreds of times a second).
+TEST_F(LoopbackCamera, LengthsThatHoldNoPictureArePaced) {
+    for (const char* value : {"0", "-1", "garbage", "499"}) {
+        SCOPED_TRACE(value);
+        const loopback::Camera camera = NewCamera(std::string("mode=single&length=") + value);
+        CaptureRun run(280, camera.port);
+        run.sink.realPauses = true;
+        const ULONGLONG start = GetTickCount64();
+        run.Start(RunJpegLengthPollCapture);
+        ASSERT_TRUE(WaitFor([&] { return run.sink.CountStatus(0, kTextBadPictureFormat) >= 1; }));
+        Sleep(600);
+        ASSERT_TRUE(run.Stop());
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        EXPECT_TRUE(run.sink.Frames().empty());
+        const size_t requests = loopback::Stats(camera).requests.size();
+        EXPECT_GE(requests, 3u);
+        EXPECT_LE(requests, elapsed / 300 + 2) << "at most one request per 300 ms";
+    }
+}
+
+// Frames that arrive but are all dropped (a stream the decoder cannot read):
+// the push kind says so from the third in a row, and stops clearing the
+// seconds without data, so the view's watchdog reloads it as it reloads a
+// silent camera. A frame shown again clears them.
+TEST_F(LoopbackCamera, DroppedFramesAreSaidAndLeaveTheWatchdogCounting) {
+    const loopback::Camera camera = NewCamera("interval=20");
+    CaptureRun run(27, camera.port);
+    run.sink.handOffResult = HandOffResult::Dropped;
+    run.Start(RunMjpegPushCapture);
+    ASSERT_TRUE(WaitFor([&] { return run.sink.Frames().size() >= 4; }));
+    EXPECT_GE(run.sink.CountStatus(0, kTextBadPictureFormat), 1);
+    EXPECT_LE(static_cast<size_t>(run.sink.CountStatus(0, kTextBadPictureFormat)), run.sink.Frames().size() - 2);
+    // The test counts as the watchdog would; data keeps arriving.
+    *static_cast<volatile int*>(&run.view().idleSeconds) = 20;
+    const size_t seen = run.sink.Frames().size();
+    ASSERT_TRUE(WaitFor([&] { return run.sink.Frames().size() >= seen + 3; }));
+    EXPECT_EQ(*static_cast<volatile int*>(&run.view().idleSeconds), 20) << "data without pictures does not clear it";
+    run.sink.handOffResult = HandOffResult::Shown;
+    ASSERT_TRUE(WaitFor([&] { return *static_cast<volatile int*>(&run.view().idleSeconds) == 0; }))
+        << "a picture clears it";
+    ASSERT_TRUE(run.Stop());
+}
+
+// A camera of another make: Debian's ffmpeg serves multipart MJPEG over
+// chunked HTTP/1.1 (its chunks of 32 kB cut through the larger pictures),
+// with a boundary of its own, named in the reply or not.
+TEST_F(LoopbackCamera, FfmpegServerOfAnotherMake) {
+    struct Case {
+        const char* options;
+        int cameraType;
+    };
+    const Case cases[] = {
+        {"frames=4,0,4,1&boundary=zcam&announce=1", 27},   // a boundary the type does not know, named
+        {"frames=4,0,4,1&boundary=myboundary", 27},        // the type's own, not named
+        {"frames=4,0,4,1&boundary=ffmpeg&announce=1", 1},
+    };
+    const std::vector<Bytes> served = {loopback::Picture(4), pictures_[0], loopback::Picture(4), pictures_[1]};
+    ASSERT_GT(served[0].size(), 40000u) << "larger than one of ffmpeg's chunks";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const int port = loopback::StartFfmpegCamera(c.options);
+        ASSERT_NE(port, 0);
+        CaptureRun run(c.cameraType, port);
+        run.sink.stopAfterFrames = 6;
+        run.Start(RunMjpegPushCapture);
+        ASSERT_TRUE(run.Join());
+        const std::vector<Bytes> frames = run.sink.Frames();
+        ASSERT_GE(frames.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(frames[i] == served[i % 4]) << "frame " << i;
+        EXPECT_EQ(run.sink.CountStatusText(-2, kTextReceivingError), 0);
+    }
 }
 
 }  // namespace

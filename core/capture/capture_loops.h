@@ -20,18 +20,37 @@
 struct ViewContext;
 class CaptureSink;
 
+// The receive buffer starts at the size most cameras' pictures fit in and
+// grows, once a frame needs more, by doubling up to room for the largest
+// frame taken (a 12-megapixel camera's JPEGs are 2 to 8 MB). It stays at its
+// size for the life of the view: frames reuse it, never allocate.
 constexpr size_t kReceiveBufferSize = 1024000;
-// Buffered bytes at which a push frame or a one-picture reply counts as too
-// large; receives never write past kReceiveLimit + kReceivePiece - 1, which
-// kReceiveBufferSize leaves room for.
-constexpr size_t kReceiveLimit = 1000000;
+// The largest frame, or one-picture reply, that is taken; a larger one ends
+// the connection.
+constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
+// Receives take pieces of this size; past kLargePiecesFrom buffered bytes
+// (a frame larger than most) pieces of kLargeReceivePiece, so a large frame
+// costs a few hundred receive calls rather than thousands.
 constexpr size_t kReceivePiece = 2048;
-static_assert(kReceiveLimit + kReceivePiece <= kReceiveBufferSize);
+constexpr size_t kLargePiecesFrom = 1000000;
+constexpr size_t kLargeReceivePiece = 65536;
+constexpr size_t kMaxReceiveBufferSize = kMaxFrameBytes + kLargeReceivePiece;
+static_assert(kLargePiecesFrom + kReceivePiece <= kReceiveBufferSize);
 
-// The view's receiveBuffer: allocated zeroed when it has none, freed with
-// FreeReceiveBuffer. False when it cannot be allocated.
+// The view's receiveBuffer: allocated zeroed (kReceiveBufferSize bytes) when
+// it has none, freed with FreeReceiveBuffer. False when it cannot be
+// allocated.
 bool EnsureReceiveBuffer(ViewContext& view);
 void FreeReceiveBuffer(ViewContext& view);
+// Bytes the view's receiveBuffer holds; 0 without one.
+size_t ReceiveBufferCapacity(const ViewContext& view);
+// Makes the receive buffer hold at least bytes, keeping its contents; it
+// may move. False (nothing changed) when bytes exceeds
+// kMaxReceiveBufferSize or memory is short.
+bool ReserveReceiveBuffer(ViewContext& view, size_t bytes);
+// The guard bytes after the buffer's end are untouched (for tests: nothing
+// wrote past the buffer).
+bool ReceiveBufferIntact(const ViewContext& view);
 
 // frameDelay as the loops use it: values above 3000 or below 0 act as 0.
 int EffectiveFrameDelay(const ViewContext& view);

@@ -17,6 +17,7 @@ constexpr int kTextBadPictureFormat = 1003;
 constexpr int kTextConnecting = 1008;
 constexpr int kTextCameraNoResponse = 2328;
 constexpr int kTextErrorResponse = 2329;
+constexpr int kTextAccountRefused = 2338;  // the camera answered 401 or 403
 
 // Status texts that are fixed English texts, drawn as they are.
 inline constexpr char kTextBadIp[] = "Bad IP !!!";

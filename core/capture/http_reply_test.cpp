@@ -59,4 +59,79 @@ TEST(HttpReply, FirstLengthLineCounts) {
     EXPECT_EQ(Parse("").field, LengthField::Missing);
 }
 
+TEST(HttpReply, HeadsOfReplies) {
+    struct Case {
+        const char* reply;
+        HeadState state;
+        size_t length;
+        int status;
+        bool chunked, unknownCoding;
+        LengthField lengthField;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", HeadState::Complete, 38, 200, false, false,
+         LengthField::Present},
+        {"HTTP/1.0 401 Unauthorized\r\nConnection: close\r\n\r\n", HeadState::Complete, 48, 401, false, false,
+         LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 9\r\n\r\n", HeadState::Complete, 66,
+         200, true, false, LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\ntransfer-encoding :  Chunked \r\n\r\n", HeadState::Complete, 50, 200, true, false,
+         LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", HeadState::Complete, 53, 200, false, true,
+         LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n", HeadState::Complete, 53, 200, false, true,
+         LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\n\r\n", HeadState::Complete, 48, 200, false, false,
+         LengthField::Missing},
+        {"HTTP/1.0 200 OK\nContent-Type: image/jpeg\n\n\xFF\xD8", HeadState::Complete, 42, 200, false, false,
+         LengthField::Missing},
+        {"HTTP/1.1 503\r\n\r\n", HeadState::Complete, 16, 503, false, false, LengthField::Missing},
+        {"HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n", HeadState::Incomplete, 0, 0, false, false,
+         LengthField::Missing},
+        {"HTT", HeadState::Incomplete, 0, 0, false, false, LengthField::Missing},
+        {"", HeadState::Incomplete, 0, 0, false, false, LengthField::Missing},
+        {"\xFF\xD8\xFF\xE0", HeadState::NotHttp, 0, 0, false, false, LengthField::Missing},
+        {"--myboundary\r\n", HeadState::NotHttp, 0, 0, false, false, LengthField::Missing},
+        {"HTTP/1.1 2000 OK\r\n\r\n", HeadState::Invalid, 0, 0, false, false, LengthField::Missing},
+        {"HTTP/1.1 20 OK\r\n\r\n", HeadState::Invalid, 0, 0, false, false, LengthField::Missing},
+        {"HTTP/x 200 OK\r\n\r\n", HeadState::Invalid, 0, 0, false, false, LengthField::Missing},
+        {"HTTP/1.1200 OK\r\n\r\n", HeadState::Invalid, 0, 0, false, false, LengthField::Missing},
+        {"HTTP/1.1 099 OK\r\n\r\n", HeadState::Invalid, 0, 0, false, false, LengthField::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::string reply = c.reply;
+        ReplyHead head;
+        head.status = -1;
+        const HeadState state =
+            ParseReplyHead(ByteSpan(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()), 1000, &head);
+        ASSERT_EQ(state, c.state);
+        if (state != HeadState::Complete) continue;
+        EXPECT_EQ(head.length, c.length);
+        EXPECT_EQ(head.status, c.status);
+        EXPECT_EQ(head.chunked, c.chunked);
+        EXPECT_EQ(head.unknownCoding, c.unknownCoding);
+        EXPECT_EQ(head.contentLength.field, c.lengthField);
+    }
+}
+
+TEST(HttpReply, AHeadHasABoundedLength) {
+    std::string reply = "HTTP/1.1 200 OK\r\nX: ";
+    reply += std::string(kMaxReplyHead, 'x');
+    ReplyHead head;
+    const auto parse = [&](size_t n) {
+        return ParseReplyHead(ByteSpan(reinterpret_cast<const uint8_t*>(reply.data()), n), 1000, &head);
+    };
+    EXPECT_EQ(parse(kMaxReplyHead - 1), HeadState::Incomplete);
+    EXPECT_EQ(parse(kMaxReplyHead), HeadState::Invalid);
+    // An end past the bound does not count either.
+    reply += "\r\n\r\n";
+    EXPECT_EQ(parse(reply.size()), HeadState::Invalid);
+    EXPECT_TRUE(StatusRefusesAccount(401));
+    EXPECT_TRUE(StatusRefusesAccount(403));
+    EXPECT_FALSE(StatusRefusesAccount(404));
+    EXPECT_TRUE(StatusIsSuccess(200));
+    EXPECT_FALSE(StatusIsSuccess(302));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
+#include "core/capture/chunked_body.h"
 #include "core/capture/frame_bytes.h"
 #include "core/capture/http_reply.h"
 #include "core/view/view_context.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int kRetryMs = 300;
 constexpr int kClosePollResolveRetryMs = 100;
+// A camera that turned the account down, or answered with an error, is
+// asked again after this pause (that of the server-push kind's failures):
+// a wrong password is not tried several times a second.
+constexpr int kRefusedRetryMs = 3000;
 // A reply that ends early still makes a picture past these sizes.
 constexpr size_t kLengthPollShortReply = 1000;
 constexpr size_t kClosePollShortReply = 3000;
@@ -41,6 +46,10 @@ private:
         const int delay = EffectiveFrameDelay(view_);
         sink_.Pause(view_, delay > kRetryMs ? delay : kRetryMs);
     }
+    void NoPicture() {
+        CloseCameraSocket(view_);
+        if (!Stopped()) PauseAfterNoPicture();
+    }
 
     void Pass() override {
         if (ConnectAndSend()) ReadReply();
@@ -49,12 +58,13 @@ private:
     bool Resolve();
     bool ConnectAndSend();
     void ReadReply();
-    bool ReadHead(size_t* received, size_t* jpegStart);
-    void ReadLengthBody(size_t received, size_t jpegStart);
-    void ReadToClose(size_t received, size_t jpegStart);
-    int ReceiveChunk(size_t offset);
-    enum class More { Data, Ended, Stopped, GivenUp };
-    More ReceiveMore(size_t* received);
+    bool ReadHead(ReplyHead* head, bool* http);
+    bool FindPicture(size_t* jpegStart);
+    void ReadLengthBody(const ReplyHead& head, bool http, size_t jpegStart);
+    void ReadToClose(size_t jpegStart);
+    void RefusedOrFailed(int textId);
+    enum class More { Data, Ended, Stopped, GivenUp, TooLarge, BadChunk };
+    More ReceiveMore();
     void FrameComplete(size_t start, size_t length);
     void BadFrame();
 
@@ -65,6 +75,14 @@ private:
     size_t frameStart_ = 0;
     size_t frameLength_ = 0;
     int badFrames_ = 0;
+    // The reply being read: its body at the front of the buffer (for a reply
+    // that is no HTTP, all its bytes), and every byte received, head and
+    // chunk framing included.
+    size_t body_ = 0;
+    size_t rawReceived_ = 0;
+    bool chunked_ = false;
+    bool bodyComplete_ = false;  // a chunked body's last chunk has come
+    ChunkedDecoder chunks_;
 };
 
 int PollCapture::Run() {
@@ -110,119 +128,211 @@ bool PollCapture::ConnectAndSend() {
     sink_.DispatchMessages(view_);
     if (!sent) {
         CloseCameraSocket(view_);
-        SetIdleSeconds(view_, 0);
+        ClearIdle();
         sink_.Repaint(view_);
         Show(0, kTextSendFailed);
         sink_.Pause(view_, kRetryMs);
         return false;
     }
-    SetIdleSeconds(view_, 0);
+    ClearIdle();
     if (Stopped()) return false;
     SetReceiveBufferSize(Socket(), kind_ == PollKind::Length ? 100000 : 300000);
     return true;
 }
 
-int PollCapture::ReceiveChunk(size_t offset) {
-    if (offset >= kReceiveLimit) return kReceiveError;
-    const int n = ReceiveSome(view_, Socket(), Buffer() + offset, kReceivePiece);
-    if (n > 0) {
-        sink_.DispatchMessages(view_);
-        if (Stopped()) return kReceiveStopped;
+// One more piece of the reply, its chunk framing taken off, the buffer
+// grown as the picture needs. Idle too long: the connection is given up
+// (closed, and the next request waits, by the caller).
+PollCapture::More PollCapture::ReceiveMore() {
+    if (Stopped()) return More::Stopped;
+    if (bodyComplete_) return More::Ended;
+    if (body_ >= kMaxFrameBytes) return More::TooLarge;
+    const size_t piece = body_ < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+    if (!ReserveReceiveBuffer(view_, body_ + piece)) return More::TooLarge;
+    uint8_t* at = Buffer() + body_;
+    const int n = ReceiveSome(view_, Socket(), at, piece);
+    if (n == kReceiveStopped) return More::Stopped;
+    if (n == kReceiveIdle) {
+        IdleConnectionGivenUp();
+        return More::GivenUp;
     }
-    return n;
+    if (n <= 0) return More::Ended;
+    sink_.DispatchMessages(view_);
+    if (Stopped()) return More::Stopped;
+    rawReceived_ += static_cast<size_t>(n);
+    size_t bytes = static_cast<size_t>(n);
+    if (chunked_) {
+        size_t consumed = 0;
+        const ChunkedDecoder::Result r = chunks_.Decode(at, bytes, at, &bytes, &consumed);
+        if (r == ChunkedDecoder::Result::Error) return More::BadChunk;
+        bodyComplete_ = r == ChunkedDecoder::Result::End;
+    }
+    body_ += bytes;
+    ClearIdle();
+    return More::Data;
 }
 
-// Receives until the picture has started. The header may come in a piece
-// of its own, so one receive is not enough to tell that a reply has no
-// picture. False: no picture in this reply (the socket is then closed).
-bool PollCapture::ReadHead(size_t* received, size_t* jpegStart) {
-    size_t got = 0;
+// 401 or 403 (the account turned down) or another error status: said on
+// the view, asked again after a longer pause.
+void PollCapture::RefusedOrFailed(int textId) {
+    CloseCameraSocket(view_);
+    Show(0, textId);
+    sink_.Pause(view_, kRefusedRetryMs);
+}
+
+// Receives until the reply's head is whole, when it has one. An HTTP reply
+// then keeps only its body at the front of the buffer. False: no picture in
+// this reply (handled).
+bool PollCapture::ReadHead(ReplyHead* head, bool* http) {
+    body_ = rawReceived_ = 0;
+    chunked_ = bodyComplete_ = false;
+    chunks_.Reset();
+    HeadState state = HeadState::Incomplete;
+    while (state == HeadState::Incomplete) {
+        const More more = ReceiveMore();
+        if (more == More::Stopped) return false;
+        if (more != More::Data) {
+            NoPicture();
+            return false;
+        }
+        state = ParseReplyHead(ByteSpan(Buffer(), body_), kMaxFrameBytes, head);
+    }
+    *http = state != HeadState::NotHttp;
+    if (!*http) return true;
+    if (state == HeadState::Complete && StatusRefusesAccount(head->status)) {
+        RefusedOrFailed(kTextAccountRefused);
+        return false;
+    }
+    if (state != HeadState::Complete || !StatusIsSuccess(head->status) || head->unknownCoding) {
+        RefusedOrFailed(kTextErrorResponse);
+        return false;
+    }
+    // The body to the front, its chunk framing taken off.
+    const size_t bytes = body_ - head->length;
+    chunked_ = head->chunked;
+    if (!chunked_) {
+        std::memmove(Buffer(), Buffer() + head->length, bytes);
+        body_ = bytes;
+        return true;
+    }
+    size_t consumed = 0;
+    const ChunkedDecoder::Result r = chunks_.Decode(Buffer() + head->length, bytes, Buffer(), &body_, &consumed);
+    if (r == ChunkedDecoder::Result::Error) {
+        CloseCameraSocket(view_);
+        BadFrame();
+        return false;
+    }
+    bodyComplete_ = r == ChunkedDecoder::Result::End;
+    return true;
+}
+
+// Receives until the picture has started: its first FF D8 FF within the
+// first kMaxReplyHead bytes of the body. False: none (handled).
+bool PollCapture::FindPicture(size_t* jpegStart) {
+    size_t scanned = 0;
     for (;;) {
-        const int n = ReceiveChunk(got);
-        if (n == kReceiveStopped) return false;
-        if (n <= 0) break;
-        const size_t scanFrom = got >= 2 ? got - 2 : 0;
-        got += static_cast<size_t>(n);
-        const size_t start = FindJpegMarker(ByteSpan(Buffer(), got), scanFrom);
+        const size_t start = FindJpegMarker(ByteSpan(Buffer(), body_), scanned);
         if (start != kNotFound) {
-            *received = got;
             *jpegStart = start;
             return true;
         }
-        if (got >= kMaxReplyHead) break;
+        scanned = body_ >= 2 ? body_ - 2 : 0;
+        if (body_ >= kMaxReplyHead) break;
+        const More more = ReceiveMore();
+        if (more == More::Stopped) return false;
+        if (more == More::BadChunk) {
+            CloseCameraSocket(view_);
+            BadFrame();
+            return false;
+        }
+        if (more != More::Data) break;
     }
-    CloseCameraSocket(view_);
-    if (!Stopped()) PauseAfterNoPicture();
+    NoPicture();
     return false;
 }
 
 void PollCapture::ReadReply() {
-    size_t received = 0, jpegStart = 0;
-    if (!ReadHead(&received, &jpegStart)) return;
+    ReplyHead head;
+    bool http = false;
+    size_t jpegStart = 0;
+    if (!ReadHead(&head, &http) || !FindPicture(&jpegStart)) return;
     if (kind_ == PollKind::Length)
-        ReadLengthBody(received, jpegStart);
+        ReadLengthBody(head, http, jpegStart);
     else
-        ReadToClose(received, jpegStart);
+        ReadToClose(jpegStart);
 }
 
-// One more piece of the reply. Idle too long: the connection is given up.
-PollCapture::More PollCapture::ReceiveMore(size_t* received) {
-    if (Stopped()) return More::Stopped;
-    const int n = ReceiveChunk(*received);
-    if (n == kReceiveStopped) return More::Stopped;
-    if (n == kReceiveIdle) {
-        CloseCameraSocket(view_);
-        return More::GivenUp;
+void PollCapture::ReadLengthBody(const ReplyHead& head, bool http, size_t jpegStart) {
+    // A chunked body ends with its last chunk; any other needs its length.
+    ContentLength length;
+    if (!chunked_) {
+        length = http ? head.contentLength
+                      : ParseContentLength(ByteSpan(Buffer(), jpegStart), kMaxFrameBytes);
+        if (length.field == LengthField::Missing) {
+            NoPicture();
+            return;
+        }
+        // A length that cannot hold a picture, or one larger than any taken,
+        // is a bad frame.
+        if (length.field == LengthField::Invalid || length.value < kMinFrameBytes ||
+            length.value > kMaxFrameBytes - jpegStart) {
+            CloseCameraSocket(view_);
+            BadFrame();
+            return;
+        }
+        // Room for the whole picture at once.
+        if (!ReserveReceiveBuffer(view_, jpegStart + length.value + kReceivePiece)) {
+            CloseCameraSocket(view_);
+            BadFrame();
+            return;
+        }
     }
-    if (n <= 0) return More::Ended;
-    *received += static_cast<size_t>(n);
-    SetIdleSeconds(view_, 0);
-    return More::Data;
-}
-
-void PollCapture::ReadLengthBody(size_t received, size_t jpegStart) {
-    const ContentLength length =
-        ParseContentLength(ByteSpan(Buffer(), jpegStart), kReceiveLimit - jpegStart);
-    if (length.field != LengthField::Present) {
-        CloseCameraSocket(view_);
-        if (length.field == LengthField::Invalid) BadFrame();
-        PauseAfterNoPicture();
-        return;
-    }
-    while (received - jpegStart < length.value) {
-        const More more = ReceiveMore(&received);
+    const auto complete = [&] { return chunked_ ? bodyComplete_ : body_ - jpegStart >= length.value; };
+    while (!complete()) {
+        const More more = ReceiveMore();
         if (more == More::Data) continue;
-        if (more != More::Ended) return;
+        if (more == More::Stopped) return;
+        if (more == More::GivenUp) {
+            NoPicture();
+            return;
+        }
+        if (more == More::TooLarge || more == More::BadChunk) {
+            CloseCameraSocket(view_);
+            BadFrame();
+            return;
+        }
         // The connection ended early: what came is the picture, if enough did.
-        if (received > kLengthPollShortReply) break;
-        CloseCameraSocket(view_);
-        PauseAfterNoPicture();
+        if (rawReceived_ > kLengthPollShortReply) break;
+        NoPicture();
         return;
     }
-    const size_t available = received - jpegStart;
-    FrameComplete(jpegStart, length.value < available ? length.value : available);
+    const size_t available = body_ - jpegStart;
+    FrameComplete(jpegStart, !chunked_ && length.value < available ? length.value : available);
 }
 
-void PollCapture::ReadToClose(size_t received, size_t jpegStart) {
+void PollCapture::ReadToClose(size_t jpegStart) {
     More more;
-    while ((more = ReceiveMore(&received)) == More::Data) {
+    while ((more = ReceiveMore()) == More::Data) {
     }
-    if (more != More::Ended) return;
-    if (received >= kReceiveLimit) {
-        // Larger than the buffer: not a picture that can be shown whole.
+    if (more == More::Stopped) return;
+    if (more == More::GivenUp) {
+        NoPicture();
+        return;
+    }
+    if (more == More::TooLarge || more == More::BadChunk) {
+        // Larger than any picture taken, or a broken chunk.
         CloseCameraSocket(view_);
         BadFrame();
-        PauseAfterNoPicture();
-    } else if (received > kClosePollShortReply) {
-        FrameComplete(jpegStart, received - jpegStart);
+    } else if (rawReceived_ > kClosePollShortReply) {
+        FrameComplete(jpegStart, body_ - jpegStart);
     } else {
-        CloseCameraSocket(view_);
-        PauseAfterNoPicture();
+        NoPicture();
     }
 }
 
 void PollCapture::FrameComplete(size_t start, size_t length) {
     CloseCameraSocket(view_);
+    KeepRoomFor(body_);
     frameStart_ = start;
     frameLength_ = length;
     frameReady_ = true;
@@ -236,6 +346,7 @@ void PollCapture::HandOffReadyFrame() {
     if (LocateFrameJpeg(span, JpegStartTest::MarkerAndNul, false, &offset, &length) &&
         sink_.HandOffFrame(view_, span.data() + offset, length) == HandOffResult::Shown) {
         badFrames_ = 0;
+        NotePicture();
         return;
     }
     if (Stopped()) return;
@@ -243,8 +354,11 @@ void PollCapture::HandOffReadyFrame() {
 }
 
 // A frame that is dropped: the Content-Length kind reports from the third in
-// a row, the read-until-close kind from the second.
+// a row, the read-until-close kind from the second. Either asks again only
+// after a pause, so a camera whose replies are all unusable is not asked
+// hundreds of times a second.
 void PollCapture::BadFrame() {
+    NoteDroppedFrame();
     ++badFrames_;
     if (kind_ == PollKind::Length) {
         if (badFrames_ >= 3) {
@@ -255,6 +369,7 @@ void PollCapture::BadFrame() {
         CloseCameraSocket(view_);
         if (badFrames_ >= 2) Show(0, kTextBadPictureFormat);
     }
+    if (!Stopped()) PauseAfterNoPicture();
 }
 
 int RunPoll(ViewContext& view, CaptureSink& sink, PollKind kind) {

@@ -10,6 +10,8 @@
 #include "core/capture/capture_loop.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
+#include "core/capture/chunked_body.h"
+#include "core/capture/http_reply.h"
 #include "core/capture/push_frames.h"
 #include "core/view/view_context.h"
 
@@ -19,10 +21,13 @@ constexpr int kConnectRetryMs = 3000;    // any failure before streaming
 constexpr int kStreamRetryMs = 300;      // a connection lost while streaming
 constexpr int kSocketReceiveBytes = 200000;
 constexpr size_t kWantedPerPass = 4096;  // received before each search
+// A frame handed on that cannot be shown, from this many in a row on, is
+// reported.
+constexpr int kReportedBadFrames = 3;
 
 class PushCapture : public CaptureLoop {
 public:
-    PushCapture(ViewContext& view, CaptureSink& sink) : CaptureLoop(view, sink), scanner_(separator_) {}
+    PushCapture(ViewContext& view, CaptureSink& sink) : CaptureLoop(view, sink), scanner_(FrameSeparator{}) {}
     ~PushCapture() override {
         WipeCredential(request_, sizeof request_);
         WipeCredential(login_, sizeof login_);
@@ -44,15 +49,20 @@ private:
     bool ReceiveReply();
     bool ReceiveFrame();
     int ReceiveIntoBuffer(size_t wanted);
+    bool ReplyFailed(int line, int textId, const char* text);
+    bool AccountRefused();
+    bool StartBody(size_t bodyStart, bool chunked);
 
     bool hasTemplate_ = false;
     char request_[kRequestBufferSize] = {};
     size_t requestLength_ = 0;
     uint8_t login_[kLoginBlockSize] = {};
-    FrameSeparator separator_;
     PushFrameScanner scanner_;
-    size_t filled_ = 0;
+    size_t filled_ = 0;  // body bytes at the front of the buffer
     size_t frameEnd_ = 0;
+    bool chunked_ = false;
+    ChunkedDecoder chunks_;
+    int badFrames_ = 0;
 };
 
 int PushCapture::Run() {
@@ -82,6 +92,7 @@ bool PushCapture::CompleteRequest() {
 bool PushCapture::Connect() {
     ZeroCounters();
     filled_ = 0;
+    chunked_ = false;
     frameReady_ = false;
     const std::string_view host = CameraHostText(view_.record);
     const bool requestReady = IsSafeCameraHost(host) && CompleteRequest();
@@ -110,7 +121,7 @@ bool PushCapture::Connect() {
     if (Stopped()) return false;
     if (!sent) {
         CloseCameraSocket(view_);
-        SetIdleSeconds(view_, 0);
+        ClearIdle();
         sink_.Repaint(view_);
         Show(0, kTextSendFailed);
         sink_.Pause(view_, kConnectRetryMs);
@@ -119,48 +130,98 @@ bool PushCapture::Connect() {
     return ReceiveReply();
 }
 
-// The camera's first reply: its header names the boundary (some cameras'
-// only way to tell it); any part bytes after it stay buffered as the start
-// of the first frame.
+bool PushCapture::ReplyFailed(int line, int textId, const char* text) {
+    if (text)
+        ShowText(line, text);
+    else
+        Show(line, textId);
+    CloseCameraSocket(view_);
+    ZeroCounters();
+    Show(0, kTextReceiveError);
+    sink_.Pause(view_, kConnectRetryMs);
+    return false;
+}
+
+// 401 or 403: the account was turned down. Said on the view, and asked
+// again only after the pause of a failed connect.
+bool PushCapture::AccountRefused() {
+    CloseCameraSocket(view_);
+    ZeroCounters();
+    sink_.Repaint(view_);
+    Show(0, kTextAccountRefused);
+    sink_.Pause(view_, kConnectRetryMs);
+    return false;
+}
+
+// The body begins at bodyStart of the filled bytes: it goes to the front of
+// the buffer, its chunk framing taken off.
+bool PushCapture::StartBody(size_t bodyStart, bool chunked) {
+    chunked_ = chunked;
+    chunks_.Reset();
+    const size_t bytes = filled_ - bodyStart;
+    if (!chunked) {
+        std::memmove(Buffer(), Buffer() + bodyStart, bytes);
+        filled_ = bytes;
+        return true;
+    }
+    size_t produced = 0, consumed = 0;
+    const ChunkedDecoder::Result r = chunks_.Decode(Buffer() + bodyStart, bytes, Buffer(), &produced, &consumed);
+    filled_ = produced;
+    return r == ChunkedDecoder::Result::More;
+}
+
+// The camera's first reply. An HTTP reply's head is read whole (it may come
+// in several pieces): its status, its transfer coding and the boundary it
+// names; the body bytes after it stay buffered as the start of the first
+// frame. A reply that is no HTTP is all stream, and names its boundary, if
+// at all, in its first pieces.
 bool PushCapture::ReceiveReply() {
-    const auto fail = [this](int line, int textId, const char* text) {
-        if (text)
-            ShowText(line, text);
-        else
-            Show(line, textId);
-        CloseCameraSocket(view_);
-        ZeroCounters();
-        Show(0, kTextReceiveError);
-        sink_.Pause(view_, kConnectRetryMs);
-        return false;
-    };
     const int first = ReceiveSome(view_, Socket(), Buffer(), kReceivePiece);
     if (first == kReceiveStopped || Stopped()) return false;
-    if (first <= 0) return fail(2, first == kReceiveClosed ? kTextCameraNoResponse : kTextErrorResponse, nullptr);
+    if (first <= 0) return ReplyFailed(2, first == kReceiveClosed ? kTextCameraNoResponse : kTextErrorResponse, nullptr);
     filled_ = static_cast<size_t>(first);
 
     if (UsesLoginBlock(Type())) {
         // The proprietary stream's answer to the login block is not picture data.
         filled_ = 0;
-        SetIdleSeconds(view_, 0);
-        separator_ = SeparatorForType(Type());
-        scanner_ = PushFrameScanner(separator_);
+        chunked_ = false;
+        ClearIdle();
+        scanner_ = PushFrameScanner(SeparatorForType(Type()));
         return true;
     }
 
+    ReplyHead head;
+    HeadState state = ParseReplyHead(ByteSpan(Buffer(), filled_), kMaxFrameBytes, &head);
     FrameSeparator named;
-    bool found = ParseReplyBoundary(ByteSpan(Buffer(), filled_), &named);
-    if (!found) {
-        const int more = ReceiveSome(view_, Socket(), Buffer() + filled_, kReceivePiece);
-        if (more == kReceiveStopped || Stopped()) return false;
-        if (more <= 0) return fail(2, 0, kTextNoResponse);
-        filled_ += static_cast<size_t>(more);
+    bool found = false;
+    if (state == HeadState::NotHttp) {
         found = ParseReplyBoundary(ByteSpan(Buffer(), filled_), &named);
+        if (!found) {
+            const int more = ReceiveSome(view_, Socket(), Buffer() + filled_, kReceivePiece);
+            if (more == kReceiveStopped || Stopped()) return false;
+            if (more <= 0) return ReplyFailed(2, 0, kTextNoResponse);
+            filled_ += static_cast<size_t>(more);
+            found = ParseReplyBoundary(ByteSpan(Buffer(), filled_), &named);
+        }
+        StartBody(0, false);
+    } else {
+        // The head is bounded (kMaxReplyHead), well inside the buffer.
+        while (state == HeadState::Incomplete) {
+            const int more = ReceiveSome(view_, Socket(), Buffer() + filled_, kReceivePiece);
+            if (more == kReceiveStopped || Stopped()) return false;
+            if (more <= 0) return ReplyFailed(2, 0, kTextNoResponse);
+            filled_ += static_cast<size_t>(more);
+            state = ParseReplyHead(ByteSpan(Buffer(), filled_), kMaxFrameBytes, &head);
+        }
+        if (state == HeadState::Complete && StatusRefusesAccount(head.status)) return AccountRefused();
+        if (state != HeadState::Complete || !StatusIsSuccess(head.status) || head.unknownCoding)
+            return ReplyFailed(2, kTextErrorResponse, nullptr);
+        found = ParseReplyBoundary(ByteSpan(Buffer(), head.length), &named);
+        if (!StartBody(head.length, head.chunked)) return ReplyFailed(2, kTextErrorResponse, nullptr);
     }
     SetReceiveBufferSize(Socket(), kSocketReceiveBytes);
-    SetIdleSeconds(view_, 0);
-    separator_ = SeparatorFromReply(Type()) && found ? named : SeparatorForType(Type());
-    scanner_ = PushFrameScanner(separator_);
+    ClearIdle();
+    scanner_ = ScannerForReply(Type(), found ? &named : nullptr);
     return true;
 }
 
@@ -172,6 +233,7 @@ bool PushCapture::ReceiveFrame() {
         if (Stopped()) return false;
         if (IdleSeconds(view_) > kIdleLimitSeconds) {
             CloseCameraSocket(view_);
+            IdleConnectionGivenUp();
             if (Stopped()) return false;
             sink_.Pause(view_, kStreamRetryMs);
             return false;
@@ -186,7 +248,7 @@ bool PushCapture::ReceiveFrame() {
             sink_.Pause(view_, kStreamRetryMs);
             return false;
         }
-        SetIdleSeconds(view_, 0);
+        ClearIdle();
         end = scanner_.Scan(ByteSpan(Buffer(), filled_));
     }
     frameEnd_ = end;
@@ -196,17 +258,27 @@ bool PushCapture::ReceiveFrame() {
     return true;
 }
 
-// Receives pieces until at least wanted new bytes are in. A buffer that
-// fills up without a frame end ends the connection.
+// Receives pieces until at least wanted new bytes are in, growing the
+// buffer as the frame needs. A frame larger than kMaxFrameBytes, a chunk
+// that breaks the framing and the end of a chunked body all end the
+// connection.
 int PushCapture::ReceiveIntoBuffer(size_t wanted) {
     size_t sum = 0;
-    while (filled_ < kReceiveLimit) {
-        const int n = ReceiveSome(view_, Socket(), Buffer() + filled_, kReceivePiece);
+    while (filled_ < kMaxFrameBytes) {
+        const size_t piece = filled_ < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+        if (!ReserveReceiveBuffer(view_, filled_ + piece)) return kReceiveError;
+        const int n = ReceiveSome(view_, Socket(), Buffer() + filled_, piece);
         if (n == kReceiveIdle || n == kReceiveStopped) return n;
         if (n <= 0) return kReceiveError;
         sink_.DispatchMessages(view_);
         if (Stopped()) return kReceiveStopped;
-        filled_ += static_cast<size_t>(n);
+        size_t body = static_cast<size_t>(n);
+        if (chunked_) {
+            size_t consumed = 0;
+            uint8_t* at = Buffer() + filled_;
+            if (chunks_.Decode(at, body, at, &body, &consumed) != ChunkedDecoder::Result::More) return kReceiveError;
+        }
+        filled_ += body;
         sum += static_cast<size_t>(n);
         if (sum >= wanted) return static_cast<int>(sum);
     }
@@ -214,15 +286,26 @@ int PushCapture::ReceiveIntoBuffer(size_t wanted) {
 }
 
 void PushCapture::HandOffReadyFrame() {
+    KeepRoomFor(frameEnd_);
     size_t offset = 0, length = 0;
+    bool shown = false;
     if (LocateFrameJpeg(ByteSpan(Buffer(), frameEnd_), JpegStartTest::Marker, true, &offset, &length))
-        sink_.HandOffFrame(view_, Buffer() + offset, length);
+        shown = sink_.HandOffFrame(view_, Buffer() + offset, length) == HandOffResult::Shown;
     // The separator (or next JPEG start) and what followed it begin the
     // next frame.
     std::memmove(Buffer(), Buffer() + frameEnd_, filled_ - frameEnd_);
     filled_ -= frameEnd_;
     frameEnd_ = 0;
     scanner_.Reset();
+    if (shown) {
+        badFrames_ = 0;
+        NotePicture();
+    } else if (!Stopped()) {
+        // A stream whose frames cannot be decoded would otherwise stay black
+        // without a word.
+        NoteDroppedFrame();
+        if (++badFrames_ >= kReportedBadFrames) Show(0, kTextBadPictureFormat);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/capture/push_frames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -91,8 +92,23 @@ bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out) {
     return false;
 }
 
+namespace {
+
+size_t PatternLength(const FrameSeparator& s) { return s.mode == FrameEndMode::JpegStart ? 5 : s.length; }
+
+size_t FindSeparator(ByteSpan data, const FrameSeparator& s, size_t from) {
+    return s.mode == FrameEndMode::JpegStart ? FindJpegStart(data, from) : FindBytes(data, s.Pattern(), from);
+}
+
+bool SameSeparator(const FrameSeparator& a, const FrameSeparator& b) {
+    return a.mode == b.mode && a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
+}
+
+}  // namespace
+
 size_t PushFrameScanner::Scan(ByteSpan data) {
-    const size_t patternLength = separator_.mode == FrameEndMode::JpegStart ? 5 : separator_.length;
+    size_t patternLength = PatternLength(separator_);
+    if (hasAlso_ && also_.length > patternLength) patternLength = also_.length;
     if (patternLength == 0) return kNotFound;
     // Back up by one byte less than a separator, so one that straddles the
     // previous scan's end is seen whole now.
@@ -100,6 +116,29 @@ size_t PushFrameScanner::Scan(ByteSpan data) {
     if (from < kMinFrameEnd) from = kMinFrameEnd;
     scanned_ = data.size();
     if (from >= data.size()) return kNotFound;
-    return separator_.mode == FrameEndMode::JpegStart ? FindJpegStart(data, from)
-                                                       : FindBytes(data, separator_.Pattern(), from);
+    size_t end = PatternLength(separator_) ? FindSeparator(data, separator_, from) : kNotFound;
+    if (hasAlso_) {
+        // Only hits that begin before the first separator's matter. A named
+        // boundary counts at the start of a line only (a multipart delimiter
+        // follows a line break), so a short one is not found inside a
+        // picture's bytes.
+        const size_t limit = end == kNotFound ? data.size() : std::min(data.size(), end + also_.length - 1);
+        const ByteSpan before = data.first(limit);
+        for (size_t at = FindBytes(before, also_.Pattern(), from); at != kNotFound;
+             at = FindBytes(before, also_.Pattern(), at + 1)) {
+            if (at > 0 && before[at - 1] == '\n') {
+                end = at;
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+PushFrameScanner ScannerForReply(int cameraType, const FrameSeparator* named) {
+    if (SeparatorFromReply(cameraType)) return PushFrameScanner(named ? *named : SeparatorForType(cameraType));
+    const FrameSeparator own = SeparatorForType(cameraType);
+    if (own.mode == FrameEndMode::JpegStart || !named || SameSeparator(own, *named) || TypeIn(cameraType, {110, 111}))
+        return PushFrameScanner(own);
+    return PushFrameScanner(own, *named);
 }

@@ -43,9 +43,16 @@ bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out);
 // Finds frame ends in a buffer that only grows between Reset calls. Each
 // Scan looks at the bytes added since the previous one, starting far enough
 // back that a separator split across two receives is still found whole.
+//
+// A scanner may take a second separator: a camera whose type has a fixed
+// separator but whose reply names (and uses) another boundary has its frames
+// end at whichever of the two comes first. The second counts only at the
+// start of a line.
 class PushFrameScanner {
 public:
     explicit PushFrameScanner(const FrameSeparator& separator) : separator_(separator) {}
+    PushFrameScanner(const FrameSeparator& separator, const FrameSeparator& also)
+        : separator_(separator), also_(also), hasAlso_(also.mode == FrameEndMode::Boundary && also.length > 0) {}
 
     // The buffer was refilled from its start (new connection, or the rest of
     // the last frame moved to the front).
@@ -57,5 +64,14 @@ public:
 
 private:
     FrameSeparator separator_;
+    FrameSeparator also_;
+    bool hasAlso_ = false;
     size_t scanned_ = 0;  // every frame end starting before this was looked for
 };
+
+// The separators of a reply: the type's own and, when the reply names a
+// boundary that differs from it, that boundary too. Types that take their
+// separator from the reply keep only the named one (or JPEG-start mode when
+// the reply names none); JPEG-start types and the login-block stream keep
+// theirs alone.
+PushFrameScanner ScannerForReply(int cameraType, const FrameSeparator* named);

@@ -250,6 +250,81 @@ TEST(PushFrames, ReplyBoundaryCutsFrames) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(frames[i], stream.pictures[i]);
 }
 
+// A type with a fixed separator whose camera names and uses another
+// boundary: its frames end at the named one, split at every offset; the
+// fixed one still works beside it.
+TEST(PushFrames, NamedBoundaryBesideTheFixedSeparator) {
+    FrameSeparator named;
+    ASSERT_TRUE(ParseReplyBoundary(FromText("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=ffmpeg\r\n\r\n"),
+                                   &named));
+    for (const char* written : {"--ffmpeg", "--myboundary"}) {
+        SCOPED_TRACE(written);
+        const Stream s = MakeStream(written, false, true, 5);
+        for (size_t k = 1; k < s.separatorLength; ++k) {
+            std::vector<size_t> cuts;
+            for (size_t at : s.separatorAt) cuts.push_back(at + k);
+            cuts.push_back(s.bytes.size());
+            std::vector<Bytes> frames;
+            PushFrameScanner scanner = ScannerForReply(27, &named);
+            Bytes buffer;
+            size_t fed = 0;
+            for (size_t cut : cuts) {
+                if (cut <= fed) continue;
+                buffer.insert(buffer.end(), s.bytes.begin() + fed, s.bytes.begin() + cut);
+                fed = cut;
+                for (size_t end = scanner.Scan(buffer); end != kNotFound; end = scanner.Scan(buffer)) {
+                    size_t offset = 0, length = 0;
+                    if (LocateFrameJpeg(ByteSpan(buffer.data(), end), JpegStartTest::Marker, true, &offset, &length))
+                        frames.emplace_back(buffer.begin() + offset, buffer.begin() + offset + length);
+                    buffer.erase(buffer.begin(), buffer.begin() + end);
+                    scanner.Reset();
+                }
+            }
+            ASSERT_EQ(frames.size(), s.pictures.size() - 1) << "split at " << k;
+            for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], s.pictures[i]);
+        }
+    }
+}
+
+TEST(PushFrames, NamedBoundaryCountsOnlyAtALineStart) {
+    FrameSeparator named;
+    ASSERT_TRUE(ParseReplyBoundary(FromText("Content-Type: multipart/x-mixed-replace;boundary=a\r\n"), &named));
+    PushFrameScanner scanner = ScannerForReply(27, &named);
+    Bytes data(4000, 'x');
+    std::memcpy(data.data() + 2000, "x--a", 4);   // inside a picture: not a delimiter
+    std::memcpy(data.data() + 3000, "\n--a", 4);  // after a line break: one
+    EXPECT_EQ(scanner.Scan(data), 3001u);
+}
+
+TEST(PushFrames, ScannerForEachKindOfReply) {
+    FrameSeparator named;
+    ASSERT_TRUE(ParseReplyBoundary(FromText("Content-Type: multipart/x-mixed-replace;boundary=zz\r\n"), &named));
+    Bytes data(3000, 'x');
+    std::memcpy(data.data() + 2000, "\r\n--zz", 6);
+    std::memcpy(data.data() + 2500, "\r\n--myboundary", 14);
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00};
+    std::memcpy(data.data() + 2800, jpeg, 5);
+    struct Case {
+        int type;
+        bool withNamed;
+        size_t end;
+    };
+    const Case cases[] = {
+        {27, true, 2002},        // the named boundary first
+        {27, false, 2502},       // the fixed one alone
+        {5, true, 2002},         // every other type: "--myboundary" and the named one
+        {35, true, 2800},        // JPEG-start types keep theirs
+        {62, true, 2002},        // the five-byte separator and the named one
+        {110, true, 2800},       // the login stream names nothing
+        {400, true, 2002},       // the named one alone
+        {400, false, 2800},      // nothing named: JPEG starts
+    };
+    for (const Case& c : cases) {
+        PushFrameScanner scanner = ScannerForReply(c.type, c.withNamed ? &named : nullptr);
+        EXPECT_EQ(scanner.Scan(data), c.end) << c.type;
+    }
+}
+
 TEST(FrameBytes, JpegStartNeedsFiveHundredBytesToTheEnd) {
     for (size_t tail : {499u, 500u, 600u}) {
         Bytes span(1000, 'x');

@@ -148,6 +148,57 @@ TEST_F(ViewCaptureTest, AStalledCameraIsCancelledAndReloadedByTheWatchdog) {
         << "the new thread shows pictures again";
 }
 
+// A camera whose every frame fails to decode (data keeps coming): the
+// view's watchdog reloads it as it reloads a silent camera, while a camera
+// whose pictures are shown has its seconds cleared by every picture.
+TEST_F(ViewCaptureTest, ACameraWhoseFramesAllFailIsReloadedByTheWatchdog) {
+    const loopback::Camera good = loopback::NewCamera("frames=0&interval=10");
+    const loopback::Camera corrupt = loopback::NewCamera("frames=0&interval=10&corrupt=1");
+    ASSERT_NE(good.id, 0);
+    ASSERT_NE(corrupt.id, 0);
+
+    HWND window = MakeView(LoopbackRecord(10, "Lobby", good.port), 0);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PumpUntil([&] { return HasFrame(window); }));
+    ViewContext* view = ViewOf(window);
+    for (int i = 0; i < 40; ++i) {
+        SendMessageA(window, WM_TIMER, kWatchdogTimer, 0);
+        ASSERT_TRUE(PumpUntil([&] { return *static_cast<volatile int*>(&view->idleSeconds) == 0; }))
+            << "pictures clear the count";
+    }
+    EXPECT_EQ(ViewOf(window), view) << "never reloaded";
+    DestroyWindow(window);
+
+    window = MakeView(LoopbackRecord(11, "Stairs", corrupt.port), 0);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PumpUntil([&] { return loopback::Stats(corrupt).parts >= 10; })) << "frames arrive";
+    ViewContext* first = ViewOf(window);
+    const uint32_t firstOwner = first->record.ownerView;
+    EXPECT_FALSE(HasFrame(window)) << "none could be shown";
+    for (int i = 0; i < 31 && ViewOf(window) == first; ++i) {
+        SendMessageA(window, WM_TIMER, kWatchdogTimer, 0);
+        PumpMessages(5);
+    }
+    ViewContext* second = ViewOf(window);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->record.ownerView, firstOwner) << "reloaded into a new context";
+    EXPECT_TRUE(PumpUntil([&] { return loopback::Stats(corrupt).connections >= 2; })) << "and connected again";
+}
+
+// A 12-megapixel camera's pictures (several megabytes each) are shown.
+TEST_F(ViewCaptureTest, ATwelveMegapixelCameraIsShown) {
+    const loopback::Camera camera = loopback::NewCamera("frames=6&interval=100");
+    ASSERT_NE(camera.id, 0);
+    ASSERT_GT(loopback::Picture(6).size(), 2000000u);
+    HWND window = MakeView(LoopbackRecord(12, "Roof", camera.port), 0);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(PumpUntil([&] {
+        ViewContext* view = ViewOf(window);
+        return HasFrame(window) && view->frameWidth == 4000 && view->frameHeight == 3000;
+    }));
+    EXPECT_EQ(loopback::Stats(camera).connections, 1) << "never reconnected";
+}
+
 // The same-camera table: of two views of one position text only one
 // records: the first registered at creation, the highest-numbered live one
 // after a re-creation.

@@ -20,9 +20,17 @@ in parallel never share a camera:
     GET /stats?id=N        -> "key=value" lines, and one "request=<hex>" line
                               for every request the camera received
     GET /frames            -> "count=N\\n"
-    GET /frame?i=N         -> the bytes of picture N
+    GET /frame?i=N         -> the bytes of picture N (as served: pad= and
+                              corrupt= apply when given)
+    GET /ffmpeg?<options>  -> "port=P\\n": a camera of another make: Debian's
+                              ffmpeg serving pictures as multipart MJPEG over
+                              chunked HTTP/1.1 on 127.0.0.1:P; it serves one
+                              client and ends (options: frames=, fps=N,
+                              boundary=TAG, announce=1 to name the boundary
+                              in the reply's Content-Type)
 
-The pictures are JPEGs made by the ffmpeg command when the server starts.
+The pictures are JPEGs made by the ffmpeg command when the server starts:
+0 to 3 640x480, 4 1280x960, 5 320x240, 6 a 12-megapixel one (4000x3000).
 
 Camera options (all optional):
     mode=push|single|login   multipart server push (default); one JPEG per
@@ -37,6 +45,17 @@ Camera options (all optional):
     interval=MS              pause between parts (default 5)
     fps=N                    parts at N a second on a fixed schedule (in place
                              of interval)
+    chunked=1                an HTTP/1.1 reply whose body is chunked: every
+                             write of the camera is one chunk
+    chunk=N                  ... cut further into chunks of at most N bytes
+    head_piece=K             the reply head written in two pieces, split at K
+    pad=N                    every picture padded to N bytes with comment
+                             segments (still a valid JPEG)
+    corrupt=1                every picture made undecodable (its frame
+                             header names a size of 0 x 0)
+    keepalive=1              a refused request is answered with HTTP/1.1 401
+                             and the connection stays open for the next
+    status=N                 every request answered with status N and no body
   push:
     declared=TEXT            boundary named in the reply header ("" for none)
     sep=TEXT                 bytes written before each part; "jpeg" for none
@@ -44,12 +63,13 @@ Camera options (all optional):
     headers=0|1              part headers after the separator (default 1)
     split=K                  split the write of every part at byte K of its
                              separator (or of the JPEG start with sep=jpeg)
-    split_in=jpeg            count K from the part's JPEG start instead
+    split_in=jpeg|head       count K from the part's JPEG start, or from its
+                             part header, instead
     garbage=N                N random bytes before the first part
     stall_after=N            stop sending after N parts, keep the connection
     stall_mid=N              send half of part N, then stop sending
     close_mid=N              send half of part N, then close
-    oversize=N               part N is 1,200,000 bytes without any separator
+    oversize=N               part N is 17,000,000 bytes without any separator
     fault_once=1             faults only on the first connection
     endless=1                the connection lasts until the client goes
     wait_request=0           start pushing on connect, without a request
@@ -57,10 +77,13 @@ Camera options (all optional):
     length=auto|none|TEXT    Content-Length value (default the real length)
     length_name=TEXT         header name (default Content-Length)
     body=N                   send only the first N bytes of the picture
+    split=K                  with chunked=1: the body in two chunks, split at
+                             byte K of the picture
     head_split=1             send the header, pause, then the body
     piece=N                  send the body in N-byte pieces with pauses
     closing=1                no Content-Length; the picture ends at close
-    huge=1                   the picture is 1,200,000 bytes (a JPEG start and filler)
+    huge=1                   the picture is 17,000,000 bytes (a JPEG start and
+                             filler)
 """
 
 import base64
@@ -82,32 +105,73 @@ SERVER_IDLE_S = 600         # ... or after this long without a control request
 SETUP_PATHS = ("/SetMultimedia.cgi", "/cgi-bin/cmd/encoder", "/vb.htm", "/admin.cgi")
 
 
-DEMO_FRAMES = 100          # one turn of the demo scene
+DEMO_FRAMES = 240          # one turn of the demo scene
 DEMO_SIZE = 960            # the demo fisheye picture is DEMO_SIZE square
-DEMO_INTERVAL_MS = 100     # 10 pictures a second
+DEMO_FOV = 200             # degrees the demo lens sees (the horizon inside its circle)
+DEMO_INTERVAL_MS = 125     # 8 pictures a second: a turn in 30 seconds
+DEMO_VERSION = "2"         # made anew when the scene changes
+CHART_WIDTH, CHART_HEIGHT = 2880, 1440   # the scene, 8 pixels a degree
+FONTS = ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+
+
+def demo_chart_filter(font):
+    """An equirectangular scene a person can judge dewarping by: sky above a
+    black horizon, a brick wall band lettered "ZENTRI 360", a lawn with
+    compass bearings, white posts every 30 degrees and dark lines every 10
+    (all vertical in the world, so straight in every view)."""
+    deg = CHART_WIDTH // 360
+    horizon = CHART_HEIGHT // 2
+    box = "drawbox=x=%d:y=%d:w=%d:h=%d:color=%s:t=fill"
+    parts = [box % (0, horizon, CHART_WIDTH, horizon, "0x5d6b45"),
+             box % (0, horizon, CHART_WIDTH, 12 * deg, "0x8a4b32")]
+    parts += [box % (k * 10 * deg - 1, horizon + 12 * deg, 3, horizon, "0x2b3320") for k in range(36)]
+    parts += [box % (k * 30 * deg - 6, horizon - 20 * deg, 12, horizon + 20 * deg, "0xf0f0f0") for k in range(12)]
+    parts.append(box % (0, horizon - 8, CHART_WIDTH, 14, "0x101010"))
+    text = ("drawtext=fontfile=%s:text='%s':fontsize=%d:fontcolor=%s:borderw=3:bordercolor=black:"
+            "x=%d-tw/2:y=%d")
+    bearings = ["N", "030", "060", "E", "120", "150", "S", "210", "240", "W", "300", "330"]
+    parts += [text % (font, b, 64, "white", k * 30 * deg + 15 * deg, horizon + 22 * deg)
+              for k, b in enumerate(bearings)]
+    parts += [text % (font, "ZENTRI 360", 56, "yellow", k * 60 * deg + 30 * deg, horizon + 3 * deg)
+              for k in range(6)]
+    return ",".join(parts)
 
 
 def make_demo_frames(folder):
-    """A fisheye camera looking up into a turning scene: an equirectangular
-    test picture scrolled a step per frame, projected into a full circle on
-    black. Made once and kept in folder."""
+    """A fisheye camera on a ceiling looking down into a turning scene: the
+    scene scrolled a step per picture and projected (equidistant, DEMO_FOV
+    degrees) into a circle on black. Made once and kept in folder."""
     os.makedirs(folder, exist_ok=True)
     names = [os.path.join(folder, "demo%03d.jpg" % (n + 1)) for n in range(DEMO_FRAMES)]
-    if not all(os.path.exists(n) for n in names):
-        mask = os.path.join(folder, "circle.png")
-        centre = (DEMO_SIZE - 1) / 2.0
+    stamp = os.path.join(folder, "version")
+    try:
+        with open(stamp) as f:
+            made = f.read().strip() == DEMO_VERSION
+    except OSError:
+        made = False
+    if not made or not all(os.path.exists(n) for n in names):
+        font = next((f for f in FONTS if os.path.exists(f)), None)
+        if font is None:
+            raise OSError("no DejaVu font for the demo scene (Debian package fonts-dejavu-core)")
         run = lambda args: subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y"] + args,
                                           check=True, stdin=subprocess.DEVNULL)
+        chart = os.path.join(folder, "chart.png")
+        mask = os.path.join(folder, "circle.png")
+        run(["-f", "lavfi", "-i", "color=c=0x7aa6d6:size=%dx%d" % (CHART_WIDTH, CHART_HEIGHT),
+             "-vf", demo_chart_filter(font), "-frames:v", "1", chart])
+        centre = (DEMO_SIZE - 1) / 2.0
         run(["-f", "lavfi", "-i",
              "color=white:size=%dx%d,format=gray,geq=lum='if(lt(hypot(X-%g\\,Y-%g)\\,%d)\\,255\\,0)'"
-             % (DEMO_SIZE, DEMO_SIZE, centre, centre, DEMO_SIZE // 2 - 4),
+             % (DEMO_SIZE, DEMO_SIZE, centre, centre, DEMO_SIZE // 2 - 2),
              "-frames:v", "1", mask])
-        run(["-f", "lavfi", "-i", "testsrc=size=%dx%d:rate=10" % (2 * DEMO_SIZE, DEMO_SIZE),
-             "-loop", "1", "-i", mask, "-filter_complex",
-             "[0]scroll=h=%g,v360=input=equirect:output=fisheye:h_fov=180:v_fov=180:pitch=-90:w=%d:h=%d,"
+        run(["-loop", "1", "-i", chart, "-loop", "1", "-i", mask, "-filter_complex",
+             "[0]scroll=h=%g,v360=input=equirect:output=fisheye:h_fov=%d:v_fov=%d:pitch=-90:w=%d:h=%d,"
              "format=gbrp[f];[1]format=gbrp[m];[f][m]blend=all_mode=multiply:shortest=1,format=yuvj420p"
-             % (1.0 / DEMO_FRAMES, DEMO_SIZE, DEMO_SIZE),
+             % (1.0 / DEMO_FRAMES, DEMO_FOV, DEMO_FOV, DEMO_SIZE, DEMO_SIZE),
              "-frames:v", str(DEMO_FRAMES), "-q:v", "5", os.path.join(folder, "demo%03d.jpg")])
+        with open(stamp, "w") as f:
+            f.write(DEMO_VERSION + "\n")
     frames = []
     for name in names:
         with open(name, "rb") as f:
@@ -116,20 +180,77 @@ def make_demo_frames(folder):
 
 
 def make_frames(folder):
-    """Pictures from a real encoder: four 640x480 ones, one 1280x960, one 320x240."""
-    specs = [("testsrc", "640x480", t) for t in (0, 1, 2, 3)]
-    specs += [("testsrc2", "1280x960", 0), ("testsrc", "320x240", 5)]
+    """Pictures from a real encoder: four 640x480 ones, one 1280x960, one
+    320x240 and a 12-megapixel one (a few megabytes: a grainy test card)."""
+    specs = [("testsrc", "640x480", t, "", 5) for t in (0, 1, 2, 3)]
+    specs += [("testsrc2", "1280x960", 0, "", 5), ("testsrc", "320x240", 5, "", 5),
+              ("testsrc2", "4000x3000", 0, "noise=alls=24:allf=t", 3)]
     frames = []
-    for n, (source, size, second) in enumerate(specs):
+    for n, (source, size, second, vf, quality) in enumerate(specs):
         path = os.path.join(folder, "frame%d.jpg" % n)
         subprocess.run(
             ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
-             "-i", "%s=size=%s:rate=1" % (source, size), "-ss", str(second),
-             "-frames:v", "1", "-q:v", "5", path],
+             "-i", "%s=size=%s:rate=1" % (source, size), "-ss", str(second)]
+            + (["-vf", vf] if vf else [])
+            + ["-frames:v", "1", "-q:v", str(quality), path],
             check=True, stdin=subprocess.DEVNULL)
         with open(path, "rb") as f:
             frames.append(f.read())
     return frames
+
+
+def pad_picture(picture, size):
+    """The picture with comment segments after its first segment (the JFIF
+    header that begins a camera's pictures stays first), size bytes in all
+    (at least 4 more than it had)."""
+    extra = size - len(picture)
+    if extra < 4:
+        return picture
+    at = 2
+    if picture[2:3] == b"\xff" and len(picture) > 6:
+        at = 4 + int.from_bytes(picture[4:6], "big")
+    segments = []
+    while extra > 0:
+        n = min(extra, 65537)
+        if extra - n in (1, 2, 3):
+            n -= 4
+        segments.append(b"\xff\xfe" + (n - 2).to_bytes(2, "big") + b"c" * (n - 4))
+        extra -= n
+    return picture[:at] + b"".join(segments) + picture[at:]
+
+
+def corrupt_picture(picture):
+    """The picture with the size in its frame header (SOF0) set to 0 x 0: a
+    decoder rejects it."""
+    at = picture.find(b"\xff\xc0")
+    if at < 0:
+        return picture
+    return picture[:at + 5] + b"\0\0\0\0" + picture[at + 9:]
+
+
+class Out:
+    """What a camera writes on a connection: plain, or as chunks of a chunked
+    body (each write one chunk, or chunks of at most `chunk` bytes)."""
+
+    def __init__(self, conn, chunked=False, chunk=0):
+        self.conn = conn
+        self.chunked = chunked
+        self.chunk = chunk
+
+    def write(self, data):
+        if not data:
+            return
+        if not self.chunked:
+            self.conn.sendall(data)
+            return
+        step = self.chunk if self.chunk > 0 else len(data)
+        for at in range(0, len(data), step):
+            piece = data[at: at + step]
+            self.conn.sendall(b"%x\r\n" % len(piece) + piece + b"\r\n")
+
+    def end(self):
+        if self.chunked:
+            self.conn.sendall(b"0\r\n\r\n")
 
 
 class Camera:
@@ -216,7 +337,9 @@ class Camera:
 
     def serve_connection(self, conn, number):
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        conn.settimeout(10)
+        # A send's time limit is its whole length: megabytes to a client on a
+        # busy machine may take a while.
+        conn.settimeout(CONNECTION_LIMIT_S)
         try:
             mode = self.opt("mode", "push")
             if self.opt("silent") == "1":
@@ -262,7 +385,7 @@ class Camera:
                     data += chunk
             except OSError:
                 pass
-            conn.settimeout(10)
+            conn.settimeout(CONNECTION_LIMIT_S)
         with self.lock:
             self.requests.append(data)
         return data
@@ -283,31 +406,59 @@ class Camera:
         if path.startswith(SETUP_PATHS):
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK")
             return
-        if not self.authorized(request):
+        status = self.int_opt("status")
+        if status > 0:
+            self.send_head(conn, b"HTTP/1.1 %d Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" % status)
+            return
+        while not self.authorized(request):
             with self.lock:
                 self.unauthorized += 1
-            conn.sendall(b"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"loopback\"\r\n"
-                         b"Content-Length: 0\r\nConnection: close\r\n\r\n")
-            return
+            if self.opt("keepalive") != "1":
+                conn.sendall(b"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"loopback\"\r\n"
+                             b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+                return
+            # Kept alive: the connection waits for the next request.
+            conn.sendall(b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"loopback\"\r\n"
+                         b"Content-Length: 0\r\n\r\n")
+            conn.settimeout(CONNECTION_LIMIT_S)
+            request = self.read_request(conn)
+            if request is None:
+                return
         if mode == "single":
             self.serve_single(conn)
         else:
             self.serve_push(conn, number)
 
+    def send_head(self, conn, head):
+        k = self.int_opt("head_piece", 0)
+        if 0 < k < len(head):
+            conn.sendall(head[:k])
+            time.sleep(0.03)
+            conn.sendall(head[k:])
+        else:
+            conn.sendall(head)
+
     def picture_list(self):
         text = self.opt("frames", "0,1,2,3")
-        return [self.server.frames[int(i)] for i in text.split(",") if i != ""]
+        with self.lock:
+            cached = getattr(self, "pictures", None)
+            if cached is None:
+                cached = [self.server.served(int(i), self.o) for i in text.split(",") if i != ""]
+                self.pictures = cached
+        return cached
 
     def serve_single(self, conn):
         picture = self.picture_list()[0]
         if self.opt("huge") == "1":
-            picture = picture[:20] + b"\x55" * 1200000
+            picture = picture[:20] + b"\x55" * 17000000
         body = picture
         if self.int_opt("body") >= 0:
             body = picture[: self.int_opt("body")]
-        head = b"HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n"
+        chunked = self.opt("chunked") == "1"
+        head = (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" if chunked else b"HTTP/1.0 200 OK\r\n")
+        head += b"Content-Type: image/jpeg\r\n"
         length = self.opt("length", "auto")
-        if self.opt("closing") != "1" and length != "none":
+        if self.opt("closing") != "1" and length != "none" and not chunked:
             value = str(len(picture)) if length == "auto" else length
             head += ("%s: %s\r\n" % (self.opt("length_name", "Content-Length"), value)).encode("latin-1")
         head += b"\r\n"
@@ -315,8 +466,21 @@ class Camera:
             conn.sendall(head)
             time.sleep(0.05)
             head = b""
+        elif self.int_opt("head_piece", 0) > 0:
+            self.send_head(conn, head)
+            head = b""
+        out = Out(conn, chunked, self.int_opt("chunk", 0))
         piece = self.int_opt("piece")
-        if piece > 0:
+        split = self.int_opt("split", 0)
+        if chunked:
+            conn.sendall(head)
+            if 0 < split < len(body):
+                out.write(body[:split])
+                out.write(body[split:])
+            else:
+                out.write(body)
+            out.end()
+        elif piece > 0:
             conn.sendall(head)
             for at in range(0, len(body), piece):
                 conn.sendall(body[at: at + piece])
@@ -334,14 +498,16 @@ class Camera:
 
     def serve_push(self, conn, number):
         declared = self.opt("declared", "myboundary")
-        head = b"HTTP/1.0 200 OK\r\nConnection: close\r\n"
+        chunked = self.opt("chunked") == "1"
+        head = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" if chunked else b"HTTP/1.0 200 OK\r\n"
+        head += b"Connection: close\r\n"
         if declared:
             head += b"Content-Type: multipart/x-mixed-replace; boundary=" + declared.encode("latin-1") + b"\r\n"
         else:
             head += b"Content-Type: multipart/x-mixed-replace\r\n"
         head += b"\r\n"
-        conn.sendall(head)
-        self.push_parts(conn, number)
+        self.send_head(conn, head)
+        self.push_parts(conn, number, out=Out(conn, chunked, self.int_opt("chunk", 0)))
 
     def serve_login(self, conn, number):
         block = b""
@@ -363,7 +529,8 @@ class Camera:
         time.sleep(0.05)
         self.push_parts(conn, number, plain=True)
 
-    def push_parts(self, conn, number, plain=False):
+    def push_parts(self, conn, number, plain=False, out=None):
+        out = out or Out(conn)
         declared = self.opt("declared", "myboundary")
         sep_text = self.opt("sep", "--" + declared if declared else "jpeg")
         jpeg_mode = plain or sep_text == "jpeg"
@@ -381,7 +548,7 @@ class Camera:
         pictures = self.picture_list()
         started = time.monotonic()
         if garbage > 0:
-            conn.sendall(bytes(random.randrange(256) for _ in range(garbage)).replace(b"\xff", b"\x00"))
+            out.write(bytes(random.randrange(256) for _ in range(garbage)).replace(b"\xff", b"\x00"))
         n = 0
         endless = self.opt("endless") == "1"
         while endless or (time.monotonic() - started < CONNECTION_LIMIT_S and n < 5000):
@@ -391,7 +558,7 @@ class Camera:
                 self.stall(conn)
                 return
             if n == oversize:
-                conn.sendall(b"\x55" * 1200000)
+                out.write(b"\x55" * 17000000)
                 n += 1
                 continue
             picture = pictures[n % len(pictures)]
@@ -401,18 +568,19 @@ class Camera:
             lead = len(part)
             part += picture + (b"\r\n" if not jpeg_mode else b"")
             if n in (stall_mid, close_mid):
-                conn.sendall(part[: lead + len(picture) // 2])
+                out.write(part[: lead + len(picture) // 2])
                 if n == close_mid:
                     return
                 self.stall(conn)
                 return
-            at = split + (lead if self.opt("split_in") == "jpeg" else 0)
+            split_in = self.opt("split_in")
+            at = split + (lead if split_in == "jpeg" else len(separator) if split_in == "head" else 0)
             if 0 < split and at < len(part):
-                conn.sendall(part[:at])
+                out.write(part[:at])
                 time.sleep(0.03)
-                conn.sendall(part[at:])
+                out.write(part[at:])
             else:
-                conn.sendall(part)
+                out.write(part)
             with self.lock:
                 self.parts_sent += 1
             n += 1
@@ -447,11 +615,34 @@ class Camera:
         return "\n".join(lines) + "\n"
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind((LOOPBACK, 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    """Whether something listens on 127.0.0.1:port (read from the kernel's
+    table, so that a server of one client is not used up by the probe)."""
+    want = ":%04X" % port
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                for line in f.readlines()[1:]:
+                    fields = line.split()
+                    if len(fields) > 3 and fields[1].endswith(want) and fields[3] == "0A":
+                        return True
+        except OSError:
+            pass
+    return False
+
+
 class Server:
     def __init__(self, state, frames=None):
         self.state = state
         self.frames = frames if frames is not None else make_frames(state)
         self.cameras = {}
+        self.children = []
         self.lock = threading.Lock()
         self.last_request = time.monotonic()
 
@@ -465,6 +656,66 @@ class Server:
     def camera(self, query):
         with self.lock:
             return self.cameras.get(int(query.get("id", "0")))
+
+    def served(self, index, options):
+        """Picture index as a camera with these options serves it."""
+        picture = self.frames[index]
+        if options.get("corrupt") == "1":
+            picture = corrupt_picture(picture)
+        if options.get("pad"):
+            picture = pad_picture(picture, int(options["pad"]))
+        return picture
+
+    def start_ffmpeg(self, options):
+        """Debian's ffmpeg as a camera of another make: the pictures looped as
+        multipart MJPEG over chunked HTTP/1.1 to its first client. Returns
+        its port once it listens."""
+        indexes = [int(i) for i in options.get("frames", "0,1,2,3").split(",") if i != ""]
+        boundary = options.get("boundary", "ffmpeg")
+        if not boundary.isalnum():
+            raise ValueError("boundary")
+        fps = int(options.get("fps", "10"))
+        clip = os.path.join(self.state, "clip_%s.mjpg" % "_".join(str(i) for i in indexes))
+        if not os.path.exists(clip):
+            with open(clip + ".tmp", "wb") as f:
+                for i in indexes:
+                    f.write(self.frames[i])
+            os.replace(clip + ".tmp", clip)
+        port = free_port()
+        command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1",
+                   "-f", "mjpeg", "-framerate", str(fps), "-i", clip, "-c:v", "copy",
+                   "-f", "mpjpeg", "-boundary_tag", boundary]
+        if options.get("announce") == "1":
+            command += ["-content_type", "multipart/x-mixed-replace;boundary=" + boundary]
+        command += ["-listen", "1", "http://%s:%d/video.mjpg" % (LOOPBACK, port)]
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, close_fds=True)
+        with self.lock:
+            self.children.append(child)
+
+        def reap():
+            try:
+                child.wait(CONNECTION_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+
+        threading.Thread(target=reap, daemon=True).start()
+        for _ in range(200):
+            if listening(port):
+                return port
+            if child.poll() is not None:
+                break
+            time.sleep(0.05)
+        child.kill()
+        raise OSError("ffmpeg did not listen")
+
+    def end_children(self):
+        with self.lock:
+            children = list(self.children)
+        for child in children:
+            if child.poll() is None:
+                child.kill()
 
 
 def make_handler(server):
@@ -494,7 +745,9 @@ def make_handler(server):
                 if url.path == "/frames":
                     return self.reply("count=%d\n" % len(server.frames))
                 if url.path == "/frame":
-                    return self.reply(server.frames[int(query["i"])], kind="image/jpeg")
+                    return self.reply(server.served(int(query["i"]), query), kind="image/jpeg")
+                if url.path == "/ffmpeg":
+                    return self.reply("port=%d\n" % server.start_ffmpeg(query))
                 camera = server.camera(query)
                 if camera is None:
                     return self.reply("no such camera\n", 404)
@@ -525,10 +778,15 @@ def serve(state):
             time.sleep(5)
             now = time.monotonic()
             if now - started > SERVER_LIFETIME_S or now - server.last_request > SERVER_IDLE_S:
+                server.end_children()
                 os._exit(0)
 
+    def end(*args):
+        server.end_children()
+        os._exit(0)
+
     threading.Thread(target=watchdog, daemon=True).start()
-    signal.signal(signal.SIGTERM, lambda *a: os._exit(0))
+    signal.signal(signal.SIGTERM, end)
     port_file = os.path.join(state, "port")
     with open(port_file + ".tmp", "w") as f:
         f.write("%d\n" % httpd.server_address[1])
@@ -547,8 +805,8 @@ def demo(state, port):
     with open(port_file + ".tmp", "w") as f:
         f.write("%d\n" % camera.port)
     os.replace(port_file + ".tmp", port_file)
-    print("demo camera on http://%s:%d/ (%d x %d fisheye, server push)"
-          % (LOOPBACK, camera.port, DEMO_SIZE, DEMO_SIZE), flush=True)
+    print("demo camera on http://%s:%d/ (%d x %d fisheye of %d degrees, server push)"
+          % (LOOPBACK, camera.port, DEMO_SIZE, DEMO_SIZE, DEMO_FOV), flush=True)
     while True:
         time.sleep(3600)
 

@@ -126,11 +126,18 @@ CameraStats Stats(const Camera& camera) {
     return stats;
 }
 
-std::vector<uint8_t> Picture(int index) {
+std::vector<uint8_t> Picture(int index, const std::string& options) {
     int status = 0;
-    const std::string body = Control("/frame?i=" + std::to_string(index), &status);
+    const std::string body =
+        Control("/frame?i=" + std::to_string(index) + (options.empty() ? "" : "&" + options), &status);
     if (status != 200) return {};
     return std::vector<uint8_t>(body.begin(), body.end());
+}
+
+int StartFfmpegCamera(const std::string& options) {
+    int status = 0;
+    const std::string body = Control("/ffmpeg?" + options, &status);
+    return status == 200 ? Field(body, "port") : 0;
 }
 
 }  // namespace loopback

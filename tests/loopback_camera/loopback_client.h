@@ -38,7 +38,12 @@ struct CameraStats {
 };
 CameraStats Stats(const Camera& camera);
 
-// Picture n of the camera's set, as served.
-std::vector<uint8_t> Picture(int index);
+// Picture n of the camera's set, as served by a camera with these options
+// (pad=N, corrupt=1).
+std::vector<uint8_t> Picture(int index, const std::string& options = "");
+
+// Debian's ffmpeg serving pictures as chunked multipart MJPEG to one client
+// (options as for GET /ffmpeg). Its port, or 0 when it did not start.
+int StartFfmpegCamera(const std::string& options);
 
 }  // namespace loopback

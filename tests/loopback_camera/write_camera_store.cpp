@@ -2,13 +2,14 @@
 // with the core's own record defaults and slot layout, for the demo run and
 // for trying the suite on one's own camera.
 //
-//   write_camera_store.exe STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE [LOCATION]
+//   write_camera_store.exe STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE [LOCATION [FOV]]
 //
 // STORE the file to write; HOST a dotted IPv4 address or a host name; PORT
 // the camera's HTTP port; TYPE the camera type code (27: server push with
 // "--myboundary"); LENS the lens type (2: fisheye seeing a full circle);
-// WIDTH x HEIGHT the camera's picture size; MODE the 360 view mode. A lens
-// circle centred in the picture and touching its shorter side is assumed.
+// WIDTH x HEIGHT the camera's picture size; MODE the 360 view mode; FOV the
+// degrees a fisheye lens sees (default 180). A lens circle centred in the
+// picture and touching its shorter side is assumed.
 // The camera account, when it has one, comes from the environment
 // (ZENTRI_CAMERA_USER, ZENTRI_CAMERA_PASSWORD), never from the command line.
 #include <cstdio>
@@ -50,20 +51,21 @@ bool SetAccountField(const char* variable, char (&field)[20]) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: write_camera_store STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE [LOCATION]\n");
+    std::fprintf(stderr, "usage: write_camera_store STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE [LOCATION [FOV]]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 9 && argc != 10) return Usage();
+    if (argc < 9 || argc > 11) return Usage();
     const char* store = argv[1];
     const std::string_view host = argv[2];
-    int port = 0, type = 0, lens = 0, width = 0, height = 0, mode = 0;
+    int port = 0, type = 0, lens = 0, width = 0, height = 0, mode = 0, fov = 180;
     if (!ParseNumber(argv[3], 1, 65535, &port) || !ParseNumber(argv[4], 0, 100000, &type) ||
         !ParseNumber(argv[5], 1, 10, &lens) || !ParseNumber(argv[6], 100, 32000, &width) ||
-        !ParseNumber(argv[7], 100, 32000, &height) || !ParseNumber(argv[8], 0, 10, &mode))
+        !ParseNumber(argv[7], 100, 32000, &height) || !ParseNumber(argv[8], 0, 10, &mode) ||
+        (argc == 11 && !ParseNumber(argv[10], 60, 250, &fov)))
         return Usage();
     CameraRecord probe{};
     if (!IsSafeCameraHost(host) || host.size() >= sizeof probe.host) {
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     }
 
     DefaultCameraRecord();
-    CameraRecord r = *CreateConfigure(lens, width, height, argc == 10 ? argv[9] : "Camera");
+    CameraRecord r = *CreateConfigure(lens, width, height, argc >= 10 ? argv[9] : "Camera");
     std::memset(r.host, 0, sizeof r.host);
     std::memcpy(r.host, host.data(), host.size());
     r.httpPort = port;
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     r.centerX = r.referenceWidth / 2;
     r.centerY = r.referenceHeight / 2;
     r.outerRadius = (width < height ? width : height) * r.referenceHeight / height / 2 - 2;
+    r.fovHalf = fov / 2.0;
     if (!SetAccountField("ZENTRI_CAMERA_USER", r.user) || !SetAccountField("ZENTRI_CAMERA_PASSWORD", r.password))
         return 2;
 
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "write_camera_store: cannot write %s\n", store);
         return 1;
     }
-    std::printf("camera store %s: camera 1 at %.*s:%d, type %d, lens %d, %d x %d, view mode %d\n", store,
-                static_cast<int>(host.size()), host.data(), port, type, lens, width, height, mode);
+    std::printf("camera store %s: camera 1 at %.*s:%d, type %d, lens %d (%d degrees), %d x %d, view mode %d\n",
+                store, static_cast<int>(host.size()), host.data(), port, type, lens, fov, width, height, mode);
     return 0;
 }
