@@ -7,6 +7,7 @@
 #include "core/dvr/dvr_file.h"
 #include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
+#include "core/rtsp/rtsp_capture.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_context.h"
@@ -22,11 +23,15 @@ constexpr int kMaskFlagBits = 0xF;
 constexpr int kAutoPanLimit = 120;
 constexpr int kAutoPanDefault = 5;
 
+}  // namespace
+
 void ClampRecord(ViewContext& view) {
     CameraRecord& r = view.record;
     if (r.autoPanSpeed < -kAutoPanLimit || r.autoPanSpeed > kAutoPanLimit) r.autoPanSpeed = kAutoPanDefault;
     r.frameDelay = EffectiveFrameDelay(view);
 }
+
+namespace {
 
 // The start-up every HTTP capture kind shares. False: the thread ends.
 bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
@@ -80,14 +85,12 @@ DWORD WINAPI MjpegPushThreadProc(LPVOID view) { return RunCaptureThread(view, Ca
 DWORD WINAPI JpegLengthPollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegLengthPoll); }
 DWORD WINAPI JpegClosePollThreadProc(LPVOID view) { return RunCaptureThread(view, CaptureKind::JpegClosePoll); }
 
-// RTSP cameras get their thread once the RTSP capture is built into the
-// core; until then such a view runs none and shows no picture.
 LPTHREAD_START_ROUTINE CaptureThreadProcFor(CaptureKind kind) {
     switch (kind) {
         case CaptureKind::MjpegPush: return MjpegPushThreadProc;
         case CaptureKind::JpegLengthPoll: return JpegLengthPollThreadProc;
         case CaptureKind::JpegClosePoll: return JpegClosePollThreadProc;
-        case CaptureKind::Rtsp: return nullptr;
+        case CaptureKind::Rtsp: return RtspCameraThreadProc;
     }
     return nullptr;
 }
@@ -98,6 +101,8 @@ void FreeCaptureObjects(ViewContext* view) {
     view->dvrFile = nullptr;
     DeleteViewMotionDetector(*view);
     UnloadViewEventLibrary(*view);
+    CloseRtspStream(view);
+    FreeVideoDecoder(view);
     FreeReceiveBuffer(*view);
     ForgetCameraWindow(view);
 }
