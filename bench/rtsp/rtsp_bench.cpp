@@ -3,12 +3,15 @@
 // session of their own, through the views' real RTSP capture threads:
 // RTP over TCP, decoding, conversion into the view's frame and dewarping
 // into its output image. Prints, per stream, the pictures shown against the
-// pictures the camera sent while they were measured, and the processor time
+// pictures the camera's encoder put out while they were measured (it may
+// fall short of the rate asked on a busy machine), and the processor time
 // of the stream's thread, beside a plain memory copy of the same pictures.
 //
 // Run through bench/rtsp/run_rtsp_bench, which starts the RTSP cameras'
 // controller and runs this under Wine:
-//   rtsp_bench [streams] [seconds] [fps]     (default 8 30 15)
+//   rtsp_bench [streams] [seconds] [fps] [tcp|udp]     (default 8 30 15 tcp)
+// "udp" opens a mount that refuses RTP over TCP, so the sessions fall back
+// to RTP over UDP as with such a camera.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -64,13 +67,13 @@ long Shown(const ViewContext* view) { return view->videoDecoder ? view->videoDec
 
 // A view as the view window prepares one, without a window: record, output
 // buffers, maps and mutex.
-ViewContext* NewBenchView(int port) {
+ViewContext* NewBenchView(int port, const char* path) {
     ViewContext* view = NewViewContext();
     if (!view) return nullptr;
     DefaultCameraRecord();
     view->record = *CreateConfigure(2, kFrameWidth, kFrameHeight, "Bench");
     view->record.cameraType = 300;  // "rtsp://%s"
-    std::snprintf(view->record.host, sizeof view->record.host, "127.0.0.1:%d/h264", port);
+    std::snprintf(view->record.host, sizeof view->record.host, "127.0.0.1:%d%s", port, path);
     view->record.autoPanSpeed = 0;
     view->record.viewMode360 = 0;
     view->viewId = -1;
@@ -109,29 +112,32 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 8;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
     const int fps = argc > 3 ? std::atoi(argv[3]) : 15;
+    const bool udp = argc > 4 && std::strcmp(argv[4], "udp") == 0;
+    const char* path = udp ? "/h264-udp" : "/h264";
     if (count < 1 || count > 32 || seconds < 1 || fps < 1) {
-        std::fprintf(stderr, "usage: rtsp_bench [streams 1..32] [seconds] [fps]\n");
+        std::fprintf(stderr, "usage: rtsp_bench [streams 1..32] [seconds] [fps] [tcp|udp]\n");
         return 2;
     }
     if (rtsp_server::ControlPort() == 0) {
         std::fprintf(stderr, "rtsp_bench: the RTSP cameras' controller is not running (run_rtsp_bench starts it)\n");
         return 1;
     }
-    // One camera, one encoder: every view has a session of its own on it.
+    // One camera playing a clip encoded beforehand: every view has a session
+    // of its own on it.
     const rtsp_server::Camera camera = rtsp_server::NewCamera(
-        "size=1280x960&fps=" + std::to_string(fps) + "&motion=4&bitrate=3000&gop=" + std::to_string(fps));
+        "size=1280x960&clip=1&bitrate=3000&fps=" + std::to_string(fps) + "&gop=" + std::to_string(fps));
     if (!camera.id) {
         std::fprintf(stderr, "rtsp_bench: the camera could not be made\n");
         return 1;
     }
-    std::printf("rtsp bench: %d streams of %d x %d H.264 (3000 kbit/s, a key picture a second) at %d fps over RTP "
-                "on TCP, %d s measured after %d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
-                count, kFrameWidth, kFrameHeight, fps, seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
+    std::printf("rtsp bench: %d streams of %d x %d H.264 (a moving test picture at 3000 kbit/s, a key picture a "
+                "second) at %d fps over RTP on %s, %d s measured after %d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                count, kFrameWidth, kFrameHeight, fps, udp ? "UDP" : "TCP", seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
     std::vector<Stream> streams(static_cast<size_t>(count));
     for (Stream& s : streams) {
-        s.view = NewBenchView(camera.port);
+        s.view = NewBenchView(camera.port, path);
         if (!s.view) {
             std::fprintf(stderr, "rtsp_bench: view could not be made\n");
             return 1;
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
     FILETIME c0, e0, k0, u0;
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
     const ULONGLONG start = GetTickCount64();
+    const long sentAtStart = rtsp_server::FramesSent(camera, path);
     for (Stream& s : streams) {
         s.shownAtStart = Shown(s.view);
         s.cpuAtStart = ThreadSeconds(s.thread);
@@ -152,6 +159,9 @@ int main(int argc, char** argv) {
         s.shown = Shown(s.view) - s.shownAtStart;
         s.cpu = ThreadSeconds(s.thread) - s.cpuAtStart;
     }
+    // The camera counts the pictures of all sessions a few times a second.
+    const long sent = rtsp_server::FramesSent(camera, path) - sentAtStart;
+    const long sentEach = sent / count;
     const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
     FILETIME c1, e1, k1, u1;
     GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
@@ -164,7 +174,6 @@ int main(int argc, char** argv) {
         CloseHandle(s.thread);
     }
 
-    const double sentEach = wall * fps;
     long shown = 0;
     double threadCpu = 0;
     std::printf("\n stream   sent  shown  dropped  CPU s  CPU %% of a core  ms per picture\n");
@@ -172,17 +181,18 @@ int main(int argc, char** argv) {
         const Stream& s = streams[i];
         shown += s.shown;
         threadCpu += s.cpu;
-        const double dropped = sentEach - static_cast<double>(s.shown);
-        std::printf(" %6zu %6.0f %6ld %8.0f %6.2f %16.1f %15.2f\n", i, sentEach, s.shown, dropped > 0 ? dropped : 0.0,
+        const long dropped = sentEach - s.shown;
+        std::printf(" %6zu %6ld %6ld %8ld %6.2f %16.1f %15.2f\n", i, sentEach, s.shown, dropped > 0 ? dropped : 0,
                     s.cpu, 100.0 * s.cpu / wall, s.shown ? 1000.0 * s.cpu / static_cast<double>(s.shown) : 0.0);
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    const double sent = sentEach * count;
-    std::printf("\npictures sent %.0f (%d fps over %.1f s), shown %ld (%.2f%%), dropped %.0f\n", sent, fps, wall, shown,
-                sent > 0 ? 100.0 * static_cast<double>(shown) / sent : 0.0,
-                sent > static_cast<double>(shown) ? sent - static_cast<double>(shown) : 0.0);
+    std::printf("\npictures sent %ld (%ld a session over %.1f s: %.1f a second of %d asked), shown %ld (%.2f%%), "
+                "dropped %ld; pictures still on their way at the end count as dropped\n",
+                sent, sentEach, wall, static_cast<double>(sentEach) / wall, fps, shown,
+                sent > 0 ? 100.0 * static_cast<double>(shown) / static_cast<double>(sent) : 0.0,
+                sent > shown ? sent - shown : 0);
     std::printf("CPU: stream threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per stream, "
                 "%.2f ms per picture (receive, decode, convert, dewarp)\n",
                 threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count,

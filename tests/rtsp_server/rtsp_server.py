@@ -19,7 +19,10 @@ started again on the same port:
                          no goodbye, its connections drop
     GET /restart?id=N    a killed camera starts again on its port
     GET /stats?id=N      -> one line per RTSP request the camera received:
-                         "request=METHOD PATH|TRANSPORT|USER-AGENT"
+                         "request=METHOD PATH|TRANSPORT|USER-AGENT", and one
+                         per mount that has run: "frames=PATH N", the
+                         pictures it put out in all its sessions (of the
+                         running process only)
 
 Camera options (all optional):
     size=WxH     picture size of every mount (default 640x480)
@@ -29,6 +32,10 @@ Camera options (all optional):
     motion=N     the test pattern scrolls N pixels a picture (default 0: still)
     gop=N        H.264 key picture every N pictures (default 15)
     bitrate=N    H.264 at N kbit/s (default: a constant quantizer)
+    clip=1       /h264 and /h264-udp play a clip of a moving test picture
+                 encoded beforehand
+                 (ffmpeg, 60 s, made once per size, rate, bit rate and key
+                 interval): many sessions at little cost to the camera
     quality=N    JPEG quality (default 75)
 
 Mounts of every camera:
@@ -86,14 +93,24 @@ def run_camera(port, events_path, ready_path, options):
     rate = "bitrate=%d" % bitrate if bitrate > 0 else "pass=quant quantizer=26"
     encoder = "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=%d %s" % (gop, rate)
     # /h264: the parameter sets travel only in the session description.
-    h264 = ("( %s ! %s ! video/x-h264,stream-format=avc ! rtph264pay name=pay0 pt=96 config-interval=0 )"
+    h264 = ("( %s ! %s ! video/x-h264,stream-format=avc ! identity name=count ! "
+            "rtph264pay name=pay0 pt=96 config-interval=0 )"
             % (source, encoder))
+    jpeg = "( %s ! jpegenc quality=%d ! identity name=count ! rtpjpegpay name=pay0 pt=26 )" % (source, quality)
     # /h264-udp: they are repeated in the stream once a second, before a key
     # picture (before every key picture would put them between the slices
     # of one picture, which no decoder takes).
-    h264_inband = ("( %s ! %s ! video/x-h264,stream-format=byte-stream ! rtph264pay name=pay0 pt=96 "
+    h264_inband = ("( %s ! %s ! video/x-h264,stream-format=byte-stream ! identity name=count ! "
+                   "rtph264pay name=pay0 pt=96 "
                    "config-interval=1 )" % (source, encoder))
-    jpeg = "( %s ! jpegenc quality=%d ! rtpjpegpay name=pay0 pt=26 )" % (source, quality)
+    clip = options.get("clip", "")
+    if clip:
+        # A clip encoded beforehand, played in real time: many sessions cost
+        # the camera next to nothing.
+        h264 = ("( filesrc location=%s ! qtdemux ! h264parse ! identity name=count ! "
+                "rtph264pay name=pay0 pt=96 config-interval=0 )" % clip)
+        h264_inband = ("( filesrc location=%s ! qtdemux ! h264parse ! identity name=count ! "
+                       "rtph264pay name=pay0 pt=96 config-interval=1 )" % clip)
 
     server = GstRtspServer.RTSPServer()
     server.set_address(LOOPBACK)
@@ -111,10 +128,37 @@ def run_camera(port, events_path, ready_path, options):
         server.set_auth(auth)
         roles = ("user",)
 
+    # Pictures each mount's encoder has put out, written to a file beside
+    # the events a few times a second.
+    frames = {}
+    frames_lock = threading.Lock()
+
+    def count_frames(path):
+        def probe(pad, info):
+            with frames_lock:
+                frames[path] = frames.get(path, 0) + 1
+            return Gst.PadProbeReturn.OK
+
+        def configure(factory, media):
+            counter = media.get_element().get_by_name("count")
+            if counter is not None:
+                counter.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, probe)
+        return configure
+
+    def write_frames():
+        with frames_lock:
+            text = "".join("%s %d\n" % item for item in sorted(frames.items()))
+        with open(events_path + ".frames.tmp", "w") as f:
+            f.write(text)
+        os.replace(events_path + ".frames.tmp", events_path + ".frames")
+        return True
+
     def factory(launch, protocols=None):
         f = GstRtspServer.RTSPMediaFactory()
         f.set_launch(launch)
-        f.set_shared(True)
+        # A session of its own for every client (GStreamer's shared media
+        # fails an assertion when clients join it at the same moment).
+        f.set_shared(False)
         if protocols is not None:
             f.set_protocols(protocols)
         for role in roles:
@@ -122,10 +166,12 @@ def run_camera(port, events_path, ready_path, options):
                 "%s, media.factory.access=(boolean)true, media.factory.construct=(boolean)true" % role))
         return f
 
-    mounts.add_factory("/h264", factory(h264))
-    mounts.add_factory("/jpeg", factory(jpeg))
-    mounts.add_factory("/h264-udp", factory(h264_inband, GstRtsp.RTSPLowerTrans.UDP))
-    mounts.add_factory("/jpeg-udp", factory(jpeg, GstRtsp.RTSPLowerTrans.UDP))
+    for path, launch, protocols in (("/h264", h264, None), ("/jpeg", jpeg, None),
+                                    ("/h264-udp", h264_inband, GstRtsp.RTSPLowerTrans.UDP),
+                                    ("/jpeg-udp", jpeg, GstRtsp.RTSPLowerTrans.UDP)):
+        f = factory(launch, protocols)
+        f.connect("media-configure", count_frames(path))
+        mounts.add_factory(path, f)
 
     events = open(events_path, "a", buffering=1)
     lock = threading.Lock()
@@ -163,6 +209,7 @@ def run_camera(port, events_path, ready_path, options):
         f.write("%d\n" % server.get_bound_port())
     os.replace(ready_path + ".tmp", ready_path)
     GLib.timeout_add_seconds(CAMERA_LIFETIME_S, lambda: os._exit(0))
+    GLib.timeout_add(200, write_frames)
     GLib.MainLoop().run()
     return 0
 
@@ -216,11 +263,12 @@ class Camera:
 
     def stats(self):
         lines = ["id=%d" % self.id, "port=%d" % self.port]
-        try:
-            with open(self.events) as f:
-                lines += ["request=" + line.rstrip("\n") for line in f if line.strip()]
-        except OSError:
-            pass
+        for name, key in ((self.events, "request="), (self.events + ".frames", "frames=")):
+            try:
+                with open(name) as f:
+                    lines += [key + line.rstrip("\n") for line in f if line.strip()]
+            except OSError:
+                pass
         return "\n".join(lines) + "\n"
 
 
@@ -231,7 +279,29 @@ class Controller:
         self.lock = threading.Lock()
         self.last_request = time.monotonic()
 
+    def clip(self, options):
+        """The H.264 clip of a camera with clip=1: 60 seconds of a moving test
+        picture at the camera's size, rate, bit rate and key interval, made by
+        the ffmpeg command once and kept."""
+        size = options.get("size", "640x480")
+        fps = options.get("fps", "15")
+        bitrate = options.get("bitrate", "3000")
+        gop = options.get("gop", fps)
+        name = os.path.join(self.state, "clip-%s-%s-%s-%s.mp4" % (size, fps, bitrate, gop))
+        with self.lock:
+            if not os.path.exists(name):
+                subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                "testsrc2=size=%s:rate=%s" % (size, fps), "-t", "60", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-tune", "zerolatency", "-b:v", bitrate + "k",
+                                "-maxrate", bitrate + "k", "-bufsize", bitrate + "k", "-g", gop,
+                                "-pix_fmt", "yuv420p", name + ".tmp.mp4"],
+                               check=True, stdin=subprocess.DEVNULL)
+                os.replace(name + ".tmp.mp4", name)
+        return name
+
     def new_camera(self, options):
+        if options.get("clip") == "1":
+            options = dict(options, clip=self.clip(options))
         with self.lock:
             cid = len(self.cameras) + 1
             camera = Camera(self, cid, options)

@@ -25,8 +25,9 @@ std::string Control(const std::string& pathAndQuery, int* status) {
     Winsock winsock;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return {};
-    // A new camera is a GStreamer process that needs a moment to start.
-    DWORD timeout = 30000;
+    // A new camera is a GStreamer process that needs a moment to start (and
+    // a clip camera's clip is encoded first).
+    DWORD timeout = 120000;
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -111,6 +112,17 @@ std::vector<Request> Requests(const Camera& camera) {
         requests.push_back(r);
     }
     return requests;
+}
+
+long FramesSent(const Camera& camera, const std::string& path) {
+    int status = 0;
+    const std::string body = Control("/stats?id=" + std::to_string(camera.id), &status);
+    std::istringstream in(body);
+    std::string line;
+    const std::string key = "frames=" + path + " ";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
 }
 
 int CountRequests(const std::vector<Request>& requests, const std::string& method, const std::string& path) {

@@ -32,6 +32,10 @@ struct Request {
 };
 // Every request the camera received, in order.
 std::vector<Request> Requests(const Camera& camera);
+// Pictures a mount of the camera has put out in all its sessions together
+// (0 before the mount first ran; counted anew after a restart).
+long FramesSent(const Camera& camera, const std::string& path);
+
 // How many of them had the method (and, when given, the path).
 int CountRequests(const std::vector<Request>& requests, const std::string& method, const std::string& path = "");
 
