@@ -114,7 +114,10 @@ bool RtspCapture::OpenAndPlay() {
     ShowStatusId(view_, sink_, 1, kTextConnecting);
     if (!OpenStream()) return false;
     ShowStatusText(view_, sink_, 0, kTextRtspOpened);
-    if (stream_.videoCodec() == RtspVideoCodec::H264) decoder_.Open(stream_.videoParameters());
+    // A decoder that cannot be opened leaves the view without pictures: it
+    // says so.
+    if (stream_.videoCodec() == RtspVideoCodec::H264 && !decoder_.Open(stream_.videoParameters()))
+        ShowStatusId(view_, sink_, 0, kTextBadPictureFormat);
     if (stream_.Play() < 0) {
         stream_.Close();
         decoder_.Close();

@@ -35,8 +35,9 @@ TEST(RtspOpenUrl, TheHostBecomesItsAddressAndTheAccountIsPercentEncoded) {
         {"rtsp://127.0.0.1:8554/jpeg", "127.0.0.1", "admin", "p@ss:w/rd", "rtsp://admin:p%40ss%3Aw%2Frd@127.0.0.1:8554/jpeg"},
         {"rtsp://cam:554/a?b=c", "1.2.3.4", "u s", "%", "rtsp://u%20s:%25@1.2.3.4:554/a?b=c"},
         {"rtsp://cam", "1.2.3.4", "viewer", "", "rtsp://viewer:@1.2.3.4"},
-        // An account already in the address is replaced, never passed on.
-        {"RTSP://old:secret@cam/x", "1.2.3.4", "", "", "rtsp://1.2.3.4/x"},
+        // An account written into the address stays, unless the record has one.
+        {"RTSP://old:secret@cam/x", "1.2.3.4", "", "", "rtsp://old:secret@1.2.3.4/x"},
+        {"rtsp://old:secret@cam/x", "1.2.3.4", "new", "pw", "rtsp://new:pw@1.2.3.4/x"},
         // Not an RTSP address, or none with a host: nothing to open.
         {"http://cam/x", "1.2.3.4", "", "", ""},
         {"rtsp:///x", "1.2.3.4", "", "", ""},

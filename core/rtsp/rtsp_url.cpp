@@ -92,7 +92,8 @@ size_t BuildRtspOpenUrl(std::string_view url, std::string_view address, std::str
         out[0] = '\0';
         return 0;
     }
-    const size_t hostEnd = static_cast<size_t>(host.data() - url.data()) + host.size();
+    const size_t hostStart = static_cast<size_t>(host.data() - url.data());
+    const size_t hostEnd = hostStart + host.size();
     Writer w(out, outSize);
     w.Text(kScheme);
     if (!user.empty()) {
@@ -100,6 +101,9 @@ size_t BuildRtspOpenUrl(std::string_view url, std::string_view address, std::str
         w.Text(":");
         w.Encoded(password);
         w.Text("@");
+    } else {
+        // An account written into the camera's address stays.
+        w.Text(url.substr(kScheme.size(), hostStart - kScheme.size()));
     }
     w.Text(address);
     w.Text(url.substr(hostEnd));

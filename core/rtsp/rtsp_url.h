@@ -16,7 +16,8 @@
 bool RtspUrlHost(std::string_view url, std::string_view* host);
 
 // url with its host replaced by address and, when user is not empty,
-// "user:password@" (each percent-encoded) in front of it. Returns the length
+// "user:password@" (each percent-encoded) in front of it in place of any
+// account the address names. Returns the length
 // written (terminated), or 0 when url has no host or the result does not
 // fit in outSize.
 size_t BuildRtspOpenUrl(std::string_view url, std::string_view address, std::string_view user,

@@ -62,8 +62,8 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LOOPBACK = "127.0.0.1"
-SERVER_LIFETIME_S = 1800   # the controller ends by itself
-SERVER_IDLE_S = 600        # ... or after this long without a control request
+SERVER_LIFETIME_S = 3 * 3600  # the controller ends by itself (a whole test run on a busy machine)
+SERVER_IDLE_S = 3600       # ... or after this long without a control request
 CAMERA_LIFETIME_S = 900    # no camera outlives this
 READY_WAIT_S = 20
 
