@@ -23,11 +23,15 @@ constexpr int kMaskFlagBits = 0xF;
 constexpr int kAutoPanLimit = 120;
 constexpr int kAutoPanDefault = 5;
 
+}  // namespace
+
 void ClampRecord(ViewContext& view) {
     CameraRecord& r = view.record;
     if (r.autoPanSpeed < -kAutoPanLimit || r.autoPanSpeed > kAutoPanLimit) r.autoPanSpeed = kAutoPanDefault;
     r.frameDelay = EffectiveFrameDelay(view);
 }
+
+namespace {
 
 // The start-up every HTTP capture kind shares. False: the thread ends.
 bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {

@@ -15,7 +15,12 @@ DWORD WINAPI MjpegPushThreadProc(LPVOID view);
 DWORD WINAPI JpegLengthPollThreadProc(LPVOID view);
 DWORD WINAPI JpegClosePollThreadProc(LPVOID view);
 
+// The record's values as every capture kind uses them: autoPanSpeed outside
+// -120..120 becomes 5, frameDelay outside 0..3000 becomes 0.
+void ClampRecord(ViewContext& view);
+
 // What a capture thread made for its view, freed once the thread has ended:
 // the DVR file object, the motion detector, the event library, the receive
-// buffer and the view's entry in the same-camera table.
+// buffer, the RTSP stream and decoder, and the view's entry in the
+// same-camera table.
 void FreeCaptureObjects(ViewContext* view);

@@ -68,6 +68,15 @@ bool RecordingAllowed() { return g_dvrRecording != 0 && !HostForbidsRecording();
 
 }  // namespace
 
+void AutoPanView(ViewContext& view) {
+    const int lens = view.record.lensType;
+    if (view.autoPanDisabled == 1 || lens == 8 || lens == 9 || view.record.autoPanSpeed == 0) return;
+    const int subView = AutoPanSubView(view.record.viewMode360);
+    if (subView < 0) return;
+    MYZENTRIMoveViewPosition(&view, kAutoPanCommand, subView, static_cast<double>(view.record.autoPanSpeed));
+    RefreshSubView(&view, subView);
+}
+
 bool FrameSizeAllowed(CaptureKind kind, int cameraType, int width, int height) {
     if (kind == CaptureKind::JpegLengthPoll) {
         switch (cameraType) {
@@ -150,14 +159,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
         if (PerFrameKind() && view.stopRequest) return HandOffResult::Dropped;
     }
 
-    const int lens = view.record.lensType;
-    if (view.autoPanDisabled != 1 && lens != 8 && lens != 9 && view.record.autoPanSpeed != 0) {
-        const int subView = AutoPanSubView(view.record.viewMode360);
-        if (subView >= 0) {
-            MYZENTRIMoveViewPosition(&view, kAutoPanCommand, subView, static_cast<double>(view.record.autoPanSpeed));
-            RefreshSubView(&view, subView);
-        }
-    }
+    AutoPanView(view);
 
     MotionVerdict verdict;
     if (!(push && browser)) verdict = DetectViewMotion(view);
@@ -194,7 +196,8 @@ void ViewCaptureSink::ShowPicture(ViewContext& view) {
 // that ask for the right size over it.
 void ViewCaptureSink::DrawResolutionLines(ViewContext& view) {
     const CameraRecord& r = view.record;
-    if (IsPlainLens(r.lensType)) return;
+    // RTSP views draw none.
+    if (IsPlainLens(r.lensType) || kind_ == CaptureKind::Rtsp) return;
     if (view.frameWidth == r.sourceWidth && view.frameHeight == r.sourceHeight) return;
     HWND window = view.viewWindow;
     if (!window) return;

@@ -23,6 +23,11 @@ struct ViewContext;
 // Content-Length kind, only the sizes their type is known to send.
 bool FrameSizeAllowed(CaptureKind kind, int cameraType, int width, int height);
 
+// Automatic panning of one frame, with the view mutex held: the sub-view
+// that the 360 view mode turns moves by autoPanSpeed, unless panning is off
+// or the lens is a 180 or 90-degree one.
+void AutoPanView(ViewContext& view);
+
 class ViewCaptureSink : public CaptureSink {
 public:
     explicit ViewCaptureSink(CaptureKind kind) : kind_(kind) {}

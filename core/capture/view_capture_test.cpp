@@ -15,6 +15,7 @@
 #include "core/capture/capture_threads.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/capture/view_capture_test_support.h"
+#include "core/rtsp/rtsp_capture.h"
 #include "core/startup/core_state.h"
 #include "core/view/owner_view.h"
 #include "core/view/view_calls.h"
@@ -247,7 +248,7 @@ TEST(CaptureThreads, KindsHaveTheirProcedures) {
     EXPECT_EQ(CaptureThreadProcFor(CaptureKindOf(27)), &MjpegPushThreadProc);
     EXPECT_EQ(CaptureThreadProcFor(CaptureKindOf(16)), &JpegLengthPollThreadProc);
     EXPECT_EQ(CaptureThreadProcFor(CaptureKindOf(49)), &JpegClosePollThreadProc);
-    EXPECT_EQ(CaptureThreadProcFor(CaptureKindOf(33)), nullptr) << "no RTSP capture in this build";
+    EXPECT_EQ(CaptureThreadProcFor(CaptureKindOf(33)), &RtspCameraThreadProc);
 }
 
 TEST(FrameSizes, GeneralAndPerTypeRules) {

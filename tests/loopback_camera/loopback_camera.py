@@ -100,8 +100,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LOOPBACK = "127.0.0.1"
 CONNECTION_LIMIT_S = 60     # no connection lives longer
-SERVER_LIFETIME_S = 1800    # the server ends by itself
-SERVER_IDLE_S = 600         # ... or after this long without a control request
+SERVER_LIFETIME_S = 3 * 3600  # the server ends by itself (a whole test run on a busy machine)
+SERVER_IDLE_S = 3600        # ... or after this long without a control request
 SETUP_PATHS = ("/SetMultimedia.cgi", "/cgi-bin/cmd/encoder", "/vb.htm", "/admin.cgi")
 
 

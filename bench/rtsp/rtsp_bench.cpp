@@ -1,0 +1,213 @@
+// RTSP cameras at scale: N views receive one loopback RTSP camera's H.264
+// stream (1280 x 960 at a fixed rate, the test pattern moving) each over a
+// session of their own, through the views' real RTSP capture threads:
+// RTP over TCP, decoding, conversion into the view's frame and dewarping
+// into its output image. Prints, per stream, the pictures shown against the
+// pictures the camera's encoder put out while they were measured (it may
+// fall short of the rate asked on a busy machine), and the processor time
+// of the stream's thread, beside a plain memory copy of the same pictures.
+//
+// Run through bench/rtsp/run_rtsp_bench, which starts the RTSP cameras'
+// controller and runs this under Wine:
+//   rtsp_bench [streams] [seconds] [fps] [tcp|udp]     (default 8 30 15 tcp)
+// "udp" opens a mount that refuses RTP over TCP, so the sessions fall back
+// to RTP over UDP as with such a camera.
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/capture/capture_threads.h"
+#include "core/dewarp/view_dewarp.h"
+#include "core/rtsp/rtsp_capture.h"
+#include "core/rtsp/video_decoder.h"
+#include "core/view/record_defaults.h"
+#include "core/view/view_buffers.h"
+#include "core/view/view_capture.h"
+#include "core/view/view_context.h"
+#include "core/view/view_geometry.h"
+#include "tests/rtsp_server/rtsp_server_client.h"
+
+namespace {
+
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 960;
+// Each view as one cell of a 3 x 3 grid on a 1920 x 1080 screen.
+constexpr int kCellWidth = 640;
+constexpr int kCellHeight = 360;
+constexpr int kWarmUpMs = 4000;
+
+double Seconds(const FILETIME& t) {
+    ULARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    return static_cast<double>(v.QuadPart) / 1e7;
+}
+
+double ThreadSeconds(HANDLE thread) {
+    FILETIME c, e, k, u;
+    return GetThreadTimes(thread, &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0.0;
+}
+
+struct Stream {
+    ViewContext* view = nullptr;
+    HANDLE thread = nullptr;
+    long shownAtStart = 0;
+    long shown = 0;
+    double cpuAtStart = 0;
+    double cpu = 0;
+};
+
+long Shown(const ViewContext* view) { return view->videoDecoder ? view->videoDecoder->picturesShown() : 0; }
+
+// A view as the view window prepares one, without a window: record, output
+// buffers, maps and mutex.
+ViewContext* NewBenchView(int port, const char* path) {
+    ViewContext* view = NewViewContext();
+    if (!view) return nullptr;
+    DefaultCameraRecord();
+    view->record = *CreateConfigure(2, kFrameWidth, kFrameHeight, "Bench");
+    view->record.cameraType = 300;  // "rtsp://%s"
+    std::snprintf(view->record.host, sizeof view->record.host, "127.0.0.1:%d%s", port, path);
+    view->record.autoPanSpeed = 0;
+    view->record.viewMode360 = 0;
+    view->viewId = -1;
+    view->viewMutex = CreateViewMutex();
+    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
+    ViewBuffers buffers;
+    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
+    InstallViewBuffers(view, sizes, &buffers);
+    PointPresetSlots(view);
+    RebuildPanorama(view);
+    view->rebuildLevel = 1;
+    return view;
+}
+
+// Milliseconds to copy one 24-bit picture, steady state.
+double CopyMs() {
+    const size_t bytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 3;
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    const int rounds = 200;
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < rounds; ++i) {
+        a[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        std::memcpy(b.data(), a.data(), bytes);
+    }
+    QueryPerformanceCounter(&t1);
+    volatile uint8_t sink = b[static_cast<size_t>(rounds)];
+    (void)sink;
+    return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart) / rounds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int fps = argc > 3 ? std::atoi(argv[3]) : 15;
+    const bool udp = argc > 4 && std::strcmp(argv[4], "udp") == 0;
+    const char* path = udp ? "/h264-udp" : "/h264";
+    if (count < 1 || count > 32 || seconds < 1 || fps < 1) {
+        std::fprintf(stderr, "usage: rtsp_bench [streams 1..32] [seconds] [fps] [tcp|udp]\n");
+        return 2;
+    }
+    if (rtsp_server::ControlPort() == 0) {
+        std::fprintf(stderr, "rtsp_bench: the RTSP cameras' controller is not running (run_rtsp_bench starts it)\n");
+        return 1;
+    }
+    // One camera playing a clip encoded beforehand: every view has a session
+    // of its own on it.
+    const rtsp_server::Camera camera = rtsp_server::NewCamera(
+        "size=1280x960&clip=1&bitrate=3000&fps=" + std::to_string(fps) + "&gop=" + std::to_string(fps));
+    if (!camera.id) {
+        std::fprintf(stderr, "rtsp_bench: the camera could not be made\n");
+        return 1;
+    }
+    std::printf("rtsp bench: %d streams of %d x %d H.264 (a moving test picture at 3000 kbit/s, a key picture a "
+                "second) at %d fps over RTP on %s, %d s measured after %d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                count, kFrameWidth, kFrameHeight, fps, udp ? "UDP" : "TCP", seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
+                static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
+
+    std::vector<Stream> streams(static_cast<size_t>(count));
+    for (Stream& s : streams) {
+        s.view = NewBenchView(camera.port, path);
+        if (!s.view) {
+            std::fprintf(stderr, "rtsp_bench: view could not be made\n");
+            return 1;
+        }
+    }
+    for (Stream& s : streams) s.thread = CreateThread(nullptr, 0, RtspCameraThreadProc, s.view, 0, nullptr);
+    Sleep(kWarmUpMs);
+
+    FILETIME c0, e0, k0, u0;
+    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
+    const ULONGLONG start = GetTickCount64();
+    const long sentAtStart = rtsp_server::FramesSent(camera, path);
+    for (Stream& s : streams) {
+        s.shownAtStart = Shown(s.view);
+        s.cpuAtStart = ThreadSeconds(s.thread);
+    }
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    for (Stream& s : streams) {
+        s.shown = Shown(s.view) - s.shownAtStart;
+        s.cpu = ThreadSeconds(s.thread) - s.cpuAtStart;
+    }
+    // The camera counts the pictures of all sessions a few times a second.
+    const long sent = rtsp_server::FramesSent(camera, path) - sentAtStart;
+    const long sentEach = sent / count;
+    const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    FILETIME c1, e1, k1, u1;
+    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
+    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+
+    // Stop: as the view does it.
+    for (Stream& s : streams) InterlockedExchange(&s.view->stopRequest, 1);
+    for (Stream& s : streams) {
+        WaitForSingleObject(s.thread, INFINITE);
+        CloseHandle(s.thread);
+    }
+
+    long shown = 0;
+    double threadCpu = 0;
+    std::printf("\n stream   sent  shown  dropped  CPU s  CPU %% of a core  ms per picture\n");
+    for (size_t i = 0; i < streams.size(); ++i) {
+        const Stream& s = streams[i];
+        shown += s.shown;
+        threadCpu += s.cpu;
+        const long dropped = sentEach - s.shown;
+        std::printf(" %6zu %6ld %6ld %8ld %6.2f %16.1f %15.2f\n", i, sentEach, s.shown, dropped > 0 ? dropped : 0,
+                    s.cpu, 100.0 * s.cpu / wall, s.shown ? 1000.0 * s.cpu / static_cast<double>(s.shown) : 0.0);
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("\npictures sent %ld (%ld a session over %.1f s: %.1f a second of %d asked), shown %ld (%.2f%%), "
+                "dropped %ld; pictures still on their way at the end count as dropped\n",
+                sent, sentEach, wall, static_cast<double>(sentEach) / wall, fps, shown,
+                sent > 0 ? 100.0 * static_cast<double>(shown) / static_cast<double>(sent) : 0.0,
+                sent > shown ? sent - shown : 0);
+    std::printf("CPU: stream threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per stream, "
+                "%.2f ms per picture (receive, decode, convert, dewarp)\n",
+                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count,
+                shown ? 1000.0 * threadCpu / static_cast<double>(shown) : 0.0);
+    std::printf("reference: a plain copy of one %d x %d 24-bit picture takes %.2f ms\n", kFrameWidth, kFrameHeight,
+                CopyMs());
+    std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
+                static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0,
+                static_cast<double>(memory.PeakPagefileUsage) / 1048576.0);
+
+    for (Stream& s : streams) {
+        FreeCaptureObjects(s.view);
+        FreeViewFrameBuffers(s.view);
+        CloseHandle(s.view->viewMutex);
+        DeleteViewContext(s.view);
+    }
+    return 0;
+}

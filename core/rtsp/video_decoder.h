@@ -1,0 +1,70 @@
+// VideoDecoder: the H.264 decoder of one RTSP view (libavcodec, with
+// libswscale for the colour conversion), loaded by name at run time.
+//
+// The decoder is opened with the stream's own parameters, so the parameter
+// sets of the session description reach it before the first picture; the
+// units it is given are whole access units with their start codes. Each
+// picture is converted into the view's spare 24-bit frame (bottom-up rows
+// with the DIB's 4-byte padding, blue-green-red) outside the view mutex and
+// then made current under it, like a decoded JPEG.
+//
+// All calls come from the view's capture thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <atomic>
+#include <memory>
+
+struct ViewContext;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+class FfmpegLibrary;
+
+// A unit longer than this is skipped.
+constexpr size_t kMaxVideoUnitBytes = 2097144;
+
+class VideoDecoder {
+public:
+    explicit VideoDecoder(ViewContext* view);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    bool LibrariesLoaded() const;
+
+    // Opens the decoder for a stream (a new session: anything decoded before
+    // is dropped). False when the codec is not one this build decodes.
+    bool Open(const AVCodecParameters* parameters);
+    void Close();
+    bool IsOpen() const { return context_ != nullptr; }
+
+    // Decodes one unit; true when a picture came out of it.
+    bool DecodeVideoFrame(const uint8_t* unit, size_t length);
+    // Shows the picture of the last successful DecodeVideoFrame in the
+    // view: converted, made current, the sub-view presets loaded when its
+    // size is new, automatic panning, rendering and the repaint. False when
+    // it could not be converted (no memory) or the view stops.
+    bool ShowDecodedFrame();
+
+    // Pictures shown so far (read from any thread).
+    long picturesShown() const { return picturesShown_.load(); }
+
+private:
+    bool Convert();
+
+    ViewContext* view_;
+    std::unique_ptr<FfmpegLibrary> av_;
+    AVCodecContext* context_ = nullptr;
+    AVFrame* picture_ = nullptr;  // the last picture decoded
+    AVFrame* scratch_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* converter_ = nullptr;
+    bool pictureReady_ = false;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    std::atomic<long> picturesShown_{0};
+};
