@@ -24,6 +24,7 @@
 #include "core/view/view_window.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/recording_folder.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -92,6 +93,7 @@ protected:
         CoreInProcessTest::TearDown();
     }
     HWND frame_ = nullptr;
+    zentri_test::RecordingFolder recordings_;  // the views record their cameras
 };
 
 TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
@@ -163,7 +165,10 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
 
 // A camera that refuses connections: the view's status line 1 says so,
 // yellow on red, drawn by the view's status-line code over the picture.
-class StatusLineTest : public CoreInProcessTest {};
+class StatusLineTest : public CoreInProcessTest {
+protected:
+    zentri_test::RecordingFolder recordings_;
+};
 
 TEST_F(StatusLineTest, ARefusedCameraShowsConnectionFailedOnLineOne) {
     ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
