@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -529,7 +530,27 @@ LRESULT CALLBACK LoggingHost(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void RunExitInChild(const std::string& folder) {
+// The child works in the parent's folder: the folder its own fixture made
+// goes first, since the process ends without running its destructors.
+void LeaveOwnFolder(const std::string& own, const std::string& shared) {
+    if (own == shared) return;
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    *std::strrchr(program, '\\') = '\0';
+    SetCurrentDirectoryA(program);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((own + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((own + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    RemoveDirectoryA(own.c_str());
+}
+
+void RunExitInChild(const std::string& folder, const std::string& own) {
+    LeaveOwnFolder(own, folder);
     std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
     g_hostLog = folder + "\\host.log";
     WNDCLASSA wc = {};
@@ -551,7 +572,8 @@ void RunExitInChild(const std::string& folder) {
 
 // Closing a protected frame asks for the password once: the close asks,
 // and the exit command it sends does not ask again.
-void CloseProtectedInChild(const std::string& folder) {
+void CloseProtectedInChild(const std::string& folder, const std::string& own) {
+    LeaveOwnFolder(own, folder);
     std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
     const std::string log = folder + "\\asked.log";
     auto note = [&log] {
@@ -583,7 +605,7 @@ TEST_F(FrameTest, ClosingAProtectedFrameAsksForThePasswordOnce) {
     const char* inherited = std::getenv(kExitFolderVariable);
     const std::string folder = inherited ? inherited : folder_.path();
     if (!inherited) SetEnvironmentVariableA(kExitFolderVariable, folder.c_str());
-    EXPECT_EXIT(CloseProtectedInChild(folder), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(CloseProtectedInChild(folder, folder_.path()), ::testing::ExitedWithCode(1), "");
     SetEnvironmentVariableA(kExitFolderVariable, nullptr);
     const auto log = zentri_test::ReadWholeFile(folder_.File("asked.log"));
     EXPECT_EQ(std::string(log.begin(), log.end()), "asked\n");
@@ -594,7 +616,7 @@ TEST_F(FrameTest, ExitSavesPlacementAndRecordsAndTellsTheHost) {
     const char* inherited = std::getenv(kExitFolderVariable);
     const std::string folder = inherited ? inherited : folder_.path();
     if (!inherited) SetEnvironmentVariableA(kExitFolderVariable, folder.c_str());
-    EXPECT_EXIT(RunExitInChild(folder), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunExitInChild(folder, folder_.path()), ::testing::ExitedWithCode(1), "");
     SetEnvironmentVariableA(kExitFolderVariable, nullptr);
 
     EXPECT_EQ(GetKey("Panorama", "WinPos"), "70 , 80 , 800 , 600 , 0");

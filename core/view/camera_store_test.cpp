@@ -232,12 +232,16 @@ protected:
     void SetUp() override {
         std::snprintf(savedFolder_, sizeof savedFolder_, "%s", g_moduleFolder);
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
+        GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
         savedCaller_ = GetCallerId();
         SetCallerIdValue(0);
     }
     void TearDown() override {
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", savedFolder_);
         SetCallerIdValue(savedCaller_);
+        // Loading and saving make the store's folder current; it goes with
+        // the test.
+        SetCurrentDirectoryA(savedDirectory_);
     }
 
     TempFolder folder_;
@@ -245,6 +249,7 @@ protected:
                                     {"CCTV", "CCTV3"}, {"CCTV", "CCTV4"}, {"CCTV", "CCTV5"},
                                     {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}};
     char savedFolder_[sizeof g_moduleFolder];
+    char savedDirectory_[MAX_PATH] = {};
     int savedCaller_ = 0;
 };
 
