@@ -565,6 +565,9 @@ void RunExitInChild(const std::string& folder, const std::string& own) {
     SetWindowPos(frame, nullptr, 70, 80, 800, 600, SWP_NOZORDER);
     ViewContext* view = ViewOf(g_viewWindows[0]);
     if (!view) return;
+    // The view's own capture thread writes its record too: it ends first.
+    if (!EndCaptureThread(view)) return;
+    InterlockedExchange(&view->stopRequest, 0);
     view->captureStarted = 1;  // a started view: its record is saved
     std::snprintf(view->record.location, sizeof view->record.location, "Changed");
     SendMessageA(g_viewWindows[0], WM_COMMAND, 907, 0);
