@@ -69,6 +69,9 @@ TEST(CoreLibrary, LoadsWithoutItsLanguageLibrary) {
     auto unload = core.Get<IntFn>("UnloadLanguageResource");
     EXPECT_EQ(unload(), 0);
     EXPECT_EQ(unload(), 0);
+    // The start-up made the copy's folder the current directory, which
+    // would keep the folder from going with the test.
+    SetCurrentDirectoryA(BinFile("").c_str());
 }
 
 TEST(CoreLibrary, StartsWithItsLanguageLibrary) {

@@ -43,15 +43,18 @@ bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
     const auto buildColorTables = [&view] { WithViewMutex(view, [&view] { BuildViewColorTables(&view); }); };
     if (kind == CaptureKind::JpegLengthPoll) buildColorTables();
     // The push and read-until-close kinds start with mask zones off.
-    if (kind != CaptureKind::JpegLengthPoll) view.record.maskZoneFlags &= ~kMaskFlagBits;
+    if (kind != CaptureKind::JpegLengthPoll)
+        WithViewMutex(view, [&view] { view.record.maskZoneFlags &= ~kMaskFlagBits; });
     ConfigureCameraStream(view, sink);
     if (kind != CaptureKind::JpegLengthPoll) buildColorTables();
     view.captureStarted = 1;
     view.pauseState = 0;
     SetIdleSeconds(view, 0);
-    ClampRecord(view);
+    // The window's thread reads and writes the record and the rebuild
+    // request under the view mutex (its resize); so does this thread.
+    WithViewMutex(view, [&view] { ClampRecord(view); });
     if (!EnsureReceiveBuffer(view)) return false;
-    view.rebuildLevel = 1;
+    WithViewMutex(view, [&view] { view.rebuildLevel = 1; });
     StartViewMotionDetection(view, HostForbidsRecording());
     ReleaseDVRFileObject(view.dvrFile);
     view.dvrFile = CreateDVRFileObject(&view);

@@ -66,6 +66,8 @@ int AutoPanSubView(int viewMode360) {
 
 bool RecordingAllowed() { return g_dvrRecording != 0 && !HostForbidsRecording(); }
 
+static_assert(sizeof(DVRFileObject::recordingName) >= kRecordingNameSize);
+
 }  // namespace
 
 void AutoPanView(ViewContext& view) {
@@ -217,6 +219,9 @@ void ViewCaptureSink::DrawResolutionLines(ViewContext& view) {
 // the same camera records already.
 void ViewCaptureSink::Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows) {
     if (!RecordingAllowed() || !motionAllows || !CameraWindowMayRecord(view) || !view.dvrFile) return;
+    // The name may have changed with another view's camera since the file
+    // was opened; it counts from the next file on.
+    CameraWindowRecordingName(view, view.dvrFile->recordingName, sizeof view.dvrFile->recordingName);
     RecordDVRFrame(&view, jpeg, static_cast<int>(length));
 }
 

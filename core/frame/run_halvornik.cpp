@@ -114,8 +114,9 @@ extern "C" HWND __stdcall RunHalvornik(HWND host, int, int layout, HWND* frameOu
     if (frameOut) *frameOut = frame;
     if (!frame) return nullptr;
     if (callerId == 0) {
-        if (g_backgroundMode) CreateSysTrayIcon();
-        else ShowWindow(frame, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+        // Background mode hides the frame behind its tray icon; without an
+        // icon (none could be made) the frame is the only way back: shown.
+        if (!g_backgroundMode || !CreateSysTrayIcon()) ShowWindow(frame, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
         if (host) {
             EnableWindow(host, FALSE);
             ShowWindow(host, SW_HIDE);

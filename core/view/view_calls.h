@@ -35,6 +35,7 @@ void BuildColorTables(uint8_t* work, int brightness, int contrast, int cyanRed, 
 int CreateToolbar(HWND owner);
 void PlaceToolbar(int show);
 void LoadCameraConfigFile();
+// Nonzero once the tray icon (the way back to a hidden frame) exists.
 int CreateSysTrayIcon();
 
 // Network storage (core/storage): the log-in before a recording frame opens.

@@ -166,4 +166,12 @@ struct ViewContext {
     uintptr_t hostCallbackArg1;
     CameraWindowEntry* cameraWindowEntry;
     char dvrTimeText[64];
+    // The slot of "Config.ure" the record was read from (while
+    // storeSlotKnown): saving writes the record back there, not into the
+    // first slot that has its camera id.
+    int storeSlotKnown;
+    int storeSlot;
+    // A view of the frame that found no camera store: it shows why and
+    // looks for the store again now and then (the watchdog).
+    int storeMissing;
 };
