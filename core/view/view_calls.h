@@ -36,7 +36,6 @@ void BuildColorTables(uint8_t* work, int brightness, int contrast, int cyanRed, 
 // through, so the frame must stay in view).
 int CreateToolbar(HWND owner);
 void PlaceToolbar(int show);
-HWND ToolbarWindow();
 void LoadCameraConfigFile();
 int CreateSysTrayIcon();
 void RemoveSysTrayIcon();

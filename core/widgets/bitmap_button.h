@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr char kButtonClassName[] = "Brenvik Halvornik Button";
@@ -24,6 +25,11 @@ struct BitmapButtonData {
     int32_t stateHeight;  // filled by the button: bitmap height / 4
     int32_t unused[5];
 };
+
+// Fields of a handle's width or 32 bits each, in this order: 14 words on
+// 32-bit Windows.
+static_assert(sizeof(void*) != 4 || sizeof(BitmapButtonData) == 56, "button creation data");
+static_assert(offsetof(BitmapButtonData, bitmap) == 2 * sizeof(void*) + 4 * sizeof(int32_t));
 
 LRESULT CALLBACK ButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -148,7 +148,19 @@ typedef BOOL(WINAPI* SetLayeredWindowAttributesProc)(HWND, COLORREF, BYTE, DWORD
 
 HWND ToolbarWindow() { return g_toolbar.window; }
 
-bool ToolbarDialogOpen() { return g_uiBusy != 0 || IsMotionMaskEditorOpen(); }
+bool ToolbarDialogOpen() {
+    if (g_uiBusy != 0 || IsMotionMaskEditorOpen()) return true;
+    // A modal dialog on a view or on the frame disables the frame while it
+    // runs, and a view marks itself busy for its dialogs and editors.
+    HWND view0 = g_viewWindows[0];
+    if (view0 && IsWindow(view0) && !IsWindowEnabled(GetAncestor(view0, GA_ROOT))) return true;
+    for (HWND view : g_viewWindows) {
+        if (!view || !IsWindow(view)) continue;
+        const ViewContext* context = ViewOf(view);
+        if (context && context->busy) return true;
+    }
+    return false;
+}
 
 void LayoutToolbarButtons() { g_toolbar.layout = LayoutToolbarKinds(g_cameraList.count, g_layoutCount); }
 

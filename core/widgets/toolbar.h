@@ -49,6 +49,7 @@ BOOL SetWindowAlpha(HWND window, int alpha);
 void BuildToolbarMenu();
 void ShowCameraMenu();
 
-// True while a dialog that works on the views is open: the tool bar then
-// ignores hover reports and does not park.
+// True while a dialog that works on the views is open (the busy flag, a
+// view marked busy, a modal dialog that disabled the frame, the motion mask
+// editor): the tool bar then ignores hover reports and does not park.
 bool ToolbarDialogOpen();

@@ -19,6 +19,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_store.h"
+#include "core/view/password_dialogs.h"
 #include "core/view/root_password.h"
 #include "core/view/ui_busy.h"
 #include "core/view/user_data.h"
@@ -385,7 +386,11 @@ TEST_F(FrameWidgetsTest, HoverPlacesTheBarAtTheCornerOfTheView) {
     EXPECT_EQ(g_toolbar.servedView, g_viewWindows[2]);
     ExpectAtCornerOf(g_viewWindows[2]);
 
-    // A report without cursor movement changes nothing.
+    // A report without cursor movement changes nothing. (The display
+    // server moves the pointer a moment after SetCursorPos: let it arrive
+    // and be reported by the served view first.)
+    PumpMessages(200);
+    SendMessageA(ToolbarWindow(), WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(g_viewWindows[2]));
     SendMessageA(ToolbarWindow(), WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(g_viewWindows[0]));
     EXPECT_EQ(g_toolbar.servedView, g_viewWindows[2]);
 
@@ -402,6 +407,31 @@ TEST_F(FrameWidgetsTest, HoverIsIgnoredWhileADialogIsOpen) {
     EXPECT_EQ(g_toolbar.servedView, nullptr);
     EXPECT_TRUE(Parked());
     g_uiBusy = 0;
+
+    // A view busy with a dialog or an editor of its own.
+    ViewOf(g_viewWindows[2])->busy = 1;
+    Hover(g_viewWindows[1]);
+    EXPECT_EQ(g_toolbar.servedView, nullptr);
+    ViewOf(g_viewWindows[2])->busy = 0;
+
+    // A real modal dialog on a view: the operator moves the mouse over
+    // another view while it is open.
+    ASSERT_EQ(ChangeRootPassword("Secret"), 1);
+    HWND servedMeanwhile = g_viewWindows[3];
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            ASSERT_TRUE(dialog);
+            Hover(g_viewWindows[1]);
+            servedMeanwhile = g_toolbar.servedView;
+            DialogDriver::Press(dialog, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog));
+        });
+        EXPECT_NE(CheckPassword(g_viewWindows[0]), 1);
+    }
+    EXPECT_EQ(servedMeanwhile, nullptr);
+    EXPECT_TRUE(Parked());
+
     Hover(g_viewWindows[1]);
     EXPECT_EQ(g_toolbar.servedView, g_viewWindows[1]);
     ExpectAtCornerOf(g_viewWindows[1]);
