@@ -291,11 +291,30 @@ protected:
         return frame_;
     }
 
+    // The display server moves the pointer a moment after SetCursorPos, and
+    // under load a late report of an earlier place can come in between:
+    // wait (bounded) until the cursor reads the same place twice running.
+    static void MoveCursor(int x, int y) {
+        SetCursorPos(x, y);
+        int steady = 0;
+        for (int i = 0; i < 200 && steady < 2; ++i) {
+            PumpMessages(10);
+            POINT p{};
+            GetCursorPos(&p);
+            if (p.x == x && p.y == y) {
+                ++steady;
+            } else {
+                steady = 0;
+                if (i % 20 == 19) SetCursorPos(x, y);
+            }
+        }
+    }
+
     // The cursor somewhere new over the view, then the view's report.
     void Hover(HWND view, int dx = 0) {
         RECT r;
         GetWindowRect(view, &r);
-        SetCursorPos((r.left + r.right) / 2 + dx + nudge_, (r.top + r.bottom) / 2);
+        MoveCursor((r.left + r.right) / 2 + dx + nudge_, (r.top + r.bottom) / 2);
         nudge_ = (nudge_ + 1) % 7;
         SendMessageA(ToolbarWindow(), WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(view));
     }
@@ -386,11 +405,7 @@ TEST_F(FrameWidgetsTest, HoverPlacesTheBarAtTheCornerOfTheView) {
     EXPECT_EQ(g_toolbar.servedView, g_viewWindows[2]);
     ExpectAtCornerOf(g_viewWindows[2]);
 
-    // A report without cursor movement changes nothing. (The display
-    // server moves the pointer a moment after SetCursorPos: let it arrive
-    // and be reported by the served view first.)
-    PumpMessages(200);
-    SendMessageA(ToolbarWindow(), WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(g_viewWindows[2]));
+    // A report without cursor movement changes nothing.
     SendMessageA(ToolbarWindow(), WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(g_viewWindows[0]));
     EXPECT_EQ(g_toolbar.servedView, g_viewWindows[2]);
 
@@ -439,7 +454,7 @@ TEST_F(FrameWidgetsTest, HoverIsIgnoredWhileADialogIsOpen) {
 
 TEST_F(FrameWidgetsTest, BarParksAfterFiveSecondsWithoutMovement) {
     ASSERT_TRUE(Run(4, 4));
-    SetCursorPos(5, 5);  // away from where the bar shows
+    MoveCursor(5, 5);  // away from where the bar shows
     Hover(g_viewWindows[0], -100);
     const DWORD shownAt = GetTickCount();
     ASSERT_FALSE(Parked());
@@ -454,7 +469,7 @@ TEST_F(FrameWidgetsTest, BarParksAfterFiveSecondsWithoutMovement) {
 TEST_F(FrameWidgetsTest, BarStaysWhileADialogOrAMenuIsOpen) {
     ASSERT_TRUE(Run(4, 4));
     Hover(g_viewWindows[0], -100);
-    SetCursorPos(5, 5);
+    MoveCursor(5, 5);
     g_toolbar.lastActivity = GetTickCount() - 10000;
     g_uiBusy = 1;
     SendMessageA(ToolbarWindow(), WM_TIMER, kToolbarTimer, 0);
