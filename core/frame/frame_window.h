@@ -35,6 +35,9 @@ void SetHostSubclass(HWND host);
 // the operator is asked once per close.
 int RunExitCommand(HWND owner);
 extern bool g_closeAuthorised;
+// The same after the root password was given by the caller (the tray
+// icon's exit): never returns.
+int RunConfirmedExit(HWND owner);
 
 // Commands 1100 and 1101 (zoom the active view's selected sub-view out and
 // in) and 1110 to 1113 (move it, or PTZ commands for lens type 10), shared
