@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/calib/mask_zones.h"
 #include "core/view/camera_record.h"
 
 // The image currency of the suite: a movable global memory block holding one
@@ -166,4 +167,7 @@ struct ViewContext {
     uintptr_t hostCallbackArg1;
     CameraWindowEntry* cameraWindowEntry;
     char dvrTimeText[64];
+    // Privacy mask grid and cells (maskZonesReady: laid out for this
+    // capture thread run); guarded by viewMutex.
+    MaskZoneState maskZones;
 };
