@@ -412,10 +412,16 @@ TEST(ColourBalance, NeutralValuesGiveTheContrastTable) {
 TEST(ColourBalance, BalanceCurvesAtTheirEnds) {
     uint8_t red[256], green[256], blue[256];
     BuildBalanceCurves(128, 0, -128, red, green, blue);
+    // Level 0 of +128: the shadow and midtone steps add nothing, the
+    // highlight step trunc(128 * 0.075).
     EXPECT_EQ(red[0], 9);
-    for (int i = 64; i < 256; ++i) ASSERT_EQ(red[i], 255) << i;
-    EXPECT_LT(red[40], 255);
-    for (int i = 0; i < 255; ++i) ASSERT_EQ(blue[i], 0) << i;
+    EXPECT_EQ(red[1], 39);
+    for (int i = 31; i < 256; ++i) ASSERT_EQ(red[i], 255) << i;
+    // -128 empties all but the top levels: 255 keeps 214 (255 - 9 - 10 -
+    // 22), 254 keeps 173, and nothing below 233 survives.
+    for (int i = 0; i < 233; ++i) ASSERT_EQ(blue[i], 0) << i;
+    EXPECT_EQ(blue[233], 2);
+    EXPECT_EQ(blue[254], 173);
     EXPECT_EQ(blue[255], 214);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(green[i], i) << "a balance of 0 leaves the channel";
 }
@@ -443,7 +449,7 @@ TEST(ColourBalance, OutOfRangeValuesAreClampedToTheDialogsRanges) {
     const struct {
         int b, c, cr, mg, yb;
         int cb, cc, ccr, cmg, cyb;
-    } cases[] = {{500, 128, 9999, -9999, 129, 127, 127, 128, 0, 128},
+    } cases[] = {{500, 128, 9999, -9999, 129, 127, 127, 128, -128, 128},
                  {-500, 1000, -129, 0, -200, -127, 127, -128, 0, -128},
                  {0, -128, 0, 300, 0, 0, -127, 0, 128, 0}};
     for (const auto& c : cases) {
