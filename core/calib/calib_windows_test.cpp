@@ -16,13 +16,19 @@
 #include "core/calib/mask_zone_editor.h"
 #include "core/capture/view_capture_test_support.h"
 #include "core/picture/dib_blocks.h"
+#include "core/picture/picture_defaults.h"
+#include "core/picture/settings_trailer.h"
+#include "core/picture/snap_window.h"
+#include "core/view/record_defaults.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_lock.h"
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/loopback_camera/loopback_client.h"
+#include "tests/picture_test_support.h"
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
 #include "tests/support/window_pixels.h"
 
@@ -364,6 +370,62 @@ TEST_F(CalibWindowTest, NoPictureNoCorrection) {
     ASSERT_TRUE(w);
     EXPECT_EQ(DoAlignment(ViewOf(w)), 0);
     EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+}
+
+// The correction of a snapshot window: OK writes the corrected record into
+// the picture file's trailer.
+class SnapshotCorrectionTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", snapshots_.path().c_str());
+    }
+    void TearDown() override {
+        CoreInProcessTest::TearDown();
+        g_snapshotFolder[0] = '\0';
+    }
+    zentri_test::SettingsKeys keys_{{"Panorama", "SnapPos"}, {"Halvornik", "MouseInvert"}};
+    zentri_test::TempFolder snapshots_;
+};
+
+TEST_F(SnapshotCorrectionTest, OkWritesTheCorrectionIntoThePicturesTrailer) {
+    CameraRecord record{};
+    DefaultPTZPresentation1(&record);
+    SetPictureLensDefaults(&record, 640, 480, 4);
+    record.lensType = 2;
+    record.fovHalf = 100;
+    record.viewMode360 = 4;
+    std::snprintf(record.location, sizeof record.location, "Roof");
+    Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(record, trailer);
+    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const std::string path = snapshots_.File("201102231405093Roof.360");
+    ASSERT_TRUE(::WriteWholeFile(path, bytes));
+
+    HWND frame = Keep(OpenSnapshot(nullptr, path.c_str()));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ViewOf(frame) && ViewOf(frame)->currentFrame; }));
+    bool ran = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            ran = true;
+            TurnSpin(c.parameters, Z360_IDC_SPIN_A, 75);
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ViewOf(frame)->record.fovHalf, 75);
+    const Bytes written = ::ReadWholeFile(path);
+    CameraRecord stored{};
+    ASSERT_TRUE(ParseSnapshotTrailer(written.data(), written.size(), &stored));
+    EXPECT_EQ(stored.fovHalf, 75);
+    EXPECT_EQ(stored.viewMode360, 4) << "the file keeps the view mode it was shown in";
+    EXPECT_EQ(written.size(), bytes.size()) << "the trailer is written over, not added";
 }
 
 // --- Privacy mask editor ---------------------------------------------------------
