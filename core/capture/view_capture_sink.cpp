@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/capture/camera_window_table.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
@@ -165,7 +166,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
 
     MotionVerdict verdict;
     if (!(push && browser)) verdict = DetectViewMotion(view);
-    // Privacy mask zones are applied here once they are built into the core.
+    ApplyViewMaskZones(&view);
 
     UpdatePanorama(&view);
     mutex.Release();

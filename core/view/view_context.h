@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/calib/mask_zones.h"
 #include "core/view/camera_record.h"
 
 // The image currency of the suite: a movable global memory block holding one
@@ -174,4 +175,7 @@ struct ViewContext {
     // A view of the frame that found no camera store: it shows why and
     // looks for the store again now and then (the watchdog).
     int storeMissing;
+    // Privacy mask grid and cells (maskZonesReady: laid out for this
+    // capture thread run); guarded by viewMutex.
+    MaskZoneState maskZones;
 };
