@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/zentriutil/about_box.h"
+#include "apps/zentriutil/annotate_dialog.h"
 #include "apps/zentriutil/core_calls.h"
 #include "apps/zentriutil/language_dialog.h"
 #include "apps/zentriutil/picture_windows.h"
 #include "apps/zentriutil/process_runner.h"
+#include "apps/zentriutil/save_dialog.h"
 #include "apps/zentriutil/thumb_strip.h"
 #include "apps/zentriutil/tool_bar.h"
 #include "apps/zentriutil/util_app.h"
@@ -132,14 +135,8 @@ void AfterPictureChange() {
 }
 
 void OpenManual(HWND frame, const char* file) {
-    char path[MAX_PATH];
-    if (!ProgramFilePath(file, path, sizeof path)) return;
     g_util.useFolder = 1;
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || !Processes().OpenDocument(frame, path, g_util.programFolder)) {
-        char text[MAX_PATH + 64];
-        std::snprintf(text, sizeof text, "The document \"%s\" could not be opened.", path);
-        MessageBoxA(frame, text, "!!!", MB_OK | MB_ICONEXCLAMATION);
-    }
+    OpenProgramDocument(frame, file);
 }
 
 // Lens correction: the frame steps aside while the core's modal dialog
@@ -207,6 +204,23 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         SnapPack(context);
         return;
     case ZUTIL_ID_CLOSE: ClosePicture(picture, context); return;
+    case ZUTIL_ID_ABOUT: ShowAboutBox(frame); return;
+    case ZUTIL_ID_SCREEN_CAPTURE: {
+        // The window's own image: it stays the window's, the dialog is modal.
+        HGLOBAL image = reinterpret_cast<HGLOBAL>(SendMessageA(picture, WM_COMMAND, kCmdGetPictureDib, 0));
+        if (image) SaveActivePicture(frame, image);
+        return;
+    }
+    case ZUTIL_ID_ANNOTATE: {
+        const int changed = EditAnnotation(frame, context);
+        // The picture may have gone while the dialog ran.
+        if (PictureWindowOf(context) != picture) return;
+        if (changed) SendMessageA(frame, WM_COMMAND, kCmdSavePictureData, 0);
+        if (PictureWindowOf(context) != picture) return;
+        PictureAppendCCTVData(context);
+        RepaintToolBar();
+        return;
+    }
     case ZUTIL_ID_PICTURE_MODE:
     case ZUTIL_ID_VIEW_MODE:
         if (context->record.lensType != 1) TrackPopup(frame, command);
@@ -241,6 +255,18 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool OpenProgramDocument(HWND owner, const char* file) {
+    char path[MAX_PATH];
+    const bool named = ProgramFilePath(file, path, sizeof path);
+    if (named && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES &&
+        Processes().OpenDocument(owner, path, g_util.programFolder))
+        return true;
+    char text[MAX_PATH + 64];
+    std::snprintf(text, sizeof text, "The document \"%s\" could not be opened.", named ? path : file);
+    MessageBoxA(owner, text, "!!!", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
 HMENU BuildPopupMenu(int command) {
     std::vector<PopupItem> items;

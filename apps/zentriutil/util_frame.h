@@ -12,3 +12,8 @@ HWND OpenPicture(const char* path);
 
 // The popup menus the frame builds from a table (for the popup commands).
 HMENU BuildPopupMenu(int command);
+
+// Opens the document `file` of the program folder by its full path with
+// the shell's default verb, the program folder as working folder; a
+// missing document or a failure is shown in a message box.
+bool OpenProgramDocument(HWND owner, const char* file);

@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "apps/zentriutil/core_calls.h"
+#include "apps/zentriutil/about_box.h"
 #include "apps/zentriutil/bitmap_button.h"
 #include "apps/zentriutil/language_dialog.h"
+#include "apps/zentriutil/logo_window.h"
 #include "apps/zentriutil/popup_text.h"
+#include "apps/zentriutil/tab_control.h"
 #include "apps/zentriutil/thumb_strip.h"
 #include "apps/zentriutil/tool_bar.h"
 #include "apps/zentriutil/util_app.h"
@@ -27,6 +30,7 @@ constexpr char kSettingsFile[] = "zentrirc.ini";
 constexpr char kSettingsSection[] = "Panorama";
 constexpr char kAccelerators[] = "ZentriUtil";
 constexpr int kCallerId = 128;
+constexpr char kSplashBitmap[] = "Logo";
 
 HBRUSH g_toolBarBrush = nullptr;
 
@@ -51,6 +55,8 @@ bool RegisterUtilClasses(HINSTANCE instance) {
         {kToolBarClass, ToolBarWndProc, 4, 0, g_toolBarBrush, true, false},
         {kBmpButtonClass, BmpBtnWndProc, PointerBytes(8), 0, grey, true, false},
         {kThumbSpinClass, ThumbSpinWndProc, PointerBytes(4), 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), true, false},
+        {kAboutClass, AboutWndProc, 0, 0, nullptr, false, false},
+        {kLinkButtonClass, LinkButtonWndProc, PointerBytes(4), 0, grey, true, false},
     };
     // The frame keeps Unicode texts (its title comes from the language
     // library), so its class is a Unicode one.
@@ -76,6 +82,7 @@ bool RegisterUtilClasses(HINSTANCE instance) {
         if (!RegisterClassA(&wc)) return false;
     }
     (void)none;
+    if (!RegisterTabControlClass(instance) || !RegisterLogoClass(instance)) return false;
     // The tooltip is a nicety: the program runs without it.
     RegisterPopupClass(instance);
     return true;
@@ -83,7 +90,9 @@ bool RegisterUtilClasses(HINSTANCE instance) {
 
 void UnregisterUtilClasses(HINSTANCE instance) {
     UnregisterClassW(L"ZentriTool Main class", instance);
-    for (const char* name : {kToolBarClass, kBmpButtonClass, kThumbSpinClass, kPopupClass}) UnregisterClassA(name, instance);
+    for (const char* name : {kToolBarClass, kBmpButtonClass, kThumbSpinClass, kAboutClass, kLinkButtonClass,
+                             kTabControlClass, kLogoClass, kPopupClass})
+        UnregisterClassA(name, instance);
     if (g_toolBarBrush) DeleteObject(g_toolBarBrush);
     g_toolBarBrush = nullptr;
 }
@@ -190,6 +199,7 @@ int StartZentriUtil(HINSTANCE instance, int show) {
     DragAcceptFiles(frame, TRUE);
     ShowWindow(frame, place.maximized ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(frame);
+    ShowLogo(frame, instance, kSplashBitmap);
     return -1;
 }
 
