@@ -1,34 +1,13 @@
 #include "core/startup/window_placement.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "core/startup/placement_numbers.h"
 #include "core/startup/settings.h"
 
-namespace {
-
-bool IsSeparator(char c) { return c == ' ' || c == ','; }
-
-}  // namespace
-
 bool ParseWindowPlacement(const char* text, int screenWidth, int screenHeight, WindowPlacementValues* out) {
-    if (!text) return false;
     int values[5];
-    int count = 0;
-    const char* p = text;
-    while (count < 5) {
-        while (*p && IsSeparator(*p)) ++p;
-        if (!*p) break;
-        char token[64];
-        size_t n = 0;
-        while (p[n] && !IsSeparator(p[n])) ++n;
-        const size_t kept = n < sizeof token - 1 ? n : sizeof token - 1;
-        std::memcpy(token, p, kept);
-        token[kept] = '\0';
-        values[count++] = std::atoi(token);
-        p += n;
-    }
+    const int count = ReadPlacementNumbers(text, values, 5);
     if (count < 5) return false;
     const WindowPlacementValues v{values[0], values[1], values[2], values[3], values[4]};
     if (v.width == 0 || v.height == 0) return false;

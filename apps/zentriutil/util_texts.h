@@ -1,0 +1,18 @@
+// Texts of the picture utility's language library "ZentriUtil.R" by id.
+// Each loader fills a buffer of its own and returns it, so texts of
+// different loaders can be used together; a text stays valid until the
+// next call of the same loader. An id of -1 returns the buffer untouched;
+// a missing text (or library) gives an empty one.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kResTextChars = 1000;
+constexpr int kResText2Chars = 500;
+constexpr int kResTextAChars = 500;
+
+const wchar_t* LoadResText(int id);
+// Serves the lens name inside the tool bar's caption.
+const wchar_t* LoadResText2(int id);
+const char* LoadResTextA(int id);
+const char* LoadResTextA2(int id);
