@@ -89,7 +89,7 @@ protected:
     void Install(TempFolder& folder, bool withLanguage) {
         std::vector<const char*> files{"ZentriUtil.exe",           "Halvornik_003906.dll", "Zentri360_003906.r",
                                        "ZentriConfigure_003906.dll", "ZentriConfigure_003906.r", "QvDib7.dll",
-                                       "QvLoad5.dll",              "ZentriIO64.dll"};
+                                       "QvLoad5.dll",              "Qv_Varo4.dll",         "ZentriIO64.dll"};
         if (withLanguage) files.push_back("ZentriUtil.R");
         for (const char* name : files)
             ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder.File(name).c_str(), FALSE)) << name;

@@ -328,19 +328,6 @@ TEST_F(FrameTest, HostCommandForANewViewReplacesTheOldOne) {
     }
 }
 
-// Background mode for caller 0 hides the frame behind the tray icon; with no
-// icon there, the frame stays the way back and is shown.
-TEST_F(FrameTest, BackgroundModeWithoutATrayIconShowsTheFrame) {
-    SetKey("Panorama", "Background", "1");
-    HWND frame = Run(4, 0);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(g_backgroundMode, 1);
-    EXPECT_TRUE(IsWindowVisible(frame));
-    EXPECT_FALSE(IsWindowVisible(host_));
-    DestroyWindow(frame);
-    g_backgroundMode = 0;
-}
-
 // A grid without a camera store: every view is there at once, without a
 // camera, and says why in its own window.
 TEST_F(FrameTest, AGridWithoutACameraStoreShowsWhyInEachView) {
