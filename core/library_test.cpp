@@ -101,6 +101,15 @@ TEST(CoreLibrary, StartsWithItsLanguageLibrary) {
     EXPECT_EQ(view.cbWndExtra, 12);
     EXPECT_EQ(view.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_PARENTDC));
     EXPECT_TRUE(view.hIcon) << "the core's own icon";
+    EXPECT_TRUE(ClassRegistered(core.get(), "Brenvik ToolTip Class"));
+    // The floating tool bar's five buttons with their closing divider.
+    HBITMAP toolbar = LoadBitmapA(core.get(), "Toolbar");
+    ASSERT_TRUE(toolbar);
+    BITMAP bar{};
+    GetObjectA(toolbar, sizeof bar, &bar);
+    EXPECT_EQ(bar.bmWidth, 5 * 32 + 1);
+    EXPECT_EQ(bar.bmHeight, 32);
+    DeleteObject(toolbar);
 
     int* showTime = nullptr;
     int* showLocation = nullptr;

@@ -166,6 +166,8 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
         case WM_DESTROY:
             g_activeView = nullptr;
             if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
+            // The tray icon would lead back to a frame that is gone.
+            RemoveSysTrayIcon();
             g_frameWindow = nullptr;
             if (g_hostWindow && IsWindow(g_hostWindow)) {
                 EnableWindow(g_hostWindow, TRUE);

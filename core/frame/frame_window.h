@@ -32,6 +32,9 @@ void SetHostSubclass(HWND host);
 // tells the host and ends the process (exit code 1). Returns 0 only when
 // the password was refused.
 int RunExitCommand(HWND owner);
+// The same after the root password was given by the caller (the tray
+// icon's exit): never returns.
+int RunConfirmedExit(HWND owner);
 
 // Commands 1100 and 1101 (zoom the active view's selected sub-view out and
 // in) and 1110 to 1113 (move it, or PTZ commands for lens type 10), shared

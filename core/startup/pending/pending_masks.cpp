@@ -7,3 +7,6 @@ ZENTRI_PENDING_WNDPROC(, MaskZoneWndProc)
 
 // No privacy mask editor opens.
 int OpenMaskZoneEditor(ViewContext*) { return 0; }
+
+// No zone editor is open.
+bool IsMaskZoneEditorOpen() { return false; }
