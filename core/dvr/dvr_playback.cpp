@@ -121,7 +121,10 @@ int ReadDVRFrameStep(DVRFileObject* o, int speed, PlaybackHooks& hooks) {
         hooks.ShowText(kPlayerReadFailedText, kPlayerLineStep);
         return 0;
     }
-    hooks.SetSlider(PlayerSliderMaximum(count), PlayerSliderPosition(o->position, count));
+    // The slider stands on the frame shown (the position already names the
+    // next one, which lies behind it when playing backwards).
+    const int32_t shown = o->currentIndex >= 0 ? o->currentIndex : o->position;
+    hooks.SetSlider(PlayerSliderMaximum(count), PlayerSliderPosition(shown, count));
     if (read->lastFrameSize == -1) {
         hooks.Sleep(kPlayerEndPollMs);
         return 1;

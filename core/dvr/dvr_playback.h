@@ -86,7 +86,7 @@ public:
 };
 
 // One playback step: re-reads the frame count, reads the frame at the
-// object's position, moves the slider, shows the frame and pauses for the
+// object's position, moves the slider to the frame read, shows the frame and pauses for the
 // speed. Returns 1 when the step read (or found no new frame), 0 on a
 // failure, which has been shown and paused for. At the end of a recording
 // that is still being written the step waits 300 ms and, once frames have
