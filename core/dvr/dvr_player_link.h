@@ -1,8 +1,7 @@
-// What the recording list and settings dialogs call in the DVR player and
-// in the network-storage settings. Defined there; until those parts are in
-// the build, stand-ins in core/startup/pending/ (pending_dvr_player.cpp,
-// pending_storage.cpp) do nothing: no recording opens in a player, the
-// advanced button opens no dialog.
+// What the recording list, the settings dialogs and the player call of each
+// other: the player (core/dvr), network storage and backup (core/storage)
+// and the packs (core/startup/pending/pending_packs.cpp until they are in
+// the build: no pack is made).
 #pragma once
 
 #include <windows.h>
@@ -21,3 +20,13 @@ void RemoveComboFile(DvrFileNode* node);
 
 // The modal "Advance" dialog of the network-storage settings.
 void OpenAdvanceDialog(HWND owner);
+
+// The modeless "Playback" dialog of backup copies beside the player (null
+// when it cannot be made), and the open one (null when none).
+HWND OpenBackupPlayDialog(HWND owner);
+extern HWND g_backupPlayDialog;
+
+// Packs of the player's export command: the current item of the "DVRFile"
+// dialog, or the backup copy selected in the "Playback" dialog.
+void PackSelectedDVRFile(HWND owner);
+void PackSelectedBackupFile(HWND owner);

@@ -1,0 +1,235 @@
+// The DVR player in real windows: a recording of real JPEG frames played in
+// the DVR frame's loop, paused, stepped, sought with the slider and
+// snapshotted, a second player refused, the frame closed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_file.h"
+#include "core/dvr/dvr_list.h"
+#include "core/dvr/dvr_player.h"
+#include "core/startup/core_state.h"
+#include "core/view/view_context.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/core_in_process.h"
+#include "tests/support/dialog_driver.h"
+
+namespace {
+
+using dvrtest::FakeDrives;
+using dvrtest::FakeSystem;
+
+constexpr int kFrames = 40;
+
+// The script runs step by step from a timer that the player's own loop
+// dispatches; each step returns true when it is done.
+std::vector<std::function<bool()>> g_steps;
+size_t g_step = 0;
+DWORD g_deadline = 0;
+std::string g_failure;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+    static bool inside = false;
+    if (inside || g_step >= g_steps.size()) return;
+    inside = true;
+    if (GetTickCount() > g_deadline) {
+        char state[300];
+        ViewContext* view = PlayerContext();
+        DVRFileObject* o = view ? view->dvrFile : nullptr;
+        std::snprintf(state, sizeof state, " (frame %d, object %d, file %d, count %d, shown %d, next %d, picture %d)",
+                      g_dvrFrameWindow != nullptr, o != nullptr, o && o->file, o ? o->frameCount : -1,
+                      o ? o->currentIndex : -1, o ? o->position : -1, view && view->currentFrame);
+        g_failure = "step " + std::to_string(g_step) + " did not finish in time" + state;
+        g_step = g_steps.size();
+        if (g_dvrFrameWindow) DestroyWindow(g_dvrFrameWindow);
+    } else if (g_steps[g_step]()) {
+        ++g_step;
+    }
+    inside = false;
+}
+
+class DvrPlayerTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = recordings_.path() + "\\";
+        dvrtest::UseFolderAsOnlySlot(&drives_, dir_);
+        std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", snapshots_.path().c_str());
+        // A recording of numbered frames: frame i is 100 + 4 i pixels wide,
+        // so the frame shown tells its index.
+        ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+        std::strcpy(writer->record.location, "Gate");
+        writer->record.lensType = 1;
+        writer->record.sourceWidth = 320;
+        writer->record.sourceHeight = 240;
+        writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
+        for (int i = 0; i < kFrames; ++i) {
+            const Bytes jpeg = MakeJpeg(MakeScene(100 + 4 * i, 100), JpegMakeOptions{});
+            ASSERT_EQ(RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())), 1);
+        }
+        path_ = writer->dvrFile->path;
+        ReleaseDVRFileObject(writer->dvrFile);
+        std::free(writer);
+        GetDVRInfo();
+    }
+    void TearDown() override {
+        if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
+        for (HWND w = FindWindowA("Brenvik Snapshot MainFrame", nullptr); w;
+             w = FindWindowA("Brenvik Snapshot MainFrame", nullptr))
+            DestroyWindow(w);
+        g_snapshotFolder[0] = '\0';
+        FreeDVRInfo();
+        SetDVRNetworkStorage(0, "");
+        FakeDrives none;
+        SetDvrDriveSystem(&none);
+        ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
+        CoreInProcessTest::TearDown();
+    }
+
+    zentri_test::TempFolder recordings_;
+    zentri_test::TempFolder snapshots_;
+    std::string dir_;
+    std::string path_;
+    FakeDrives drives_;
+    FakeSystem clock_;
+};
+
+DVRFileObject* PlayerFile() {
+    ViewContext* view = PlayerContext();
+    return view ? view->dvrFile : nullptr;
+}
+
+int ShownWidth() {
+    ViewContext* view = PlayerContext();
+    return view && view->currentFrame ? view->frameWidth : -1;
+}
+
+// The index of the frame on show, from its width.
+int ShownIndex() {
+    const int w = ShownWidth();
+    return w < 100 ? -1 : (w - 100) / 4;
+}
+
+void Command(int id) { SendMessageA(g_dvrFrameWindow, WM_COMMAND, id, 0); }
+
+TEST_F(DvrPlayerTest, PlaysStepsSeeksAndSnapshotsARecording) {
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    int firstShown = -1;
+    HWND secondPlayer = reinterpret_cast<HWND>(1);
+    g_steps = {
+        // Playing: frames follow each other.
+        [&] {
+            firstShown = ShownIndex();
+            return firstShown >= 0;
+        },
+        [&] { return ShownIndex() > firstShown; },
+        // A second player is refused while this one runs.
+        [&] {
+            secondPlayer = PlayDVR(host, nullptr);
+            return true;
+        },
+        // Pause, then one frame on and one back.
+        [&] {
+            Command(Z360_ID_STOP);
+            return g_playerPaused == 1;
+        },
+        [&] {
+            const int before = ShownIndex();
+            Command(1601);
+            if (ShownIndex() != before + 1 && before + 1 < kFrames) g_failure = "next did not show the next frame";
+            Command(1602);
+            if (ShownIndex() != before) g_failure = "previous did not show the frame before";
+            return true;
+        },
+        // The slider's end shows the last frame while paused.
+        [&] {
+            SendMessageA(g_dvrFrameWindow, WM_HSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(g_dvrSlider));
+            if (ShownIndex() != kFrames - 1) g_failure = "the slider's end did not show the last frame";
+            if (SendMessageA(g_dvrSlider, TBM_GETPOS, 0, 0) != kFrames - 1) g_failure = "slider not at the end";
+            SendMessageA(g_dvrFrameWindow, WM_HSCROLL, SB_TOP, reinterpret_cast<LPARAM>(g_dvrSlider));
+            if (ShownIndex() != 0) g_failure = "the slider's start did not show frame 0";
+            return true;
+        },
+        // A snapshot of the frame shown.
+        [&] {
+            Command(Z360_ID_SNAPSHOT);
+            return g_snapshotFrameWindow != nullptr;
+        },
+        [&] {
+            DestroyWindow(g_snapshotFrameWindow);
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    HWND result = PlayDVR(host, nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(result, nullptr) << "PlayDVR returns once its frame has closed";
+    EXPECT_EQ(secondPlayer, nullptr) << "one player at a time";
+    EXPECT_EQ(g_dvrFrameWindow, nullptr);
+    EXPECT_GE(snapshots_.FileCount(), 1) << "the snapshot was written";
+}
+
+TEST_F(DvrPlayerTest, PlaybackFollowsARecordingStillBeingWritten) {
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+    std::strcpy(writer->record.location, "Gate");
+    writer->record.lensType = 1;
+    writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
+    g_step = 0;
+    g_failure.clear();
+    int appended = 0;
+    g_steps = {
+        [&] { return ShownIndex() == kFrames - 1; },
+        // The recorder goes on in the same hour's file.
+        [&] {
+            const Bytes jpeg = MakeJpeg(MakeScene(100 + 4 * (kFrames + appended), 100), JpegMakeOptions{});
+            if (RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())) != 1) g_failure = "not recorded";
+            return ++appended == 3;
+        },
+        [&] { return ShownIndex() == kFrames + 2; },
+        [&] {
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    PlayDVR(host, nullptr);
+    KillTimer(nullptr, timer);
+    ReleaseDVRFileObject(writer->dvrFile);
+    std::free(writer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+}
+
+TEST_F(DvrPlayerTest, WithoutRecordingsNoPlayerOpens) {
+    ASSERT_TRUE(DeleteFileA(path_.c_str()));
+    GetDVRInfo();
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    // The message box over the host is answered by a second thread.
+    zentri_test::DialogDriver driver([](zentri_test::DialogDriver& d) {
+        if (HWND box = d.WaitForWindow()) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(PlayDVR(host, nullptr), nullptr);
+    EXPECT_EQ(g_dvrFrameWindow, nullptr);
+}
+
+}  // namespace

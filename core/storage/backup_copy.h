@@ -1,0 +1,45 @@
+// The backup copy of one recording and the texts of backup copies, apart
+// from the dialogs.
+//
+// A copy never harms what it copies or what it replaces: it refuses to
+// copy a file onto itself (compared by identity, not by name), writes into
+// a temporary name beside the destination and renames that only once every
+// byte is written, and leaves no partial file behind. A source is deleted
+// only after the copy has been compared with it byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class DvrFileIO;
+
+// Bytes moved per read and write.
+constexpr int64_t kBackupChunkBytes = 1000000;
+
+enum class BackupCopyResult {
+    kCopied,
+    kSameFile,         // source and destination are one file
+    kSourceFailed,     // cannot open or size the source
+    kDestinationFailed,// cannot create, write or rename the copy
+    kReadFailed,
+    kNoMemory,
+};
+
+// Copies source to destination through the file library (io; null: the
+// default). progress(bytesCopied) runs after every chunk and after the last
+// piece (and once with 0 for an empty source).
+BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
+                                   const std::function<void(int64_t)>& progress, DvrFileIO* io = nullptr);
+
+// True when both paths name one existing file (same volume and file index),
+// or the same full path.
+bool SameFile(const char* a, const char* b);
+
+// True when both files hold the same bytes.
+bool FilesEqual(const char* a, const char* b, DvrFileIO* io = nullptr);
+
+// The shown text of a backup copy's name: "YYYY/MM/DD hh:mm -- position"
+// (the position up to the name's last dot). A name too short for the
+// stamp is shown as it is.
+void FormatBackupText(const char* name, char* out, size_t outSize);

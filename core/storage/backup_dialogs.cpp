@@ -1,0 +1,396 @@
+// The "Backup" dialog with its "Stop" dialog, and the "Playback" dialog of
+// backup copies beside the DVR player.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/dvr/dvr_list.h"
+#include "core/dvr/dvr_player.h"
+#include "core/dvr/dvr_player_link.h"
+#include "core/dvr/dvr_settings.h"
+#include "core/startup/core_state.h"
+#include "core/startup/settings.h"
+#include "core/startup/text_loaders.h"
+#include "core/startup/window_placement.h"
+#include "core/storage/backup_copy.h"
+#include "core/storage/storage.h"
+#include "core/view/password_dialogs.h"
+#include "resources/zentri360/zentri360_ids.h"
+
+int g_copyState = kCopyIdle;
+int g_deleteAfterBackup = 0;
+char g_backupFolder[MAX_PATH] = "";
+HWND g_backupStopDialog = nullptr;
+HWND g_backupPlayDialog = nullptr;
+
+namespace {
+
+constexpr char kSectionBackup[] = "Backup";
+constexpr char kKeyDir[] = "Dir";
+constexpr UINT kProgressSetPercent = 1025;
+constexpr COLORREF kStaticColour = RGB(192, 192, 192);
+const int kProgressControls[] = {Z360_IDC_BACKUP_BYTES_LABEL, Z360_IDC_BACKUP_PROGRESS, Z360_IDC_BACKUP_FILE,
+                                 Z360_IDC_BACKUP_BYTES};
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+void DispatchWaiting() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            g_copyState = kCopyStopRequested;
+            return;
+        }
+        if (g_backupStopDialog && IsDialogMessageA(g_backupStopDialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Lists the backup folder's recordings into the hidden list.
+void ListBackupFolder(HWND dialog) {
+    HWND names = Item(dialog, Z360_IDC_BACKUP_FILE_NAMES);
+    if (!names) return;
+    SendMessageA(names, LB_RESETCONTENT, 0, 0);
+    if (g_backupFolder[0]) {
+        char pattern[MAX_PATH + 8];
+        std::snprintf(pattern, sizeof pattern, "%s*.z360", g_backupFolder);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(pattern, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+                    continue;
+                SendMessageA(names, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    }
+    FillBackupTexts(Item(dialog, Z360_IDC_BACKUP_COPIES), names);
+}
+
+// The backup folder from "Dir", with a final backslash.
+void ReadBackupFolder() {
+    char folder[MAX_PATH] = "";
+    ReadSetting(kSectionBackup, kKeyDir, "", folder, sizeof folder);
+    const size_t n = std::strlen(folder);
+    if (n > 0 && n + 1 < sizeof folder && folder[n - 1] != '\\') std::strcat(folder, "\\");
+    std::snprintf(g_backupFolder, sizeof g_backupFolder, "%s", folder);
+}
+
+void ShowFolder(HWND dialog) {
+    ReadBackupFolder();
+    if (g_backupFolder[0]) SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FOLDER, g_backupFolder);
+    ListBackupFolder(dialog);
+}
+
+INT_PTR Colour(UINT message, WPARAM wParam) {
+    if (message == WM_CTLCOLORSTATIC) SetBkColor(reinterpret_cast<HDC>(wParam), kStaticColour);
+    return reinterpret_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
+}
+
+bool IsColourMessage(UINT message) {
+    return message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN || message == WM_CTLCOLORDLG;
+}
+
+// The player's commands that the "Playback" dialog passes to the DVR frame.
+bool PassedToPlayer(int id) {
+    switch (id) {
+    case 907: case 1601: case 1602: case 1604: case 1605: case 1606: case 1701:
+    case 2020: case 2021: case 2022: case 2023: case 2024: case 2025: case 2026: case 2057:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OpenSelectedCopy(HWND dialog) {
+    HWND shown = Item(dialog, Z360_IDC_BACKUP_COPIES);
+    HWND names = Item(dialog, Z360_IDC_BACKUP_FILE_NAMES);
+    int index = static_cast<int>(SendMessageA(shown, LB_GETCARETINDEX, 0, 0));
+    if (index < 0 || SendMessageA(shown, LB_GETSEL, index, 0) <= 0) {
+        int selected = 0;
+        if (SendMessageA(shown, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&selected)) != 1) return;
+        index = selected;
+    }
+    const LRESULT data = SendMessageA(shown, LB_GETITEMDATA, index, 0);
+    if (data == LB_ERR) return;
+    char name[MAX_PATH] = "";
+    const LRESULT length = SendMessageA(names, LB_GETTEXTLEN, data, 0);
+    if (length <= 0 || length >= MAX_PATH) return;
+    SendMessageA(names, LB_GETTEXT, data, reinterpret_cast<LPARAM>(name));
+    char path[MAX_PATH * 2];
+    std::snprintf(path, sizeof path, "%s%s", g_backupFolder, name);
+    if (std::strlen(path) >= MAX_PATH) return;
+    OpenRecordingInPlayer(path, 0);
+}
+
+}  // namespace
+
+void ShowBackupProgress(HWND dialog, int showCommand) {
+    for (int id : kProgressControls)
+        if (HWND w = Item(dialog, id)) ShowWindow(w, showCommand);
+    UpdateWindow(dialog);
+}
+
+void FillBackupTexts(HWND shown, HWND names) {
+    if (!shown || !names) return;
+    SendMessageA(shown, LB_RESETCONTENT, 0, 0);
+    const int count = static_cast<int>(SendMessageA(names, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char name[MAX_PATH] = "";
+        const LRESULT length = SendMessageA(names, LB_GETTEXTLEN, i, 0);
+        if (length <= 0 || length >= MAX_PATH) continue;
+        SendMessageA(names, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+        char text[MAX_PATH + 32];
+        FormatBackupText(name, text, sizeof text);
+        const LRESULT index = SendMessageA(shown, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        if (index >= 0) SendMessageA(shown, LB_SETITEMDATA, index, i);
+    }
+}
+
+int ChooseBackupFolder(HWND dialog) {
+    char chosen[MAX_PATH] = "";
+    BROWSEINFOA info = {};
+    info.hwndOwner = dialog;
+    info.pszDisplayName = chosen;
+    char title[kResTextMax];
+    std::snprintf(title, sizeof title, "%s", LoadResStringA(Z360_IDS_CHOOSE_REMOTE_BACKUP));
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST list = SHBrowseForFolderA(&info);
+    if (!list) return 0;
+    const bool ok = SHGetPathFromIDListA(list, chosen) != 0;
+    CoTaskMemFree(list);
+    if (!ok || !chosen[0]) return 0;
+    const size_t n = std::strlen(chosen);
+    if (chosen[n - 1] != '\\' && n + 1 < sizeof chosen) std::strcat(chosen, "\\");
+    std::snprintf(g_backupFolder, sizeof g_backupFolder, "%s", chosen);
+    SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FOLDER, g_backupFolder);
+    ListBackupFolder(dialog);
+    WriteSetting(kSectionBackup, kKeyDir, g_backupFolder);
+    return 1;
+}
+
+int CopyLargeFile(HWND dialog, const char* source, const char* destination) {
+    HWND bytes = dialog ? Item(dialog, Z360_IDC_BACKUP_BYTES) : nullptr;
+    const BackupCopyResult result = CopyRecordingFile(source, destination, [bytes](int64_t copied) {
+        if (!bytes) return;
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(copied));
+        SetWindowTextA(bytes, text);
+        UpdateWindow(bytes);
+    });
+    return result == BackupCopyResult::kCopied ? 1 : 0;
+}
+
+void CopyBackupFiles(HWND dialog) {
+    HWND sources = Item(dialog, Z360_IDC_BACKUP_SOURCES);
+    if (!sources) return;
+    if (g_deleteAfterBackup && !g_deleteConfirmed) g_deleteConfirmed = CheckPassword(dialog) != 0 ? 1 : 0;
+    const int selected = static_cast<int>(SendMessageA(sources, LB_GETSELCOUNT, 0, 0));
+    if (selected <= 0) return;
+    // Without a chosen folder the copies would land in the program's folder.
+    if (!g_backupFolder[0]) {
+        MessageBoxA(dialog, LoadResStringA(Z360_IDS_CHOOSE_BACKUP), "", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::vector<int> items(selected);
+    const int got = static_cast<int>(SendMessageA(sources, LB_GETSELITEMS, selected, reinterpret_cast<LPARAM>(items.data())));
+    items.resize(got > 0 ? got : 0);
+
+    ShowBackupProgress(dialog, SW_SHOW);
+    g_backupStopDialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
+    EnableWindow(dialog, FALSE);
+    const int n = static_cast<int>(items.size());
+    bool failed = false;
+    for (int i = 0; i < n; ++i) {
+        SendDlgItemMessageA(dialog, Z360_IDC_BACKUP_PROGRESS, kProgressSetPercent, i * 100 / n, 0);
+        const LRESULT data = SendMessageA(sources, LB_GETITEMDATA, items[i], 0);
+        const auto* node = data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
+        char source[MAX_PATH];
+        char destination[MAX_PATH * 2];
+        if (!node || !GetDVRFilePath(node, source, sizeof source)) continue;
+        std::snprintf(destination, sizeof destination, "%s%s", g_backupFolder, node->name);
+        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FILE, node->name);
+        if (std::strlen(destination) >= MAX_PATH || !CopyLargeFile(dialog, source, destination)) {
+            failed = true;
+            break;
+        }
+        DispatchWaiting();
+        // The source goes only once its copy holds the same bytes.
+        if (g_deleteAfterBackup && g_deleteConfirmed && FilesEqual(source, destination)) DeleteFileA(source);
+        if (g_copyState == kCopyStopRequested) {
+            g_copyState = kCopyIdle;
+            break;
+        }
+    }
+    EnableWindow(dialog, TRUE);
+    ShowBackupProgress(dialog, SW_HIDE);
+    ListBackupFolder(dialog);
+    if (g_backupStopDialog) DestroyWindow(g_backupStopDialog);
+    g_backupStopDialog = nullptr;
+    if (HWND start = Item(dialog, IDOK)) EnableWindow(start, FALSE);
+    GetDVRInfo();
+    FillDVRFileList(sources, nullptr);
+    // The player's list held the nodes just rebuilt.
+    RefreshPlayerLists();
+    if (failed) MessageBoxA(dialog, LoadResStringA(Z360_IDS_BACKUP_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void DeleteBackupFiles(HWND dialog) {
+    if (!g_deleteConfirmed) g_deleteConfirmed = CheckPassword(dialog) != 0 ? 1 : 0;
+    if (!g_deleteConfirmed) return;
+    HWND shown = Item(dialog, Z360_IDC_BACKUP_COPIES);
+    HWND names = Item(dialog, Z360_IDC_BACKUP_FILE_NAMES);
+    const int selected = static_cast<int>(SendMessageA(shown, LB_GETSELCOUNT, 0, 0));
+    if (selected > 0) {
+        std::vector<int> items(selected);
+        const int got = static_cast<int>(SendMessageA(shown, LB_GETSELITEMS, selected, reinterpret_cast<LPARAM>(items.data())));
+        for (int k = got - 1; k >= 0; --k) {
+            const LRESULT data = SendMessageA(shown, LB_GETITEMDATA, items[k], 0);
+            const LRESULT length = data == LB_ERR ? -1 : SendMessageA(names, LB_GETTEXTLEN, data, 0);
+            if (length <= 0 || length >= MAX_PATH) continue;
+            char name[MAX_PATH];
+            SendMessageA(names, LB_GETTEXT, data, reinterpret_cast<LPARAM>(name));
+            char path[MAX_PATH * 2];
+            std::snprintf(path, sizeof path, "%s%s", g_backupFolder, name);
+            if (g_backupFolder[0] && std::strlen(path) < MAX_PATH) DeleteFileA(path);
+        }
+    }
+    ListBackupFolder(dialog);
+}
+
+INT_PTR CALLBACK BackupStopDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: CenterWindow(dialog); return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            g_copyState = kCopyStopRequested;
+            DestroyWindow(dialog);
+        }
+        return TRUE;
+    case WM_DESTROY:
+        if (g_backupStopDialog == dialog) g_backupStopDialog = nullptr;
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsColourMessage(message)) return Colour(message, wParam);
+    switch (message) {
+    case WM_INITDIALOG:
+        GetDVRInfo();
+        FillDVRFileList(Item(dialog, Z360_IDC_BACKUP_SOURCES), nullptr);
+        RefreshPlayerLists();
+        EnableWindow(Item(dialog, IDOK), FALSE);
+        EnableWindow(Item(dialog, Z360_IDC_BACKUP_DELETE), FALSE);
+        ShowBackupProgress(dialog, SW_HIDE);
+        g_deleteAfterBackup = 0;
+        ShowFolder(dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        switch (id) {
+        case IDOK:
+            g_copyState = kCopyRunning;
+            CopyBackupFiles(dialog);
+            g_copyState = kCopyIdle;
+            return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case Z360_ID_SELECT_ALL: {
+            HWND sources = Item(dialog, Z360_IDC_BACKUP_SOURCES);
+            SendMessageA(sources, LB_SETSEL, TRUE, -1);
+            EnableWindow(Item(dialog, IDOK), SendMessageA(sources, LB_GETSELCOUNT, 0, 0) > 0);
+            return TRUE;
+        }
+        case Z360_IDC_BACKUP_DELETE: DeleteBackupFiles(dialog); return TRUE;
+        case Z360_IDC_BACKUP_BROWSE: ChooseBackupFolder(dialog); return TRUE;
+        case Z360_IDC_BACKUP_DELETE_AFTER:
+            g_deleteAfterBackup = IsDlgButtonChecked(dialog, Z360_IDC_BACKUP_DELETE_AFTER) == BST_CHECKED ? 1 : 0;
+            return TRUE;
+        case Z360_IDC_BACKUP_COPIES:
+            if (code == LBN_SELCHANGE)
+                EnableWindow(Item(dialog, Z360_IDC_BACKUP_DELETE),
+                             SendMessageA(reinterpret_cast<HWND>(lParam), LB_GETSELCOUNT, 0, 0) > 0);
+            return TRUE;
+        case Z360_IDC_BACKUP_SOURCES:
+            if (code == LBN_SELCHANGE)
+                EnableWindow(Item(dialog, IDOK), SendMessageA(reinterpret_cast<HWND>(lParam), LB_GETSELCOUNT, 0, 0) > 0);
+            return TRUE;
+        default: return FALSE;
+        }
+    }
+    default: return FALSE;
+    }
+}
+
+extern "C" int __stdcall Backup(HWND owner) {
+    DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
+    return 1;
+}
+
+INT_PTR CALLBACK BackupPlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (IsColourMessage(message)) return Colour(message, wParam);
+    switch (message) {
+    case WM_INITDIALOG:
+        g_backupPlayDialog = dialog;
+        ShowFolder(dialog);
+        EnableMenuItem(GetMenu(dialog), Z360_ID_SELECT_ALL, MF_BYCOMMAND | MF_GRAYED);
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == Z360_IDC_BACKUP_COPIES) {
+            if (HIWORD(wParam) == LBN_SELCHANGE) OpenSelectedCopy(dialog);
+            return TRUE;
+        }
+        if (PassedToPlayer(id)) {
+            if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, id, 0);
+            return TRUE;
+        }
+        switch (id) {
+        case Z360_IDC_BACKUP_DELETE:
+        case Z360_ID_DELETE_SELECTED: DeleteBackupFiles(dialog); return TRUE;
+        case Z360_IDC_BACKUP_BROWSE: ChooseBackupFolder(dialog); return TRUE;
+        case IDCANCEL: DestroyWindow(dialog); return TRUE;
+        case IDOK: CopyBackupFiles(dialog); return TRUE;
+        default: return FALSE;
+        }
+    }
+    case WM_DESTROY:
+        if (g_backupPlayDialog == dialog) g_backupPlayDialog = nullptr;
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+HWND OpenBackupPlayDialog(HWND owner) {
+    if (g_backupPlayDialog && IsWindow(g_backupPlayDialog)) return g_backupPlayDialog;
+    HWND dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_PLAYBACK, owner, BackupPlayDlgProc, 0);
+    if (dialog) ShowWindow(dialog, SW_SHOW);
+    return dialog && IsWindow(dialog) ? dialog : nullptr;
+}
+
+// The selected backup copy's path, for the pack of the player's export.
+const char* SelectedBackupCopyPath() {
+    static char path[MAX_PATH];
+    path[0] = '\0';
+    if (!g_backupPlayDialog) return nullptr;
+    HWND shown = GetDlgItem(g_backupPlayDialog, Z360_IDC_BACKUP_COPIES);
+    HWND names = GetDlgItem(g_backupPlayDialog, Z360_IDC_BACKUP_FILE_NAMES);
+    int selected = 0;
+    if (SendMessageA(shown, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&selected)) != 1) return nullptr;
+    const LRESULT data = SendMessageA(shown, LB_GETITEMDATA, selected, 0);
+    const LRESULT length = data == LB_ERR ? -1 : SendMessageA(names, LB_GETTEXTLEN, data, 0);
+    if (length <= 0 || length >= MAX_PATH) return nullptr;
+    char name[MAX_PATH];
+    SendMessageA(names, LB_GETTEXT, data, reinterpret_cast<LPARAM>(name));
+    const int n = std::snprintf(path, sizeof path, "%s%s", g_backupFolder, name);
+    return n > 0 && n < MAX_PATH ? path : nullptr;
+}

@@ -1,0 +1,254 @@
+// Backup copies on real files (sizes around the chunk, a sparse file over
+// 4 GB, a copy onto itself, failing file calls), the texts of backup copies
+// and the rules of the network-storage log-in.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dvr/dvr_io.h"
+#include "core/storage/backup_copy.h"
+#include "core/storage/storage.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using dvrtest::FailingFileIO;
+using zentri_test::TempFolder;
+
+std::vector<uint8_t> Pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return zentri_test::WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(BackupCopy, CopiesEverySizeAroundTheChunkWithProgress) {
+    const size_t chunk = static_cast<size_t>(kBackupChunkBytes);
+    struct Case {
+        size_t size;
+        std::vector<int64_t> progress;
+    } cases[] = {
+        {0, {0}},
+        {1, {1}},
+        {chunk - 1, {int64_t(chunk) - 1}},
+        {chunk, {int64_t(chunk)}},
+        {chunk + 1, {int64_t(chunk), int64_t(chunk) + 1}},
+        {2 * chunk + 5, {int64_t(chunk), 2 * int64_t(chunk), 2 * int64_t(chunk) + 5}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string source = folder.File("source.Z360");
+        const std::string copy = folder.File("copy.Z360");
+        const std::vector<uint8_t> bytes = Pattern(c.size);
+        ASSERT_TRUE(WriteBytes(source, bytes));
+        std::vector<int64_t> progress;
+        EXPECT_EQ(CopyRecordingFile(source.c_str(), copy.c_str(), [&](int64_t n) { progress.push_back(n); }),
+                  BackupCopyResult::kCopied)
+            << c.size;
+        EXPECT_EQ(ReadBytes(copy), bytes) << c.size;
+        EXPECT_EQ(progress, c.progress) << c.size;
+        EXPECT_FALSE(Exists(copy + ".part")) << "no temporary file stays";
+        EXPECT_TRUE(FilesEqual(source.c_str(), copy.c_str()));
+        DeleteFileA(copy.c_str());
+    }
+}
+
+TEST(BackupCopy, ACopyOntoItselfIsRefusedAndTheFileStays) {
+    TempFolder folder;
+    const std::string source = folder.File("same.Z360");
+    const std::vector<uint8_t> bytes = Pattern(12345);
+    ASSERT_TRUE(WriteBytes(source, bytes));
+    // The same file by another spelling of its path.
+    const std::string other = folder.path() + "\\.\\SAME.z360";
+    EXPECT_EQ(CopyRecordingFile(source.c_str(), source.c_str(), nullptr), BackupCopyResult::kSameFile);
+    EXPECT_EQ(CopyRecordingFile(source.c_str(), other.c_str(), nullptr), BackupCopyResult::kSameFile);
+    EXPECT_EQ(ReadBytes(source), bytes);
+    EXPECT_EQ(folder.FileCount(), 1);
+}
+
+TEST(BackupCopy, AFailedCopyLeavesTheOldCopyAndNoPartialFile) {
+    TempFolder folder;
+    const std::string source = folder.File("source.Z360");
+    const std::string copy = folder.File("copy.Z360");
+    const std::vector<uint8_t> bytes = Pattern(3 * static_cast<size_t>(kBackupChunkBytes) + 17);
+    const std::vector<uint8_t> old = Pattern(100);
+    ASSERT_TRUE(WriteBytes(source, bytes));
+    // Every call of a copy fails once in turn: open, seeks, reads, writes,
+    // the flush. The copy fails, the source and an older copy stay whole.
+    int failures = 0;
+    for (int failAt = 1; failAt < 40; ++failAt) {
+        ASSERT_TRUE(WriteBytes(copy, old));
+        FailingFileIO io(DefaultDvrFileIO());
+        io.failAt = failAt;
+        const BackupCopyResult result = CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, &io);
+        if (io.failedOp.empty()) {
+            EXPECT_EQ(result, BackupCopyResult::kCopied);
+            break;
+        }
+        ++failures;
+        EXPECT_NE(result, BackupCopyResult::kCopied) << io.failedOp;
+        EXPECT_EQ(ReadBytes(copy), old) << "after a failed " << io.failedOp;
+        EXPECT_EQ(ReadBytes(source), bytes);
+        EXPECT_FALSE(Exists(copy + ".part")) << io.failedOp;
+    }
+    EXPECT_GT(failures, 8);
+    EXPECT_EQ(CopyRecordingFile(folder.File("missing.Z360").c_str(), copy.c_str(), nullptr),
+              BackupCopyResult::kSourceFailed);
+}
+
+TEST(BackupCopy, ASparseFileOver4GBIsCopiedWhole) {
+    TempFolder folder;
+    const std::string source = folder.File("big.Z360");
+    const std::string copy = folder.File("big copy.Z360");
+    const int64_t size = (int64_t(1) << 32) + 4096 + 123;
+    {
+        HANDLE h = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        LARGE_INTEGER at;
+        // A mark at the start and one past 4 GB, holes between.
+        ::WriteFile(h, "HEAD", 4, &written, nullptr);
+        at.QuadPart = (int64_t(1) << 32) + 7;
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        ::WriteFile(h, "TAIL", 4, &written, nullptr);
+        at.QuadPart = size;
+        SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+        ASSERT_TRUE(SetEndOfFile(h));
+        CloseHandle(h);
+    }
+    int64_t last = 0;
+    ASSERT_EQ(CopyRecordingFile(source.c_str(), copy.c_str(), [&](int64_t n) { last = n; }), BackupCopyResult::kCopied);
+    EXPECT_EQ(last, size);
+    HANDLE h = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER copied;
+    GetFileSizeEx(h, &copied);
+    EXPECT_EQ(copied.QuadPart, size);
+    char mark[5] = {};
+    DWORD got = 0;
+    ::ReadFile(h, mark, 4, &got, nullptr);
+    EXPECT_STREQ(mark, "HEAD");
+    LARGE_INTEGER at;
+    at.QuadPart = (int64_t(1) << 32) + 7;
+    SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+    ::ReadFile(h, mark, 4, &got, nullptr);
+    EXPECT_STREQ(mark, "TAIL") << "the bytes past 4 GB are where they were";
+    CloseHandle(h);
+}
+
+TEST(BackupTexts, StampAndPositionOfACopysName) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"2024030115" "00Gate.Z360", "2024/03/01 15:00 -- Gate"},
+        {"2024123123" "00Back door.v2.Z360", "2024/12/31 23:00 -- Back door.v2"},
+        {"2024030115" "00.Z360", "2024/03/01 15:00 -- "},
+        {"2024030115" "00Gate", "2024/03/01 15:00 -- Gate"},
+        {"short.Z360", "short.Z360"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char text[200];
+        FormatBackupText(c.name, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.name;
+    }
+    char tiny[8];
+    FormatBackupText("2024030115" "00Gate.Z360", tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "2024/03");
+}
+
+TEST(NetworkStorage, WhenTheConnectCommandRuns) {
+    struct Case {
+        bool ran;
+        int on, launch;
+        const char* command;
+        bool folderExists;
+        NASLogin expected;
+    } cases[] = {
+        {true, 1, 1, "net use", false, NASLogin::kAlreadyRan},
+        {false, 0, 1, "net use", false, NASLogin::kNotNeeded},
+        {false, 1, 0, "net use", false, NASLogin::kNotNeeded},
+        {false, 1, 1, "net use", true, NASLogin::kNotNeeded},
+        {false, 1, 1, "", false, NASLogin::kNotNeeded},
+        {false, 1, 1, "net use", false, NASLogin::kRun},
+    };
+    for (const Case& c : cases) {
+        NASSettings s{};
+        s.on = c.on;
+        s.launch = c.launch;
+        std::strcpy(s.command, c.command);
+        EXPECT_EQ(DecideNASLogin(c.ran, s, c.folderExists), c.expected)
+            << c.ran << c.on << c.launch << "'" << c.command << "'" << c.folderExists;
+    }
+}
+
+std::vector<std::string> g_runs;
+int g_runResult = 1;
+int RecordRun(const char* line, bool visible, bool highPriority, DWORD waitMs) {
+    g_runs.push_back(std::string(line) + (visible ? " visible" : " hidden") + (highPriority ? " high" : "") + " " +
+                     std::to_string(waitMs));
+    return g_runResult;
+}
+
+TEST(NetworkStorage, LogIntoNASRunsTheCommandOnceHiddenAndBounded) {
+    const NASSettings saved = g_nas;
+    SetNASCommandRunner(RecordRun);
+    ResetNASLogin();
+    g_runs.clear();
+    g_nas.on = 1;
+    g_nas.launch = 1;
+    std::strcpy(g_nas.folder, "Q:\\no such share\\");
+    std::strcpy(g_nas.command, "net use Q: \\\\nas\\share");
+
+    g_runResult = 0;  // cannot be started: nothing remembered, next call tries again
+    EXPECT_EQ(LogIntoNAS(), 0);
+    g_runResult = 2;  // still running after the wait: start-up goes on
+    EXPECT_EQ(LogIntoNAS(), 1);
+    EXPECT_EQ(LogIntoNAS(), 1);
+    ASSERT_EQ(g_runs.size(), 2u);
+    EXPECT_EQ(g_runs[1], "net use Q: \\\\nas\\share hidden high " + std::to_string(kNASConnectWaitMs));
+
+    SetNASCommandRunner(nullptr);
+    ResetNASLogin();
+    g_nas = saved;
+}
+
+TEST(NetworkStorage, ACommandThatDoesNotEndIsWaitedForOnlyUpToTheLimit) {
+    // cmd's "ping" to itself takes about 10 s; the wait ends after 300 ms.
+    const DWORD start = GetTickCount();
+    const int result = RunCommandLine("cmd.exe /c ping -n 10 127.0.0.1 >nul", false, false, 300);
+    const DWORD took = GetTickCount() - start;
+    if (result == 0) GTEST_SKIP() << "no command interpreter here";
+    if (result == 1) GTEST_SKIP() << "the command ended at once here";
+    EXPECT_EQ(result, 2);
+    EXPECT_LT(took, 8000u);
+    EXPECT_EQ(RunCommandLine("cmd.exe /c exit 0", false, false, 20000), 1);
+    EXPECT_EQ(RunCommandLine("", false, false, 100), 0);
+    EXPECT_EQ(RunCommandLine("no-such-program-zentri.exe", false, false, 100), 0);
+}
+
+}  // namespace
