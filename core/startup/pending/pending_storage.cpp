@@ -9,3 +9,7 @@ void OpenAdvanceDialog(HWND) {}
 
 // No log-in into network storage.
 extern "C" int __stdcall LogIntoNAS() { return 0; }
+
+// No "Playback" dialog, so no backup copy is selected for a pack.
+#include "core/storage/pack_seams.h"
+const char* SelectedBackupCopyPath() { return nullptr; }

@@ -1,0 +1,8 @@
+// What packs take from the backup dialogs (core/storage's backup and
+// network-storage code; a stand-in in core/startup/pending until it is in
+// the build).
+#pragma once
+
+// The full path of the backup copy selected in the "Playback" dialog, or
+// null when the dialog is not open or nothing is selected.
+const char* SelectedBackupCopyPath();
