@@ -18,6 +18,7 @@
 #include "apps/kelpview/kelpview_rules.h"
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -124,34 +125,26 @@ std::string DesktopFolder() {
     return desktop;
 }
 
-Bytes SnapshotBytes(const char* location) {
+constexpr COLORREF kYard = RGB(255, 0, 255), kGate = RGB(0, 255, 255), kHall = RGB(255, 255, 0);
+
+Bytes SnapshotBytes(const char* location, COLORREF colour) {
     // The settings trailer: the tag, then a record of a lens that needs no
     // dewarping.
     CameraRecord record{};
     record.lensType = 1;
     std::snprintf(record.location, sizeof record.location, "%s", location);
-    Bytes bytes = MakeJpeg(MakeScene(320, 240), JpegMakeOptions{});
+    // One colour, to tell the picture on the screen.
+    BgrImage image;
+    image.width = 320;
+    image.height = 240;
+    for (int i = 0; i < 320 * 240; ++i)
+        image.pixels.insert(image.pixels.end(), {GetBValue(colour), GetGValue(colour), GetRValue(colour)});
+    Bytes bytes = MakeJpeg(image, JpegMakeOptions{});
     const char tag[] = "Halvornik";
     bytes.insert(bytes.end(), tag, tag + 9);
     const auto* raw = reinterpret_cast<const unsigned char*>(&record);
     bytes.insert(bytes.end(), raw, raw + sizeof record);
     return bytes;
-}
-
-// The text of the drop-down list of snapshots that the frame owns.
-std::string ShownSnapshot(HWND frame) {
-    std::pair<HWND, std::string> state{frame, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<std::pair<HWND, std::string>*>(p);
-            char cls[32], text[300] = "";
-            if (GetWindow(w, GW_OWNER) == s->first && GetClassNameA(w, cls, sizeof cls) &&
-                lstrcmpiA(cls, "ComboBox") == 0 && GetWindowTextA(w, text, sizeof text) > 0)
-                s->second = text;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&state));
-    return state.second;
 }
 
 // ---------------------------------------------------- in this process
@@ -166,7 +159,8 @@ struct Script {
     int restartAfterOtherThread = -1;
     int restartAfterPost = -1;
     int restartAfterOwnSend = -1;
-    std::string shown;
+    double shown = 0;
+    int tries = 0;
 };
 Script g_script;
 
@@ -216,8 +210,8 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
         SendMessageA(owner, WM_SNAPVIEWER_RESTART, 0, 0);
         break;
     case 3:
-        s.shown = ShownSnapshot(frame);
-        if (s.shown.empty()) return;  // not loaded yet: try again
+        s.shown = zentri_test::ScreenColourShare(frame, kHall);
+        if (s.shown < 0.25 && ++s.tries < 50) return;  // not painted yet: again
         break;
     default:
         KillTimer(nullptr, id);
@@ -232,7 +226,7 @@ TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
     zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
     TempFolder folder;
     const std::string picture = folder.File("201102231405093Hall.360");
-    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Hall")));
+    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Hall", kHall)));
     const std::string shortcut = DesktopFolder() + "\\kelpview_test.lnk";
     DeleteFileA(shortcut.c_str());
 
@@ -251,7 +245,7 @@ TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
     EXPECT_EQ(g_script.restartAfterPost, 0) << "a posted 2024 is not taken";
     EXPECT_EQ(g_script.restartAfterOwnSend, 1);
     EXPECT_EQ(g_viewer.restart, 0);
-    EXPECT_NE(g_script.shown.find("201102231405093Hall"), std::string::npos) << g_script.shown;
+    EXPECT_GE(g_script.shown, 0.25) << "the picture given is shown";
     EXPECT_FALSE(IsWindow(g_viewer.owner));
     EXPECT_TRUE(FileExists(shortcut)) << shortcut;
     char target[MAX_PATH] = "";
@@ -318,13 +312,13 @@ protected:
         return nullptr;
     }
 
-    std::string WaitForShown(HWND frame, const char* part) {
-        std::string shown;
-        for (int i = 0; i < 100 && shown.find(part) == std::string::npos; ++i) {
-            shown = ShownSnapshot(frame);
-            if (shown.find(part) == std::string::npos) Sleep(100);
+    static double WaitForColour(HWND frame, COLORREF colour) {
+        double share = 0;
+        for (int i = 0; i < 100 && share < 0.25; ++i) {
+            share = zentri_test::ScreenColourShare(frame, colour);
+            if (share < 0.25) Sleep(100);
         }
-        return shown;
+        return share;
     }
 
     DWORD CloseAndWait(HWND frame) {
@@ -341,12 +335,12 @@ protected:
 };
 
 TEST_F(ViewerProgram, StartedWithoutArgumentsItOpensThePictureNamedByTheMarker) {
-    ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate")));
+    ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate", kGate)));
     ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("ZentriSnap.snap"), "201102231405093Gate.360", 23));
     ASSERT_TRUE(Start(""));
     HWND frame = WaitForFrame();
     ASSERT_TRUE(frame);
-    EXPECT_NE(WaitForShown(frame, "Gate").find("201102231405093Gate"), std::string::npos);
+    EXPECT_GE(WaitForColour(frame, kGate), 0.25) << "the marker's picture is shown";
     EXPECT_EQ(CloseAndWait(frame), 0u);
     EXPECT_TRUE(FileExists(DesktopFolder() + "\\Kelpview.lnk")) << "each end leaves the desktop shortcut";
 }
@@ -354,11 +348,11 @@ TEST_F(ViewerProgram, StartedWithoutArgumentsItOpensThePictureNamedByTheMarker) 
 TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
     TempFolder other;
     const std::string picture = other.File("201102231405093Yard.360");
-    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Yard")));
+    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Yard", kYard)));
     ASSERT_TRUE(Start("\"" + picture + "\" /restart now"));
     HWND frame = WaitForFrame();
     ASSERT_TRUE(frame);
-    EXPECT_NE(WaitForShown(frame, "Yard").find("201102231405093Yard"), std::string::npos);
+    EXPECT_GE(WaitForColour(frame, kYard), 0.25) << "the quoted picture is shown";
     EXPECT_EQ(CloseAndWait(frame), 0u);
 }
 

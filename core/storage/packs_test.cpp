@@ -26,6 +26,7 @@
 #include "core/view/view_context.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -422,7 +423,12 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
     SetPictureLensDefaults(&record, 320, 240, 4);
     record.lensType = 1;
     std::snprintf(record.location, sizeof record.location, "%s", "Packed Roof");
-    Bytes snapshot = MakeJpeg(MakeScene(320, 240), JpegMakeOptions{});
+    // One colour that no other picture shows, to tell it on the screen.
+    BgrImage magenta;
+    magenta.width = 320;
+    magenta.height = 240;
+    for (int i = 0; i < 320 * 240; ++i) magenta.pixels.insert(magenta.pixels.end(), {255, 0, 255});
+    Bytes snapshot = MakeJpeg(magenta, JpegMakeOptions{});
     uint8_t trailer[kTrailerSize];
     MakeTrailerBytes(record, trailer);
     snapshot.insert(snapshot.end(), trailer, trailer + sizeof trailer);
@@ -477,25 +483,13 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
     GetWindowThreadProcessId(search.found, &viewerId);
     HANDLE viewer = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, viewerId);
     ASSERT_TRUE(viewer);
-    // The frame shows the packed snapshot: its drop-down list (a popup the
-    // frame owns) names the file.
-    std::string shown;
-    for (int i = 0; i < 100 && shown.find("Roof") == std::string::npos; ++i) {
-        std::pair<HWND, std::string> state{search.found, {}};
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                auto* s = reinterpret_cast<std::pair<HWND, std::string>*>(p);
-                char cls[32], text[300] = "";
-                if (GetWindow(w, GW_OWNER) == s->first && GetClassNameA(w, cls, sizeof cls) &&
-                    lstrcmpiA(cls, "ComboBox") == 0 && GetWindowTextA(w, text, sizeof text) > 0)
-                    s->second = text;
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&state));
-        shown = state.second;
-        if (shown.find("Roof") == std::string::npos) Sleep(100);
+    // The frame shows the packed snapshot.
+    double share = 0;
+    for (int i = 0; i < 100 && share < 0.25; ++i) {
+        share = zentri_test::ScreenColourShare(search.found, RGB(255, 0, 255));
+        if (share < 0.25) Sleep(100);
     }
-    EXPECT_NE(shown.find("201102231405093Roof"), std::string::npos) << shown;
+    EXPECT_GE(share, 0.25) << "the packed picture is not on the screen";
     PostMessageA(search.found, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(viewer, 30000), WAIT_OBJECT_0) << "closing the frame ends the viewer";
     CloseHandle(viewer);
