@@ -256,6 +256,20 @@ TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
 
 // ------------------------------------------------------- the program
 
+// The visible snapshot frame of a process (state: its id, the frame found).
+BOOL CALLBACK FindProcessFrame(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(p);
+    DWORD id = 0;
+    char cls[64];
+    GetWindowThreadProcessId(w, &id);
+    if (id == s->first && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, "Brenvik Snapshot MainFrame") == 0 &&
+        IsWindowVisible(w)) {
+        s->second = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 class ViewerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -292,20 +306,7 @@ protected:
     HWND WaitForFrame() {
         for (int i = 0; i < 600; ++i) {
             std::pair<DWORD, HWND> state{processId_, nullptr};
-            EnumWindows(
-                [](HWND w, LPARAM p) -> BOOL {
-                    auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(p);
-                    DWORD id = 0;
-                    char cls[64];
-                    GetWindowThreadProcessId(w, &id);
-                    if (id == s->first && GetClassNameA(w, cls, sizeof cls) &&
-                        lstrcmpA(cls, "Brenvik Snapshot MainFrame") == 0 && IsWindowVisible(w)) {
-                        s->second = w;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&state));
+            EnumWindows(FindProcessFrame, reinterpret_cast<LPARAM>(&state));
             if (state.second) return state.second;
             if (WaitForSingleObject(process_, 100) == WAIT_OBJECT_0) return nullptr;
         }

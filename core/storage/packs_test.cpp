@@ -498,25 +498,27 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
     DeleteFileA(shortcut.c_str());
 }
 
+using ProgramWindows = std::pair<std::string, std::vector<std::pair<HWND, DWORD>>>;
+
+BOOL CALLBACK CollectProgramWindows(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ProgramWindows*>(p);
+    DWORD id = 0;
+    GetWindowThreadProcessId(w, &id);
+    if (!IsWindowVisible(w)) return TRUE;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process) return TRUE;
+    char image[MAX_PATH * 2] = "";
+    DWORD size = sizeof image;
+    if (QueryFullProcessImageNameA(process, 0, image, &size) && lstrcmpiA(image, s->first.c_str()) == 0)
+        s->second.emplace_back(w, id);
+    CloseHandle(process);
+    return TRUE;
+}
+
 // The windows of processes started from `program` (by full path).
 std::vector<std::pair<HWND, DWORD>> WindowsOfProgram(const std::string& program) {
-    std::pair<std::string, std::vector<std::pair<HWND, DWORD>>> state{program, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<std::pair<std::string, std::vector<std::pair<HWND, DWORD>>>*>(p);
-            DWORD id = 0;
-            GetWindowThreadProcessId(w, &id);
-            if (!IsWindowVisible(w)) return TRUE;
-            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-            if (!process) return TRUE;
-            char image[MAX_PATH * 2] = "";
-            DWORD size = sizeof image;
-            if (QueryFullProcessImageNameA(process, 0, image, &size) && lstrcmpiA(image, s->first.c_str()) == 0)
-                s->second.emplace_back(w, id);
-            CloseHandle(process);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&state));
+    ProgramWindows state{program, {}};
+    EnumWindows(CollectProgramWindows, reinterpret_cast<LPARAM>(&state));
     return state.second;
 }
 
