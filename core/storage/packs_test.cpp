@@ -18,12 +18,16 @@
 
 #include "core/picture/picture_defaults.h"
 #include "core/picture/settings_trailer.h"
+#include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_file_dialog.h"
+#include "core/dvr/dvr_list.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/storage/pack_names.h"
 #include "core/storage/packs.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_context.h"
+#include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/screen_colour.h"
@@ -364,6 +368,52 @@ TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text, L"Export failed.");
     FreeLanguageLibrary();
+}
+
+// The player's export command packs the current recording of the
+// "DVRFile" list (its slot folder and name) and says how it went.
+TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
+    char path[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
+    std::string bin = path;
+    bin.erase(bin.find_last_of('\\'));
+    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
+    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+    dvrtest::FakeDrives drives;
+    dvrtest::UseFolderAsOnlySlot(&drives, data_.path() + "\\");
+    Write(data_.File("2011022315Yard.Z360"), "the other recording");
+
+    // A stand-in of the dialog: its list 100 with the nodes as item data.
+    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
+                              reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    DvrFileNode gate{0, "2011022314Gate.Z360", nullptr, nullptr}, yard{0, "2011022315Yard.Z360", nullptr, nullptr};
+    for (DvrFileNode* node : {&gate, &yard}) {
+        const LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->name));
+        SendMessageA(list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(node));
+    }
+    SendMessageA(list, LB_SETCARETINDEX, 1, FALSE);
+    g_dvrFileDialog = dialog;
+    runner_.packedName = "2011022315Yard.Z360";
+    std::wstring text;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (HWND box = d.WaitForWindow()) {
+                text = DialogDriver::MessageText(box);
+                DialogDriver::Press(box, IDOK);
+            }
+        });
+        PackSelectedDVRFile(nullptr);
+    }
+    g_dvrFileDialog = nullptr;
+    DestroyWindow(dialog);
+    SetDVRNetworkStorage(0, "");
+    ScanDVRDrives();
+    SetDvrDriveSystem(nullptr);
+    FreeLanguageLibrary();
+    EXPECT_EQ(text, L"Export succeeded.");
+    EXPECT_EQ(runner_.packedCopy, "the other recording");
+    EXPECT_EQ(runner_.listFile, "2011022315Yard.Z360");
 }
 
 // ------------------------------------------------------ a real pack
