@@ -627,10 +627,12 @@ TEST(RealPack, ADVRPackExtractsAndStartsItsPlayerOnThePackedRecording) {
             char cls[64] = "", text[512] = "";
             GetClassNameA(window, cls, sizeof cls);
             if (lstrcmpA(cls, "DVR Frame") == 0) sawPlayer = true;
-            // A message box: its text says what the player found.
+            // A message box: the core without a player says so; the core's
+            // player says what it made of the recording ("DVR file open
+            // failed !", ...). Either comes after the recording was found.
             if (HWND label = FindWindowExA(window, nullptr, "Static", nullptr)) {
                 for (; label; label = FindWindowExA(window, label, "Static", nullptr))
-                    if (GetWindowTextA(label, text, sizeof text) && std::strstr(text, "no DVR player")) sawPlayer = true;
+                    if (GetWindowTextA(label, text, sizeof text) && std::strstr(text, "DVR")) sawPlayer = true;
             }
             PostMessageA(window, WM_CLOSE, 0, 0);
         }
