@@ -2,8 +2,8 @@
 // in the player, delete, select all and the commands it passes on.
 //
 // The player's side is this test's own: the definitions below take the
-// place of core/startup/pending/pending_dvr_player.cpp (all of its names,
-// so that it is never linked) and note every call.
+// place of the player's opening of recordings (dvr_player_open.cpp, all of
+// its names, so that it is never linked) and note every call.
 #include "core/dvr/dvr_file_dialog.h"
 
 #include <windows.h>

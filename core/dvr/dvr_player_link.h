@@ -1,7 +1,6 @@
 // What the recording list, the settings dialogs and the player call of each
 // other: the player (core/dvr), network storage and backup (core/storage)
-// and the packs (core/startup/pending/pending_packs.cpp until they are in
-// the build: no pack is made).
+// and the packs (core/storage).
 #pragma once
 
 #include <windows.h>

@@ -1,9 +1,6 @@
 // Work of other parts of the core that the start-up runs, and the window
 // procedures of the classes it registers. Each is defined by the part that
-// owns it; while that part is not yet in the build, a stand-in in
-// core/startup/pending/ takes its place that does nothing: no table is
-// built, no setting read, no drive scanned, and a window of its class
-// cannot be created.
+// owns it.
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,5 @@
 // Work of other parts of the core that the view window and the frame call.
-// Each is defined by the part that owns it; while that part is not in the
-// build, a stand-in in core/startup/pending/ takes its place and does
-// nothing: no capture thread runs, no key, mouse gesture or view command
-// acts, no tool bar or tray icon appears.
+// Each is defined by the part that owns it.
 #pragma once
 
 #include <windows.h>

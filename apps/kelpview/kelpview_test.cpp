@@ -1,0 +1,369 @@
+// The snapshot-pack viewer: its argument and marker rules, placement and
+// restart line in tables; the viewer in this process (owner window,
+// messages 1029, 1006 and 2024, the greyed pack command, the shortcut);
+// and Kelpview.exe itself started as a pack starts it.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/kelpview/kelpview.h"
+#include "apps/kelpview/kelpview_rules.h"
+#include "core/view/camera_record.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/screen_colour.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
+
+using zentri_test::FileExists;
+using zentri_test::TempFolder;
+
+namespace {
+
+struct PathCase {
+    const char* commandLine;
+    const char* marker;  // null: no marker file
+    const char* expected;
+};
+
+TEST(ViewerRules, ThePictureComesFromTheCommandLineOrTheMarker) {
+    const PathCase cases[] = {
+        {"\"C:\\snaps\\a b.360\" /x extra", nullptr, "C:\\snaps\\a b.360"},  // quoted: only the quoted path
+        {"C:\\snaps\\a b.360", nullptr, "C:\\snaps\\a b.360"},               // unquoted: the whole line
+        {"\"C:\\snaps\\open.360", nullptr, "C:\\snaps\\open.360"},           // no closing quote: the rest
+        {"", "201102231405093Roof.360", "201102231405093Roof.360"},
+        {"", "201102231405093Roof.360\r\n", "201102231405093Roof.360"},      // edited with a text editor
+        {"", nullptr, ""},
+        {"", "..\\..\\Windows\\win.ini", ""},                                 // plain file names only
+        {"", "C:\\other\\x.360", ""},
+        {"", "sub/x.360", ""},
+        {"", "", ""},
+        {"plain.360", "ignored.360", "plain.360"},                            // arguments before the marker
+    };
+    for (const PathCase& c : cases) {
+        const bool found = c.marker != nullptr;
+        const std::string marker = found ? c.marker : "";
+        EXPECT_EQ(ViewerPicturePath(c.commandLine, found, marker.data(), marker.size()), c.expected)
+            << "[" << c.commandLine << "] marker [" << marker << "]";
+    }
+    EXPECT_EQ(ViewerPicturePath(nullptr, true, "x.360", 5), "x.360");
+}
+
+TEST(ViewerRules, AMarkerIsReadNoFurtherThanAPathsLength) {
+    // No zero byte within the first 260: the name is cut at 259 characters.
+    std::string marker(400, 'n');
+    const std::string name = MarkerFileName(marker.data(), marker.size());
+    EXPECT_EQ(name.size(), 259u);
+    marker = std::string("a.360") + '\0' + "..\\evil";
+    EXPECT_EQ(MarkerFileName(marker.data(), marker.size()), "a.360");
+    EXPECT_EQ(MarkerFileName(nullptr, 10), "");
+    // A long command line is cut as well.
+    const std::string longLine(600, 'p');
+    EXPECT_EQ(ViewerPicturePath(longLine.c_str(), false, nullptr, 0).size(), 259u);
+}
+
+struct PlacementCase {
+    const char* stored;
+    ViewerPlacement expected;
+};
+
+TEST(ViewerRules, StoredPlacementIsUsedOnlyWhenItFitsTheScreen) {
+    const int w = 1600, h = 1200;
+    const ViewerPlacement fallback{100, 75, 1200, 960};
+    const PlacementCase cases[] = {
+        {"10 , 20 , 800 , 600 , 0", {10, 20, 800, 600}},
+        {"10 20 800 600 1", {10, 20, 800, 600}},
+        {"-1 , -1 , 400 , 350 , 0", {-1, -1, 400, 350}},
+        {"1570 , 1170 , 1600 , 1200 , 0", {1570, 1170, 1600, 1200}},
+        {"-2 , 20 , 800 , 600 , 0", fallback},
+        {"1571 , 20 , 800 , 600 , 0", fallback},
+        {"10 , 20 , 399 , 600 , 0", fallback},
+        {"10 , 20 , 800 , 349 , 0", fallback},
+        {"10 , 20 , 1601 , 600 , 0", fallback},
+        {"10 , 20 , 800", fallback},
+        {"", fallback},
+        {"x", fallback},
+    };
+    for (const PlacementCase& c : cases) {
+        const ViewerPlacement p = ViewerWindowPlacement(c.stored, w, h);
+        EXPECT_EQ(p.x, c.expected.x) << c.stored;
+        EXPECT_EQ(p.y, c.expected.y) << c.stored;
+        EXPECT_EQ(p.width, c.expected.width) << c.stored;
+        EXPECT_EQ(p.height, c.expected.height) << c.stored;
+    }
+}
+
+TEST(ViewerRules, RestartLineAndShortcutName) {
+    EXPECT_EQ(RestartCommandLine("C:\\P Q\\Kelpview.exe", ""), "\"C:\\P Q\\Kelpview.exe\"");
+    EXPECT_EQ(RestartCommandLine("C:\\P\\Kelpview.exe", "x.360"), "\"C:\\P\\Kelpview.exe\" x.360");
+    EXPECT_EQ(ShortcutPath("C:\\Desk", "C:\\P\\Kelpview.exe"), "C:\\Desk\\Kelpview.lnk");
+    EXPECT_EQ(ShortcutPath("C:\\Desk\\", "C:\\P.Q\\Kelp.view.exe"), "C:\\Desk\\Kelp.lnk");
+}
+
+// ------------------------------------------------------------ helpers
+
+std::string BinFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string bin = path;
+    return bin.substr(0, bin.find_last_of('\\'));
+}
+
+std::string DesktopFolder() {
+    char desktop[MAX_PATH] = "";
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &list)) || !list) return {};
+    SHGetPathFromIDListA(list, desktop);
+    CoTaskMemFree(list);
+    return desktop;
+}
+
+constexpr COLORREF kYard = RGB(255, 0, 255), kGate = RGB(0, 255, 255), kHall = RGB(255, 255, 0);
+
+Bytes SnapshotBytes(const char* location, COLORREF colour) {
+    // The settings trailer: the tag, then a record of a lens that needs no
+    // dewarping.
+    CameraRecord record{};
+    record.lensType = 1;
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    // One colour, to tell the picture on the screen.
+    BgrImage image;
+    image.width = 320;
+    image.height = 240;
+    for (int i = 0; i < 320 * 240; ++i)
+        image.pixels.insert(image.pixels.end(), {GetBValue(colour), GetGValue(colour), GetRValue(colour)});
+    Bytes bytes = MakeJpeg(image, JpegMakeOptions{});
+    const char tag[] = "Halvornik";
+    bytes.insert(bytes.end(), tag, tag + 9);
+    const auto* raw = reinterpret_cast<const unsigned char*>(&record);
+    bytes.insert(bytes.end(), raw, raw + sizeof record);
+    return bytes;
+}
+
+// ---------------------------------------------------- in this process
+
+struct Script {
+    int step = 0;
+    bool packGreyed = false;
+    bool ownerHidden = false;
+    bool aboutShown = false;
+    bool ownerDisabledByAbout = false;
+    bool aboutClosedEnables = false;
+    int restartAfterOtherThread = -1;
+    int restartAfterPost = -1;
+    int restartAfterOwnSend = -1;
+    double shown = 0;
+    int tries = 0;
+};
+Script g_script;
+
+HWND FindAbout() { return FindWindowA(kSnapAboutClass, nullptr); }
+
+// Runs inside the viewer's message loop, one step per tick.
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    Script& s = g_script;
+    HWND owner = g_viewer.owner, frame = g_viewer.frame;
+    switch (s.step) {
+    case 0: {
+        HMENU menu = GetMenu(frame);
+        s.packGreyed = menu && (GetMenuState(menu, kCmdPack, MF_BYCOMMAND) & MF_GRAYED);
+        s.ownerHidden = !IsWindowVisible(owner);
+        // The frame asks for the about box.
+        SendMessageA(owner, WM_COMMAND, kCmdAbout, 0);
+        s.aboutShown = FindAbout() != nullptr;
+        s.ownerDisabledByAbout = !IsWindowEnabled(owner);
+        if (HWND about = FindAbout()) SendMessageA(about, WM_LBUTTONUP, 0, 0);
+        break;
+    }
+    case 1: {
+        s.aboutClosedEnables = !FindAbout() && IsWindowEnabled(owner);
+        // 2024 from another thread, and posted: neither is taken.
+        static const char argument[] = "x.360";
+        std::atomic<bool> done{false};
+        std::thread other([owner, &done] {
+            SendMessageA(owner, WM_SNAPVIEWER_RESTART, 1, reinterpret_cast<LPARAM>(argument));
+            done = true;
+        });
+        // The other thread's message is handled while this one looks for
+        // messages.
+        MSG m;
+        for (int i = 0; i < 2000 && !done; ++i) {
+            PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            Sleep(5);
+        }
+        other.join();
+        s.restartAfterOtherThread = g_viewer.restart;
+        PostMessageA(owner, WM_SNAPVIEWER_RESTART, 1, 0);
+        break;
+    }
+    case 2:
+        s.restartAfterPost = g_viewer.restart;
+        SendMessageA(owner, WM_SNAPVIEWER_RESTART, 1, 0);
+        s.restartAfterOwnSend = g_viewer.restart;
+        SendMessageA(owner, WM_SNAPVIEWER_RESTART, 0, 0);
+        break;
+    case 3:
+        s.shown = zentri_test::ScreenColourShare(frame, kHall);
+        if (s.shown < 0.25 && ++s.tries < 50) return;  // not painted yet: again
+        break;
+    default:
+        KillTimer(nullptr, id);
+        // Closing the frame ends the viewer (1029 to the owner).
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        return;
+    }
+    ++s.step;
+}
+
+TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
+    zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
+    TempFolder folder;
+    const std::string picture = folder.File("201102231405093Hall.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Hall", kHall)));
+    const std::string shortcut = DesktopFolder() + "\\kelpview_test.lnk";
+    DeleteFileA(shortcut.c_str());
+
+    g_script = Script{};
+    SetTimer(nullptr, 0, 300, StepTimer);
+    const std::string line = "\"" + picture + "\" --ignored";
+    const int code = SnapViewerMain(GetModuleHandleA(nullptr), nullptr, line.c_str(), SW_SHOW);
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(g_viewer.picturePath, picture.c_str());
+    EXPECT_TRUE(g_script.packGreyed) << "the viewer cannot pack";
+    EXPECT_TRUE(g_script.ownerHidden);
+    EXPECT_TRUE(g_script.aboutShown);
+    EXPECT_TRUE(g_script.ownerDisabledByAbout);
+    EXPECT_TRUE(g_script.aboutClosedEnables);
+    EXPECT_EQ(g_script.restartAfterOtherThread, 0) << "2024 sent from another thread is not taken";
+    EXPECT_EQ(g_script.restartAfterPost, 0) << "a posted 2024 is not taken";
+    EXPECT_EQ(g_script.restartAfterOwnSend, 1);
+    EXPECT_EQ(g_viewer.restart, 0);
+    EXPECT_GE(g_script.shown, 0.25) << "the picture given is shown";
+    EXPECT_FALSE(IsWindow(g_viewer.owner));
+    EXPECT_TRUE(FileExists(shortcut)) << shortcut;
+    char target[MAX_PATH] = "";
+    EXPECT_TRUE(SUCCEEDED(ReadShortcut(shortcut.c_str(), BinFolder().c_str(), target)));
+    EXPECT_NE(std::string(target).find("kelpview_test"), std::string::npos) << target;
+    DeleteFileA(shortcut.c_str());
+}
+
+// ------------------------------------------------------- the program
+
+// The visible snapshot frame of a process (state: its id, the frame found).
+BOOL CALLBACK FindProcessFrame(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(p);
+    DWORD id = 0;
+    char cls[64];
+    GetWindowThreadProcessId(w, &id);
+    if (id == s->first && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, "Brenvik Snapshot MainFrame") == 0 &&
+        IsWindowVisible(w)) {
+        s->second = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class ViewerProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string bin = BinFolder();
+        for (const char* name : {"Kelpview.exe", "Halvornik_003906.dll", "QvDib7.dll", "ZentriIO64.dll",
+                                 "Zentri360_003906.r", "Trovebox_003906.R", "Qv_Varo4.dll"}) {
+            if (!FileExists(bin + "\\" + name)) continue;
+            ASSERT_TRUE(CopyFileA((bin + "\\" + name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        }
+    }
+    void TearDown() override {
+        if (process_) {
+            TerminateProcess(process_, 1);
+            CloseHandle(process_);
+        }
+        DeleteFileA((DesktopFolder() + "\\Kelpview.lnk").c_str());
+    }
+
+    bool Start(const std::string& arguments) {
+        const std::string program = folder_.File("Kelpview.exe");
+        std::string line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.path().c_str(),
+                            &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        processId_ = pi.dwProcessId;
+        return true;
+    }
+
+    HWND WaitForFrame() {
+        for (int i = 0; i < 600; ++i) {
+            std::pair<DWORD, HWND> state{processId_, nullptr};
+            EnumWindows(FindProcessFrame, reinterpret_cast<LPARAM>(&state));
+            if (state.second) return state.second;
+            if (WaitForSingleObject(process_, 100) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+
+    static double WaitForColour(HWND frame, COLORREF colour) {
+        double share = 0;
+        for (int i = 0; i < 100 && share < 0.25; ++i) {
+            share = zentri_test::ScreenColourShare(frame, colour);
+            if (share < 0.25) Sleep(100);
+        }
+        return share;
+    }
+
+    DWORD CloseAndWait(HWND frame) {
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        DWORD code = 99;
+        if (WaitForSingleObject(process_, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+    zentri_test::SettingsKeys keys_{{"Panorama", "SnapPos"}};
+    TempFolder folder_;
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+TEST_F(ViewerProgram, StartedWithoutArgumentsItOpensThePictureNamedByTheMarker) {
+    ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate", kGate)));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("ZentriSnap.snap"), "201102231405093Gate.360", 23));
+    ASSERT_TRUE(Start(""));
+    HWND frame = WaitForFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_GE(WaitForColour(frame, kGate), 0.25) << "the marker's picture is shown";
+    EXPECT_EQ(CloseAndWait(frame), 0u);
+    EXPECT_TRUE(FileExists(DesktopFolder() + "\\Kelpview.lnk")) << "each end leaves the desktop shortcut";
+}
+
+TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
+    TempFolder other;
+    const std::string picture = other.File("201102231405093Yard.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Yard", kYard)));
+    ASSERT_TRUE(Start("\"" + picture + "\" /restart now"));
+    HWND frame = WaitForFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_GE(WaitForColour(frame, kYard), 0.25) << "the quoted picture is shown";
+    EXPECT_EQ(CloseAndWait(frame), 0u);
+}
+
+TEST_F(ViewerProgram, WithoutItsLanguageLibraryItEndsWithCode1) {
+    ASSERT_TRUE(DeleteFileA(folder_.File("Trovebox_003906.R").c_str()));
+    ASSERT_TRUE(Start(""));
+    ASSERT_EQ(WaitForSingleObject(process_, 30000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process_, &code);
+    EXPECT_EQ(code, 1u);
+}
+
+}  // namespace

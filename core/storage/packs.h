@@ -1,0 +1,88 @@
+// Packs: self-extracting programs that carry one recording or one snapshot
+// together with its player, built by the zip command and makesfx. A pack
+// is assembled in a fresh work folder of its own under the temporary
+// folder: the program files are copied there from the module folder, the
+// recording or picture and its list file beside them; nothing in the module
+// folder is written or deleted. The finished program replaces the chosen
+// file only once both tools have succeeded.
+#pragma once
+
+#include <winsock2.h>  // before windows.h, as the view context needs it
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+struct ViewContext;
+
+// One file of the pack being built.
+struct PackingListEntry {
+    char path[260];              // name inside the work folder
+    int32_t deleteAfterPacking;  // 1: a file of the work folder, deleted afterwards
+};
+static_assert(sizeof(PackingListEntry) == 264, "PackingListEntry layout");
+constexpr int kMaxPackEntries = 16;
+extern PackingListEntry g_packEntries[kMaxPackEntries];
+extern int g_packEntryCount;
+
+// The recording that PackDVRFile packs (a full path).
+extern char g_packSourcePath[MAX_PATH];
+
+// Builds a DVR pack of g_packSourcePath: 1 when the pack was written, 0
+// when the dialog was cancelled or packing failed (reports nothing).
+int PackDVRFile(HWND owner);
+// Builds a snapshot pack of the window's picture and reports the outcome
+// over owner (nothing after a cancelled dialog). 1 when written.
+int PackSnapshots(ViewContext* view, HWND owner);
+// The export command of the DVR player: packs the current recording of the
+// "DVRFile" dialog, or the backup copy selected in the "Playback" dialog,
+// and reports the outcome.
+void PackSelectedDVRFile(HWND owner);
+void PackSelectedBackupFile(HWND owner);
+// True when the last pack ended at its save dialog.
+bool LastPackCancelled();
+
+// The save dialog of packs; the chosen path (a static buffer) or null.
+const char* ChoosePackFileName(HWND owner);
+// Replaces the save dialog (tests); null restores it.
+typedef const char* (*PackFileChooser)(HWND owner);
+void SetPackFileChooser(PackFileChooser chooser);
+
+// Enters one file: copied from source into the work folder under name. 1
+// when entered; a file that cannot be copied is left out (0).
+int AddPackFile(const char* source, const char* name);
+// Copies source into the work folder as name with 64-bit sizes. 0 when
+// the name is taken there already, or reading or writing fails; a partly
+// written copy is deleted.
+int CopyPackFile(const char* source, const char* name);
+// Names of the pack from the chosen path, under the current work folder.
+void SetPackNames(const char* chosenPath);
+// Runs the zip command and makesfx in the work folder. 1 when both ended
+// with exit code 0 and each left its output.
+int RunPackTools(int snapshot);
+// Deletes the work folder with everything in it.
+void DeletePackTempFiles();
+
+// Starts a module-folder program (its command line as given, the program
+// named by full path so no other program of that name can answer), in
+// folder, with the show state; waits for its end. 1 when it ran, with its
+// exit code; 0 when it could not be started.
+int RunAndWait(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode);
+
+// Runs the pack tools; tests record the command lines through their own.
+class PackProcessRunner {
+public:
+    virtual ~PackProcessRunner() = default;
+    // As RunAndWait.
+    virtual int Run(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode) = 0;
+};
+PackProcessRunner* DefaultPackProcessRunner();
+// Replaces the runner (tests); null restores the default.
+void SetPackProcessRunner(PackProcessRunner* runner);
+
+// The last pack's names and work folder (the folder is gone once the pack
+// has ended).
+const std::string& PackWorkFolder();
+const std::string& PackZipPath();
+const std::string& PackProgramPath();
+const std::string& PackBuildPath();

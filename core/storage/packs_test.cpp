@@ -1,0 +1,646 @@
+// Packs: the names and file tables, the exact command lines of both tools
+// (through a recording process runner that plays the tools' part), the
+// work folder that keeps the program folder untouched, the failure paths,
+// and a real snapshot pack built with the real tools, extracted under Wine
+// and its viewer started on the packed snapshot.
+#include <winsock2.h>  // before windows.h, as the view context needs it
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/picture/picture_defaults.h"
+#include "core/picture/settings_trailer.h"
+#include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_file_dialog.h"
+#include "core/dvr/dvr_list.h"
+#include "core/startup/module_folder.h"
+#include "core/startup/text_loaders.h"
+#include "core/storage/pack_names.h"
+#include "core/storage/packs.h"
+#include "core/view/record_defaults.h"
+#include "core/view/view_context.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/screen_colour.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
+
+using zentri_test::DialogDriver;
+using zentri_test::FileExists;
+using zentri_test::TempFolder;
+
+namespace {
+
+// ---------------------------------------------------------------- names
+
+struct NameCase {
+    const char* chosen;
+    const char* program;
+    const char* base;
+};
+
+TEST(PackNames, ProgramAndBaseFollowTheChosenName) {
+    const NameCase cases[] = {
+        {"C:\\out\\gate.exe", "C:\\out\\gate.exe", "gate"},
+        {"C:\\out\\gate", "C:\\out\\gate.exe", "gate"},                      // no extension: appended
+        {"C:\\out\\gate.2011.exe", "C:\\out\\gate.2011.exe", "gate.2011"},   // only the last dot
+        {"C:\\out\\gate.2011.zip", "C:\\out\\gate.2011.exe", "gate.2011"},
+        {"C:\\my.packs\\gate", "C:\\my.packs\\gate.exe", "gate"},            // a folder's dot is no extension
+        {"gate.pack", "gate.exe", "gate"},
+    };
+    for (const NameCase& c : cases) {
+        const PackNames names = MakePackNames(c.chosen, "W:\\work");
+        EXPECT_EQ(names.programPath, c.program) << c.chosen;
+        EXPECT_EQ(names.baseName, c.base) << c.chosen;
+        EXPECT_EQ(names.zipPath, std::string("W:\\work\\") + c.base + ".zip") << c.chosen;
+        EXPECT_EQ(names.buildPath, std::string("W:\\work\\") + c.base + ".exe") << c.chosen;
+    }
+}
+
+std::vector<std::string> TableNames(bool snapshot, bool loader) {
+    std::vector<std::string> names;
+    for (const PackFileRow& row : PackFileTable(snapshot, loader))
+        names.push_back(row.name ? row.name : row.item == PackItem::kPackedFile ? "<packed>" : "?");
+    return names;
+}
+
+TEST(PackNames, FileTablesOfBothPacks) {
+    const std::vector<std::string> dvr = {"IJL15.DLL",    "ZentriIO64.DLL", "360.ico",       "Halvornik_003906.DLL",
+                                          "Qv_Varo4.DLL", "QVDIB7.DLL",     "DVRZentri.exe", "<packed>",
+                                          "ZentriDVR.dvr", "Zentri360_003906.R"};
+    EXPECT_EQ(TableNames(false, false), dvr);
+    EXPECT_EQ(TableNames(false, true), dvr) << "DVR packs never carry the picture loader";
+    const std::vector<std::string> snapshot = {"IJL15.DLL",    "ZentriIO64.DLL", "Trovebox_003906.r",
+                                               "Halvornik_003906.DLL", "Qv_Varo4.DLL", "QVDIB7.DLL",
+                                               "Kelpview.exe", "<packed>",       "ZentriSnap.snap",
+                                               "Zentri360_003906.R"};
+    EXPECT_EQ(TableNames(true, false), snapshot);
+    std::vector<std::string> picture = snapshot;
+    picture.insert(picture.begin() + 6, "QvLoad5.DLL");
+    EXPECT_EQ(TableNames(true, true), picture);
+}
+
+TEST(PackNames, QuotesInTextsCannotEndAValueEarly) {
+    const std::string command = BuildSfxCommand("z.zip", "p.exe", true, "A \"B\"", "C", "D");
+    EXPECT_NE(command.find("/title=\"A 'B'\" "), std::string::npos) << command;
+}
+
+// ------------------------------------------------ recorded command lines
+
+struct Call {
+    std::string program, commandLine, folder;
+    int show;
+};
+
+// Plays the tools' part: records each call, looks at the work folder as
+// the tool would see it, and writes the tool's output unless told not to.
+class RecordingRunner : public PackProcessRunner {
+public:
+    int Run(const char* program, const char* commandLine, const char* folder, int show, DWORD* exitCode) override {
+        calls.push_back({program, commandLine, folder, show});
+        const bool zip = calls.size() == 1;
+        if (zip) {
+            listFile = ReadText(std::string(folder) + "\\" + listName);
+            packedCopy = ReadText(std::string(folder) + "\\" + packedName);
+            WIN32_FIND_DATAA found;
+            HANDLE h = FindFirstFileA((std::string(folder) + "\\*").c_str(), &found);
+            workFiles.clear();
+            if (h != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) workFiles.push_back(found.cFileName);
+                } while (FindNextFileA(h, &found));
+                FindClose(h);
+            }
+        }
+        const int code = zip ? zipExit : sfxExit;
+        const bool write = zip ? zipWrites : sfxWrites;
+        if (write) {
+            const std::string out = zip ? PackZipPath() : PackBuildPath();
+            zentri_test::WriteWholeFile(out, zip ? "PK-archive" : "MZ-new-pack", zip ? 10 : 11);
+        }
+        *exitCode = static_cast<DWORD>(code);
+        return started ? 1 : 0;
+    }
+
+    static std::string ReadText(const std::string& path) {
+        const std::vector<unsigned char> bytes = zentri_test::ReadWholeFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::vector<Call> calls;
+    std::string listName = kDVRListFile, packedName, listFile, packedCopy;
+    std::vector<std::string> workFiles;
+    int zipExit = 0, sfxExit = 0;
+    bool zipWrites = true, sfxWrites = true, started = true;
+};
+
+std::string g_chosen;
+const char* ChooseForTest(HWND) { return g_chosen.empty() ? nullptr : g_chosen.c_str(); }
+
+const char* const kModuleFiles[] = {"IJL15.DLL",         "ZentriIO64.DLL", "360.ico",         "Halvornik_003906.DLL",
+                                    "Qv_Varo4.DLL",      "QVDIB7.DLL",     "DVRZentri.exe",   "Zentri360_003906.R",
+                                    "Trovebox_003906.r", "QvLoad5.DLL",    "Kelpview.exe"};
+
+std::vector<std::pair<std::string, std::string>> FolderContents(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        files.emplace_back(found.cFileName, RecordingRunner::ReadText(folder + "\\" + found.cFileName));
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return files;
+}
+
+class PackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memcpy(savedModule_, g_moduleFolder, sizeof savedModule_);
+        lstrcpynA(g_moduleFolder, program_.path().c_str(), sizeof g_moduleFolder);
+        for (const char* name : kModuleFiles) Write(program_.File(name), std::string("module file ") + name);
+        SetPackProcessRunner(&runner_);
+        SetPackFileChooser(ChooseForTest);
+        recording_ = data_.File("2011022314Gate.Z360");
+        Write(recording_, "HALVORNIK recording bytes");
+        lstrcpynA(g_packSourcePath, recording_.c_str(), sizeof g_packSourcePath);
+        runner_.packedName = "2011022314Gate.Z360";
+        g_chosen = data_.File("Gate pack.exe");
+    }
+    void TearDown() override {
+        SetPackProcessRunner(nullptr);
+        SetPackFileChooser(nullptr);
+        std::memcpy(g_moduleFolder, savedModule_, sizeof savedModule_);
+        g_chosen.clear();
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        ASSERT_TRUE(zentri_test::WriteWholeFile(path, text.data(), text.size())) << path;
+    }
+
+    TempFolder program_;
+    TempFolder data_;
+    RecordingRunner runner_;
+    std::string recording_;
+    char savedModule_[sizeof g_moduleFolder];
+};
+
+TEST_F(PackTest, ADVRPackRunsBothToolsWithTheirExactCommandLines) {
+    ASSERT_EQ(PackDVRFile(nullptr), 1);
+    ASSERT_EQ(runner_.calls.size(), 2u);
+    const std::string work = PackWorkFolder();
+    ASSERT_FALSE(work.empty());
+    EXPECT_EQ(runner_.calls[0].program, program_.File("BRENVIKZIP.exe"));
+    EXPECT_EQ(runner_.calls[0].commandLine,
+              "BRENVIKZIP -9 -q -v -j \"" + work + "\\Gate pack.zip\" \"IJL15.DLL\" \"ZentriIO64.DLL\" \"360.ico\" "
+              "\"Halvornik_003906.DLL\" \"Qv_Varo4.DLL\" \"QVDIB7.DLL\" \"DVRZentri.exe\" \"2011022314Gate.Z360\" "
+              "\"ZentriDVR.dvr\" \"Zentri360_003906.R\" ");
+    EXPECT_EQ(runner_.calls[0].folder, work);
+    EXPECT_EQ(runner_.calls[0].show, SW_HIDE);
+    EXPECT_EQ(runner_.calls[1].program, program_.File("makesfx.exe"));
+    EXPECT_EQ(runner_.calls[1].commandLine,
+              "makesfx /zip=\"" + work + "\\Gate pack.zip\" /sfx=\"" + work + "\\Gate pack.exe\" /exec=\"DVRZentri.exe\" "
+              "/title=\"Zentri DVR Player\" /intro=\"Zentri360 Surveillance\n\nPanoramic video surveillance by Zentri.\n"
+              "Web: http://www.zentri360.example\nMail: mailto:support@zentri360.example\" "
+              "/website=\"http://www.zentri360.example\" /icon=\"360.ico\" /overwrite /autoextract "
+              "/defaultpath=\"$targetdir$\\ZentriDVR\"");
+    EXPECT_EQ(runner_.calls[1].folder, work);
+    // The list file names the recording, no line end; the packed bytes are
+    // the recording's.
+    EXPECT_EQ(runner_.listFile, "2011022314Gate.Z360");
+    EXPECT_EQ(runner_.packedCopy, "HALVORNIK recording bytes");
+    // The finished program is where it was asked for; the work folder is gone.
+    EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "MZ-new-pack");
+    EXPECT_FALSE(FileExists(work));
+}
+
+// Files of the program folder that share a name with the pack's files are
+// neither packed in place of them nor deleted; a zip beside the chosen
+// name is not added to or removed.
+TEST_F(PackTest, NothingInTheProgramFolderOrBesideThePackIsPackedOrDeleted) {
+    Write(program_.File("2011022314Gate.Z360"), "an older file of the same name");
+    Write(program_.File("_Gate pack.exe"), "someone's program");
+    Write(program_.File("ZentriDVR.dvr"), "someone's list");
+    Write(data_.File("Gate pack.zip"), "someone's archive");
+    const auto programBefore = FolderContents(program_.path());
+    const auto dataBefore = FolderContents(data_.path());
+
+    ASSERT_EQ(PackDVRFile(nullptr), 1);
+    EXPECT_EQ(runner_.packedCopy, "HALVORNIK recording bytes") << "the chosen recording is packed";
+    EXPECT_EQ(runner_.listFile, "2011022314Gate.Z360");
+    EXPECT_EQ(FolderContents(program_.path()), programBefore);
+    auto dataAfter = FolderContents(data_.path());
+    auto expected = dataBefore;
+    expected.emplace_back("Gate pack.exe", "MZ-new-pack");
+    std::sort(dataAfter.begin(), dataAfter.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dataAfter, expected);
+}
+
+TEST_F(PackTest, MissingProgramFilesAreLeftOutButThePlayerIsNeeded) {
+    DeleteFileA(program_.File("IJL15.DLL").c_str());
+    DeleteFileA(program_.File("Qv_Varo4.DLL").c_str());
+    ASSERT_EQ(PackDVRFile(nullptr), 1);
+    EXPECT_EQ(runner_.calls[0].commandLine.find("IJL15"), std::string::npos);
+    EXPECT_EQ(runner_.calls[0].commandLine.find("Qv_Varo4"), std::string::npos);
+
+    runner_.calls.clear();
+    DeleteFileA(program_.File("DVRZentri.exe").c_str());
+    EXPECT_EQ(PackDVRFile(nullptr), 0) << "a pack that cannot play its recording is no pack";
+    EXPECT_TRUE(runner_.calls.empty());
+    EXPECT_FALSE(FileExists(PackWorkFolder()));
+}
+
+struct FailureCase {
+    const char* what;
+    int zipExit;
+    bool zipWrites;
+    int sfxExit;
+    bool sfxWrites;
+    size_t calls;
+};
+
+// Success needs both tools to end with 0 and leave their output; on any
+// failure an existing file of the chosen name stays as it was.
+TEST_F(PackTest, AToolThatFailsOrWritesNothingFailsThePack) {
+    const FailureCase cases[] = {
+        {"zip exits 12", 12, true, 0, true, 1},
+        {"zip writes no archive", 0, false, 0, true, 1},
+        {"makesfx exits 2", 0, true, 2, true, 2},
+        {"makesfx writes no program", 0, true, 0, false, 2},
+    };
+    for (const FailureCase& c : cases) {
+        Write(g_chosen, "the pack made yesterday");
+        runner_ = RecordingRunner{};
+        runner_.packedName = "2011022314Gate.Z360";
+        runner_.zipExit = c.zipExit;
+        runner_.zipWrites = c.zipWrites;
+        runner_.sfxExit = c.sfxExit;
+        runner_.sfxWrites = c.sfxWrites;
+        EXPECT_EQ(PackDVRFile(nullptr), 0) << c.what;
+        EXPECT_EQ(runner_.calls.size(), c.calls) << c.what;
+        EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "the pack made yesterday") << c.what;
+        EXPECT_FALSE(FileExists(PackWorkFolder())) << c.what;
+    }
+}
+
+TEST_F(PackTest, AMissingRecordingACancelledDialogOrAMissingToolMakeNoPack) {
+    DeleteFileA(recording_.c_str());
+    EXPECT_EQ(PackDVRFile(nullptr), 0);
+    EXPECT_FALSE(LastPackCancelled());
+    EXPECT_TRUE(runner_.calls.empty());
+
+    Write(recording_, "HALVORNIK recording bytes");
+    g_chosen.clear();
+    EXPECT_EQ(PackDVRFile(nullptr), 0);
+    EXPECT_TRUE(LastPackCancelled());
+    EXPECT_TRUE(runner_.calls.empty());
+
+    // The real runner, with no zip command in the program folder.
+    g_chosen = data_.File("Gate pack.exe");
+    SetPackProcessRunner(nullptr);
+    EXPECT_EQ(PackDVRFile(nullptr), 0);
+    EXPECT_FALSE(FileExists(g_chosen));
+    EXPECT_FALSE(FileExists(PackWorkFolder()));
+}
+
+TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
+    char path[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
+    std::string bin = path;
+    bin.erase(bin.find_last_of('\\'));
+    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
+    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+
+    const std::string picture = data_.File("roof.bmp");
+    Write(picture, "BM picture");
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
+    view->pictureMode = 1;
+    runner_.listName = kSnapListFile;
+    runner_.packedName = "roof.bmp";
+
+    std::wstring text;
+    int result;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        result = PackSnapshots(view.get(), nullptr);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, L"Export succeeded.");
+    ASSERT_EQ(runner_.calls.size(), 2u);
+    const std::string work = PackWorkFolder();
+    EXPECT_EQ(runner_.calls[0].commandLine,
+              "BRENVIKZIP -9 -q -v -j \"" + work + "\\Gate pack.zip\" \"IJL15.DLL\" \"ZentriIO64.DLL\" "
+              "\"Trovebox_003906.r\" \"Halvornik_003906.DLL\" \"Qv_Varo4.DLL\" \"QVDIB7.DLL\" \"QvLoad5.DLL\" "
+              "\"Kelpview.exe\" \"roof.bmp\" \"ZentriSnap.snap\" \"Zentri360_003906.R\" ");
+    EXPECT_NE(runner_.calls[1].commandLine.find(" /exec=\"Kelpview.exe\" "), std::string::npos);
+    EXPECT_EQ(runner_.listFile, "roof.bmp");
+    EXPECT_EQ(runner_.packedCopy, "BM picture");
+
+    // A failed pack says so.
+    runner_ = RecordingRunner{};
+    runner_.zipExit = 18;
+    text.clear();
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        result = PackSnapshots(view.get(), nullptr);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(text, L"Export failed.");
+    FreeLanguageLibrary();
+}
+
+// The player's export command packs the current recording of the
+// "DVRFile" list (its slot folder and name) and says how it went.
+TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
+    char path[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
+    std::string bin = path;
+    bin.erase(bin.find_last_of('\\'));
+    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
+    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+    dvrtest::FakeDrives drives;
+    dvrtest::UseFolderAsOnlySlot(&drives, data_.path() + "\\");
+    Write(data_.File("2011022315Yard.Z360"), "the other recording");
+
+    // A stand-in of the dialog: its list 100 with the nodes as item data.
+    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
+                              reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    DvrFileNode gate{0, "2011022314Gate.Z360", nullptr, nullptr}, yard{0, "2011022315Yard.Z360", nullptr, nullptr};
+    for (DvrFileNode* node : {&gate, &yard}) {
+        const LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->name));
+        SendMessageA(list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(node));
+    }
+    SendMessageA(list, LB_SETCARETINDEX, 1, FALSE);
+    g_dvrFileDialog = dialog;
+    runner_.packedName = "2011022315Yard.Z360";
+    std::wstring text;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (HWND box = d.WaitForWindow()) {
+                text = DialogDriver::MessageText(box);
+                DialogDriver::Press(box, IDOK);
+            }
+        });
+        PackSelectedDVRFile(nullptr);
+    }
+    g_dvrFileDialog = nullptr;
+    DestroyWindow(dialog);
+    SetDVRNetworkStorage(0, "");
+    ScanDVRDrives();
+    SetDvrDriveSystem(nullptr);
+    FreeLanguageLibrary();
+    EXPECT_EQ(text, L"Export succeeded.");
+    EXPECT_EQ(runner_.packedCopy, "the other recording");
+    EXPECT_EQ(runner_.listFile, "2011022315Yard.Z360");
+}
+
+// ------------------------------------------------------ a real pack
+
+std::string BinFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string bin = path;
+    bin.erase(bin.find_last_of('\\'));
+    return bin;
+}
+
+struct FrameSearch {
+    DWORD ownProcess;
+    HWND found;
+};
+
+BOOL CALLBACK FindForeignSnapFrame(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<FrameSearch*>(param);
+    char cls[64];
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->ownProcess && GetClassNameA(window, cls, sizeof cls) &&
+        lstrcmpA(cls, "Brenvik Snapshot MainFrame") == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string DesktopShortcut() {
+    char desktop[MAX_PATH] = "";
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &list)) || !list) return {};
+    SHGetPathFromIDListA(list, desktop);
+    CoTaskMemFree(list);
+    return std::string(desktop) + "\\Kelpview.lnk";
+}
+
+TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
+    zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
+    TempFolder program, data;
+    const std::string bin = BinFolder();
+    for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
+                             "Trovebox_003906.R", "Zentri360_003906.r", "Kelpview.exe", "BRENVIKZIP.exe",
+                             "makesfx.exe", "360.ico"}) {
+        if (!FileExists(bin + "\\" + name) && std::string(name) == "Qv_Varo4.dll") continue;
+        ASSERT_TRUE(CopyFileA((bin + "\\" + name).c_str(), program.File(name).c_str(), FALSE)) << name;
+    }
+    char saved[sizeof g_moduleFolder];
+    std::memcpy(saved, g_moduleFolder, sizeof saved);
+    lstrcpynA(g_moduleFolder, program.path().c_str(), sizeof g_moduleFolder);
+    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+
+    // A ".360" snapshot: a JPEG with the settings trailer.
+    CameraRecord record{};
+    SetPictureLensDefaults(&record, 320, 240, 4);
+    record.lensType = 1;
+    std::snprintf(record.location, sizeof record.location, "%s", "Packed Roof");
+    // One colour that no other picture shows, to tell it on the screen.
+    BgrImage magenta;
+    magenta.width = 320;
+    magenta.height = 240;
+    for (int i = 0; i < 320 * 240; ++i) magenta.pixels.insert(magenta.pixels.end(), {255, 0, 255});
+    Bytes snapshot = MakeJpeg(magenta, JpegMakeOptions{});
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(record, trailer);
+    snapshot.insert(snapshot.end(), trailer, trailer + sizeof trailer);
+    const std::string picture = data.File("201102231405093Roof.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, snapshot));
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
+    g_chosen = data.File("roof pack.exe");
+    SetPackFileChooser(ChooseForTest);
+
+    int result;
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            if (HWND box = d.WaitForWindow(120000)) DialogDriver::Press(box, IDOK);
+        });
+        result = PackSnapshots(view.get(), nullptr);
+    }
+    SetPackFileChooser(nullptr);
+    FreeLanguageLibrary();
+    std::memcpy(g_moduleFolder, saved, sizeof saved);
+    ASSERT_EQ(result, 1);
+    ASSERT_TRUE(FileExists(g_chosen));
+    EXPECT_FALSE(FileExists(PackWorkFolder()));
+    EXPECT_FALSE(FileExists(data.File("roof pack.zip")));
+
+    // Started as a person would start it: it extracts beside itself and
+    // starts the viewer there.
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string line = "\"" + g_chosen + "\"";
+    ASSERT_TRUE(CreateProcessA(g_chosen.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, data.path().c_str(),
+                               &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u);
+    const std::string extracted = data.path() + "\\ZentriDVR";
+    EXPECT_EQ(::ReadWholeFile(extracted + "\\201102231405093Roof.360"), snapshot);
+    EXPECT_EQ(RecordingRunner::ReadText(extracted + "\\ZentriSnap.snap"), "201102231405093Roof.360");
+    EXPECT_TRUE(FileExists(extracted + "\\Kelpview.exe"));
+
+    FrameSearch search{GetCurrentProcessId(), nullptr};
+    for (int i = 0; i < 600 && !search.found; ++i) {
+        EnumWindows(FindForeignSnapFrame, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(100);
+    }
+    ASSERT_TRUE(search.found) << "the viewer shows no snapshot frame";
+    DWORD viewerId = 0;
+    GetWindowThreadProcessId(search.found, &viewerId);
+    HANDLE viewer = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, viewerId);
+    ASSERT_TRUE(viewer);
+    // The frame shows the packed snapshot.
+    double share = 0;
+    for (int i = 0; i < 100 && share < 0.25; ++i) {
+        share = zentri_test::ScreenColourShare(search.found, RGB(255, 0, 255));
+        if (share < 0.25) Sleep(100);
+    }
+    EXPECT_GE(share, 0.25) << "the packed picture is not on the screen";
+    PostMessageA(search.found, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(viewer, 30000), WAIT_OBJECT_0) << "closing the frame ends the viewer";
+    CloseHandle(viewer);
+    const std::string shortcut = DesktopShortcut();
+    EXPECT_TRUE(FileExists(shortcut)) << shortcut;
+    DeleteFileA(shortcut.c_str());
+}
+
+using ProgramWindows = std::pair<std::string, std::vector<std::pair<HWND, DWORD>>>;
+
+BOOL CALLBACK CollectProgramWindows(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<ProgramWindows*>(p);
+    DWORD id = 0;
+    GetWindowThreadProcessId(w, &id);
+    if (!IsWindowVisible(w)) return TRUE;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process) return TRUE;
+    char image[MAX_PATH * 2] = "";
+    DWORD size = sizeof image;
+    if (QueryFullProcessImageNameA(process, 0, image, &size) && lstrcmpiA(image, s->first.c_str()) == 0)
+        s->second.emplace_back(w, id);
+    CloseHandle(process);
+    return TRUE;
+}
+
+// The windows of processes started from `program` (by full path).
+std::vector<std::pair<HWND, DWORD>> WindowsOfProgram(const std::string& program) {
+    ProgramWindows state{program, {}};
+    EnumWindows(CollectProgramWindows, reinterpret_cast<LPARAM>(&state));
+    return state.second;
+}
+
+// A DVR pack with the player stand-in: it extracts and starts the player on
+// the packed recording. The player shows the core's DVR frame, or, with a
+// core that has no player, says so; either is closed here.
+TEST(RealPack, ADVRPackExtractsAndStartsItsPlayerOnThePackedRecording) {
+    zentri_test::SettingsKeys keys{{"Panorama", "DVRPos"}};
+    TempFolder program, data;
+    const std::string bin = BinFolder();
+    for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
+                             "Zentri360_003906.r", "DVRZentri.exe", "BRENVIKZIP.exe", "makesfx.exe", "360.ico"}) {
+        if (!FileExists(bin + "\\" + name) && std::string(name) == "Qv_Varo4.dll") continue;
+        ASSERT_TRUE(CopyFileA((bin + "\\" + name).c_str(), program.File(name).c_str(), FALSE)) << name;
+    }
+    char saved[sizeof g_moduleFolder];
+    std::memcpy(saved, g_moduleFolder, sizeof saved);
+    lstrcpynA(g_moduleFolder, program.path().c_str(), sizeof g_moduleFolder);
+    const std::string recording = data.File("2011022314Gate.Z360");
+    const Bytes bytes = MakeJpeg(MakeScene(64, 48), JpegMakeOptions{});
+    ASSERT_TRUE(::WriteWholeFile(recording, bytes));
+    lstrcpynA(g_packSourcePath, recording.c_str(), sizeof g_packSourcePath);
+    g_chosen = data.File("gate.exe");
+    SetPackFileChooser(ChooseForTest);
+    const int result = PackDVRFile(nullptr);
+    SetPackFileChooser(nullptr);
+    std::memcpy(g_moduleFolder, saved, sizeof saved);
+    ASSERT_EQ(result, 1);
+
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string line = "\"" + g_chosen + "\"";
+    ASSERT_TRUE(CreateProcessA(g_chosen.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, data.path().c_str(),
+                               &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    const std::string extracted = data.path() + "\\ZentriDVR";
+    EXPECT_EQ(::ReadWholeFile(extracted + "\\2011022314Gate.Z360"), bytes);
+    EXPECT_EQ(RecordingRunner::ReadText(extracted + "\\ZentriDVR.dvr"), "2011022314Gate.Z360");
+    EXPECT_TRUE(FileExists(extracted + "\\360.ico"));
+
+    const std::string player = extracted + "\\DVRZentri.exe";
+    std::vector<std::pair<HWND, DWORD>> windows;
+    for (int i = 0; i < 600 && windows.empty(); ++i) {
+        windows = WindowsOfProgram(player);
+        if (windows.empty()) Sleep(100);
+    }
+    ASSERT_FALSE(windows.empty()) << "the player shows nothing";
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, windows[0].second);
+    ASSERT_TRUE(process);
+    bool sawPlayer = false;
+    for (int round = 0; round < 20 && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; ++round) {
+        for (const auto& [window, id] : WindowsOfProgram(player)) {
+            char cls[64] = "", text[512] = "";
+            GetClassNameA(window, cls, sizeof cls);
+            if (lstrcmpA(cls, "DVR Frame") == 0) sawPlayer = true;
+            // A message box: the core without a player says so; the core's
+            // player says what it made of the recording ("DVR file open
+            // failed !", ...). Either comes after the recording was found.
+            if (HWND label = FindWindowExA(window, nullptr, "Static", nullptr)) {
+                for (; label; label = FindWindowExA(window, label, "Static", nullptr))
+                    if (GetWindowTextA(label, text, sizeof text) && std::strstr(text, "DVR")) sawPlayer = true;
+            }
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        }
+        Sleep(300);
+    }
+    EXPECT_TRUE(sawPlayer) << "the player found the packed recording";
+    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+    CloseHandle(process);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The self-extractor: the program at the head of every pack. It reads the
+// trailer at its own end, unpacks the archive into the default folder
+// ("$targetdir$" is the folder this program lies in), asking first unless
+// told to extract at once, and starts the program named to run, in that
+// folder. Names in the archive that are not plain file names are refused,
+// so nothing is written outside the folder.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/brenvikzip/zip_file.h"
+#include "platform/makesfx/sfx_layout.h"
+
+namespace {
+
+std::string g_title = "Self-extractor";
+
+int Fail(const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), g_title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    return 2;
+}
+
+bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD size) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && ReadFile(file, buffer, size, &got, nullptr) && got == size;
+}
+
+// Creates folder and the folders above it.
+bool MakeFolders(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    const size_t slash = folder.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2 && !MakeFolders(folder.substr(0, slash))) return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char self[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self) return Fail("The program's own path is too long.");
+    std::string folder(self);
+    folder.erase(folder.find_last_of('\\'));
+
+    Handle file(CreateFileA(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    if (!file.ok() || !GetFileSizeEx(file.get(), &size)) return Fail("The program cannot read itself.");
+    const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+    uint8_t trailerBytes[sizeof(sfx::Trailer)];
+    sfx::Trailer trailer;
+    if (fileSize < sizeof trailerBytes || !ReadAt(file.get(), fileSize - sizeof trailerBytes, trailerBytes, sizeof trailerBytes) ||
+        !sfx::DecodeTrailer(trailerBytes, sizeof trailerBytes, fileSize, &trailer))
+        return Fail("This program carries no archive, or it is damaged.");
+    std::vector<uint8_t> settingsBytes(trailer.settingsSize);
+    sfx::Settings settings;
+    if ((trailer.settingsSize && !ReadAt(file.get(), trailer.settingsOffset, settingsBytes.data(), trailer.settingsSize)) ||
+        !sfx::DecodeSettings(settingsBytes.data(), settingsBytes.size(), &settings))
+        return Fail("The archive's settings are damaged.");
+    if (!settings["title"].empty()) g_title = settings["title"];
+    const bool overwrite = settings["overwrite"] == "1";
+    const bool autoExtract = settings["autoextract"] == "1";
+    const std::string exec = settings["exec"];
+
+    std::string target = sfx::ExpandTargetDir(settings["defaultpath"].empty() ? "$targetdir$" : settings["defaultpath"], folder);
+    char full[MAX_PATH];
+    const DWORD fullLength = GetFullPathNameA(target.c_str(), sizeof full, full, nullptr);
+    if (fullLength == 0 || fullLength >= sizeof full) return Fail("The folder to extract into is not valid.");
+    target = full;
+    while (target.size() > 3 && target.back() == '\\') target.pop_back();
+
+    if (!autoExtract) {
+        std::string question = settings["intro"];
+        if (!question.empty()) question += "\n\n";
+        question += "The files will be extracted into " + target + ".";
+        if (MessageBoxA(nullptr, question.c_str(), g_title.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return 1;
+    }
+
+    ZipReader reader;
+    if (!reader.Open(file.get(), trailer.zipOffset, trailer.zipSize)) return Fail("The archive is damaged.");
+    for (const zipfmt::Entry& e : reader.Entries())
+        if (!zipfmt::IsPlainFileName(e.name)) return Fail("The archive holds a file name that is not allowed: " + e.name);
+    if (!MakeFolders(target)) return Fail("The folder " + target + " cannot be made.");
+    for (const zipfmt::Entry& e : reader.Entries()) {
+        const std::string path = target + "\\" + e.name;
+        if (!overwrite && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        bool ok;
+        {
+            Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ok = out.ok() && reader.Extract(e, out.get());
+        }
+        if (!ok) {
+            DeleteFileA(path.c_str());
+            return Fail("The file " + e.name + " cannot be extracted.");
+        }
+    }
+
+    if (!exec.empty()) {
+        const std::string program = target + "\\" + exec;
+        std::string commandLine = "\"" + program + "\"";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!zipfmt::IsPlainFileName(exec) ||
+            !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, target.c_str(), &si, &pi))
+            return Fail("The program " + exec + " cannot be started.");
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return 0;
+}
