@@ -2,6 +2,7 @@
 // layout (player window, button strip, slider, the drop-down list over the
 // menu bar), its menu state, the slider and the frame's placement.
 #include <windows.h>
+#include "core/startup/startup.h"
 #include <commctrl.h>
 
 #include <cstdio>
@@ -408,6 +409,8 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 }
 
 extern "C" HWND __stdcall DVRManagement(HWND owner) {
+    // As every export: the first call of a process starts the core.
+    if (!EnsureHalvornikStarted()) return nullptr;
     HWND frame = OpenFrame(owner, nullptr, false);
     if (!frame) return nullptr;
     ShowFrame(frame);
@@ -415,6 +418,8 @@ extern "C" HWND __stdcall DVRManagement(HWND owner) {
 }
 
 extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName) {
+    // As every export: the first call of a process starts the core.
+    if (!EnsureHalvornikStarted()) return nullptr;
     HWND frame = OpenFrame(owner, fileName, true);
     if (!frame) return nullptr;
     if (!g_dvrFileCombo || SendMessageA(g_dvrFileCombo, CB_GETCOUNT, 0, 0) <= 0) {
@@ -442,6 +447,8 @@ extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName) {
 }
 
 extern "C" int __stdcall BackupPlay(HWND owner) {
+    // As every export: the first call of a process starts the core.
+    if (!EnsureHalvornikStarted()) return 0;
     // Another frame keeps its own mode: the second player is refused below.
     if (!FrameExists()) g_backupPlayMode = 1;
     PlayDVR(owner, nullptr);

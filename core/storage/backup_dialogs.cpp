@@ -1,6 +1,7 @@
 // The "Backup" dialog with its "Stop" dialog, and the "Playback" dialog of
 // backup copies beside the DVR player.
 #include <windows.h>
+#include "core/startup/startup.h"
 #include <shlobj.h>
 
 #include <cstdio>
@@ -332,6 +333,8 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }
 
 extern "C" int __stdcall Backup(HWND owner) {
+    // As every export: the first call of a process starts the core.
+    if (!EnsureHalvornikStarted()) return 0;
     DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
     return 1;
 }
