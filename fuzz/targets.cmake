@@ -19,3 +19,11 @@ zentri_fuzz_target(config_import SOURCES config/store_rules.cpp)
 zentri_fuzz_target(jpeg_codec SOURCES core/picture/jpeg_codec.cpp LIBS JPEG::JPEG)
 zentri_fuzz_target(dvr_format SOURCES core/dvr/dvr_format.cpp)
 zentri_fuzz_target(text_format SOURCES)
+# The capture loops' own files over a scripted camera; support/win_types
+# names the few Windows types those files mention.
+zentri_fuzz_target(capture_loops SOURCES
+  core/capture/mjpeg_push.cpp core/capture/jpeg_poll.cpp core/capture/capture_common.cpp
+  core/capture/camera_requests.cpp core/capture/camera_credential.cpp core/capture/capture_kind.cpp
+  core/capture/push_frames.cpp core/capture/frame_bytes.cpp core/capture/http_reply.cpp
+  core/capture/chunked_body.cpp core/view/base64.cpp core/view/credential.cpp support/scripted_socket.cpp)
+target_include_directories(fuzzobj_capture_loops BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/win_types)
