@@ -27,3 +27,7 @@ zentri_fuzz_target(capture_loops SOURCES
   core/capture/push_frames.cpp core/capture/frame_bytes.cpp core/capture/http_reply.cpp
   core/capture/chunked_body.cpp core/view/base64.cpp core/view/credential.cpp support/scripted_socket.cpp)
 target_include_directories(fuzzobj_capture_loops BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/win_types)
+# The recorder and the player over files in memory.
+zentri_fuzz_target(dvr_file SOURCES core/dvr/dvr_file.cpp core/dvr/dvr_format.cpp support/memory_files.cpp)
+target_include_directories(fuzzobj_dvr_file BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/win_types)
+zentri_fuzz_target(user_data SOURCES core/view/root_password.cpp core/view/password_hash.cpp)
