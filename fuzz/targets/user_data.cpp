@@ -16,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserDataFile file{};
     const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(sizeof file);
     if (!bytes.empty()) std::memcpy(&file, bytes.data(), bytes.size());
+    // The stated work factor is held small for most runs (a full one takes
+    // a good part of a second under the sanitizers); the bound itself is
+    // reached by the rest.
+    if (!store && size % 16 != 0) {
+        file.iterations[1] &= 3;
+        file.iterations[2] = 0;
+        file.iterations[3] = 0;
+    }
 
     (void)HasRootPassword(file);
     (void)IsProtectedForm(file);
