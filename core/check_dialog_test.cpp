@@ -73,6 +73,27 @@ TEST_F(CheckDialogTest, PassesAtOnceWithoutPassword) {
     }
 }
 
+// A "User.dat" that a failed write left short (here empty) does not read as
+// "no password": the check refuses, and says why.
+TEST_F(CheckDialogTest, DamagedPasswordFileRefusesAndSaysSo) {
+    ASSERT_TRUE(WriteWholeFile(folder_.File("User.dat"), "", 0));
+    Load();
+    std::wstring text;
+    INT_PTR result = -2;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+            EXPECT_TRUE(DialogDriver::WaitClosed(box));
+        });
+        result = Get<CheckPasswordFn>("CheckPassword")(nullptr);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(text.find(L"User.dat"), std::wstring::npos) << "the message names the damaged file";
+}
+
 // The "ExportCamera" list and BuildPackInfo.
 class ExportTest : public CoreCopyTest {
 protected:

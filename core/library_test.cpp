@@ -69,6 +69,9 @@ TEST(CoreLibrary, LoadsWithoutItsLanguageLibrary) {
     auto unload = core.Get<IntFn>("UnloadLanguageResource");
     EXPECT_EQ(unload(), 0);
     EXPECT_EQ(unload(), 0);
+    // The start-up made the copy's folder the current directory, which
+    // would keep the folder from going with the test.
+    SetCurrentDirectoryA(BinFile("").c_str());
 }
 
 TEST(CoreLibrary, StartsWithItsLanguageLibrary) {
@@ -101,6 +104,15 @@ TEST(CoreLibrary, StartsWithItsLanguageLibrary) {
     EXPECT_EQ(view.cbWndExtra, 12);
     EXPECT_EQ(view.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_PARENTDC));
     EXPECT_TRUE(view.hIcon) << "the core's own icon";
+    EXPECT_TRUE(ClassRegistered(core.get(), "Brenvik ToolTip Class"));
+    // The floating tool bar's five buttons with their closing divider.
+    HBITMAP toolbar = LoadBitmapA(core.get(), "Toolbar");
+    ASSERT_TRUE(toolbar);
+    BITMAP bar{};
+    GetObjectA(toolbar, sizeof bar, &bar);
+    EXPECT_EQ(bar.bmWidth, 5 * 32 + 1);
+    EXPECT_EQ(bar.bmHeight, 32);
+    DeleteObject(toolbar);
 
     int* showTime = nullptr;
     int* showLocation = nullptr;

@@ -14,7 +14,8 @@ HGLOBAL AllocDibBlock(uint64_t bytes) {
 
 DibHandle NewDib(uint64_t width, int64_t height, int bits) {
     const uint64_t bytes = PackedDibBytes(width, height, bits);
-    if (bytes == 0 || width > 0x7FFFFFFF) return nullptr;
+    // No image has a side of 0.
+    if (bytes == 0 || width == 0 || height == 0 || width > 0x7FFFFFFF) return nullptr;
     HGLOBAL h = AllocDibBlock(bytes);
     if (h == nullptr) return nullptr;
     void* block = GlobalLock(h);

@@ -133,6 +133,9 @@ bool DescribeDib(const uint8_t* block, size_t size, DibLayout* out) {
     } else {
         return false;
     }
+    // A side of 0 holds no pixel for any routine to work on, while the
+    // other side may still be huge (a loop over it would run for nothing).
+    if (l.width == 0 || l.height == 0) return false;
     if (NormaliseBitCount(l.bitCount) != l.bitCount || !CompressionFitsDepth(l.bitCount, l.compression))
         return false;
     l.colors = DibNumColorsOf(block);

@@ -104,7 +104,8 @@ struct DibLayout {
 };
 
 // Describes a block of `size` bytes. False when the header is neither a 40-
-// nor a 12-byte header, has a negative size, an unknown depth or compression,
+// nor a 12-byte header, has a negative size or a side of 0, an unknown depth
+// or compression,
 // more colour entries than its depth can index, or when the pixels would not
 // fit in the block.
 bool DescribeDib(const uint8_t* block, size_t size, DibLayout* layout);

@@ -4,6 +4,9 @@
 #include "imagelib/dib_layout.h"
 #include "imagelib/dib_test_support.h"
 
+#include <cstring>
+#include <utility>
+
 using namespace qvdib;
 
 using dibtest::Dib;
@@ -52,6 +55,35 @@ TEST(CreateDIB, RefusesImpossibleShapes) {
     EXPECT_EQ(CreateDIB(65536, 65536, 32), nullptr);  // 16 GiB
     EXPECT_EQ(GetDIBSize(65536, 65536, 32), 0u);
     EXPECT_EQ(GetDIBSize(10, -1, 24), 0u);
+    // No pixel routine can work on a side of 0.
+    EXPECT_EQ(CreateDIB(0, 1000, 24), nullptr);
+    EXPECT_EQ(CreateDIB(1000, 0, 8), nullptr);
+    EXPECT_EQ(CreateDIB(0, 0, 32), nullptr);
+}
+
+// A block from another module with a side of 0 (the other side as large as
+// a header can state): refused by every routine instead of being walked.
+TEST(ZeroSidedBlocks, AreRefusedByThePixelRoutines) {
+    for (const auto& shape : {std::pair<int, int>{0, 0x7FFFFFFF}, std::pair<int, int>{0x7FFFFFF0, 0}}) {
+        SCOPED_TRACE(shape.first);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40);
+        ASSERT_TRUE(block);
+        BITMAPINFOHEADER h{};
+        h.biSize = 40;
+        h.biWidth = shape.first;
+        h.biHeight = shape.second;
+        h.biPlanes = 1;
+        h.biBitCount = 24;
+        std::memcpy(GlobalLock(block), &h, sizeof h);
+        GlobalUnlock(block);
+        for (int mode : {DUPLICATE_COPY, DUPLICATE_MIRROR, DUPLICATE_FLIP, DUPLICATE_NEGATIVE, DUPLICATE_TURN_LEFT,
+                         DUPLICATE_TURN_HALF, DUPLICATE_TURN_RIGHT})
+            EXPECT_EQ(DuplicateDIB(block, mode), nullptr) << mode;
+        EXPECT_EQ(Duplicate24BitsDIB(block), nullptr);
+        EXPECT_EQ(ClipDIBRect(block, 0, 0, 1, 1), nullptr);
+        EXPECT_EQ(GrayDIB(block), 0);
+        GlobalFree(block);
+    }
 }
 
 TEST(DIBRowBytes, PadsRowsToFourBytes) {
@@ -164,6 +196,9 @@ TEST(DescribeDib, RefusesBlocksWhoseLayoutDoesNotFit) {
         {"core 1 bit", RawHeader(12, 9, 2, 1), 12 + 6 + 8, true},
         {"core short", RawHeader(12, 9, 2, 1), 12 + 6 + 7, false},
         {"huge height", RawHeader(40, 5, 0x7FFFFFFF, 24), 2048, false},
+        {"width 0, huge height", RawHeader(40, 0, 0x7FFFFFFF, 24), 2048, false},
+        {"height 0", RawHeader(40, 5, 0, 24), 2048, false},
+        {"core header, width 0", RawHeader(12, 0, 2, 1), 2048, false},
         {"header only", RawHeader(40, 5, 2, 24), 39, false},
     };
     for (const Case& c : cases) {

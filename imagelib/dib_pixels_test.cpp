@@ -211,7 +211,8 @@ TEST(ClipDIBRect, RefusesRectanglesOutsideTheImage) {
         bool ok;
     };
     const Case cases[] = {
-        {0, 0, 6, 4, true},   {5, 3, 1, 1, true},  {2, 2, 0, 0, true},  {-1, 0, 2, 2, false},
+        {0, 0, 6, 4, true},   {5, 3, 1, 1, true},  {2, 2, 0, 0, false} /* no image has a side of 0 */,
+        {2, 2, 0, 1, false},  {-1, 0, 2, 2, false},
         {0, -1, 2, 2, false}, {0, 0, -1, 2, false}, {0, 0, 2, -1, false}, {5, 0, 2, 1, false},
         {0, 3, 1, 2, false},  {0x7FFFFFFF, 0, 2, 1, false}, {0, 0, 0x7FFFFFFF, 0x7FFFFFFF, false},
     };

@@ -5,7 +5,9 @@
 // everything the call acquired. Between setjmp and a possible longjmp the
 // function keeps no object with a destructor, and the variables it changes
 // after setjmp are volatile.
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +42,20 @@ void JpegEmitMessage(j_common_ptr info, int level) {
     reinterpret_cast<JpegErrorManager*>(info->err)->standardEmit(info, level);
 }
 
+// A generous bound on the pixels a file can describe per byte (one bit
+// per block would give 512).
+constexpr uint64_t kMaxPixelsPerFileByte = 4096;
+
+// What the decoder may allocate beyond the image: its coefficient buffers
+// (two bytes per sample and component for a progressive file, about twice
+// a 24-bit image), row buffers and tables. A whole-picture buffer larger
+// than this fails with an error instead of being allocated.
+uint64_t DecoderMemoryCeiling(uint64_t imageBytes) {
+    const uint64_t ceiling = 3 * imageBytes + (uint64_t{16} << 20);
+    const uint64_t limit = static_cast<uint64_t>(LONG_MAX);
+    return ceiling < limit ? ceiling : limit;
+}
+
 void ShowOpenFailure(const char* fileName) {
     // Bounded: the path is cut rather than the buffer overrun.
     char text[MAX_PATH + 32];
@@ -72,9 +88,33 @@ extern "C" DibHandle __stdcall ReadJPEGFile(LPCSTR fileName) {
         std::fclose(file);
         return nullptr;
     }
+    // Every 8 x 8 block of a whole picture costs its scans at least a bit,
+    // so a file holds at most a few thousand pixels per byte.
+    uint64_t fileBytes = 0;
+    if (_fseeki64(file, 0, SEEK_END) == 0) {
+        const int64_t length = _ftelli64(file);
+        fileBytes = length > 0 ? static_cast<uint64_t>(length) : 0;
+    }
+    std::rewind(file);
     jpeg_create_decompress(&decoder);
     jpeg_stdio_src(&decoder, file);
     jpeg_read_header(&decoder, TRUE);
+    // The header states a size that a few hundred bytes of file can claim:
+    // a picture that no image may hold is refused before the decoder
+    // allocates anything for it, and the decoder's own memory (a
+    // progressive file keeps every coefficient of the picture) is held to a
+    // ceiling in proportion to the image it fills.
+    jpeg_calc_output_dimensions(&decoder);
+    const uint64_t imageBytes =
+        PackedDibBytes(decoder.output_width, decoder.output_height, decoder.out_color_components == 1 ? 8 : 24);
+    const uint64_t pixels = uint64_t{decoder.output_width} * decoder.output_height;
+    if (decoder.output_width == 0 || decoder.output_height == 0 || imageBytes == 0 ||
+        pixels / kMaxPixelsPerFileByte > fileBytes) {
+        jpeg_destroy_decompress(&decoder);
+        std::fclose(file);
+        return nullptr;
+    }
+    decoder.mem->max_memory_to_use = static_cast<long>(DecoderMemoryCeiling(imageBytes));
     jpeg_start_decompress(&decoder);
 
     // Grey or colour only: CMYK and other outputs give no image.

@@ -3,6 +3,9 @@
 // missing).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -191,6 +194,64 @@ TEST(ReadJPEGFile, BadFilesGiveNullWithoutMessage) {
     // The good file still reads after all these failures.
     Dib d(ReadJPEGFile(Save(folder, "good.jpg", good).c_str()));
     EXPECT_TRUE(d);
+}
+
+// A file with its frame header's size changed to width x height (the
+// marker's fields after the precision byte), cut to `keep` bytes.
+Bytes StatingSize(Bytes file, int width, int height, size_t keep) {
+    for (size_t i = 0; i + 8 < file.size(); ++i) {
+        if (file[i] != 0xFF || (file[i + 1] != 0xC0 && file[i + 1] != 0xC2)) continue;
+        file[i + 5] = static_cast<uint8_t>(height >> 8);
+        file[i + 6] = static_cast<uint8_t>(height);
+        file[i + 7] = static_cast<uint8_t>(width >> 8);
+        file[i + 8] = static_cast<uint8_t>(width);
+        break;
+    }
+    if (keep < file.size()) file.resize(keep);
+    return file;
+}
+
+size_t PeakCommit() {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakPagefileUsage;
+}
+
+// A few hundred bytes that state a picture of gigabytes: refused from the
+// header, before the decoder allocates anything for it.
+TEST(ReadJPEGFile, SmallFilesStatingHugeSizesAreRefusedFromTheHeader) {
+    TempFolder folder;
+    JpegMakeOptions progressive;
+    progressive.progressive = true;
+    const Bytes small = MakeJpeg(MakeScene(64, 48), progressive);
+    const Bytes baseline = MakeJpeg(MakeScene(64, 48), JpegMakeOptions{});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"progressive 63864 x 11676 in 297 bytes", StatingSize(small, 63864, 11676, 297)},
+        {"progressive 65500 x 65500 in 600 bytes", StatingSize(small, 65500, 65500, 600)},
+        {"progressive 20000 x 15000, whole small file", StatingSize(small, 20000, 15000, small.size())},
+        {"baseline 30000 x 20000, whole small file", StatingSize(baseline, 30000, 20000, baseline.size())},
+    };
+    const size_t before = PeakCommit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dib d(ReadJPEGFile(Save(folder, "huge.jpg", c.bytes).c_str()));
+        EXPECT_FALSE(d);
+    }
+    EXPECT_LT(PeakCommit() - before, size_t(256) << 20) << "no gigabytes for a small file";
+
+    // A large picture whose file holds it is read.
+    BgrImage plain;
+    plain.width = 3000;
+    plain.height = 2000;
+    plain.pixels.assign(size_t(plain.width) * plain.height * 3, 90);
+    const Bytes large = MakeJpeg(plain, progressive);
+    Dib d(ReadJPEGFile(Save(folder, "large.jpg", large).c_str()));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(Snapshot(d.get()).width(), 3000);
 }
 
 // The message box ReadJPEGFile shows for a file it cannot open.

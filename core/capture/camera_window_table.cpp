@@ -1,7 +1,12 @@
 #include "core/capture/camera_window_table.h"
 
+#include <windows.h>
+
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "core/dvr/dvr_format.h"
 
 #include "core/startup/core_state.h"
 #include "core/view/view_context.h"
@@ -14,6 +19,35 @@ CameraWindowEntry g_table[kCameraWindowEntries];
 std::mutex g_tableLock;
 
 bool SameLocation(const char* a, const char* b) { return std::strncmp(a, b, kLocationTextSize) == 0; }
+
+// File names that name one file: letter case does not count.
+bool SameFileName(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
+
+// A name another view of another camera records under already.
+bool NameTaken(const CameraWindowEntry& entry, const char* name) {
+    for (const CameraWindowEntry& other : g_table) {
+        if (&other == &entry || !other.view || SameLocation(other.location, entry.location)) continue;
+        if (SameFileName(other.recordingName, name)) return true;
+    }
+    return false;
+}
+
+// The entry's recording name: that of a view of the same camera when there
+// is one, else its location as a file name holds it, numbered when that
+// file name is another camera's.
+void ChooseRecordingName(CameraWindowEntry& entry) {
+    for (const CameraWindowEntry& other : g_table) {
+        if (&other != &entry && other.view && other.recordingName[0] && SameLocation(other.location, entry.location)) {
+            std::memcpy(entry.recordingName, other.recordingName, sizeof entry.recordingName);
+            return;
+        }
+    }
+    char base[kLocationTextSize + 1];
+    SanitizeDVRLocation(entry.location, kLocationTextSize, base);
+    std::snprintf(entry.recordingName, sizeof entry.recordingName, "%s", base);
+    for (int n = 2; NameTaken(entry, entry.recordingName) && n <= kCameraWindowEntries + 1; ++n)
+        std::snprintf(entry.recordingName, sizeof entry.recordingName, "%s (%d)", base, n);
+}
 
 // The view's entry, or null when its control id lies outside the grid.
 CameraWindowEntry* EntryFor(const ViewContext* view) {
@@ -30,6 +64,7 @@ CameraWindowEntry* Register(ViewContext* view) {
     entry->location[kLocationTextSize - 1] = '\0';
     entry->view = view;
     entry->sameCamera = 0;
+    ChooseRecordingName(*entry);
     for (const CameraWindowEntry& other : g_table) {
         if (&other == entry || other.sameCamera != 0 || !other.view) continue;
         if (SameLocation(other.location, entry->location)) {
@@ -82,4 +117,14 @@ const CameraWindowEntry* CameraWindowAt(int index) {
 bool CameraWindowMayRecord(const ViewContext& view) {
     const CameraWindowEntry* entry = view.cameraWindowEntry;
     return entry && *static_cast<const volatile int32_t*>(&entry->sameCamera) == 0;
+}
+
+bool CameraWindowRecordingName(const ViewContext& view, char* out, size_t outSize) {
+    if (!out || outSize == 0) return false;
+    out[0] = '\0';
+    std::lock_guard<std::mutex> lock(g_tableLock);
+    const CameraWindowEntry* entry = view.cameraWindowEntry;
+    if (!entry || entry->view != &view) return false;
+    std::snprintf(out, outSize, "%s", entry->recordingName);
+    return true;
 }

@@ -8,6 +8,7 @@
 // a recomputation never reaches a context that no longer exists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ViewContext;
@@ -15,10 +16,16 @@ struct ViewContext;
 constexpr int kCameraWindowEntries = 32;
 constexpr int kLocationTextSize = 80;
 
+// The position text that names a view's recordings: its location as a file
+// name holds it, with " (n)" added when another camera's text comes out as
+// the same file name ("a/b" and "a_b", "Gate" and "GATE").
+constexpr int kRecordingNameSize = kLocationTextSize + 16;
+
 struct CameraWindowEntry {
     ViewContext* view;
     char location[kLocationTextSize];  // a copy of the record's location
     int32_t sameCamera;                // 1: this view does not record
+    char recordingName[kRecordingNameSize];
 };
 
 // Zeroes every entry (the frame builds a new grid).
@@ -38,3 +45,6 @@ const CameraWindowEntry* CameraWindowAt(int index);
 // True when the view may record under the table: it has an entry and the
 // entry's sameCamera is 0.
 bool CameraWindowMayRecord(const ViewContext& view);
+// The view's recording name (see CameraWindowEntry) into out; false, with
+// out empty, when the view has no entry.
+bool CameraWindowRecordingName(const ViewContext& view, char* out, size_t outSize);

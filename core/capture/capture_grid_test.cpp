@@ -26,6 +26,7 @@
 #include "core/view/view_window.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/recording_folder.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -94,6 +95,7 @@ protected:
         CoreInProcessTest::TearDown();
     }
     HWND frame_ = nullptr;
+    zentri_test::RecordingFolder recordings_;  // the views record their cameras
 };
 
 TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
@@ -171,7 +173,10 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
 // camera that refuses connections (line 1), one that refuses the account or
 // whose frames cannot be decoded (line 0; their texts are in the language
 // library).
-class StatusLineTest : public CoreInProcessTest {};
+class StatusLineTest : public CoreInProcessTest {
+protected:
+    zentri_test::RecordingFolder recordings_;
+};
 
 TEST_F(StatusLineTest, CamerasThatShowNoPictureSayWhy) {
     ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";

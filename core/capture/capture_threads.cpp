@@ -4,6 +4,7 @@
 #include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/view_capture_sink.h"
+#include "core/calib/mask_zone_editor.h"
 #include "core/dvr/dvr_file.h"
 #include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
@@ -19,7 +20,6 @@ namespace {
 // thread must never stop on a dialog. (The alignment-fault bit of the
 // classic mode is process-wide and not the thread's to change.)
 constexpr DWORD kCaptureErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
-constexpr int kMaskFlagBits = 0xF;
 constexpr int kAutoPanLimit = 120;
 constexpr int kAutoPanDefault = 5;
 
@@ -37,21 +37,21 @@ namespace {
 bool StartHttpCapture(ViewContext& view, CaptureKind kind, CaptureSink& sink) {
     DWORD oldMode = 0;
     SetThreadErrorMode(kCaptureErrorMode, &oldMode);
-    // The privacy mask cells are unpacked here once mask zones are built
-    // into the core.
+    StartViewMaskZones(&view);
     // The window's resize builds the tables too, under the view mutex.
     const auto buildColorTables = [&view] { WithViewMutex(view, [&view] { BuildViewColorTables(&view); }); };
     if (kind == CaptureKind::JpegLengthPoll) buildColorTables();
-    // The push and read-until-close kinds start with mask zones off.
-    if (kind != CaptureKind::JpegLengthPoll) view.record.maskZoneFlags &= ~kMaskFlagBits;
+    // Every kind keeps the privacy mask the record asks for.
     ConfigureCameraStream(view, sink);
     if (kind != CaptureKind::JpegLengthPoll) buildColorTables();
     view.captureStarted = 1;
     view.pauseState = 0;
     SetIdleSeconds(view, 0);
-    ClampRecord(view);
+    // The window's thread reads and writes the record and the rebuild
+    // request under the view mutex (its resize); so does this thread.
+    WithViewMutex(view, [&view] { ClampRecord(view); });
     if (!EnsureReceiveBuffer(view)) return false;
-    view.rebuildLevel = 1;
+    WithViewMutex(view, [&view] { view.rebuildLevel = 1; });
     StartViewMotionDetection(view, HostForbidsRecording());
     ReleaseDVRFileObject(view.dvrFile);
     view.dvrFile = CreateDVRFileObject(&view);

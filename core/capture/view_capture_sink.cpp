@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/capture/camera_window_table.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
@@ -65,6 +66,8 @@ int AutoPanSubView(int viewMode360) {
 }
 
 bool RecordingAllowed() { return g_dvrRecording != 0 && !HostForbidsRecording(); }
+
+static_assert(sizeof(DVRFileObject::recordingName) >= kRecordingNameSize);
 
 }  // namespace
 
@@ -163,7 +166,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
 
     MotionVerdict verdict;
     if (!(push && browser)) verdict = DetectViewMotion(view);
-    // Privacy mask zones are applied here once they are built into the core.
+    ApplyViewMaskZones(&view);
 
     UpdatePanorama(&view);
     mutex.Release();
@@ -217,6 +220,9 @@ void ViewCaptureSink::DrawResolutionLines(ViewContext& view) {
 // the same camera records already.
 void ViewCaptureSink::Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows) {
     if (!RecordingAllowed() || !motionAllows || !CameraWindowMayRecord(view) || !view.dvrFile) return;
+    // The name may have changed with another view's camera since the file
+    // was opened; it counts from the next file on.
+    CameraWindowRecordingName(view, view.dvrFile->recordingName, sizeof view.dvrFile->recordingName);
     RecordDVRFrame(&view, jpeg, static_cast<int>(length));
 }
 

@@ -24,6 +24,7 @@
 #include "core/view/watchdog.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/recording_folder.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ protected:
     }
 
     HWND parent_ = nullptr;
+    zentri_test::RecordingFolder recordings_;  // the views record their cameras
 };
 
 // A camera that sends half a picture and then nothing: the thread waits in

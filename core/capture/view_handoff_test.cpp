@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "core/capture/camera_window_table.h"
 #include "core/capture/view_capture_sink.h"
+#include "core/dvr/dvr_file.h"
+#include "core/motion/motion_handoff.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/recording_folder.h"
 
 namespace {
 
@@ -101,6 +109,175 @@ TEST_F(HandOffTest, OnlyThePerFrameKindsCallTheFrameHook) {
     ViewCaptureSink close(CaptureKind::JpegClosePoll);
     HandOff(close, frame);
     EXPECT_EQ(g_callbacks, 1);
+}
+
+
+// The recording end of the real hand-off: frames go through the sink as a
+// capture thread hands them over, and the view's hourly ".Z360" file (in
+// the test's own folder) must hold exactly the frames the motion verdict
+// lets through, byte for byte: the first and those with motion, not the
+// still ones.
+class RecordingHandOffTest : public HandOffTest {
+protected:
+    // The sink of a live view that also notes each frame's verdict.
+    class NotingSink : public ViewCaptureSink {
+    public:
+        NotingSink() : ViewCaptureSink(CaptureKind::MjpegPush) {}
+        std::vector<MotionVerdict> verdicts;
+
+    protected:
+        void FrameDone(ViewContext&, const MotionVerdict& verdict, const uint8_t*, size_t) override {
+            verdicts.push_back(verdict);
+        }
+    };
+
+    void SetUp() override {
+        HandOffTest::SetUp();
+        savedSwitch_ = g_dvrRecording;
+        savedLayout_ = g_layoutCount;
+        std::memcpy(savedBlock_, g_hostBlock, sizeof savedBlock_);
+        g_dvrRecording = 1;
+        g_layoutCount = 4;
+        std::memset(g_hostBlock, 0, sizeof savedBlock_);
+        ClearCameraWindowTable();
+    }
+    void TearDown() override {
+        for (ViewContext* v : {view_, other_}) {
+            if (!v) continue;
+            ReleaseDVRFileObject(v->dvrFile);
+            v->dvrFile = nullptr;
+            DeleteViewMotionDetector(*v);
+        }
+        if (other_) {
+            ForgetCameraWindow(other_);
+            FreeViewFrameBuffers(other_);
+            CloseHandle(other_->viewMutex);
+            DeleteViewContext(other_);
+        }
+        ForgetCameraWindow(view_);
+        ClearCameraWindowTable();
+        g_dvrRecording = savedSwitch_;
+        g_layoutCount = savedLayout_;
+        std::memcpy(g_hostBlock, savedBlock_, sizeof savedBlock_);
+        HandOffTest::TearDown();
+    }
+
+    // A live view as its capture thread starts it: entered in the
+    // same-camera table, a detector, an empty recording.
+    void StartRecording(ViewContext* v, int id, const char* location) {
+        v->viewId = id;
+        std::snprintf(v->record.location, sizeof v->record.location, "%s", location);
+        v->record.motionRecording = 1;
+        RegisterCameraWindow(v);
+        StartViewMotionDetection(*v, false);
+        ASSERT_TRUE(v->motionDetector);
+        v->dvrFile = CreateDVRFileObject(v);
+        ASSERT_TRUE(v->dvrFile);
+    }
+
+    // A dark scene with a bright square at x.
+    static Bytes SquareFrame(int x) {
+        BgrImage image;
+        image.width = 320;
+        image.height = 240;
+        image.pixels.assign(size_t(image.width) * image.height * 3, 30);
+        for (int y = 100; y < 140; ++y)
+            for (int px = x; px < x + 40; ++px) {
+                uint8_t* p = &image.pixels[(size_t(y) * image.width + px) * 3];
+                p[0] = p[1] = p[2] = 220;
+            }
+        JpegMakeOptions options;
+        options.quality = 90;
+        return MakeJpeg(image, options);
+    }
+
+    std::vector<Bytes> Recorded(const std::string& location) { return recordings_.Frames(location); }
+
+    zentri_test::RecordingFolder recordings_;
+    ViewContext* other_ = nullptr;
+    int savedSwitch_ = 0;
+    int savedLayout_ = 0;
+    uint8_t savedBlock_[kHostBlockSize] = {};
+};
+
+TEST_F(RecordingHandOffTest, MotionFramesAreRecordedAndStillOnesSkipped) {
+    StartRecording(view_, 0, "Loading bay");
+    NotingSink sink;
+    std::vector<Bytes> handed;
+    for (int x : {40, 40, 40, 88, 136, 136, 136, 136, 136, 200}) {
+        handed.push_back(SquareFrame(x));
+        ASSERT_EQ(HandOff(sink, handed.back()), HandOffResult::Shown);
+    }
+    ASSERT_EQ(sink.verdicts.size(), handed.size());
+    std::vector<Bytes> want;
+    int still = 0;
+    for (size_t i = 0; i < handed.size(); ++i) {
+        ASSERT_TRUE(sink.verdicts[i].detecting) << i;
+        if (sink.verdicts[i].motionFlag != kMotionNone) want.push_back(handed[i]);
+        else ++still;
+    }
+    EXPECT_EQ(sink.verdicts[0].motionFlag, kMotionFirstFrame);
+    EXPECT_EQ(sink.verdicts[3].motionFlag, kMotionDetected);
+    EXPECT_GE(still, 2) << "the scene was still at times";
+    EXPECT_EQ(Recorded("Loading bay"), want);
+}
+
+// Two cameras whose position texts come out as the same file name: each
+// records into a file of its own and neither loses a frame.
+TEST_F(RecordingHandOffTest, PositionTextsOfOneFileNameRecordApart) {
+    other_ = NewViewContext();
+    ASSERT_TRUE(other_);
+    other_->record = view_->record;
+    other_->viewMutex = CreateViewMutex();
+    StartRecording(view_, 0, "Gate/North");
+    StartRecording(other_, 1, "gate_north");
+    EXPECT_TRUE(CameraWindowMayRecord(*view_));
+    EXPECT_TRUE(CameraWindowMayRecord(*other_)) << "another camera: it records too";
+    NotingSink first, second;
+    std::vector<Bytes> a, b;
+    for (int i = 0; i < 4; ++i) {
+        a.push_back(SquareFrame(20 + 60 * i));
+        ASSERT_EQ(first.HandOffFrame(*view_, a.back().data(), a.back().size()), HandOffResult::Shown);
+        b.push_back(SquareFrame(250 - 60 * i));
+        ASSERT_EQ(second.HandOffFrame(*other_, b.back().data(), b.back().size()), HandOffResult::Shown);
+    }
+    EXPECT_EQ(Recorded("Gate_North"), a);
+    EXPECT_EQ(Recorded("gate_north (2)"), b);
+}
+
+TEST(CameraWindowTable, RecordingNamesOfCamerasDiffer) {
+    const int savedLayout = g_layoutCount;
+    g_layoutCount = 8;
+    ClearCameraWindowTable();
+    ViewContext views[6] = {};
+    const char* locations[] = {"a/b", "a_b", "A_B", "a/b", "a_b (2)", "Hall"};
+    for (int i = 0; i < 6; ++i) {
+        views[i].viewId = i;
+        std::strcpy(views[i].record.location, locations[i]);
+        RegisterCameraWindow(&views[i]);
+    }
+    auto name = [](const ViewContext& v) {
+        char text[kRecordingNameSize];
+        EXPECT_TRUE(CameraWindowRecordingName(v, text, sizeof text));
+        return std::string(text);
+    };
+    EXPECT_EQ(name(views[0]), "a_b");
+    EXPECT_EQ(name(views[1]), "a_b (2)");
+    EXPECT_EQ(name(views[2]), "A_B (3)") << "file names do not tell letter case apart";
+    EXPECT_EQ(name(views[3]), "a_b") << "the same camera: the same file, recorded by one view";
+    EXPECT_FALSE(CameraWindowMayRecord(views[3]));
+    EXPECT_EQ(name(views[4]), "a_b (2) (2)") << "a text that is another camera's numbered name";
+    EXPECT_EQ(name(views[5]), "Hall");
+
+    // A re-created view keeps a name no other camera has taken.
+    RefreshSameCameraFlags(&views[1]);
+    EXPECT_EQ(name(views[1]), "a_b (2)");
+    ForgetCameraWindow(&views[2]);
+    char text[kRecordingNameSize];
+    EXPECT_FALSE(CameraWindowRecordingName(views[2], text, sizeof text));
+    EXPECT_STREQ(text, "");
+    ClearCameraWindowTable();
+    g_layoutCount = savedLayout;
 }
 
 }  // namespace

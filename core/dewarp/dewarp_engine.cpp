@@ -226,11 +226,18 @@ bool DewarpEngine::SetViewMatrix(double zoom, double pan, double tilt, double ro
     const double focal = width / (2.0 * std::tan(z / 2.0));
     BuildRotationMatrix(tilt * kPi / 180.0, pan * kPi / 180.0, roll * kPi / 180.0, viewMatrix, order);
     for (int i = 0; i < 6; ++i) viewMatrix[i / 3][i % 3] /= focal;
-    const double s = z > 0.3 ? 131072.0 / z : 436906.666667;
-    for (int i = 0; i < 9; ++i) {
-        // Truncation toward zero after adding 0.5, for negative values too.
-        viewMatrixFixed[i] = TruncToInt32(s * viewMatrix[i / 3][i % 3] + 0.5);
-    }
+    // Only the direction of a pixel's ray counts (the builders take angles
+    // of its components), so the fixed-point matrix may carry any common
+    // scale: the largest entry becomes kViewMatrixUnit. With that many
+    // fraction bits the first two rows (about 1/focal each) are exact to a
+    // few parts in a million, well under a pixel across a 1920-wide view,
+    // and rays stay far inside the builders' 64-bit arithmetic. Entries are
+    // rounded to nearest, negative ones included.
+    double largest = 0.0;
+    for (const auto& row : viewMatrix)
+        for (double v : row) largest = std::max(largest, std::fabs(v));
+    const double s = largest > 0.0 ? kViewMatrixUnit / largest : 0.0;
+    for (int i = 0; i < 9; ++i) viewMatrixFixed[i] = RoundToInt32(s * viewMatrix[i / 3][i % 3]);
     viewMatrixValid = true;
     return true;
 }

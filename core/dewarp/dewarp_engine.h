@@ -34,6 +34,8 @@ struct RadiusCurveEntry {
 };
 
 constexpr int kTrigSteps = 4096;  // steps of a full turn in sinTable/cosTable
+// The largest entry of viewMatrixFixed (the matrix is scaled as a whole).
+constexpr double kViewMatrixUnit = 16777216.0;  // 2^24
 // azimuthTrig: quadrants 0..3 (Z > 0 with X > 0 / X <= 0, Z < 0 with X < 0 /
 // X >= 0) of 4096 entries, then the two axis directions (Z = 0, X > 0 / X <= 0).
 constexpr int kAzimuthIndexSize = 4 * kTrigSteps + 2;
@@ -91,7 +93,9 @@ public:
     }
 
     // Builds viewMatrix and viewMatrixFixed for one sub-view (angles in
-    // degrees, width in pixels). False, with the matrices cleared, when the
+    // degrees, width in pixels). viewMatrixFixed is viewMatrix rounded to
+    // integers after scaling it so that its largest entry is
+    // kViewMatrixUnit: the same rays, to a few parts in a million. False, with the matrices cleared, when the
     // angles cannot make a view (a zoom outside 0..180 degrees or any value
     // that is not a finite number).
     bool SetViewMatrix(double zoom, double pan, double tilt, double roll, int width, int order);

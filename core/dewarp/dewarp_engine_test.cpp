@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -135,15 +136,37 @@ TEST(DewarpEngine, ColumnTables) {
     EXPECT_EQ(e.columnWidth, 640);
 }
 
-TEST(DewarpEngine, ViewMatrixFixedPointScale) {
+// The fixed-point matrix is the double one at one common scale (its largest
+// entry 2^24), rounded to nearest: every ratio of the double matrix, which
+// is all a ray's direction depends on, survives to a few parts in a million.
+TEST(DewarpEngine, ViewMatrixFixedPointKeepsTheRays) {
     DewarpEngine e(nullptr);
-    // Ten degrees is narrower than 0.3 radians: the fixed scale applies.
-    ASSERT_TRUE(e.SetViewMatrix(10, 0, 0, 0, 640, 1));
-    EXPECT_EQ(e.viewMatrixFixed[8], 436907);
-    ASSERT_TRUE(e.SetViewMatrix(90, 0, 0, 0, 640, 1));
-    EXPECT_EQ(e.viewMatrixFixed[8], static_cast<int32_t>(131072 / (kPi / 2) + 0.5));
+    const struct {
+        double zoom, pan, tilt;
+        int width;
+    } cases[] = {{10, 0, 0, 640}, {90, 0, 0, 640}, {90, 35, -50, 1920}, {140, -170, -5, 1920}, {3, 80, -89, 34}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ASSERT_TRUE(e.SetViewMatrix(c.zoom, c.pan, c.tilt, 0, c.width, 1));
+        double largest = 0;
+        for (const auto& row : e.viewMatrix)
+            for (double v : row) largest = std::max(largest, std::fabs(v));
+        const double scale = 16777216.0 / largest;
+        int32_t biggest = 0;
+        for (int i = 0; i < 9; ++i) {
+            const double exact = scale * e.viewMatrix[i / 3][i % 3];
+            EXPECT_LE(std::fabs(e.viewMatrixFixed[i] - exact), 0.5) << i;
+            biggest = std::max(biggest, std::abs(e.viewMatrixFixed[i]));
+        }
+        EXPECT_EQ(biggest, 16777216);
+    }
+    // Negative entries round to nearest too (not up): -0.5 away from zero.
+    ASSERT_TRUE(e.SetViewMatrix(90, 180, 0, 0, 640, 1));
+    EXPECT_EQ(e.viewMatrixFixed[8], -16777216);
     // The first two rows are divided by the focal length (320 for 90 degrees).
-    EXPECT_EQ(e.viewMatrixFixed[0], static_cast<int32_t>(131072 / (kPi / 2) / 320 + 0.5));
+    ASSERT_TRUE(e.SetViewMatrix(90, 0, 0, 0, 640, 1));
+    EXPECT_EQ(e.viewMatrixFixed[0], 52429);  // 2^24 / 320, rounded
+    EXPECT_EQ(e.viewMatrixFixed[4], 52429);
 }
 
 TEST(DewarpEngine, ViewMatrixRefusesAnglesThatMakeNoView) {

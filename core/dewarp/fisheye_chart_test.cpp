@@ -4,12 +4,15 @@
 // from the lines renders light.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/dewarp/dewarp_test_view.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/lens_reference_test.h"
+#include "core/dewarp/wide_models.h"
 
 namespace {
 
@@ -118,6 +121,192 @@ TEST(FisheyeChart, AMirroredViewShowsTheMirroredChart) {
         for (int x = 0; x < W; x += 3) {
             ASSERT_EQ(mirrored.OutputPixel(x, y)[1], plain.OutputPixel(W - 1 - x, y)[1]) << x << "," << y;
         }
+    }
+}
+
+
+// Full-screen sub-views of a 1920 x 1080 view: a chart of dark dots on an
+// analytic equidistant lens picture, each dot drawn where the exact lens
+// model puts the ray of one point of a grid over the output. The view must
+// show every dot at its grid point.
+namespace full_screen {
+
+constexpr int kW = 1920, kH = 1080;              // the view
+constexpr int kSourceW = 1440, kSourceH = 1080;  // the lens picture
+constexpr int kLensRadius = 530;
+constexpr double kDotRadius = 3.0;               // source pixels
+constexpr int kGridColumns = 8, kGridRows = 6;
+constexpr int kSearch = 60;                      // half the window a dot is looked for in
+
+struct GridPoint {
+    double x, y;        // output pixel, from the top-left
+    Point source;       // the exact source point of its ray
+};
+
+// The lens picture: white, black outside the circle, a dark dot (4 x 4
+// supersampled) at every source point.
+std::vector<uint8_t> ChartOfDots(const std::vector<GridPoint>& points) {
+    std::vector<uint8_t> grey(size_t(kSourceW) * kSourceH, 255);
+    for (int y = 0; y < kSourceH; ++y)
+        for (int x = 0; x < kSourceW; ++x)
+            if (std::hypot(x - kSourceW / 2.0, y - kSourceH / 2.0) > kLensRadius) grey[size_t(y) * kSourceW + x] = 0;
+    for (const GridPoint& g : points) {
+        const int x0 = int(g.source.x - kDotRadius - 1), x1 = int(g.source.x + kDotRadius + 2);
+        const int y0 = int(g.source.y - kDotRadius - 1), y1 = int(g.source.y + kDotRadius + 2);
+        for (int y = std::max(y0, 0); y < std::min(y1, kSourceH); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, kSourceW); ++x) {
+                int inside = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        // Pixel (x, y) is the point (x, y), as the maps count.
+                        inside += std::hypot(x + (sx - 1.5) / 4 - g.source.x, y + (sy - 1.5) / 4 - g.source.y) <=
+                                  kDotRadius;
+                uint8_t& p = grey[size_t(y) * kSourceW + x];
+                p = uint8_t(std::min<int>(p, 255 - inside * 255 / 16));
+            }
+        }
+    }
+    return grey;
+}
+
+// Where the view shows the dot meant for (x, y): the centroid of the
+// darkness around it, the window following the centroid so that a dot
+// shown far off is still found whole.
+Point FindDot(const std::vector<uint8_t>& output, double x, double y) {
+    Point at{x, y};
+    for (int pass = 0; pass < 4; ++pass) {
+        double sum = 0, sx = 0, sy = 0;
+        for (int py = int(at.y) - kSearch; py <= int(at.y) + kSearch; ++py) {
+            for (int px = int(at.x) - kSearch; px <= int(at.x) + kSearch; ++px) {
+                if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
+                // Bottom-up 32-bit rows; 253 is the renderer's white.
+                const uint8_t g = output[(size_t(kH - 1 - py) * kW + px) * 4 + 1];
+                const double dark = std::max(0, 250 - int(g));
+                sum += dark;
+                sx += dark * px;
+                sy += dark * py;
+            }
+        }
+        if (sum <= 0) return Point{1e9, 1e9};
+        at = Point{sx / sum, sy / sum};
+    }
+    return at;
+}
+
+struct Errors {
+    double mean = 0, worst = 0;
+    int dots = 0;
+};
+
+// Renders the chart through the view and measures every dot that lies
+// inside the lens circle and away from the view's border.
+Errors Measure(TestView& v, const std::function<bool(double x, double y, Point* source)>& exact) {
+    std::vector<GridPoint> points;
+    for (int j = 0; j < kGridRows; ++j) {
+        for (int i = 0; i < kGridColumns; ++i) {
+            GridPoint g{kW * (i + 0.5) / kGridColumns, kH * (j + 0.5) / kGridRows, {}};
+            if (!exact(g.x, g.y, &g.source)) continue;
+            if (std::hypot(g.source.x - kSourceW / 2.0, g.source.y - kSourceH / 2.0) > kLensRadius - 8) continue;
+            points.push_back(g);
+        }
+    }
+    const std::vector<uint8_t> grey = ChartOfDots(points);
+    v.FillSource([&](int x, int y) {
+        const uint8_t c = grey[size_t(y) * kSourceW + x];
+        return Bgr{c, c, c};
+    });
+    v->rebuildLevel = 2;
+    EXPECT_EQ(UpdatePanorama(v.get()), 1);
+    const std::vector<uint8_t> output = v.Output();
+    Errors e;
+    for (const GridPoint& g : points) {
+        const Point found = FindDot(output, g.x, g.y);
+        const double d = std::hypot(found.x - g.x, found.y - g.y);
+        e.mean += d;
+        e.worst = std::max(e.worst, d);
+        ++e.dots;
+    }
+    if (e.dots) e.mean /= e.dots;
+    return e;
+}
+
+}  // namespace full_screen
+
+TEST(FisheyeChart, FullScreenSubViewsShowTheChartWhereTheLensPutsIt) {
+    using namespace full_screen;
+    const struct {
+        double pan, tilt, zoom;
+    } windows[] = {{0, -45, 90}, {35, -50, 100}, {-120, -60, 60}, {170, -48, 120}, {60, -80, 40}, {-70, -70, 25}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "pan " << w.pan << " tilt " << w.tilt << " zoom " << w.zoom);
+        TestView v(kW, kH, kSourceW, kSourceH);
+        v.SetFisheye(2, kLensRadius, 90);
+        v->record.viewMode360 = 7;  // sub-view 3 over the whole output
+        v->record.presets360[3] = PresetSlot{{}, w.zoom, w.pan, w.tilt};
+        v.FillSource([](int, int) { return Bgr{255, 255, 255}; });
+        RebuildPanorama(v.get());
+        ASSERT_EQ(UpdatePanorama(v.get()), 1);
+        // The window as built (the lens may have narrowed it).
+        const double pan = v->subViewPan[3], tilt = v->subViewTilt[3], zoom = v->subViewZoom[3];
+        const CameraRecord r = v->record;
+        const Errors e = Measure(v, [&](double x, double y, Point* source) {
+            // Pixel (c, i) of the view is the ray of (c - 959, i - 540).
+            const auto ray = lens_reference::ViewRay(pan, tilt, zoom, kW, x - (kW - 1) / 2, y - kH / 2);
+            *source = lens_reference::LensPoint(r, kSourceW, kSourceH, ray);
+            return true;
+        });
+        EXPECT_GE(e.dots, 20);
+        EXPECT_LE(e.mean, 1.5);
+        EXPECT_LE(e.worst, 5.0);
+    }
+}
+
+// A 180-degree lens of the equidistant model shows a full-screen
+// perspective sub-view through the same fixed-point matrix.
+TEST(FisheyeChart, FullScreenWideLensViewShowsTheChartWhereTheLensPutsIt) {
+    using namespace full_screen;
+    using lens_reference::kPi;
+    const struct {
+        double pan, tilt, zoom;
+    } windows[] = {{20, -10, 90}, {-35, 25, 60}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "pan " << w.pan << " tilt " << w.tilt << " zoom " << w.zoom);
+        TestView v(kW, kH, kSourceW, kSourceH);
+        v.SetFisheye(8, kLensRadius, 90);
+        CameraRecord& r = v->record;
+        r.lensModel = kLensEquidistant;
+        r.outputProjection = kOutputCylEquidistant;
+        r.horizontalAngle180 = r.verticalAngle180 = 180;
+        r.wideMode = 4;  // sub-view 4 over the whole output
+        r.wideAnglePresets = 1;
+        r.widePresets[4] = PresetSlot{{}, w.zoom, w.pan, w.tilt};
+        v.FillSource([](int, int) { return Bgr{255, 255, 255}; });
+        RebuildPanorama(v.get());
+        ASSERT_EQ(SelectLensProjection(v.get()), 1);
+        RebuildPanorama(v.get());
+        ASSERT_EQ(UpdatePanorama(v.get()), 1);
+        const double pan = v->subViewPan[4] * kPi / 180, tilt = v->subViewTilt[4] * kPi / 180;
+        const double f = kW / (2 * std::tan(v->subViewZoom[4] * kPi / 360));
+        const Errors e = Measure(v, [&](double x, double y, Point* source) {
+            // The first computed row is the bottom one: row i from the top
+            // is the ray of (c - 959, 539 - i).
+            const double px = x - (kW - 1) / 2, py = (kH - 1 - y) - kH / 2;
+            const double cp = std::cos(pan), sp = std::sin(pan), ct = std::cos(tilt), st = std::sin(tilt);
+            const double bx = px / f * cp + py / f * st * sp + ct * sp;
+            const double by = py / f * ct - st;
+            const double bz = px / f * -sp + py / f * st * cp + ct * cp;
+            const double lon = std::atan2(bx, bz), lat = -std::atan2(by, std::hypot(bz, bx));
+            // Equidistant: the angle from the lens axis, 90 degrees at the rim.
+            const double c = std::acos(std::cos(lon) * std::cos(lat));
+            const double k = c > 1e-12 ? c / std::sin(c) : 1.0;
+            const double lx = k * std::cos(lat) * std::sin(lon) * 2 / kPi;
+            const double ly = k * std::sin(lat) * 2 / kPi;
+            *source = Point{kSourceW / 2.0 + kLensRadius * lx, kSourceH / 2.0 + kLensRadius * ly};
+            return true;
+        });
+        EXPECT_GE(e.dots, 20);
+        EXPECT_LE(e.mean, 1.5);
+        EXPECT_LE(e.worst, 5.0);
     }
 }
 

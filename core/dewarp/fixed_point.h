@@ -20,3 +20,6 @@ inline int64_t TruncToInt64(double v) {
 }
 
 inline int32_t TruncToInt32(double v) { return SaturateToInt32(TruncToInt64(v)); }
+
+// Rounding to nearest (halves away from zero), saturating as above.
+inline int32_t RoundToInt32(double v) { return TruncToInt32(v < 0 ? v - 0.5 : v + 0.5); }

@@ -42,16 +42,17 @@ LensScales ComputeLensScales(CameraRecord& r, LensScales previous) {
 
     const int64_t R = r.outerRadius;
     LensScales s{0, 0};
+    // "Not above 0" takes in a value that is not a number.
     if (type == kLensFisheye) {
-        if (r.fovHalf <= 0) r.fovHalf = 90;
+        if (!(r.fovHalf > 0)) r.fovHalf = 90;
         const double F = r.fovHalf;
         s.elevationScale = ScaleOrZero(static_cast<double>(R * kHalfTurnRadius), F);
         s.lensScale = 2 * s.elevationScale;
         r.upperAngle = F - 90;
         r.lowerAngle = -90;
     } else if (IsRingLens(type)) {
-        if (r.fovHalf <= 0) r.fovHalf = type == kLensAnnularFisheye ? 90 : 100;
-        if (r.effectiveAngle <= 0) r.effectiveAngle = 70;
+        if (!(r.fovHalf > 0)) r.fovHalf = type == kLensAnnularFisheye ? 90 : 100;
+        if (!(r.effectiveAngle > 0)) r.effectiveAngle = 70;
         const double F = r.fovHalf, E = r.effectiveAngle;
         s.elevationScale = ScaleOrZero(static_cast<double>((R - r.innerRadius) * kHalfTurnRadius), E);
         s.lensScale = 2 * s.elevationScale;
@@ -60,7 +61,7 @@ LensScales ComputeLensScales(CameraRecord& r, LensScales previous) {
     } else {
         if (type == kLens180) {
             if (!(r.fovHalf > 10 && r.fovHalf <= 125)) r.fovHalf = 90;
-        } else if (r.fovHalf <= 0) {
+        } else if (!(r.fovHalf > 0)) {
             r.fovHalf = 90;
         }
         // Truncation toward zero; a negative product gives no lens.

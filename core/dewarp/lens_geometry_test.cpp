@@ -33,6 +33,10 @@ TEST(LensScales, ByLensType) {
         {"mirror defaults", Lens(3, 240, 60, 0, 0), 2 * 118491, 118491, 100, 70, 10, -60},
         {"annular fisheye defaults", Lens(7, 240, 60, 0, 0), 2 * 118491, 118491, 90, 70, 0, -70},
         {"ring with angles", Lens(5, 300, 100, 95, 60), 2 * 153600, 153600, 95, 60, 5, -55},
+        // A value that is not a number is not above 0 either: repaired, not black.
+        {"fisheye F not a number", Lens(2, 240, 0, std::nan(""), 0), 245760, 122880, 90, 0, 0, -90},
+        {"mirror angles not numbers", Lens(3, 240, 60, std::nan(""), std::nan("")), 2 * 118491, 118491, 100, 70, 10, -60},
+        {"annular fisheye F not a number", Lens(7, 240, 60, std::nan(""), 70), 2 * 118491, 118491, 90, 70, 0, -70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +63,14 @@ TEST(LensScales, WideLenses) {
     rec.fovHalf = 125;
     ComputeLensScales(rec, s);
     EXPECT_EQ(rec.fovHalf, 125);
+
+    rec.fovHalf = std::nan("");
+    ComputeLensScales(rec, s);
+    EXPECT_EQ(rec.fovHalf, 90);
+
+    CameraRecord unknown = Lens(9, 240, 0, std::nan(""), 0);
+    EXPECT_EQ(ComputeLensScales(unknown, LensScales{0, 0}).lensScale, 61440);
+    EXPECT_EQ(unknown.fovHalf, 90);
 
     CameraRecord ninety = Lens(9, 240, 0, 120, 0);
     s = ComputeLensScales(ninety, LensScales{0, 0});
@@ -95,9 +107,7 @@ TEST(LensScales, DegenerateCalibrationGivesNoLens) {
         {"inner above outer", Lens(4, 100, 200, 100, 70)},
         {"no reference size", noReference},
         {"no source size", noSource},
-        {"field of view not a number", Lens(2, 240, 0, std::nan(""), 0)},
         {"infinite field of view", Lens(2, 240, 0, INFINITY, 0)},
-        {"effective angle not a number", Lens(6, 240, 60, 100, std::nan(""))},
         {"wide lens radius 0", Lens(8, 0, 0, 90, 0)},
     };
     for (const Case& c : cases) {

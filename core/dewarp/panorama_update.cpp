@@ -165,7 +165,10 @@ void RenderSubView(ViewContext* v, int index) {
     const CameraRecord& r = v->record;
     const ViewLayout layout = Layout(v);
     if (Is360Lens(r.lensType)) {
-        RenderRect(v, SubViewCell360(r.viewMode360, index, layout));
+        // Six sub-views in bands (modes 9 and 10) render the whole output,
+        // as the single full-screen sub-view of mode 7 does.
+        const int mode = r.viewMode360;
+        RenderRect(v, mode == 9 || mode == 10 ? WholeMap(ViewMap(v)) : SubViewCell360(mode, index, layout));
     } else if (IsWideLens(r.lensType)) {
         RenderRect(v, WideSubViewRegion(r.wideMode, index, layout));
     }

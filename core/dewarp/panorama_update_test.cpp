@@ -151,8 +151,7 @@ TEST(UpdatePanorama, DegenerateLensesShowBlack) {
     };
     const Case cases[] = {{"outer radius 0", 0, 0, 320, 90, true},
                           {"inner not below outer", 100, 100, 320, 90, false},
-                          {"no reference size", 100, 25, 0, 90, true},
-                          {"field of view not a number", 100, 25, 320, std::nan(""), true}};
+                          {"no reference size", 100, 25, 0, 90, true}};
     for (const Case& c : cases) {
         for (int type : {2, 3}) {
             if (type == 2 && !c.fisheyeToo) continue;
@@ -201,16 +200,52 @@ TEST(UpdatePanorama, RefreshSubViewThreeInModeThreeDoesNothing) {
     EXPECT_EQ(v->subViewDirty[3], 1);
 }
 
+// A field of view or effective angle that is not a number is repaired as
+// one not above 0: the lens is shown, not a black view.
+TEST(UpdatePanorama, AngleThatIsNotANumberIsRepaired) {
+    for (int type : {2, 3, 7}) {
+        SCOPED_TRACE(type);
+        TestView v(160, 120, 320, 240);
+        v.SetFisheye(type, 100, std::nan(""));
+        v->record.effectiveAngle = std::nan("");
+        v->record.viewMode360 = 2;
+        v.FillSource([](int, int) { return kFlat; });
+        v.FillOutput(kCanary[0], kCanary[1], kCanary[2], 0);
+        Prepare(v);
+        EXPECT_GT(v->record.fovHalf, 0);
+        if (type != 2) EXPECT_GT(v->record.effectiveAngle, 0);
+        const long lit = FirstPixel(v.Output(), [](uint8_t b, uint8_t g, uint8_t) { return b > 150 && g > 80 && g < 120; });
+        EXPECT_GE(lit, 0) << "the picture shows";
+    }
+}
+
+// In the six-sub-view modes a sub-view's refresh renders the whole output.
+TEST(UpdatePanorama, RenderSubViewInModesNineAndTenRendersTheWholeOutput) {
+    for (int mode : {9, 10}) {
+        SCOPED_TRACE(mode);
+        TestView v(320, 240, 640, 480);
+        v.SetFisheye(2, 230, 90);
+        v->record.viewMode360 = mode;
+        v.FillSource([](int, int) { return kFlat; });
+        Prepare(v);
+        v.FillOutput(kCanary[0], kCanary[1], kCanary[2], 0);
+        RenderSubView(v.get(), 1);
+        for (int y = 0; y < 240; y += 3) {
+            for (int x = 0; x < 320; x += 3) ASSERT_FALSE(IsCanary(v.OutputPixel(x, y))) << x << "," << y;
+        }
+    }
+}
+
 TEST(UpdatePanorama, RefreshSubViewRebuildsAndRendersOnlyItsCell) {
     TestView v(320, 240, 640, 480);
     v.SetFisheye(2, 230, 90);
-    v->record.viewMode360 = 9;
+    v->record.viewMode360 = 8;
     v.FillSource([](int x, int y) { return Bgr{uint8_t(x), uint8_t(y), 9}; });
     Prepare(v);
     v.FillOutput(kCanary[0], kCanary[1], kCanary[2], 0);
-    v->record.presets360[4].pan += 30;
-    RefreshSubView(v.get(), 4);
-    const PixelRect cell = SubViewCell360(9, 4, ViewLayout::FromSize(320, 240));
+    v->record.presets360[2].pan += 30;
+    RefreshSubView(v.get(), 2);
+    const PixelRect cell = SubViewCell360(8, 2, ViewLayout::FromSize(320, 240));
     for (int y = 0; y < 240; y += 2) {
         for (int x = 0; x < 320; x += 2) {
             const bool inside = x >= cell.left && x < cell.left + cell.width && y >= cell.top && y < cell.top + cell.height;

@@ -30,7 +30,10 @@ int SelectLensProjection(ViewContext* view) {
     if (!view) return 0;
     ViewLock lock(view);
     if (!view->engine) return 0;
-    return SelectWideLensProjection(&view->engine->wide, &view->record);
+    const int selected = SelectWideLensProjection(&view->engine->wide, &view->record);
+    // The perspective presets are kept inside the window just computed.
+    if (selected) view->engine->Validate180Presets();
+    return selected;
 }
 
 void SetSubViewAngles(ViewContext* view, int index, double pan, double tilt, double zoom) {
@@ -54,7 +57,10 @@ void DewarpEngine::ClampWideSubView(int index) {
 }
 
 void DewarpEngine::Validate180Presets() {
-    if (!view) return;
+    // Until a lens model and projection are chosen, the record's window
+    // (limits180) is whatever it was stored with, possibly nothing at all:
+    // fitting the presets into it would shrink every one of them.
+    if (!view || !wide.lensModelFn) return;
     WideView w = WideViewOf(*this);
     ::Validate180Presets(w);
 }

@@ -116,6 +116,35 @@ TEST(WideView, LegacySubViewsAreCutOuts) {
     }
 }
 
+// A view is built before its lens model and projection are chosen (that
+// needs the engine the build makes), so the window stored in the record
+// (limits180) may be anything, here nothing at all. The perspective
+// presets are checked against the window of the chosen projection, not
+// shrunk into the stored one.
+TEST(WideView, PresetsAreValidatedAfterTheProjectionIsChosen) {
+    for (int lensType : {8, 9}) {
+        SCOPED_TRACE(lensType);
+        TestView tv(kW, kH, 640, 480);
+        tv.SetFisheye(lensType, 240, 90);
+        CameraRecord& r = tv->record;
+        r.lensModel = kLensEquidistant;
+        r.outputProjection = kOutputCylEquidistant;
+        r.horizontalAngle180 = r.horizontalAngle90 = 180;
+        r.verticalAngle180 = r.verticalAngle90 = 180;
+        r.wideMode = 2;
+        r.wideAnglePresets = 1;
+        for (double& limit : r.limits180) limit = 0;
+        const double pans[5] = {0, -30, 30, 10, -10};
+        for (int i = 0; i < 5; ++i) r.widePresets[i] = PresetSlot{{}, 80, pans[i], -20};
+        // The order of a view's creation.
+        RebuildPanorama(tv.get());
+        UpdatePanorama(tv.get());
+        ASSERT_EQ(SelectLensProjection(tv.get()), 1);
+        EXPECT_GT(r.limits180[0], r.limits180[1]) << "the window of the projection";
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(r.widePresets[i].zoom, 80) << i;
+    }
+}
+
 // The perspective zoom of lens type 8 is kept within 3..140 on every build;
 // lens type 9 keeps it.
 TEST(WideView, BuildRepairsTheZoomOfLensType8) {

@@ -80,17 +80,69 @@ void FailOpening(DVRFileObject* o, int textId) {
 
 enum class Continued { kYes, kUnusable };
 
+// The end of the frame whose record starts at `at` (its header, JPEG and
+// extra bytes), or -1 when that record does not lie whole inside the file.
+int64_t FrameEnd(DVRFileObject* o, int64_t at, int64_t size) {
+    DVRFrameHeader h;
+    if (at < kDVRFirstFrameOffset || at > size - int64_t(sizeof h) || !ReadAt(o, at, &h, sizeof h)) return -1;
+    if (h.jpegSize < 0 || h.jpegSize > kDVRMaxFrameBytes || h.extraSize > kDVRMaxExtraBytes) return -1;
+    const int64_t end = at + int64_t(sizeof h) + h.jpegSize + (h.extraSize > 0 ? h.extraSize : 0);
+    return end <= size ? end : -1;
+}
+
+// Whether the index of a file holding `count` frames is one the writer can
+// go on from without touching what is stored: frame 0 at the start of the
+// data; each frame behind the one before; each second-level block exactly
+// at the end of the frame that closes the block before it, with the next
+// frame right behind it (so no block lies over frame data and no entry
+// write can change a frame); and the entry of frame `count` exactly at the
+// end of the last frame. *next receives that entry.
+bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next) {
+    std::unique_ptr<int64_t[]> entries(new (std::nothrow) int64_t[kDVRBlockEntries]);
+    if (!entries) return false;
+    const int32_t lastBlock = count >> 10;  // the block holding the entry of frame `count`
+    int64_t lastFrame = -1;                 // where the frame before the one looked at starts
+    for (int32_t k = 0; k <= lastBlock; ++k) {
+        const int64_t block = ReadLevelOne(o, k << 10);
+        if (k == 0 ? block != kDVRBlockZeroOffset : block != FrameEnd(o, lastFrame, size)) return false;
+        if (block > size - kDVRBlockBytes) return false;
+        const int used = k < lastBlock ? kDVRBlockEntries : (count & 1023) + 1;
+        if (!ReadAt(o, block, entries.get(), sizeof(int64_t) * used)) return false;
+        for (int i = 0; i < used; ++i) {
+            const int32_t n = (k << 10) + i;
+            const int64_t at = entries[i];
+            const int64_t first = k == 0 ? kDVRFirstFrameOffset : block + kDVRBlockBytes;
+            if (n == count) {
+                const int64_t end = i == 0 ? first : FrameEnd(o, lastFrame, size);
+                if (end < 0 || at != end) return false;
+                *next = at;
+                return true;
+            }
+            if (i == 0 ? at != first : at < lastFrame + int64_t(sizeof(DVRFrameHeader))) return false;
+            if (at > size - int64_t(sizeof(DVRFrameHeader))) return false;
+            lastFrame = at;
+        }
+    }
+    return false;
+}
+
 // Opens an existing hour's file and finds where its next frame goes. The
-// file is continued only when its header and the index entries on the way
-// to the next frame are whole and inside the file.
+// file is continued only when the player would open it (its header and
+// stored record read and check as the player checks them) and its index
+// leads exactly to the end of the last frame: a damaged index would make
+// the writer overwrite frames, or report frames recorded that no player can
+// show.
 Continued ContinueFile(DVRFileObject* o) {
     o->file = o->io->Open(o->path, "rb+");
     if (!o->file) return Continued::kUnusable;
     uint8_t head[kDVRHeadBytes];
     DVRHead parsed{};
+    std::unique_ptr<CameraRecord> stored(new (std::nothrow) CameraRecord);
     const int64_t size = FileSize(o);
-    bool ok = size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
-              CheckDVRHead(head, sizeof head, true, &parsed) == DVRHeadCheck::kOk;
+    bool ok = stored && size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
+              CheckDVRHead(head, sizeof head, true, &parsed) == DVRHeadCheck::kOk &&
+              o->io->Read(stored.get(), sizeof(CameraRecord), 1, o->file) == 1 &&
+              (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
     if (ok && parsed.frameCount == kDVRMaxFrames) {
         o->frameCount = parsed.frameCount;
         o->nextFrameOffset = 0;
@@ -98,13 +150,7 @@ Continued ContinueFile(DVRFileObject* o) {
         return Continued::kYes;
     }
     int64_t next = 0;
-    if (ok) {
-        const int64_t block = ReadLevelOne(o, parsed.frameCount);
-        const bool firstBlock = parsed.frameCount < kDVRBlockEntries;
-        ok = (firstBlock ? block == kDVRBlockZeroOffset : block >= kDVRFirstFrameOffset) &&
-             block + kDVRBlockBytes <= size && ReadAt(o, DVREntryOffset(block, parsed.frameCount), &next, sizeof next) &&
-             next >= kDVRFirstFrameOffset && next <= size;
-    }
+    ok = ok && IndexContinues(o, parsed.frameCount, size, &next);
     if (!ok) {
         CloseFile(o);
         return Continued::kUnusable;
@@ -167,8 +213,11 @@ bool OpenHourFile(DVRFileObject* o) {
     o->position = 0;
     int slot = 0;
     char folder[260];
+    const bool named = o->recordingName[0] != '\0';
+    const char* location = named ? o->recordingName : o->record->location;
+    const size_t locationSize = named ? sizeof o->recordingName : sizeof o->record->location;
     if (!PickDVRDriveFolder(&slot, folder, sizeof folder) ||
-        !FormatDVRFileName(o->path, sizeof o->path, folder, o->now, o->record->location, sizeof o->record->location)) {
+        !FormatDVRFileName(o->path, sizeof o->path, folder, o->now, location, locationSize)) {
         FailOpening(o, kDVRTextCannotCreate);
         return false;
     }

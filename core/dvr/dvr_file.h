@@ -44,6 +44,10 @@ public:
     RecordTime fileHour = {};             // clock reading when the open file was opened
     int64_t nextFrameOffset = 0;
     char path[MAX_PATH] = {};
+    // The position text the writer names the view's files with when it is
+    // not the record's own (another camera's text makes the same file
+    // name); empty: the record's location.
+    char recordingName[96] = {};
     int32_t version = kDVRVersion;
     char compression[4] = {'M', 'J', 'P', 'G'};
     int32_t reserved = 0;

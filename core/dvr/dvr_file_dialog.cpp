@@ -110,9 +110,9 @@ void DeleteSelectedDVRFiles(HWND dialog, HWND list) {
         // A file still being recorded or played cannot be deleted; it keeps
         // its item.
         if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || !DeleteFileA(path)) continue;
+        SendMessageA(list, LB_DELETESTRING, *it, 0);
         RemoveComboFile(node);
         RemoveDVRFileNode(node);
-        SendMessageA(list, LB_DELETESTRING, *it, 0);
     }
     SelectOnly(list, selectAfter);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
@@ -174,6 +174,7 @@ INT_PTR CALLBACK DVRFileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         break;
     }
     case WM_DESTROY:
+        ForgetDVRFileList(list);
         if (g_dvrFileDialog == dialog) g_dvrFileDialog = nullptr;
         break;
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,51 @@ TEST_F(DvrFileDialogTest, DeletesTheSelectionAndShowsANeighbour) {
     EXPECT_EQ(g_playerCalls[0], "open " + Path("202403011600Gate.Z360") + " 0");
     EXPECT_EQ(Items(list), (std::vector<std::string>{"*2024/03/01 16:00  -- Gate"}));
     EXPECT_FALSE(zentri_test::FileExists(Path("202403011500Gate.Z360")));
+}
+
+// The list is rebuilt while the dialog is open (another dialog, the
+// exported ImportDVRInfo): the dialog's list shows the new list, holds only
+// its live nodes, keeps what was selected, and works on as before.
+TEST_F(DvrFileDialogTest, ARebuildWhileOpenRefillsTheList) {
+    HWND dialog = Open("202403011600Gate.Z360");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, Z360_IDC_DVRFILE_LIST);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(Path("202403011700Dock.Z360"), "x", 1));
+    auto liveNodes = [&] {
+        std::vector<LPARAM> nodes;
+        for (DvrFileNode* n = DVRFileListHead()->next; n != DVRFileListTail(); n = n->next)
+            nodes.push_back(reinterpret_cast<LPARAM>(n));
+        return nodes;
+    };
+    auto itemsHoldLiveNodes = [&] {
+        const std::vector<LPARAM> nodes = liveNodes();
+        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            const LPARAM data = SendMessageA(list, LB_GETITEMDATA, i, 0);
+            if (std::find(nodes.begin(), nodes.end(), data) == nodes.end()) return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(ImportDVRInfo(), nullptr);
+        EXPECT_TRUE(itemsHoldLiveNodes()) << round;
+        EXPECT_EQ(Items(list), (std::vector<std::string>{"2024/03/01 17:00  -- Dock", "2024/03/01 16:00  -- Yard",
+                                                         "*2024/03/01 16:00  -- Gate", "2024/03/01 15:00  -- Gate"}))
+            << round;
+    }
+    // The refilled items open their recordings.
+    g_playerCalls.clear();
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(Z360_IDC_DVRFILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(g_playerCalls, (std::vector<std::string>{"play " + Path("202403011700Dock.Z360") + " 0 looping"}));
+    // Freeing the list leaves no item behind that names a freed node.
+    FreeDVRInfo();
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+    // A closed dialog's list is not followed any more.
+    DestroyWindow(dialog);
+    EXPECT_NE(GetDVRInfo(), nullptr);
 }
 
 TEST_F(DvrFileDialogTest, HostsWithoutDeleteGetItGreyed) {

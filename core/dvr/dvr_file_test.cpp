@@ -632,19 +632,31 @@ TEST_F(DvrFileTest, ReadingSteps) {
 }
 
 TEST_F(DvrFileTest, TheFrameThatWouldOverflowTheIndexIsNotWritten) {
-    // A file one frame short of the limit: block 511 sits right behind the
-    // header and its last entry says where the next frame goes.
+    // A file one frame short of the limit, laid out as the writer lays it
+    // out (empty frames, each only its header, so that it stays small): a
+    // writer continues it only when its whole index leads to its end.
     const std::string path = HourPath("2024030115" "00");
     auto header = std::make_unique<DVRFileHeader>();
     BuildDVRFileHeader(clock_.time, view_->record, header.get());
     header->frameCount = kDVRMaxFrames - 1;
-    // As far into the file as the frames before it would reach.
-    const int64_t block511 = kDVRFirstFrameOffset + int64_t(kDVRMaxFrames - 1) * 24 + 511 * kDVRBlockBytes;
-    header->levelOne[511] = block511;
+    const int64_t block511 = kDVRFirstFrameOffset + int64_t(511 * 1024) * 24 + 510 * kDVRBlockBytes;
+    const int64_t next = block511 + kDVRBlockBytes + 1023 * 24;
     std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(header.get()),
                                reinterpret_cast<uint8_t*>(header.get()) + sizeof(DVRFileHeader));
-    bytes.resize(block511 + kDVRBlockBytes, 0);
-    Put<int64_t>(&bytes, block511 + 8 * 1023, block511 + kDVRBlockBytes);
+    bytes.resize(size_t(next), 0);
+    int64_t block = kDVRBlockZeroOffset, r = kDVRFirstFrameOffset;
+    for (int32_t n = 0; n <= kDVRMaxFrames - 1; ++n) {
+        Put<int64_t>(&bytes, size_t(block + 8 * (n & 1023)), r);  // the entry of frame n
+        if (n == kDVRMaxFrames - 1) break;
+        r += 24;  // frame n: a header of a frame of 0 bytes
+        if ((n + 1) % 1024 == 0) {
+            block = r;
+            Put<int64_t>(&bytes, size_t(3028 + 8 * ((n + 1) >> 10)), block);
+            r += kDVRBlockBytes;
+        }
+    }
+    ASSERT_EQ(block, block511);
+    ASSERT_EQ(r, next);
     WriteAll(path, bytes);
 
     ASSERT_EQ(Record(7, 64), 1);  // frame 524,287, the last one
@@ -652,7 +664,7 @@ TEST_F(DvrFileTest, TheFrameThatWouldOverflowTheIndexIsNotWritten) {
     EXPECT_EQ(At<int32_t>(file, 16), kDVRMaxFrames);
     EXPECT_EQ(At<int64_t>(file, 7124), 15316) << "frame 0's entry";
     EXPECT_EQ(At<int64_t>(file, 3028), 7124);
-    EXPECT_EQ(static_cast<int64_t>(file.size()), block511 + kDVRBlockBytes + 24 + 64);
+    EXPECT_EQ(static_cast<int64_t>(file.size()), next + 24 + 64);
     // The file is full: nothing more this hour, not after a restart either.
     EXPECT_EQ(Record(8, 64), 0);
     Restart();
@@ -705,6 +717,72 @@ TEST_F(DvrFileTest, DamagedFileOfTheHourIsSetAsideNotOverwritten) {
     ASSERT_EQ(Record(2, 80), 1);
     EXPECT_EQ(ReadAll(aside1), first);
     EXPECT_EQ(ReadAll(aside2), junk);
+}
+
+// A restart continues a file whose index crosses block boundaries, with
+// the count on a boundary and past it.
+TEST_F(DvrFileTest, ReopeningContinuesAcrossBlockBoundaries) {
+    const std::string path = HourPath("2024030115" "00");
+    for (int total : {1024, 1030}) {
+        SCOPED_TRACE(total);
+        Restart();
+        DeleteFileA(path.c_str());
+        for (int i = 0; i < total; ++i) ASSERT_EQ(Record(i, 20 + i % 5), 1) << i;
+        Restart();
+        for (int i = total; i < total + 3; ++i) ASSERT_EQ(Record(i, 30), 1) << i;
+        const std::vector<int64_t> frames = ReadBack(path);
+        ASSERT_EQ(frames.size(), size_t(total + 3));
+        for (int i = 0; i < total + 3; ++i) ASSERT_EQ(frames[i], i);
+    }
+    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+"), 2) << "one file per round, continued";
+}
+
+// Files whose header reads but whose index would make the writer overwrite
+// frames, write index entries into frame data, or count frames that no
+// player can show: set aside whole, and the hour starts a new file.
+TEST_F(DvrFileTest, DamagedIndexOfTheHourIsSetAsideNotWrittenInto) {
+    const std::string path = HourPath("2024030115" "00");
+    const std::string aside = HourPath("2024030115" "00", "Gate..1");
+    // A genuine file of `frames` frames, as bytes.
+    auto genuine = [&](int frames) {
+        Restart();
+        DeleteFileA(path.c_str());
+        for (int i = 0; i < frames; ++i) EXPECT_EQ(Record(i, 100 + i % 3), 1);
+        Restart();
+        return ReadAll(path);
+    };
+    struct Case {
+        const char* name;
+        int frames;
+        void (*damage)(std::vector<uint8_t>*);
+    };
+    const Case cases[] = {
+        {"next entry into frame 0", 5,
+         [](std::vector<uint8_t>* b) { Put<int64_t>(b, 7124 + 8 * 5, 15316 + 40); }},
+        {"next entry 16 bytes inside the last frame", 5,
+         [](std::vector<uint8_t>* b) { Put<int64_t>(b, 7124 + 8 * 5, int64_t(b->size()) - 16); }},
+        {"count beyond the frames", 5, [](std::vector<uint8_t>* b) { Put<int32_t>(b, 16, 9); }},
+        {"frame entry out of order", 5,
+         [](std::vector<uint8_t>* b) { Put<int64_t>(b, 7124 + 8 * 3, At<int64_t>(*b, 7124 + 8 * 1)); }},
+        {"block over the frame before it", 1030,
+         [](std::vector<uint8_t>* b) { Put<int64_t>(b, 3028 + 8, At<int64_t>(*b, 3028 + 8) - 8); }},
+        {"frame behind a block not right behind it", 1030, [](std::vector<uint8_t>* b) {
+             const int64_t block = At<int64_t>(*b, 3028 + 8);
+             Put<int64_t>(b, size_t(block), block + 8192 + 24);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = genuine(c.frames);
+        ASSERT_FALSE(bytes.empty());
+        c.damage(&bytes);
+        DeleteFileA(aside.c_str());
+        WriteAll(path, bytes);
+        ASSERT_EQ(Record(7777, 90), 1);
+        EXPECT_EQ(ReadAll(aside), bytes) << "set aside, unchanged";
+        EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{7777})) << "a new file for the hour";
+        Restart();
+    }
 }
 
 TEST_F(DvrFileTest, SecondWriterOfAFileIsRefusedVisibly) {

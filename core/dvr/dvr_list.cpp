@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/dvr/dvr_drives.h"
 #include "core/dvr/dvr_format.h"
@@ -45,6 +46,91 @@ void LinkEmpty() {
 // strcmp compares as unsigned characters, which is the list's order.
 bool NewerFirst(const DvrFileNode* a, const DvrFileNode* b) { return std::strcmp(a->name, b->name) > 0; }
 
+// The list boxes that show the list, with the names selected in each while
+// the list is rebuilt.
+struct ShownList {
+    HWND listBox;
+    std::vector<std::string> selected;
+};
+std::vector<ShownList> g_shown;
+
+bool IsListBox(HWND window) {
+    char cls[16] = {};
+    return window && IsWindow(window) && GetClassNameA(window, cls, sizeof cls) > 0 && lstrcmpiA(cls, "ListBox") == 0;
+}
+
+bool MultipleSelection(HWND listBox) {
+    return (GetWindowLongPtrA(listBox, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+const DvrFileNode* ItemNode(HWND listBox, int index) {
+    const LRESULT data = SendMessageA(listBox, LB_GETITEMDATA, index, 0);
+    return data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
+}
+
+// Empties every list box that shows the list, noting what was selected:
+// the nodes they hold are about to be freed.
+void EmptyShownLists() {
+    std::vector<ShownList> still;
+    for (ShownList& shown : g_shown) {
+        if (!IsListBox(shown.listBox)) continue;
+        shown.selected.clear();
+        const int count = static_cast<int>(SendMessageA(shown.listBox, LB_GETCOUNT, 0, 0));
+        const bool multiple = MultipleSelection(shown.listBox);
+        const int current = static_cast<int>(SendMessageA(shown.listBox, LB_GETCURSEL, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            const bool chosen = multiple ? SendMessageA(shown.listBox, LB_GETSEL, i, 0) > 0 : i == current;
+            const DvrFileNode* node = chosen ? ItemNode(shown.listBox, i) : nullptr;
+            if (node) shown.selected.push_back(node->name);
+        }
+        SendMessageA(shown.listBox, LB_RESETCONTENT, 0, 0);
+        still.push_back(shown);
+    }
+    g_shown.swap(still);
+}
+
+void Track(HWND listBox) {
+    for (const ShownList& shown : g_shown)
+        if (shown.listBox == listBox) return;
+    g_shown.push_back(ShownList{listBox, {}});
+}
+
+int Fill(HWND listBox, const std::vector<std::string>& names);
+
+// After a rebuild: every list box shows the new list, its selection kept.
+void RefillShownLists() {
+    const std::vector<ShownList> shown = g_shown;
+    for (const ShownList& s : shown)
+        if (IsListBox(s.listBox)) Fill(s.listBox, s.selected);
+}
+
+int Fill(HWND listBox, const std::vector<std::string>& names) {
+    SendMessageA(listBox, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
+    int total = 0;
+    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) ++total;
+    SendMessageA(listBox, LB_INITSTORAGE, total, total * 40);
+    const bool multiple = MultipleSelection(listBox);
+    int count = 0;
+    char text[200];
+    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) {
+        FormatDVRListText(n->name, text, sizeof text);
+        const LRESULT index = SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        if (index < 0) break;
+        SendMessageA(listBox, LB_SETITEMDATA, index, reinterpret_cast<LPARAM>(n));
+        for (const std::string& name : names) {
+            if (lstrcmpiA(n->name, name.c_str()) != 0) continue;
+            if (multiple) SendMessageA(listBox, LB_SETSEL, TRUE, index);
+            else SendMessageA(listBox, LB_SETCURSEL, index, 0);
+        }
+        ++count;
+    }
+    SendMessageA(listBox, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(listBox, nullptr, TRUE);
+    Track(listBox);
+    return count;
+}
+
 }  // namespace
 
 DvrDirectoryLister* DefaultDvrDirectoryLister() {
@@ -58,6 +144,7 @@ DvrFileNode* DVRFileListHead() { return &g_head; }
 DvrFileNode* DVRFileListTail() { return &g_tail; }
 
 void FreeDVRInfo() {
+    EmptyShownLists();
     DvrFileNode* node = g_head.next;
     while (node && node != &g_tail) {
         DvrFileNode* next = node->next;
@@ -80,6 +167,12 @@ void InsertDVRFileNode(DvrFileNode* node) {
 
 void RemoveDVRFileNode(DvrFileNode* node) {
     if (!node || node == &g_head || node == &g_tail || !node->next || !node->previous) return;
+    // No list box keeps an item of the node.
+    for (const ShownList& shown : g_shown) {
+        if (!IsListBox(shown.listBox)) continue;
+        for (int i = static_cast<int>(SendMessageA(shown.listBox, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i)
+            if (ItemNode(shown.listBox, i) == node) SendMessageA(shown.listBox, LB_DELETESTRING, i, 0);
+    }
     node->previous->next = node->next;
     node->next->previous = node->previous;
     std::free(node);
@@ -146,6 +239,7 @@ DvrFileNode* GetDVRInfo() {
             chain = next;
         }
     }
+    RefillShownLists();
     return outOfMemory ? nullptr : g_head.next;
 }
 
@@ -162,27 +256,15 @@ bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize) {
 }
 
 int FillDVRFileList(HWND listBox, const char* name) {
-    SendMessageA(listBox, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
-    int total = 0;
-    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) ++total;
-    SendMessageA(listBox, LB_INITSTORAGE, total, total * 40);
-    const LONG_PTR style = GetWindowLongPtrA(listBox, GWL_STYLE);
-    const bool multiple = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-    int count = 0;
-    char text[200];
-    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) {
-        FormatDVRListText(n->name, text, sizeof text);
-        const LRESULT index = SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        if (index < 0) break;
-        SendMessageA(listBox, LB_SETITEMDATA, index, reinterpret_cast<LPARAM>(n));
-        if (name && lstrcmpiA(n->name, name) == 0) {
-            if (multiple) SendMessageA(listBox, LB_SETSEL, TRUE, index);
-            else SendMessageA(listBox, LB_SETCURSEL, index, 0);
-        }
-        ++count;
+    std::vector<std::string> names;
+    if (name) names.push_back(name);
+    return Fill(listBox, names);
+}
+
+void ForgetDVRFileList(HWND listBox) {
+    for (auto it = g_shown.begin(); it != g_shown.end(); ++it) {
+        if (it->listBox != listBox) continue;
+        g_shown.erase(it);
+        return;
     }
-    SendMessageA(listBox, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(listBox, nullptr, TRUE);
-    return count;
 }

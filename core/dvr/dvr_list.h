@@ -1,7 +1,9 @@
 // The recorded-file list: every ".Z360" file of every drive slot, newest
 // hour first (descending file name; of equal names the one found later
-// comes first). Built and used on the host's thread; list boxes hold the
-// nodes as item data, so every rebuild is followed by a refill.
+// comes first). Built and used on the host's thread. List boxes hold the
+// nodes as item data: every list box filled by FillDVRFileList is emptied
+// before the nodes are freed and refilled (keeping its selection by name)
+// after each rebuild, so no list ever holds a freed node.
 #pragma once
 
 #include <windows.h>
@@ -46,5 +48,8 @@ DvrFileNode* DVRFileListTail();
 bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize);
 
 // Fills a list box with the list texts (item data = the node) and selects
-// the entry whose name equals `name`, ignoring case. Returns the count.
+// the entry whose name equals `name`, ignoring case. Returns the count. The
+// list box follows the list from then on, until it is forgotten.
 int FillDVRFileList(HWND listBox, const char* name);
+// The list box no longer shows the list (its window goes).
+void ForgetDVRFileList(HWND listBox);

@@ -2,6 +2,10 @@
 #include <windows.h>
 
 #include "core/dvr/dvr_io.h"
+#include "core/startup/core_state.h"
+#include "core/startup/text_loaders.h"
+#include "core/view/status_lines.h"
+#include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
 
 namespace {
@@ -35,11 +39,20 @@ public:
     bool PathExists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
     bool Rename(const char* from, const char* to) override { return MoveFileA(from, to) != 0; }
     bool RemoveFile(const char* path) override { return DeleteFileA(path) != 0; }
-    // Seam: the status lines are drawn by the view window's DrawViewTextA and
-    // DrawViewText (with the language library's text of the id). Until the
-    // view code is part of the library, nothing is drawn.
-    void ShowText(ViewContext*, const char*, int) override {}
-    void ShowTextId(ViewContext*, int, int) override {}
+    // The recorder's and the player's messages go on the view's status
+    // lines, over its picture until the next paint. The writer runs on a
+    // capture thread, so the text is loaded into a buffer of its own rather
+    // than through the window thread's shared loaders.
+    void ShowText(ViewContext* view, const char* text, int line) override {
+        if (HWND window = view ? view->viewWindow : nullptr) DrawViewTextA(window, text, line);
+    }
+    void ShowTextId(ViewContext* view, int textId, int line) override {
+        HWND window = view ? view->viewWindow : nullptr;
+        if (!window) return;
+        wchar_t text[kResTextMax + 1] = {};
+        if (g_languageLibrary) LoadStringW(g_languageLibrary, static_cast<UINT>(textId), text, kResTextMax);
+        DrawViewText(window, text, line);
+    }
 };
 
 }  // namespace

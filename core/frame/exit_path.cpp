@@ -15,8 +15,14 @@ constexpr UINT kExitCode = 1;
 
 }  // namespace
 
+bool g_closeAuthorised = false;
+
 int RunExitCommand(HWND owner) {
-    if (g_protected && CheckPassword(owner) != 1) return 0;
+    if (g_protected && !g_closeAuthorised && CheckPassword(owner) != 1) return 0;
+    return RunConfirmedExit(owner);
+}
+
+int RunConfirmedExit(HWND) {
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
     SaveViewSettings();

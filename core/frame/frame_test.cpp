@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,18 @@ protected:
             n += std::string(name) == kViewClassName;
         }
         return n;
+    }
+
+    // The views' own capture threads (their cameras do not answer here)
+    // write the views' fields: ended before a test works on those fields.
+    // The views stay live, without threads.
+    static void QuietViews() {
+        for (HWND w : g_viewWindows) {
+            ViewContext* view = w ? ViewOf(w) : nullptr;
+            if (!view) continue;
+            EXPECT_EQ(EndCaptureThread(view), 1);
+            InterlockedExchange(&view->stopRequest, 0);
+        }
     }
 
     static RECT CellOf(HWND frame, HWND view) {
@@ -291,6 +304,75 @@ TEST_F(FrameTest, CallerOneWithOneViewUsesTheHostWindow) {
     EXPECT_STREQ(title, "again");
 }
 
+// Host command 1000 (a new view) replaces the view there: the old one is
+// closed as a closed view is (camera stopped, context freed), so the host
+// never holds two views and two streams of one camera.
+TEST_F(FrameTest, HostCommandForANewViewReplacesTheOldOne) {
+    HWND frame = Run(1, 1);
+    ASSERT_EQ(frame, host_);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        HWND old = g_viewWindows[0];
+        ASSERT_TRUE(old);
+        ViewContext* view = ViewOf(old);
+        ASSERT_TRUE(view);
+        const uint32_t handle = view->record.ownerView;
+        g_activeView = view;
+        EXPECT_EQ(SendMessageA(host_, WM_COMMAND, 1000, 0), 1);
+        EXPECT_FALSE(IsWindow(old)) << "the old view is closed";
+        EXPECT_EQ(OwnerViewContext(handle), nullptr) << "its camera stopped and its context freed";
+        ASSERT_TRUE(g_viewWindows[0]);
+        EXPECT_NE(g_viewWindows[0], old);
+        EXPECT_EQ(ChildViewCount(host_), 1) << "one view over the host";
+        EXPECT_TRUE(ViewOf(g_viewWindows[0]));
+    }
+}
+
+// Background mode for caller 0 hides the frame behind the tray icon; with no
+// icon there, the frame stays the way back and is shown.
+TEST_F(FrameTest, BackgroundModeWithoutATrayIconShowsTheFrame) {
+    SetKey("Panorama", "Background", "1");
+    HWND frame = Run(4, 0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(g_backgroundMode, 1);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_FALSE(IsWindowVisible(host_));
+    DestroyWindow(frame);
+    g_backgroundMode = 0;
+}
+
+// A grid without a camera store: every view is there at once, without a
+// camera, and says why in its own window.
+TEST_F(FrameTest, AGridWithoutACameraStoreShowsWhyInEachView) {
+    ASSERT_TRUE(DeleteFileA(folder_.File(kCameraStoreFile).c_str()));
+    SetWindowPos(host_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND frame = Run(4, 4);
+    ASSERT_TRUE(frame);
+    const std::vector<HWND> views = Views();
+    ASSERT_EQ(views.size(), 4u);
+    for (HWND v : views) {
+        ViewContext* view = ViewOf(v);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->storeMissing, 1);
+        EXPECT_FALSE(view->threadHandle) << "no camera, no capture thread";
+        InvalidateRect(v, nullptr, TRUE);
+        UpdateWindow(v);
+        RECT client;
+        GetClientRect(v, &client);
+        HDC dc = GetDC(v);
+        int black = 0, grey = 0;
+        for (int y = 0; y < client.bottom; y += 2)
+            for (int x = 0; x < client.right; x += 2) {
+                const COLORREF c = GetPixel(dc, x, y);
+                black += c == RGB(0, 0, 0);
+                grey += c == RGB(192, 192, 192);
+            }
+        ReleaseDC(v, dc);
+        EXPECT_GT(black, client.right * client.bottom / 8) << "a black view";
+        EXPECT_GT(grey, 20) << "with the store's message";
+    }
+}
+
 // A view of the grid made a fisheye with a still picture, as its capture
 // thread would leave it.
 void MakeFisheyeWithPicture(ViewContext* view) {
@@ -319,6 +401,7 @@ LRESULT Wheel(HWND frame, POINT at, int delta) {
 TEST_F(FrameTest, WheelAndFrameCommandsAddressTheViewsSubView) {
     HWND frame = Run(4, 4);
     ASSERT_TRUE(frame);
+    QuietViews();
     const std::vector<HWND> views = Views();
     ASSERT_EQ(views.size(), 4u);
     ViewContext* first = ViewOf(views[0]);
@@ -447,7 +530,27 @@ LRESULT CALLBACK LoggingHost(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void RunExitInChild(const std::string& folder) {
+// The child works in the parent's folder: the folder its own fixture made
+// goes first, since the process ends without running its destructors.
+void LeaveOwnFolder(const std::string& own, const std::string& shared) {
+    if (own == shared) return;
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    *std::strrchr(program, '\\') = '\0';
+    SetCurrentDirectoryA(program);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((own + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((own + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    RemoveDirectoryA(own.c_str());
+}
+
+void RunExitInChild(const std::string& folder, const std::string& own) {
+    LeaveOwnFolder(own, folder);
     std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
     g_hostLog = folder + "\\host.log";
     WNDCLASSA wc = {};
@@ -462,9 +565,53 @@ void RunExitInChild(const std::string& folder) {
     SetWindowPos(frame, nullptr, 70, 80, 800, 600, SWP_NOZORDER);
     ViewContext* view = ViewOf(g_viewWindows[0]);
     if (!view) return;
+    // The view's own capture thread writes its record too: it ends first.
+    if (!EndCaptureThread(view)) return;
+    InterlockedExchange(&view->stopRequest, 0);
     view->captureStarted = 1;  // a started view: its record is saved
     std::snprintf(view->record.location, sizeof view->record.location, "Changed");
     SendMessageA(g_viewWindows[0], WM_COMMAND, 907, 0);
+}
+
+// Closing a protected frame asks for the password once: the close asks,
+// and the exit command it sends does not ask again.
+void CloseProtectedInChild(const std::string& folder, const std::string& own) {
+    LeaveOwnFolder(own, folder);
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
+    const std::string log = folder + "\\asked.log";
+    auto note = [&log] {
+        if (FILE* f = std::fopen(log.c_str(), "ab")) {
+            std::fputs("asked\n", f);
+            std::fclose(f);
+        }
+    };
+    if (ChangeRootPassword("Secret") != 1) return;
+    HWND frame = RunHalvornik(nullptr, 0, 1, nullptr, 4, nullptr, 0, nullptr);
+    if (!frame) return;
+    g_protected = 1;
+    DialogDriver driver([&](DialogDriver& d) {
+        HWND dialog = d.WaitForWindow();
+        if (!dialog) return;
+        note();
+        DialogDriver::SetText(dialog, Z360_IDC_PASSWORD_OLD, "Secret");
+        DialogDriver::Press(dialog, IDOK);
+        while (HWND again = d.WaitForWindow(3000)) {
+            note();
+            DialogDriver::Press(again, IDCANCEL);
+        }
+    });
+    SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+TEST_F(FrameTest, ClosingAProtectedFrameAsksForThePasswordOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* inherited = std::getenv(kExitFolderVariable);
+    const std::string folder = inherited ? inherited : folder_.path();
+    if (!inherited) SetEnvironmentVariableA(kExitFolderVariable, folder.c_str());
+    EXPECT_EXIT(CloseProtectedInChild(folder, folder_.path()), ::testing::ExitedWithCode(1), "");
+    SetEnvironmentVariableA(kExitFolderVariable, nullptr);
+    const auto log = zentri_test::ReadWholeFile(folder_.File("asked.log"));
+    EXPECT_EQ(std::string(log.begin(), log.end()), "asked\n");
 }
 
 TEST_F(FrameTest, ExitSavesPlacementAndRecordsAndTellsTheHost) {
@@ -472,7 +619,7 @@ TEST_F(FrameTest, ExitSavesPlacementAndRecordsAndTellsTheHost) {
     const char* inherited = std::getenv(kExitFolderVariable);
     const std::string folder = inherited ? inherited : folder_.path();
     if (!inherited) SetEnvironmentVariableA(kExitFolderVariable, folder.c_str());
-    EXPECT_EXIT(RunExitInChild(folder), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunExitInChild(folder, folder_.path()), ::testing::ExitedWithCode(1), "");
     SetEnvironmentVariableA(kExitFolderVariable, nullptr);
 
     EXPECT_EQ(GetKey("Panorama", "WinPos"), "70 , 80 , 800 , 600 , 0");

@@ -14,6 +14,7 @@
 #include "core/view/password_dialogs.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 
 namespace {
@@ -107,11 +108,16 @@ LRESULT OnWheel(HWND frame, WPARAM wParam, LPARAM lParam) {
         if (mode == 5 || mode == 6 || (mode == 3 && target == 3)) return 1;
     }
     g_activeView = view;
-    view->rebuildLevel = 2;
-    view->selectedSubView = target;
-    MYZENTRIZoom(view, towardsUser ? kZoomOutDirection : kZoomInDirection, 0, target);
-    UpdatePanorama(view);
-    RefreshSubView(view, target);
+    {
+        // The capture thread renders this view too: the request and the
+        // rebuild are made under the view's mutex.
+        ViewLock lock(view);
+        view->rebuildLevel = 2;
+        view->selectedSubView = target;
+        MYZENTRIZoom(view, towardsUser ? kZoomOutDirection : kZoomInDirection, 0, target);
+        UpdatePanorama(view);
+        RefreshSubView(view, target);
+    }
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     return 1;
@@ -120,7 +126,10 @@ LRESULT OnWheel(HWND frame, WPARAM wParam, LPARAM lParam) {
 LRESULT OnClose(HWND frame, WPARAM wParam, LPARAM lParam) {
     if (g_protected && CheckPassword(frame) != 1) return 0;
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
+    // The exit command that follows does not ask for the password again.
+    g_closeAuthorised = true;
     if (g_viewWindows[0]) SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
+    g_closeAuthorised = false;
     return DefWindowProcA(frame, WM_SYSCOMMAND, wParam, lParam);
 }
 
@@ -166,6 +175,8 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
         case WM_DESTROY:
             g_activeView = nullptr;
             if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
+            // The tray icon would lead back to a frame that is gone.
+            RemoveSysTrayIcon();
             g_frameWindow = nullptr;
             if (g_hostWindow && IsWindow(g_hostWindow)) {
                 EnableWindow(g_hostWindow, TRUE);

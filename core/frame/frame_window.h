@@ -30,8 +30,14 @@ void SetHostSubclass(HWND host);
 // Protected is on, closes the DVR player, saves the frame placement, the
 // display flags and the records of the started views, stops every capture,
 // tells the host and ends the process (exit code 1). Returns 0 only when
-// the password was refused.
+// the password was refused. The frame's close, which has asked for the
+// password already, sets g_closeAuthorised while it sends the command, so
+// the operator is asked once per close.
 int RunExitCommand(HWND owner);
+extern bool g_closeAuthorised;
+// The same after the root password was given by the caller (the tray
+// icon's exit): never returns.
+int RunConfirmedExit(HWND owner);
 
 // Commands 1100 and 1101 (zoom the active view's selected sub-view out and
 // in) and 1110 to 1113 (move it, or PTZ commands for lens type 10), shared

@@ -34,6 +34,11 @@ void SetHostSubclass(HWND host) {
 LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_USER: {
+            // A new view takes the place of the one there: the old view is
+            // closed (its camera stopped, everything of it freed) first, so
+            // one camera never streams twice.
+            if (HWND old = g_viewWindows[0]; old && IsWindow(old)) DestroyWindow(old);
+            g_viewWindows[0] = nullptr;
             RECT client;
             GetClientRect(window, &client);
             g_viewWindows[0] = CreateViewChild(window, 0, 0, 0, client.right, client.bottom);

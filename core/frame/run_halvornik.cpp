@@ -114,8 +114,10 @@ extern "C" HWND __stdcall RunHalvornik(HWND host, int, int layout, HWND* frameOu
     if (frameOut) *frameOut = frame;
     if (!frame) return nullptr;
     if (callerId == 0) {
-        if (g_backgroundMode) CreateSysTrayIcon();
-        else ShowWindow(frame, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+        // In background mode only the tray icon shows; without one the
+        // frame stays in view, or the operator would have no way back.
+        if (g_backgroundMode && !CreateSysTrayIcon()) g_backgroundMode = 0;
+        if (!g_backgroundMode) ShowWindow(frame, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
         if (host) {
             EnableWindow(host, FALSE);
             ShowWindow(host, SW_HIDE);

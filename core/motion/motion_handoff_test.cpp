@@ -1,6 +1,7 @@
-// Frames handed over as a capture thread does: JPEG bytes decoded into the
-// view's current frame, detection under the view mutex, then the event
-// library (a double that logs its calls) and the recording decision.
+// Motion on frames decoded into the view's current frame: detection under
+// the view mutex, then the event library (a double that logs its calls).
+// What is recorded is read back from real files where the real hand-off
+// runs (capture_view_test, motion_loopback_test).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -42,7 +43,6 @@ Bytes SquareFrame(int x) {
 struct Outcome {
     int flag;
     bool called;
-    bool recorded;
 };
 
 class MotionHandOff : public zentri_test::EventLibraryFolder {
@@ -64,10 +64,10 @@ protected:
         EventLibraryFolder::TearDown();
     }
 
-    // One frame's road: decode into the slot, swap it in and detect under
-    // the mutex, then the event call and the recording decision.
+    // Decode into the slot, swap it in and detect under the mutex, then the
+    // event call.
     Outcome HandOff(const Bytes& jpeg) {
-        Outcome o{-1, false, false};
+        Outcome o{-1, false};
         if (!DecodeJPEGBufferInto(jpeg.data(), static_cast<int32_t>(jpeg.size()), &view_->decodeSlot)) return o;
         MotionVerdict verdict;
         WithViewMutex(*view_, [&] {
@@ -76,7 +76,6 @@ protected:
         });
         o.flag = verdict.motionFlag;
         o.called = CallViewEventLibrary(*view_, verdict, jpeg.data(), jpeg.size()) == 1;
-        o.recorded = MotionAllowsRecording(verdict);
         return o;
     }
 
@@ -84,8 +83,7 @@ protected:
     int savedBlock_ = 0;
 };
 
-// The end of the road: frames with motion reach the library with their own
-// bytes; the first frame and motion frames are recorded, still ones not.
+// Frames with motion reach the library with their own bytes.
 TEST_F(MotionHandOff, MovingSquareCallsTheLibraryWithTheFramesBytes) {
     StoreTheViewsRecord();
     StartViewMotionDetection(*view_, false);
@@ -96,11 +94,11 @@ TEST_F(MotionHandOff, MovingSquareCallsTheLibraryWithTheFramesBytes) {
         int x;
         Outcome want;
     } frames[] = {
-        {40, {kMotionFirstFrame, false, true}},
-        {40, {kMotionNone, false, false}},
-        {88, {kMotionDetected, true, true}},
-        {136, {kMotionDetected, true, true}},
-        {136, {kMotionDetected, true, true}},  // the old places still differ from the background
+        {40, {kMotionFirstFrame, false}},
+        {40, {kMotionNone, false}},
+        {88, {kMotionDetected, true}},
+        {136, {kMotionDetected, true}},
+        {136, {kMotionDetected, true}},  // the old places still differ from the background
     };
     std::vector<Bytes> sent;
     for (size_t i = 0; i < std::size(frames); ++i) {
@@ -108,7 +106,6 @@ TEST_F(MotionHandOff, MovingSquareCallsTheLibraryWithTheFramesBytes) {
         const Outcome got = HandOff(jpeg);
         EXPECT_EQ(got.flag, frames[i].want.flag) << i;
         EXPECT_EQ(got.called, frames[i].want.called) << i;
-        EXPECT_EQ(got.recorded, frames[i].want.recorded) << i;
         if (got.called) sent.push_back(jpeg);
     }
     const auto calls = Calls();
@@ -121,7 +118,7 @@ TEST_F(MotionHandOff, MovingSquareCallsTheLibraryWithTheFramesBytes) {
     }
 }
 
-TEST_F(MotionHandOff, StillSceneNeverCallsAndRecordsOnlyTheFirstFrame) {
+TEST_F(MotionHandOff, StillSceneNeverCalls) {
     StoreTheViewsRecord();
     StartViewMotionDetection(*view_, false);
     ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
@@ -130,13 +127,12 @@ TEST_F(MotionHandOff, StillSceneNeverCallsAndRecordsOnlyTheFirstFrame) {
         const Outcome got = HandOff(still);
         EXPECT_EQ(got.flag, i == 0 ? kMotionFirstFrame : kMotionNone);
         EXPECT_FALSE(got.called);
-        EXPECT_EQ(got.recorded, i == 0);
     }
     EXPECT_TRUE(Calls().empty());
 }
 
-// Without a detector every frame is recorded and nothing is called; with
-// the event switch off motion calls nothing either.
+// Without a detector nothing is called; with the event switch off motion
+// calls nothing either.
 TEST_F(MotionHandOff, EventCallNeedsDetectorAndSwitch) {
     StoreTheViewsRecord();
     ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
@@ -144,7 +140,6 @@ TEST_F(MotionHandOff, EventCallNeedsDetectorAndSwitch) {
         const Outcome got = HandOff(SquareFrame(x));
         EXPECT_EQ(got.flag, kMotionNone);
         EXPECT_FALSE(got.called);
-        EXPECT_TRUE(got.recorded);
     }
     ASSERT_EQ(AttachViewMotionDetector(*view_), 1);
     view_->record.eventOn = 0;
@@ -152,7 +147,6 @@ TEST_F(MotionHandOff, EventCallNeedsDetectorAndSwitch) {
     const Outcome got = HandOff(SquareFrame(120));
     EXPECT_EQ(got.flag, kMotionDetected);
     EXPECT_FALSE(got.called);
-    EXPECT_TRUE(got.recorded);
     EXPECT_TRUE(Calls().empty());
 }
 

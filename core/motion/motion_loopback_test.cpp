@@ -1,7 +1,8 @@
 // Motion end to end with the loopback camera: the server-push capture loop
 // hands each JPEG to the view's frame hand-off (decode, swap and detect
 // under the view mutex, then the event library and the recording
-// decision), with the event library double logging its calls.
+// decision), with the event library double logging its calls; the frames
+// recorded are read back from the view's hourly file.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
+#include "core/dvr/dvr_file.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
@@ -20,6 +23,7 @@
 #include "core/view/view_buffers.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/event_library_fixture.h"
+#include "tests/support/recording_folder.h"
 
 namespace {
 
@@ -39,13 +43,11 @@ public:
     size_t stopAfter = 0;
     std::vector<int> flags;
     std::vector<Bytes> frames;
-    std::vector<Bytes> recorded;
 
 protected:
     void FrameDone(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) override {
         flags.push_back(verdict.motionFlag);
         frames.emplace_back(jpeg, jpeg + length);
-        if (MotionAllowsRecording(verdict)) recorded.emplace_back(jpeg, jpeg + length);
         if (frames.size() >= stopAfter) InterlockedExchange(&view.stopRequest, 1);
     }
 };
@@ -61,8 +63,20 @@ protected:
         view_->record.cameraType = 27;  // server push, "--myboundary"
         std::strcpy(view_->record.host, "127.0.0.1");
         StoreTheViewsRecord();
+        // View 0 of a grid, recording into the test's folder.
+        savedLayout_ = g_layoutCount;
+        g_layoutCount = 1;
+        ClearCameraWindowTable();
+        RegisterCameraWindow(view_.get());
+        view_->dvrFile = CreateDVRFileObject(view_.get());
+        ASSERT_TRUE(view_->dvrFile);
     }
     void TearDown() override {
+        ReleaseDVRFileObject(view_->dvrFile);
+        view_->dvrFile = nullptr;
+        ForgetCameraWindow(view_.get());
+        ClearCameraWindowTable();
+        g_layoutCount = savedLayout_;
         DeleteViewMotionDetector(*view_);
         UnloadViewEventLibrary(*view_);
         FreeReceiveBuffer(*view_);
@@ -103,6 +117,8 @@ protected:
 
     MotionRoadSink sink_;
     int savedSwitch_ = 0;
+    int savedLayout_ = 0;
+    zentri_test::RecordingFolder recordings_;
 };
 
 // Pictures 0 to 3 each differ from the one before: those after the first
@@ -123,7 +139,8 @@ TEST_F(MotionLoopback, ChangingPicturesCallTheLibraryAndRecord) {
         EXPECT_EQ(calls[i].entry.cameraId, kCameraId);
         EXPECT_EQ(calls[i].bytes, sink_.frames[i + 1]) << i;
     }
-    EXPECT_EQ(sink_.recorded, std::vector<Bytes>(sink_.frames.begin(), sink_.frames.begin() + 4));
+    EXPECT_EQ(recordings_.Frames("Loading bay"), std::vector<Bytes>(sink_.frames.begin(), sink_.frames.begin() + 4))
+        << "the frames with motion and the first are in the view's file, the still one is not";
 }
 
 // The same picture again and again: no call, and only the first frame is
@@ -134,8 +151,7 @@ TEST_F(MotionLoopback, StillSceneCallsNothingAndRecordsTheFirstFrame) {
     EXPECT_EQ(sink_.flags, (std::vector<int>{kMotionFirstFrame, kMotionNone, kMotionNone, kMotionNone, kMotionNone,
                                              kMotionNone}));
     EXPECT_TRUE(Calls().empty());
-    ASSERT_EQ(sink_.recorded.size(), 1u);
-    EXPECT_EQ(sink_.recorded[0], sink_.frames[0]);
+    EXPECT_EQ(recordings_.Frames("Loading bay"), std::vector<Bytes>{sink_.frames[0]});
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ void EndText(char (&field)[N]) {
 
 void SanitizeTrailerRecord(CameraRecord* record) {
     EndText(record->host);
-    EndText(record->user);
-    EndText(record->password);
+    // A picture carries no camera account: whatever a file holds there is
+    // dropped, as the DVR reader drops it.
+    ClearRecordCredentials(record);
     EndText(record->alias);
     EndText(record->macText);
     EndText(record->recordTag);

@@ -40,9 +40,10 @@ void MakeTrailerBytes(const CameraRecord& record, uint8_t out[kTrailerSize]);
 
 // Makes a record read from a file safe to hold: every text field ends
 // inside its field (the location text may run on into the annotation bytes
-// after it, and ends there), the event-library fields are cleared, so that
-// no picture can name code for the process to load, and the stored owner
-// handle is cleared, so that it is never taken for a live view.
+// after it, and ends there), the account and password are cleared (a
+// picture carries no camera account), the event-library fields are cleared,
+// so that no picture can name code for the process to load, and the stored
+// owner handle is cleared, so that it is never taken for a live view.
 void SanitizeTrailerRecord(CameraRecord* record);
 
 // Where a writer puts a trailer in a file of `fileSize` bytes: over the old

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/picture/packed_dib.h"
@@ -94,8 +95,9 @@ TEST(SettingsTrailer, RecordsFromFilesAreMadeSafe) {
     SanitizeTrailerRecord(&safe);
     // Every text ends inside its field.
     EXPECT_EQ(strnlen(safe.host, sizeof(safe.host)), sizeof(safe.host) - 1);
-    EXPECT_EQ(strnlen(safe.user, sizeof(safe.user)), sizeof(safe.user) - 1);
-    EXPECT_EQ(strnlen(safe.password, sizeof(safe.password)), sizeof(safe.password) - 1);
+    // No camera account read from a picture: both fields all zeros.
+    EXPECT_EQ(std::string(safe.user, sizeof(safe.user)), std::string(sizeof(safe.user), '\0'));
+    EXPECT_EQ(std::string(safe.password, sizeof(safe.password)), std::string(sizeof(safe.password), '\0'));
     EXPECT_EQ(strnlen(safe.alias, sizeof(safe.alias)), sizeof(safe.alias) - 1);
     EXPECT_EQ(strnlen(safe.macText, sizeof(safe.macText)), sizeof(safe.macText) - 1);
     EXPECT_EQ(strnlen(safe.recordTag, sizeof(safe.recordTag)), sizeof(safe.recordTag) - 1);

@@ -65,7 +65,7 @@ int FindCameraSlotIn(const char* storePath, int cameraId) {
     return -1;
 }
 
-bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out) {
+bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int* slotRead) {
     if (index < 0) return false;
     File f = Open(storePath, "rb");
     if (!f) return false;
@@ -75,6 +75,7 @@ bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out) {
     CameraRecord r;
     if (!SeekSlot(f.get(), index) || std::fread(&r, 1, sizeof r, f.get()) != sizeof r) return false;
     *out = r;
+    if (slotRead) *slotRead = index;
     return true;
 }
 
@@ -139,7 +140,11 @@ PackResult PackCameraSlots(const char* storePath, const int* indexes, int count,
 int FindCameraSlot(int cameraId) { return FindCameraSlotIn(kCameraStoreFile, cameraId); }
 
 int ReadCameraSlot(ViewContext* view, int index) {
-    return view && ReadCameraSlotFrom(kCameraStoreFile, index, &view->record) ? 1 : 0;
+    int slot = -1;
+    if (!view || !ReadCameraSlotFrom(kCameraStoreFile, index, &view->record, &slot)) return 0;
+    view->storeSlot = slot;
+    view->storeSlotKnown = 1;
+    return 1;
 }
 
 int WriteCameraSlot(ViewContext* view, int index) {
@@ -168,14 +173,27 @@ void SaveViewSettings() {
         if (!window || !IsWindow(window)) continue;
         auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
         if (!view || !view->captureStarted) continue;
-        const int slot = FindCameraSlot(view->record.cameraId);
+        const int slot = ViewStoreSlot(view);
         if (slot >= 0) WriteCameraSlot(view, slot);
     }
+}
+
+int ViewStoreSlot(const ViewContext* view) {
+    if (!view) return -1;
+    if (view->storeSlotKnown && view->storeSlot >= 0) {
+        // The configuration library may have rewritten the store since.
+        CameraRecord stored;
+        int slot = -1;
+        if (ReadCameraSlotFrom(kCameraStoreFile, view->storeSlot, &stored, &slot) && slot == view->storeSlot &&
+            stored.cameraId == view->record.cameraId)
+            return slot;
+    }
+    return FindCameraSlot(view->record.cameraId);
 }
 
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view) {
     EnsureHalvornikStarted();
     if (!view) return 0;
-    const int slot = FindCameraSlot(view->record.cameraId);
+    const int slot = ViewStoreSlot(view);
     return slot >= 0 ? WriteCameraSlot(view, slot) : 0;
 }

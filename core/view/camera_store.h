@@ -38,9 +38,10 @@ CameraRecord StoredForm(const CameraRecord& record);
 // until a whole record cannot be read.
 int FindCameraSlotIn(const char* storePath, int cameraId);
 
-// Reads the record of slot index modulo the slot count. On any failure
-// (no store, negative index, short slot) out is left untouched.
-bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out);
+// Reads the record of slot index modulo the slot count (the slot read goes
+// to *slotRead when given). On any failure (no store, negative index, short
+// slot) out is left untouched.
+bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int* slotRead = nullptr);
 
 // Writes StoredForm(record) over the first 2984 bytes of an existing slot
 // of an existing store (never creating or truncating the file; the 16
@@ -67,10 +68,15 @@ int WriteCameraSlot(ViewContext* view, int index);
 // Makes the module folder current first. 1 when a record was read.
 int LoadViewCamera(ViewContext* view);
 
+// The slot a view's record is saved into: the one it was read from while
+// that slot still holds its camera id (several slots may share an id),
+// else the first slot with its camera id; -1 when there is none.
+int ViewStoreSlot(const ViewContext* view);
+
 // Writes the show settings to the caller's section and the record of every
-// started view of the frame into the slot of its camera id.
+// started view of the frame into its slot (ViewStoreSlot).
 void SaveViewSettings();
 
-// Exported: writes the view's record into the slot of its camera id; 0
-// when no slot has it.
+// Exported: writes the view's record into its slot (ViewStoreSlot); 0 when
+// there is none.
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view);

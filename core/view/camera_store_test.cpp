@@ -232,18 +232,24 @@ protected:
     void SetUp() override {
         std::snprintf(savedFolder_, sizeof savedFolder_, "%s", g_moduleFolder);
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
+        GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
         savedCaller_ = GetCallerId();
         SetCallerIdValue(0);
     }
     void TearDown() override {
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", savedFolder_);
         SetCallerIdValue(savedCaller_);
+        // Loading and saving make the store's folder current; it goes with
+        // the test.
+        SetCurrentDirectoryA(savedDirectory_);
     }
 
     TempFolder folder_;
-    zentri_test::SettingsKeys keys_{{"CCTV", "CCTV3"}, {"CCTV", "CCTV4"}, {"CCTV", "CCTV5"},
+    zentri_test::SettingsKeys keys_{{"CCTV", "CCTV0"}, {"CCTV", "CCTV1"}, {"CCTV", "CCTV2"},
+                                    {"CCTV", "CCTV3"}, {"CCTV", "CCTV4"}, {"CCTV", "CCTV5"},
                                     {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}};
     char savedFolder_[sizeof g_moduleFolder];
+    char savedDirectory_[MAX_PATH] = {};
     int savedCaller_ = 0;
 };
 
@@ -314,6 +320,62 @@ TEST_F(ViewCameraTest, SaveViewSettingsWritesStartedViews) {
     ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 0, &r));
     EXPECT_STREQ(r.location, "Camera 0") << "a view whose capture never started is not saved";
     EXPECT_EQ(ReadWholeFile(path).size(), 9000u);
+}
+
+
+// A grid whose slots share one camera id: every view is saved back into the
+// slot it was read from, so no view's record overwrites another's. A store
+// rewritten since (the slot holds another camera now) gets the record in
+// the first slot of its camera id.
+TEST_F(ViewCameraTest, ViewsAreSavedIntoTheSlotTheyWereReadFrom) {
+    const std::string path = WriteStore(folder_, {40, 40, 40, 40, 12});
+    WNDCLASSEXA wc = {sizeof wc};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.cbWndExtra = 12;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZentriStoreTestView";
+    RegisterClassExA(&wc);
+    std::vector<std::unique_ptr<ViewContext>> views;
+    HWND windows[4];
+    for (int i = 0; i < 4; ++i) {
+        views.push_back(std::make_unique<ViewContext>());
+        ViewContext* v = views.back().get();
+        v->viewId = i;
+        ASSERT_EQ(LoadViewCamera(v), 1);
+        EXPECT_EQ(v->storeSlot, i);
+        std::snprintf(v->record.location, sizeof v->record.location, "Saved %d", i);
+        v->captureStarted = 1;
+        windows[i] = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_TRUE(windows[i]);
+        SetWindowLongPtrA(windows[i], 0, reinterpret_cast<LONG_PTR>(v));
+        g_viewWindows[i] = windows[i];
+    }
+    const int savedLayout = g_layoutCount;
+    g_layoutCount = 4;
+    SaveViewSettings();
+    for (int i = 0; i < 4; ++i) {
+        CameraRecord r{};
+        ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), i, &r));
+        EXPECT_EQ(r.location, "Saved " + std::to_string(i)) << "slot " << i;
+    }
+
+    // The store is rewritten: slot 3 holds another camera now.
+    WriteStore(folder_, {40, 40, 40, 12, 12});
+    std::snprintf(views[3]->record.location, sizeof views[3]->record.location, "Moved");
+    EXPECT_EQ(ViewStoreSlot(views[3].get()), 0);
+    for (int i = 0; i < 3; ++i) views[i]->captureStarted = 0;
+    SaveViewSettings();
+    CameraRecord r{};
+    ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 3, &r));
+    EXPECT_STREQ(r.location, "Camera 3") << "the other camera keeps its slot";
+    ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 0, &r));
+    EXPECT_STREQ(r.location, "Moved");
+
+    g_layoutCount = savedLayout;
+    for (int i = 0; i < 4; ++i) {
+        g_viewWindows[i] = nullptr;
+        DestroyWindow(windows[i]);
+    }
 }
 
 }  // namespace

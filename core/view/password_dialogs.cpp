@@ -25,6 +25,18 @@ void ShowPasswordError(HWND dialog, int textId) {
     MessageBoxW(dialog, LoadResString(textId), L"", MB_OK | MB_ICONERROR);
 }
 
+// "User.dat" cannot be read whole: the password it holds cannot be checked
+// or changed, as with a password no one knows.
+constexpr char kUserDataDamagedText[] =
+    "The root password file \"User.dat\" is damaged.\n"
+    "Protected operations stay locked until the file is restored.";
+
+void ShowUserDataDamaged(HWND owner) { MessageBoxA(owner, kUserDataDamagedText, "", MB_OK | MB_ICONERROR); }
+
+// "User.dat" could not be written: the password was not changed.
+constexpr char kUserDataNotWrittenText[] =
+    "The root password could not be saved in \"User.dat\".\nThe password in force is unchanged.";
+
 }  // namespace
 
 INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,7 +61,10 @@ INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                     ShowPasswordError(dialog, Z360_IDS_CONFIRM_FAILED);
                     return TRUE;
                 }
-                ChangeRootPassword(fresh.text);
+                if (!ChangeRootPassword(fresh.text)) {
+                    MessageBoxA(dialog, kUserDataNotWrittenText, "", MB_OK | MB_ICONERROR);
+                    return TRUE;
+                }
                 g_protected = IsDlgButtonChecked(dialog, Z360_IDC_PROTECTED) == BST_CHECKED ? 1 : 0;
                 WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected);
                 EndDialog(dialog, 0);
@@ -95,12 +110,20 @@ INT_PTR CALLBACK CheckPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 extern "C" INT_PTR __stdcall SetRootPassword(HWND owner) {
     EnsureHalvornikStarted();
     if (!g_languageLibrary) return -1;
+    if (UserDataDamaged()) {
+        ShowUserDataDamaged(owner);
+        return 0;
+    }
     return DialogBoxParamA(g_languageLibrary, Z360_DLG_ROOT, owner, RootPasswordDlgProc, 0);
 }
 
 extern "C" INT_PTR __stdcall CheckPassword(HWND owner) {
     EnsureHalvornikStarted();
     if (!RootPasswordSet()) return 1;
+    if (UserDataDamaged()) {
+        ShowUserDataDamaged(owner);
+        return 0;
+    }
     // A dialog that cannot be shown must not read as a correct password.
     if (!g_languageLibrary) return 0;
     const INT_PTR result = DialogBoxParamA(g_languageLibrary, Z360_DLG_CHECK, owner, CheckPasswordDlgProc, 0);

@@ -168,6 +168,10 @@ protected:
     void SetUp() override {
         std::snprintf(saved_, sizeof saved_, "%s", g_moduleFolder);
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
+        // Every test starts from a whole file without a password.
+        const UserDataFile none = {};
+        ASSERT_TRUE(WriteWholeFile(Path(), &none, sizeof none));
+        ASSERT_EQ(ReadUserData(), 1);
     }
     void TearDown() override { std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", saved_); }
 
@@ -206,24 +210,78 @@ TEST_F(UserDataFileTest, LegacyFileIsAcceptedAndUpgradedOnChange) {
     EXPECT_FALSE(RootPasswordSet());
 }
 
-TEST_F(UserDataFileTest, MissingOrShortFileKeepsTheBuffer) {
+TEST_F(UserDataFileTest, MissingOrShortFileKeepsThePassword) {
     ASSERT_EQ(ChangeRootPassword("Keep"), 1);
     DeleteFileA(Path().c_str());
     EXPECT_EQ(ReadUserData(), 0);
     EXPECT_TRUE(RootPasswordEquals("Keep", PasswordCase::Exact));
 
     const UserDataFile damaged = PatternedFile();
-    ASSERT_TRUE(WriteWholeFile(Path(), &damaged, 70));  // ends inside the password field
-    EXPECT_EQ(ReadUserData(), 0);
-    EXPECT_TRUE(RootPasswordEquals("Keep", PasswordCase::Exact));
+    for (DWORD size : {0u, 70u, 80u, 179u}) {
+        ASSERT_TRUE(WriteWholeFile(Path(), &damaged, size));
+        EXPECT_EQ(ReadUserData(), 0) << size;
+        EXPECT_TRUE(RootPasswordEquals("Keep", PasswordCase::Exact)) << "the password read before stays, " << size;
+        EXPECT_FALSE(UserDataDamaged());
+    }
+}
 
-    // A file that holds the whole field is read; the missing rest reads as zeros.
-    UserDataFile partial = PatternedFile();
-    std::strcpy(partial.rootPassword, "Part");
-    ASSERT_TRUE(WriteWholeFile(Path(), &partial, 80));
+// What a write that failed half-way used to leave (a short file) never
+// reads as "no password": without a password read before, the password
+// counts as set and no entry, not even an empty one, passes; it cannot be
+// changed either, until a whole file is there again.
+TEST_F(UserDataFileTest, ShortFileFailsClosed) {
+    const UserDataFile withPassword = PatternedFile();
+    for (DWORD size : {0u, 60u, 80u, 179u}) {
+        SCOPED_TRACE(size);
+        const UserDataFile none = {};
+        ASSERT_TRUE(WriteWholeFile(Path(), &none, sizeof none));
+        ASSERT_EQ(ReadUserData(), 1);
+        ASSERT_FALSE(RootPasswordSet());
+        ASSERT_TRUE(WriteWholeFile(Path(), &withPassword, size));
+        EXPECT_EQ(ReadUserData(), 0);
+        EXPECT_TRUE(UserDataDamaged());
+        EXPECT_TRUE(RootPasswordSet());
+        EXPECT_FALSE(RootPasswordEquals("", PasswordCase::Exact));
+        EXPECT_FALSE(RootPasswordEquals("", PasswordCase::IgnoreCase));
+        EXPECT_EQ(ChangeRootPassword("Mine"), 0) << "no one may set a password over it";
+        EXPECT_EQ(ReadWholeFile(Path()).size(), size) << "the file is left for repair";
+    }
+    const UserDataFile none = {};
+    ASSERT_TRUE(WriteWholeFile(Path(), &none, sizeof none));
     EXPECT_EQ(ReadUserData(), 1);
-    EXPECT_TRUE(RootPasswordEquals("Part", PasswordCase::Exact));
-    EXPECT_EQ(CurrentUserData().unnamed164[0], 0);
+    EXPECT_FALSE(UserDataDamaged());
+    EXPECT_FALSE(RootPasswordSet());
+}
+
+// The file is replaced whole or not at all: a write that fails leaves the
+// old file and the password in force as they were.
+TEST_F(UserDataFileTest, FailedWriteChangesNothing) {
+    ASSERT_EQ(ChangeRootPassword("Old"), 1);
+    const auto before = ReadWholeFile(Path());
+    ASSERT_EQ(before.size(), kUserDataSize);
+    // The new file cannot be made: a folder has its name.
+    ASSERT_TRUE(CreateDirectoryA(folder_.File("User.dat.new").c_str(), nullptr));
+    EXPECT_EQ(ChangeRootPassword("New"), 0);
+    EXPECT_EQ(ReadWholeFile(Path()), before);
+    EXPECT_TRUE(RootPasswordEquals("Old", PasswordCase::Exact));
+    EXPECT_FALSE(RootPasswordEquals("New", PasswordCase::Exact));
+    EXPECT_EQ(ChangeRootPassword(""), 0) << "clearing it is a change too";
+    EXPECT_TRUE(RootPasswordSet());
+    RemoveDirectoryA(folder_.File("User.dat.new").c_str());
+
+    // The old file cannot be replaced (another program holds it open and
+    // lets no one delete it): the new file goes too.
+    HANDLE held = CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ChangeRootPassword("New"), 0);
+    CloseHandle(held);
+    EXPECT_EQ(ReadWholeFile(Path()), before);
+    EXPECT_FALSE(zentri_test::FileExists(folder_.File("User.dat.new")));
+    EXPECT_TRUE(RootPasswordEquals("Old", PasswordCase::Exact));
+
+    ASSERT_EQ(ChangeRootPassword("New"), 1);
+    ASSERT_EQ(ReadUserData(), 1);
+    EXPECT_TRUE(RootPasswordEquals("New", PasswordCase::Exact));
 }
 
 }  // namespace

@@ -26,10 +26,16 @@ protected:
         // The language library from the program's folder; the store from a
         // folder of the test's own.
         GetModuleFolder();
+        GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_);
         ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
     }
-    void TearDown() override { FreeLanguageLibrary(); }
+    void TearDown() override {
+        FreeLanguageLibrary();
+        // The lists make the store's folder current; it goes with the test.
+        SetCurrentDirectoryA(savedDirectory_);
+    }
+    char savedDirectory_[MAX_PATH] = {};
 
     void WriteStore(const std::vector<const char*>& names, size_t cutLastBy = 0) {
         std::vector<unsigned char> bytes;

@@ -10,13 +10,16 @@
 namespace {
 
 UserDataFile g_userData = {};
+// A "User.dat" that is there but cannot be read whole: whatever password it
+// held cannot be checked, so protected operations stay locked.
+bool g_userDataDamaged = false;
 // The entry re-reads the file on every thread start while the host's
 // thread may be changing the password.
 SRWLOCK g_userDataLock = SRWLOCK_INIT;
 
 constexpr char kUserDataFile[] = "User.dat";
-// A file that ends before the password field carries no usable password.
-constexpr DWORD kMinimumUserDataSize = offsetof(UserDataFile, rootPassword) + sizeof(UserDataFile::rootPassword);
+// The new contents are written here first and then put in place whole.
+constexpr char kUserDataNewFile[] = "User.dat.new";
 
 struct Exclusive {
     Exclusive() { AcquireSRWLockExclusive(&g_userDataLock); }
@@ -27,15 +30,25 @@ bool RandomSalt(uint8_t (&salt)[16]) {
     return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, salt, sizeof salt, BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
+// Writes the buffer to a file of its own and moves it over "User.dat": a
+// write that fails (a full disk, a crash) leaves the old file as it was,
+// never a short one.
 int WriteLocked() {
-    char path[MAX_PATH];
-    if (!ModuleFilePath(kUserDataFile, path, sizeof path)) return 0;
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char path[MAX_PATH], fresh[MAX_PATH];
+    if (!ModuleFilePath(kUserDataFile, path, sizeof path) || !ModuleFilePath(kUserDataNewFile, fresh, sizeof fresh))
+        return 0;
+    HANDLE file = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, &g_userData, sizeof g_userData, &written, nullptr);
+    const bool ok = WriteFile(file, &g_userData, sizeof g_userData, &written, nullptr) &&
+                    written == sizeof g_userData && FlushFileBuffers(file);
     CloseHandle(file);
-    return ok && written == sizeof g_userData ? 1 : 0;
+    if (!ok || !MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(fresh);
+        return 0;
+    }
+    g_userDataDamaged = false;
+    return 1;
 }
 
 }  // namespace
@@ -43,17 +56,35 @@ int WriteLocked() {
 int ReadUserData() {
     char path[MAX_PATH];
     if (!ModuleFilePath(kUserDataFile, path, sizeof path)) return 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     UserDataFile read = {};
     DWORD got = 0;
-    const BOOL ok = ReadFile(file, &read, sizeof read, &got, nullptr);
-    CloseHandle(file);
-    if (!ok || got < kMinimumUserDataSize) return 0;
+    bool whole = false;
+    if (file == INVALID_HANDLE_VALUE) {
+        // No file: no password until one is set (the buffer stays).
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+    } else {
+        whole = ReadFile(file, &read, sizeof read, &got, nullptr) && got == sizeof read;
+        CloseHandle(file);
+    }
     Exclusive hold;
+    if (!whole) {
+        // A file that is there but short or unreadable never turns a
+        // password off: a password read before stays in force; without one
+        // the password counts as set and unknown.
+        if (!HasRootPassword(g_userData)) g_userDataDamaged = true;
+        return 0;
+    }
     g_userData = read;
+    g_userDataDamaged = false;
     return 1;
+}
+
+bool UserDataDamaged() {
+    Exclusive hold;
+    return g_userDataDamaged;
 }
 
 int WriteUserData() {
@@ -63,11 +94,16 @@ int WriteUserData() {
 
 bool RootPasswordSet() {
     Exclusive hold;
-    return HasRootPassword(g_userData);
+    return g_userDataDamaged || HasRootPassword(g_userData);
 }
 
 bool RootPasswordEquals(const char* entry, PasswordCase mode) {
-    UserDataFile copy = CurrentUserData();
+    UserDataFile copy;
+    {
+        Exclusive hold;
+        if (g_userDataDamaged) return false;
+        copy = g_userData;
+    }
     return RootPasswordMatches(copy, entry, mode);
 }
 
@@ -75,8 +111,14 @@ int ChangeRootPassword(const char* password) {
     uint8_t salt[16] = {};
     if (password && password[0] && !RandomSalt(salt)) return 0;
     Exclusive hold;
+    if (g_userDataDamaged) return 0;
+    // What is in force is what the file holds: a change that cannot be
+    // written is not made.
+    const UserDataFile before = g_userData;
     StoreRootPassword(g_userData, password, salt);
-    return WriteLocked();
+    if (WriteLocked()) return 1;
+    g_userData = before;
+    return 0;
 }
 
 UserDataFile CurrentUserData() {

@@ -4,16 +4,21 @@
 
 #include "core/view/root_password.h"
 
-// 1 when "User.dat" was read (at least up to the end of the password
-// field); else 0 and the copy is left as it was.
+// 1 when "User.dat" was read whole; else 0 and the copy is left as it was.
+// A file that is there but short or unreadable fails closed: unless a
+// password read before is in force, the password counts as set and no
+// entry matches it (UserDataDamaged) until a whole file is read again.
 int ReadUserData();
-// 1 when "User.dat" was created or truncated and all 180 bytes written.
+// 1 when all 180 bytes were written to "User.dat" (through a new file put in
+// place whole, so a failed write leaves the old file).
 int WriteUserData();
+bool UserDataDamaged();
 
+// Also true while the file is damaged; no entry then matches.
 bool RootPasswordSet();
 bool RootPasswordEquals(const char* entry, PasswordCase mode);
 // Stores the password (empty: none) in the protected form and writes the
-// file. Returns WriteUserData's result.
+// file. 1 when written; else 0 and the password in force is unchanged.
 int ChangeRootPassword(const char* password);
 
 // A copy of the buffer, for tests and diagnostics.

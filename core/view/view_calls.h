@@ -30,12 +30,24 @@ void ValidateLensParams(ViewContext* view);
 void BuildColorTables(uint8_t* work, int brightness, int contrast, int cyanRed, int magentaGreen,
                       int yellowBlue, uint8_t* red, uint8_t* green, uint8_t* blue);
 
-// Widgets (core/widgets): the floating tool bar (1 shows it, 0 parks it),
-// the in-memory camera list and the tray icon.
+// Widgets (core/widgets): the floating tool bar (1 shows it, 0 parks it;
+// views send it WM_TOOLBARHOVER), the in-memory camera list and the tray
+// icon (1 when it was added; 0 leaves the operator no tray to come back
+// through, so the frame must stay in view).
 int CreateToolbar(HWND owner);
 void PlaceToolbar(int show);
 void LoadCameraConfigFile();
+// Nonzero once the tray icon (the way back to a hidden frame) exists.
 int CreateSysTrayIcon();
+void RemoveSysTrayIcon();
+
+// Privacy mask zones: true while the zone editor and its options dialog are
+// open (the tool bar does not park meanwhile).
+bool IsMaskZoneEditorOpen();
+
+// DVR player (core/dvr): opens the DVR frame owned by the window and plays
+// until it closes (a file name or null); the frame, or null.
+extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName);
 
 // Network storage (core/storage): the log-in before a recording frame opens.
 extern "C" int __stdcall LogIntoNAS();
@@ -87,9 +99,6 @@ int OpenMaskZoneEditor(ViewContext* view);
 // - the colour balance dialog (modeless; brought to the top when open).
 void OpenBalanceDialog(ViewContext* view);
 
-// DVR player: plays the file (null: the newest recordings) in the DVR frame
-// and returns when the frame closes; the frame window, or null.
-extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName);
 // Packs (core/storage): a self-extracting pack of the picture shown by a
 // snapshot or picture window (its picturePath); 1 when it was made.
 int PackSnapshots(ViewContext* view, HWND owner);

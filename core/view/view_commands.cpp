@@ -239,13 +239,15 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
             return true;
         case Z360_ID_BACKGROUND:
             if (callerId != 0) return true;
+            // Without a tray icon the hidden frame would have no way back.
+            if (!CreateSysTrayIcon()) return true;
             if (g_frameWindow) ShowWindow(g_frameWindow, SW_HIDE);
-            CreateSysTrayIcon();
             SetBackgroundMode(1);
             return true;
         case Z360_ID_MONITORING:
             if (callerId != 0 || !PasswordGiven(window)) return true;
             if (g_frameWindow) ShowWindow(g_frameWindow, SW_SHOW);
+            RemoveSysTrayIcon();
             SetBackgroundMode(0);
             return true;
         case Z360_ID_FULL_SCREEN_VIEW: ShowViewAlone(window, v); return true;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/calib/mask_zones.h"
 #include "core/view/camera_record.h"
 
 // The image currency of the suite: a movable global memory block holding one
@@ -166,4 +167,15 @@ struct ViewContext {
     uintptr_t hostCallbackArg1;
     CameraWindowEntry* cameraWindowEntry;
     char dvrTimeText[64];
+    // The slot of "Config.ure" the record was read from (while
+    // storeSlotKnown): saving writes the record back there, not into the
+    // first slot that has its camera id.
+    int storeSlotKnown;
+    int storeSlot;
+    // A view of the frame that found no camera store: it shows why and
+    // looks for the store again now and then (the watchdog).
+    int storeMissing;
+    // Privacy mask grid and cells (maskZonesReady: laid out for this
+    // capture thread run); guarded by viewMutex.
+    MaskZoneState maskZones;
 };

@@ -33,10 +33,10 @@
 
 namespace {
 
-// A view of the frame finds its record in the store; a store being written
-// by the configuration library may be short for a moment.
-constexpr int kStoreAttempts = 11;
-constexpr DWORD kStoreRetryMs = 500;
+// A view of the frame that finds no record in the store (none installed
+// yet, or one being written by the configuration library) never waits on
+// the window's thread: it shows why and its watchdog looks again this often.
+constexpr int kStoreRetrySeconds = 2;
 constexpr DWORD kRtspStartWaitMs = 5000;
 
 constexpr COLORREF kStopTextColour = RGB(192, 192, 192);
@@ -85,14 +85,12 @@ LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
     view->selectedSubView = 0;
 
     if (view->viewId != -1 && !record) {
-        bool loaded = false;
-        for (int attempt = 0; attempt < kStoreAttempts && !loaded; ++attempt) {
-            loaded = LoadViewCamera(view) != 0;
-            if (!loaded) Sleep(kStoreRetryMs);
+        if (LoadViewCamera(view)) {
+            // The stored copy names no owner; this one is the view's own.
+            SetRecordOwner(view);
+        } else {
+            view->storeMissing = 1;
         }
-        if (!loaded) return FailCreation(window, view);
-        // The stored copy names no owner; this one is the view's own.
-        SetRecordOwner(view);
     }
 
     ValidateRayCurve(view);
@@ -107,7 +105,7 @@ LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
     DecodeBase64Field(view->record.user, view->userPlain, sizeof view->userPlain);
     DecodeBase64Field(view->record.password, view->passwordPlain, sizeof view->passwordPlain);
 
-    if (view->viewId == -1) return 0;
+    if (view->viewId == -1 || view->storeMissing) return 0;
     RegisterCameraWindow(view);
     if (!creating) RefreshSameCameraFlags(view);
 
@@ -182,6 +180,15 @@ void PaintView(HWND window, ViewContext* view) {
         SetTextColor(dc, kStopTextColour);
         SetBkMode(dc, TRANSPARENT);
         TextOutW(dc, 2 * view->cellWidth / 3, view->cellHeight, text, lstrlenW(text));
+    } else if (view->storeMissing) {
+        // No camera store: the store's own message, in the view.
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        RECT line = client;
+        InflateRect(&line, -8, 0);
+        line.top = client.bottom / 3;
+        SetTextColor(dc, kStopTextColour);
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, LoadResString(Z360_IDS_NO_CONFIG), -1, &line, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else if (view->currentFrame && view->outputImage) {
         SetDIBitsToDevice(dc, 0, 0, view->outputWidth, view->outputHeight, 0, 0, 0, view->outputHeight,
                           view->outputBits, reinterpret_cast<const BITMAPINFO*>(view->outputHeader), DIB_RGB_COLORS);
@@ -209,7 +216,24 @@ void CancelBlockingSocketCall() {
     if (WSAIsBlocking()) WSACancelBlockingCall();
 }
 
+// A view without a camera store: once a record can be read, the view is
+// built anew with it.
+void LookForStore(HWND window, ViewContext* view) {
+    if (++view->idleSeconds < kStoreRetrySeconds) return;
+    view->idleSeconds = 0;
+    ViewContext* probe = NewViewContext();
+    if (!probe) return;
+    probe->viewId = view->viewId;
+    const bool found = LoadViewCamera(probe) != 0;
+    DeleteViewContext(probe);
+    if (found) ReloadViewCamera(window, nullptr);
+}
+
 void OnWatchdog(HWND window, ViewContext* view) {
+    if (view && view->storeMissing && !view->stopRequest && !view->stopped) {
+        LookForStore(window, view);
+        return;
+    }
     if (!view || view->pauseState || view->stopRequest || view->stopped || CaptureThreadHeld(view)) return;
     int idle = view->idleSeconds;
     int counter = view->secondCounter;
@@ -335,12 +359,19 @@ int ReloadViewCamera(HWND window, const CameraRecord* record) {
     std::memcpy(cell, view->cellRect, sizeof cell);
     const int monitor = view->monitorIndex;
     const int inputLock = view->inputLock;
+    const int storeSlotKnown = view->storeSlotKnown, storeSlot = view->storeSlot, cameraId = view->record.cameraId;
     StopCamera(view);
     const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
     if (ViewContext* fresh = ViewOf(window)) {
         std::memcpy(fresh->cellRect, cell, sizeof cell);
         fresh->monitorIndex = monitor;
         fresh->inputLock = inputLock;
+        // The same camera again (the watchdog's reload): it is still the
+        // record of the slot it came from.
+        if (!fresh->storeSlotKnown && storeSlotKnown && fresh->record.cameraId == cameraId) {
+            fresh->storeSlotKnown = 1;
+            fresh->storeSlot = storeSlot;
+        }
     }
     return created == 0 ? 1 : 0;
 }

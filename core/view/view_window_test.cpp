@@ -13,6 +13,7 @@
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
 #include "core/capture/capture_kind.h"
+#include "core/dvr/dvr_file.h"
 #include "core/view/owner_view.h"
 #include "core/view/status_lines.h"
 #include "core/view/view_buffers.h"
@@ -21,6 +22,7 @@
 #include "core/view/watchdog.h"
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
 
 namespace {
@@ -49,6 +51,17 @@ protected:
         for (int i = 0; i < times; ++i) SendMessageA(view, WM_TIMER, kWatchdogTimer, 0);
     }
 
+    // A view's own capture thread tries its camera (none answers here) and
+    // writes the view's fields meanwhile: a test that looks at those fields
+    // ends the thread first. The view stays live, without a thread.
+    static ViewContext* Quiet(HWND window) {
+        ViewContext* view = ViewOf(window);
+        if (!view) return nullptr;
+        EXPECT_EQ(EndCaptureThread(view), 1);
+        InterlockedExchange(&view->stopRequest, 0);
+        return view;
+    }
+
     SettingsKeys keys_{{"SCCTV", "CCTV0"}, {"SCCTV", "CCTV1"}, {"CCTV", "CCTV2"}, {"CCTV", "CCTV3"}};
     HWND parent_ = nullptr;
 };
@@ -60,7 +73,7 @@ TEST_F(ViewWindowTest, CreationFromARecord) {
     record.presets360[4].zoom = 5;
     HWND window = MakeView(&record, 3);
     ASSERT_TRUE(window);
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->viewWindow, window);
     EXPECT_EQ(view->viewId, 3);
@@ -100,13 +113,13 @@ TEST_F(ViewWindowTest, MechanicalPtzCamerasBecomePlainPictures) {
     HWND window = MakeView(&record, 4);
     ASSERT_TRUE(window);
     EXPECT_EQ(CaptureKindOf(198), CaptureKind::MjpegPush);
-    EXPECT_EQ(ViewOf(window)->record.lensType, 10);
+    EXPECT_EQ(Quiet(window)->record.lensType, 10);
 }
 
 TEST_F(ViewWindowTest, ResizingRebuildsOnlyAbove32By32) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 3);
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
     ASSERT_TRUE(view);
     // Its capture thread asks for a rebuild when it starts: ended first.
     ASSERT_EQ(EndCaptureThread(view), 1);
@@ -137,17 +150,53 @@ TEST_F(ViewWindowTest, GridViewsLoadTheirCameraFromTheStore) {
     CallerIdScope caller(4);
     HWND bySlot = MakeView(nullptr, 1);
     ASSERT_TRUE(bySlot);
+    Quiet(bySlot);
     EXPECT_STREQ(ViewOf(bySlot)->record.location, "South") << "the slot of the view id";
     EXPECT_EQ(OwnerViewContext(ViewOf(bySlot)->record.ownerView), ViewOf(bySlot));
 
     zentri_test::SetKey("SCCTV", "CCTV0", "11");
     HWND byKey = MakeView(nullptr, 0);
     ASSERT_TRUE(byKey);
+    Quiet(byKey);
     EXPECT_STREQ(ViewOf(byKey)->record.location, "South") << "the camera id the key names";
 }
 
-TEST_F(ViewWindowTest, WithoutAStoreAGridViewIsNotCreated) {
-    EXPECT_FALSE(MakeView(nullptr, 0)) << "after eleven attempts";
+// No camera store: the view is made at once (nothing waits on the window's
+// thread), without a camera, and shows the store's message; once a store is
+// there its watchdog finds it and the view gets its camera.
+TEST_F(ViewWindowTest, WithoutAStoreAViewSaysSoAndFindsTheStoreLater) {
+    SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND window = MakeView(nullptr, 1, 400, 300);
+    ASSERT_TRUE(window);
+    KillTimer(window, kWatchdogTimer);  // the test is the clock
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->storeMissing, 1);
+    EXPECT_FALSE(view->threadHandle) << "no camera, no capture thread";
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    int black = 0, grey = 0;
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 400; x += 2) {
+            const COLORREF c = GetPixel(dc, x, y);
+            black += c == RGB(0, 0, 0);
+            grey += c == RGB(192, 192, 192);
+        }
+    ReleaseDC(window, dc);
+    EXPECT_GT(black, 20000) << "a black view";
+    EXPECT_GT(grey, 20) << "with the store's message";
+
+    const uint32_t handle = view->record.ownerView;
+    Tick(window, 5);
+    EXPECT_EQ(OwnerViewContext(handle), view) << "still no store";
+    WriteStore({PlainCameraRecord(10, "North"), PlainCameraRecord(11, "South")});
+    Tick(window, 2);
+    EXPECT_EQ(OwnerViewContext(handle), nullptr) << "built anew";
+    ViewContext* fresh = Quiet(window);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->storeMissing, 0);
+    EXPECT_STREQ(fresh->record.location, "South") << "the slot of the view id";
 }
 
 TEST_F(ViewWindowTest, DisabledGridViewsPaintTheStopText) {
@@ -188,7 +237,7 @@ TEST_F(ViewWindowTest, WatchdogCancelsAtFifteenAndReloadsAfterThirty) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
     KillTimer(window, kWatchdogTimer);  // the test is the clock
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
     ASSERT_TRUE(view);
     SetViewCell(window, 1, 16, 24, 320, 240);
     const uint32_t oldHandle = view->record.ownerView;
@@ -201,7 +250,7 @@ TEST_F(ViewWindowTest, WatchdogCancelsAtFifteenAndReloadsAfterThirty) {
     EXPECT_EQ(view->idleSeconds, 30);
 
     Tick(window, 1);
-    ViewContext* fresh = ViewOf(window);
+    ViewContext* fresh = Quiet(window);
     ASSERT_TRUE(fresh);
     EXPECT_NE(fresh->record.ownerView, oldHandle) << "a new context after 31 seconds";
     EXPECT_EQ(OwnerViewContext(oldHandle), nullptr) << "the old one is gone";
@@ -221,7 +270,8 @@ TEST_F(ViewWindowTest, WatchdogReloadsAfter120SecondsWithoutAFrame) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
     KillTimer(window, kWatchdogTimer);
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
+    ASSERT_TRUE(view);
     const uint32_t handle = view->record.ownerView;
     for (int second = 1; second <= 120; ++second) {
         view->idleSeconds = 0;  // data keeps arriving
@@ -232,7 +282,7 @@ TEST_F(ViewWindowTest, WatchdogReloadsAfter120SecondsWithoutAFrame) {
     view->idleSeconds = 0;
     Tick(window, 1);
     EXPECT_EQ(OwnerViewContext(handle), nullptr) << "reloaded at 121";
-    ASSERT_TRUE(ViewOf(window));
+    ASSERT_TRUE(Quiet(window));
     EXPECT_EQ(ViewOf(window)->secondCounter, 0);
 }
 
@@ -240,7 +290,8 @@ TEST_F(ViewWindowTest, WatchdogDoesNotCountWhilePausedHeldOrStopped) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
     KillTimer(window, kWatchdogTimer);
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
+    ASSERT_TRUE(view);
 
     view->pauseState = 1;
     Tick(window, 40);
@@ -359,13 +410,15 @@ TEST_F(ViewWindowTest, ReloadWithoutContextDoesNothing) {
     EXPECT_EQ(RefreshView(parent_), 0);
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
+    Quiet(window);
     EXPECT_EQ(RefreshView(window), 0) << "no frame yet";
 }
 
 TEST_F(ViewWindowTest, FramesHandedToTheViewBecomeCurrent) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);
-    ViewContext* view = ViewOf(window);
+    ViewContext* view = Quiet(window);
+    ASSERT_TRUE(view);
     DibHandle first = NewDib24(321, 240);
     DibHandle second = NewDib24(321, 240);
     DibHandle third = NewDib24(640, 480);
@@ -581,6 +634,57 @@ TEST_F(ViewWindowTest, StatusLinesOnTheWindowAndNowhereElse) {
     for (int line = -2; line <= 3; ++line) notWhite += 60 * 14 - ColoursAt(parent_, line).white;
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(notWhite, 0);
+}
+
+// The recorder's and the player's messages reach the view's own window, on
+// the status lines they name, through the system's real drawing (a file
+// call made to fail stands for a full disk).
+TEST_F(ViewWindowTest, RecorderAndPlayerMessagesShowOnTheViewsStatusLines) {
+    SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    zentri_test::RecordingFolder recordings;
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, -1, 400, 300);
+    ASSERT_TRUE(window);
+    ViewContext* view = ViewOf(window);
+    ASSERT_TRUE(view);
+    dvrtest::FailingFileIO io(DefaultDvrFileIO());
+    view->dvrFile = CreateDVRFileObject(view, &io);
+    ASSERT_TRUE(view->dvrFile);
+    const uint8_t frame[64] = {0xFF, 0xD8, 1, 2, 3};
+    auto cleared = [&] {
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        return ColoursAt(window, 0).yellow + ColoursAt(window, -2).yellow == 0;
+    };
+    auto shown = [&](int line) {
+        const LineColours c = ColoursAt(window, line);
+        return c.red > 50 && c.yellow > 10;
+    };
+
+    // The disk fills while a frame is appended: "cannot write" on line 0.
+    ASSERT_EQ(RecordDVRFrame(view, frame, sizeof frame), 1);
+    ASSERT_TRUE(cleared());
+    io.failAt = io.calls + 1;
+    EXPECT_EQ(RecordDVRFrame(view, frame, sizeof frame), 0);
+    EXPECT_TRUE(shown(0)) << "the write failure is shown";
+
+    // The hour's file cannot be made (its folder is gone): line 0 again.
+    ReleaseDVRFileObject(view->dvrFile);
+    view->dvrFile = CreateDVRFileObject(view, &io);
+    SetDVRNetworkStorage(1, recordings.folder().File("missing\\").c_str());
+    ScanDVRDrives();
+    ASSERT_TRUE(cleared());
+    EXPECT_EQ(RecordDVRFrame(view, frame, sizeof frame), 0);
+    EXPECT_TRUE(shown(0)) << "the creation failure is shown";
+
+    // The player opens a file that is no recording: line -2.
+    const std::string junk = recordings.folder().File("junk.Z360");
+    ASSERT_TRUE(zentri_test::WriteWholeFile(junk, std::string(20000, 'j').data(), 20000));
+    ASSERT_TRUE(cleared());
+    EXPECT_EQ(OpenDVRFileForReading(view->dvrFile, junk.c_str(), view), 0);
+    EXPECT_TRUE(shown(-2)) << "the player's message is shown";
+    ReleaseDVRFileObject(view->dvrFile);
+    view->dvrFile = nullptr;
 }
 
 TEST_F(ViewWindowTest, HostFedViews) {

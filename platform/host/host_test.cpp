@@ -67,7 +67,7 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "ZentriIO64.dll"})
+                                 "Qv_Varo4.dll", "ZentriIO64.dll"})
             ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
         std::vector<CameraRecord> records;
         for (int id : {10, 11}) {

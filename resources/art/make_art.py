@@ -5,7 +5,12 @@ the core's language library, and the image library's two cursors. Line art
 on a 32 x 32 grid, written as plain BMP, ICO and CUR files so the resource
 compiler can take them.
 
-    make_art.py OUTPUT_FOLDER [language | cursors]
+    make_art.py OUTPUT_FOLDER [language | cursors | core]
+
+"core" draws the core library's floating tool bar: five 32 x 32 buttons side
+by side (snapshot, camera menu, view-mode menu, DVR playback, full screen)
+sharing their 1-pixel dividers, 161 pixels wide. White is the bar's
+transparent colour, so the buttons use none.
 """
 import math
 import os
@@ -229,10 +234,100 @@ def cur_bytes(drawn):
     return head + entry + image
 
 
+# The tool bar: 5 cells of 32 pixels plus the closing divider.
+BAR_W = 5 * SIZE + 1
+PANEL = (72, 72, 72)
+EDGE = (24, 24, 24)
+INK = (236, 236, 236)
+AMBER = (255, 196, 0)
+RECORD = (220, 40, 40)
+
+
+class Bar:
+    def __init__(self):
+        self.px = [[WHITE] * BAR_W for _ in range(SIZE)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < BAR_W and 0 <= y < SIZE:
+            self.px[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, colour)
+
+    def frame(self, x0, y0, x1, y1, colour):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, colour); self.set(x, y1, colour)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, colour); self.set(x1, y, colour)
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.set(x, y, colour)
+
+
+def draw_toolbar():
+    b = Bar()
+    for k in range(5):
+        x0 = k * SIZE
+        b.rect(x0, 1, x0 + SIZE, SIZE - 2, PANEL)
+        b.frame(x0, 1, x0 + SIZE, SIZE - 2, EDGE)
+    # 0: snapshot, a camera body with its lens and flash
+    x = 0
+    b.rect(x + 6, 11, x + 26, 24, INK)
+    b.rect(x + 11, 8, x + 17, 10, INK)
+    b.disc(x + 16, 17, 5, EDGE)
+    b.disc(x + 16, 17, 3, PANEL)
+    b.rect(x + 22, 13, x + 24, 14, AMBER)
+    # 1: camera menu, a list with a drop-down arrow
+    x = SIZE
+    for row in (9, 15, 21):
+        b.rect(x + 6, row, x + 8, row + 2, AMBER)
+        b.rect(x + 11, row, x + 20, row + 2, INK)
+    for k in range(4):
+        b.rect(x + 22 + k, 16 + k, x + 28 - k, 16 + k, INK)
+    # 2: view modes, four sub-views
+    x = 2 * SIZE
+    for (ox, oy) in ((7, 7), (17, 7), (7, 17), (17, 17)):
+        b.frame(x + ox, oy, x + ox + 8, oy + 8, INK)
+    b.rect(x + 9, 9, x + 13, 13, AMBER)
+    # 3: DVR playback, a play triangle and the recording dot
+    x = 3 * SIZE
+    for k in range(13):
+        b.rect(x + 9, 9 + k, x + 9 + (6 - abs(6 - k)) * 2, 9 + k, INK)
+    b.disc(x + 24, 24, 3, RECORD)
+    # 4: full screen, four corners pointing out
+    x = 4 * SIZE
+    for (cx, cy, dx, dy) in ((7, 7, 1, 1), (25, 7, -1, 1), (7, 24, 1, -1), (25, 24, -1, -1)):
+        for k in range(6):
+            b.set(x + cx + dx * k, cy, INK); b.set(x + cx + dx * k, cy + dy, INK)
+            b.set(x + cx, cy + dy * k, INK); b.set(x + cx + dx, cy + dy * k, INK)
+    b.frame(x + 12, 12, x + 20, 19, AMBER)
+    return b
+
+
+def bar_bmp_bytes(b):
+    stride = (BAR_W * 3 + 3) & ~3
+    rows = b''
+    for y in range(SIZE - 1, -1, -1):          # bottom-up
+        row = b''.join(bytes((bl, g, r)) for (r, g, bl) in b.px[y])
+        rows += row + b'\0' * (stride - len(row))
+    info = struct.pack('<IiiHHIIiiII', 40, BAR_W, SIZE, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    head = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(rows), 0, 0, 14 + len(info))
+    return head + info + rows
+
+
 def main():
     out = sys.argv[1]
     which = sys.argv[2] if len(sys.argv) > 2 else 'language'
     os.makedirs(out, exist_ok=True)
+    if which == 'core':
+        with open(os.path.join(out, 'toolbar.bmp'), 'wb') as f:
+            f.write(bar_bmp_bytes(draw_toolbar()))
+        return
     if which == 'cursors':
         for name, data in {'hit.cur': cur_bytes(draw_hit()),
                            'pview.cur': cur_bytes(draw_pview())}.items():

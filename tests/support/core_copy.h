@@ -46,6 +46,11 @@ protected:
 
     void TearDown() override {
         if (core_) FreeLibrary(core_);
+        // The core made its folder the current directory; a current
+        // directory cannot be removed with the test's folder.
+        std::string program = BinFile("");
+        program.pop_back();
+        SetCurrentDirectoryA(program.c_str());
     }
 
     template <typename F>

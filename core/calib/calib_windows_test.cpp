@@ -1,0 +1,659 @@
+// The lens correction dialog, the privacy mask editor and the colour
+// balance dialog in real windows on a view that shows a still picture, and
+// privacy zones on the frames of a live loopback camera.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/calib/alignment.h"
+#include "core/calib/balance_dialog.h"
+#include "core/calib/colour_balance.h"
+#include "core/calib/mask_zone_editor.h"
+#include "core/capture/view_capture_test_support.h"
+#include "core/picture/dib_blocks.h"
+#include "core/picture/picture_defaults.h"
+#include "core/picture/settings_trailer.h"
+#include "core/picture/snap_window.h"
+#include "core/view/record_defaults.h"
+#include "core/startup/core_state.h"
+#include "core/view/view_lock.h"
+#include "imagelib/controls.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/loopback_camera/loopback_client.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/caller_id_scope.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/still_view.h"
+#include "tests/support/window_pixels.h"
+
+namespace {
+
+using zentri_test::CallerIdScope;
+using zentri_test::DialogDriver;
+using zentri_test::LensRecord;
+using zentri_test::PumpMessages;
+
+class CalibWindowTest : public zentri_test::StillViewTest {
+protected:
+    void SetUp() override {
+        StillViewTest::SetUp();
+        layout_ = g_layoutCount;
+        std::memcpy(views_, g_viewWindows, sizeof views_);
+    }
+    void TearDown() override {
+        g_advancedCorrection = 0;
+        StillViewTest::TearDown();
+        g_layoutCount = layout_;
+        std::memcpy(g_viewWindows, views_, sizeof views_);
+    }
+
+    // A view of the record showing the gradient, the only view of the grid.
+    HWND ShowLens(const CameraRecord& record) {
+        HWND w = MakeView(record);
+        EXPECT_TRUE(w);
+        if (!w) return nullptr;
+        ShowStill(w);
+        g_layoutCount = 1;
+        std::memset(g_viewWindows, 0, sizeof g_viewWindows);
+        g_viewWindows[0] = w;
+        return w;
+    }
+
+    int layout_ = 1;
+    HWND views_[kMaxViews] = {};
+};
+
+// --- Lens correction -----------------------------------------------------------
+
+// The two dialogs of a running correction: the host (holding the circle
+// editor, control 100) and the parameter dialog.
+struct CorrectionWindows {
+    HWND host = nullptr;
+    HWND parameters = nullptr;
+    HWND editor = nullptr;
+};
+
+bool IsHost(HWND w) {
+    char cls[64] = "";
+    HWND editor = GetDlgItem(w, 100);
+    return editor && GetClassNameA(editor, cls, sizeof cls) && std::string(cls) == "Halvornik New Static";
+}
+
+CorrectionWindows WaitForCorrection(DialogDriver& d) {
+    CorrectionWindows found;
+    for (int i = 0; i < 2; ++i) {
+        HWND w = d.WaitForWindow();
+        if (!w) break;
+        (IsHost(w) ? found.host : found.parameters) = w;
+    }
+    if (found.host) found.editor = GetDlgItem(found.host, 100);
+    return found;
+}
+
+void Mouse(HWND w, UINT message, int x, int y, WPARAM keys = 0) {
+    DialogDriver::Send(w, message, keys, MAKELPARAM(x, y));
+}
+
+// A drag on the circle editor as the operator makes it. The screen's own
+// pointer waits at the drag's end: a move the system reports from it during
+// the drag then lands where the drag ends anyway.
+void EditorDrag(HWND editor, int x0, int y0, int x1, int y1) {
+    POINT end{x1, y1};
+    ClientToScreen(editor, &end);
+    SetCursorPos(end.x, end.y);
+    Mouse(editor, WM_MOUSEMOVE, x0, y0);
+    Mouse(editor, WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
+    Mouse(editor, WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON);
+    Mouse(editor, WM_MOUSEMOVE, x1, y1, MK_LBUTTON);
+    Mouse(editor, WM_LBUTTONUP, x1, y1);
+}
+
+// A spin turned by the operator: its new value, then the release.
+void TurnSpin(HWND dialog, int id, int value) {
+    DialogDriver::Send(GetDlgItem(dialog, id), WM_SPIN_SETVALUE, static_cast<WPARAM>(value & 0xFFFF), 1);
+    DialogDriver::Send(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+// One press of a spin's upper or lower half, as the mouse makes it: a step
+// reported with the new value, then the release.
+void PressSpin(HWND dialog, int id, bool lower) {
+    HWND spin = GetDlgItem(dialog, id);
+    RECT client{};
+    GetClientRect(spin, &client);
+    const int y = lower ? client.bottom - 2 : 1;
+    DialogDriver::Send(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right / 2, y));
+    DialogDriver::Send(spin, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, y));
+}
+
+int SpinOf(HWND dialog, int id) {
+    return static_cast<int>(DialogDriver::Send(GetDlgItem(dialog, id), WM_SPIN_GETVALUE, 0, 0));
+}
+
+std::string TextOf(HWND dialog, int id) {
+    char text[64] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+// The editor opens at 640 x 480 for a record without reference size; the
+// outer circle follows a drag that starts within 8 pixels of it, a press
+// further out drags nothing, a press inside moves the centre. Cancel puts
+// the whole record back, circle included.
+TEST_F(CalibWindowTest, CircleEditorDragsTheCircleAndCancelPutsTheRecordBack) {
+    CameraRecord record = LensRecord(2, 640, 480, 200);
+    record.referenceWidth = record.referenceHeight = 0;
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    const CameraRecord before = v->record;
+
+    RECT editorSize{};
+    int outerAfterDrag = 0, outerAfterMiss = 0, centreX = 0, centreY = 0;
+    bool bothDialogs = false, visibleDuring = true;
+    int result = -1;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.host || !c.parameters || !c.editor) return;
+            bothDialogs = true;
+            visibleDuring = IsWindowVisible(w) != 0;
+            GetClientRect(c.editor, &editorSize);
+            EditorDrag(c.editor, 515, 240, 530, 240);  // 5 inside the circle, out to 210
+            outerAfterDrag = v->record.outerRadius;
+            EditorDrag(c.editor, 540, 240, 600, 240);  // 10 outside: no drag
+            outerAfterMiss = v->record.outerRadius;
+            EditorDrag(c.editor, 320, 240, 335, 250);  // the centre
+            centreX = v->record.centerX;
+            centreY = v->record.centerY;
+            DialogDriver::Press(c.parameters, IDCANCEL);
+            DialogDriver::WaitClosed(c.host);
+        });
+        result = DoAlignment(v);
+    }
+    ASSERT_TRUE(bothDialogs);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(visibleDuring) << "the grid's views are hidden while the dialog runs";
+    EXPECT_TRUE(IsWindowVisible(w)) << "and shown again afterwards";
+    EXPECT_EQ(editorSize.right, 640);
+    EXPECT_EQ(editorSize.bottom, 480);
+    EXPECT_EQ(outerAfterDrag, 210);
+    EXPECT_EQ(outerAfterMiss, 210);
+    EXPECT_EQ(centreX, 335);
+    EXPECT_EQ(centreY, 250);
+    EXPECT_EQ(std::memcmp(&before, &v->record, sizeof before), 0);
+    EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+    EXPECT_EQ(GetAlignmentWindows().host, nullptr);
+    EXPECT_EQ(v->pauseState, 0) << "the paused views run again";
+}
+
+// A ring lens: a press within 8 pixels of the inner circle drags the inner
+// radius.
+TEST_F(CalibWindowTest, RingLensDragsItsInnerCircle) {
+    CameraRecord record = LensRecord(5, 640, 480, 200);  // inner radius 50
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    int inner = 0, outer = 0;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.editor || !c.parameters) return;
+            EditorDrag(c.editor, 320 + 55, 240, 320 + 80, 240);
+            inner = v->record.innerRadius;
+            outer = v->record.outerRadius;
+            DialogDriver::Press(c.parameters, IDCANCEL);
+            DialogDriver::WaitClosed(c.host);
+        });
+        DoAlignment(v);
+    }
+    EXPECT_EQ(inner, 80);
+    EXPECT_EQ(outer, 200);
+}
+
+// OK takes the parameter dialog's values into the view's record, keeps the
+// view's own view modes and writes the started view into "Config.ure".
+TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
+    CameraRecord record = LensRecord(2, 640, 480, 200);
+    WriteStore({record});
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    v->captureStarted = 1;
+    v->record.viewMode360 = 4;
+
+    std::string shown;
+    int result = -1, draggedTo = 0;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters || !c.editor) return;
+            TurnSpin(c.parameters, Z360_IDC_SPIN_A, 70);
+            shown = TextOf(c.parameters, Z360_IDC_SPIN_A_TEXT);
+            DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_FLIP_H), BM_CLICK, 0, 0);
+            EditorDrag(c.editor, 320, 240, 330, 240);
+            draggedTo = v->record.centerX;
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        result = DoAlignment(v);
+    }
+    v->captureStarted = 0;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown, "140") << "the text shows the whole field of view";
+    EXPECT_EQ(draggedTo, 330);
+    EXPECT_EQ(v->record.fovHalf, 70);
+    EXPECT_EQ(v->record.flipH, 1);
+    EXPECT_EQ(v->record.centerX, 330);
+    EXPECT_EQ(v->record.viewMode360, 4) << "the preview's view mode stays in the preview";
+    const CameraRecord stored = StoredRecord(0);
+    EXPECT_EQ(stored.fovHalf, 70);
+    EXPECT_EQ(stored.flipH, 1);
+    EXPECT_EQ(stored.centerX, 330);
+}
+
+// The advanced fisheye dialog: a stored polynomial that does not sum to 1
+// is reset; the spins set k1..k3 in hundredths with k0 following, the ray
+// curve window plots them.
+TEST_F(CalibWindowTest, AdvancedFisheyeSetsTheRadiusPolynomial) {
+    CameraRecord record = LensRecord(2, 640, 480, 200);
+    record.rayCurve[0] = 0.51f;
+    record.rayCurve[1] = 0.5f;  // sums to 1.01
+    record.rayCurveOn = 0;
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    g_advancedCorrection = 1;
+
+    int resetSpin = -99;
+    bool curveShown = false, spinsOffFirst = false, spinsOnAfter = false;
+    std::string texts[3];
+    std::vector<uint32_t> before, after;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            HWND curve = FindWindowA("Brenvik Ray Curve", nullptr);
+            curveShown = curve && IsWindowVisible(curve);
+            resetSpin = SpinOf(c.parameters, Z360_IDC_SPIN_COEF_B);
+            spinsOffFirst = !IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B));
+            DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_RAY_CURVE_ON), BM_CLICK, 0, 0);
+            spinsOnAfter = IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B)) != 0;
+            if (curve) {
+                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                before = zentri_test::ReadWindowPixels(curve, 320, 320);
+            }
+            TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_B, 50);
+            TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_C, -20);
+            TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_D, 10);
+            for (int i = 0; i < 3; ++i) texts[i] = TextOf(c.parameters, Z360_IDC_COEF_B_TEXT + i);
+            if (curve) {
+                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                after = zentri_test::ReadWindowPixels(curve, 320, 320);
+            }
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        EXPECT_EQ(DoAlignment(v), 1);
+    }
+    EXPECT_TRUE(curveShown);
+    EXPECT_EQ(resetSpin, 0);
+    EXPECT_TRUE(spinsOffFirst) << "the polynomial's spins wait for the check box";
+    EXPECT_TRUE(spinsOnAfter);
+    EXPECT_EQ(texts[0], "0.50");
+    EXPECT_EQ(texts[1], "-0.20");
+    EXPECT_EQ(texts[2], "0.10");
+    EXPECT_EQ(v->record.rayCurveOn, 1);
+    EXPECT_NEAR(v->record.rayCurve[0], 0.60f, 1e-5);
+    EXPECT_NEAR(v->record.rayCurve[1], 0.50f, 1e-5);
+    EXPECT_NEAR(v->record.rayCurve[2], -0.20f, 1e-5);
+    EXPECT_NEAR(v->record.rayCurve[3], 0.10f, 1e-5);
+    // Row a (from the bottom) of the plot: column trunc(320 * p(a / 320)).
+    ASSERT_EQ(before.size(), 320u * 320u);
+    ASSERT_EQ(after.size(), before.size());
+    const auto blueAt = [](const std::vector<uint32_t>& px, int x, int a) { return px[(319 - a) * 320 + x] & 0xFF; };
+    EXPECT_EQ(blueAt(before, 100, 100), 255u) << "the straight diagonal first";
+    const double c = 100 * 0.003125;
+    const int x = static_cast<int>(320 * (0.6 * c + 0.5 * c * c - 0.2 * c * c * c + 0.1 * c * c * c * c));
+    EXPECT_EQ(blueAt(after, x, 100), 255u);
+    EXPECT_NE(blueAt(after, 100, 100), 255u);
+}
+
+// A 180-degree lens in the advanced dialog: pressing the field of view
+// (half) down to 60 limits both angle spins to 40..120 and sets the
+// horizontal one to 120; Default sets model 3 with Miller's projection.
+TEST_F(CalibWindowTest, WideLensFieldOfViewLimitsTheAngles) {
+    CameraRecord record = LensRecord(8, 640, 480, 200);
+    record.verticalAngle180 = 100;
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    g_advancedCorrection = 1;
+    int fov = 0, vertical = 0, horizontal = 0, verticalAfterPress = 0;
+    bool defaultsChecked = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_SPIN_WIDE_FOV), WM_SPIN_SETVALUE, 61, 1);
+            PressSpin(c.parameters, Z360_IDC_SPIN_WIDE_FOV, true);
+            // A busy machine may let the spin's timer step once more.
+            fov = SpinOf(c.parameters, Z360_IDC_SPIN_WIDE_FOV);
+            vertical = SpinOf(c.parameters, Z360_IDC_SPIN_VERT_ANGLE);
+            horizontal = SpinOf(c.parameters, Z360_IDC_SPIN_HORZ_ANGLE);
+            DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_SPIN_VERT_ANGLE), WM_SPIN_SETVALUE,
+                               static_cast<WPARAM>(horizontal), 1);
+            PressSpin(c.parameters, Z360_IDC_SPIN_VERT_ANGLE, false);
+            verticalAfterPress = SpinOf(c.parameters, Z360_IDC_SPIN_VERT_ANGLE);
+            DialogDriver::Send(c.parameters, WM_COMMAND, Z360_IDC_DEFAULT, 0);
+            defaultsChecked = IsDlgButtonChecked(c.parameters, Z360_IDC_MODEL_STEREOGRAPHIC) == BST_CHECKED &&
+                              IsDlgButtonChecked(c.parameters, Z360_IDC_PROJ_MILLER) == BST_CHECKED;
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        EXPECT_EQ(DoAlignment(v), 1);
+    }
+    EXPECT_GE(fov, 58);
+    EXPECT_LE(fov, 60);
+    EXPECT_EQ(vertical, 100) << "within the new limit: unchanged";
+    EXPECT_EQ(horizontal, 2 * fov);
+    EXPECT_EQ(verticalAfterPress, 2 * fov) << "the vertical angle stops at twice the half field of view";
+    EXPECT_TRUE(defaultsChecked);
+    EXPECT_EQ(v->record.lensModel, 3);
+    EXPECT_EQ(v->record.outputProjection, 4);
+    EXPECT_EQ(v->record.fovHalf, 90);
+}
+
+// A view without a picture: no dialog, 0.
+TEST_F(CalibWindowTest, NoPictureNoCorrection) {
+    HWND w = MakeView(LensRecord(2, 640, 480, 200));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(DoAlignment(ViewOf(w)), 0);
+    EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+}
+
+// The correction of a snapshot window: OK writes the corrected record into
+// the picture file's trailer.
+class SnapshotCorrectionTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", snapshots_.path().c_str());
+    }
+    void TearDown() override {
+        CoreInProcessTest::TearDown();
+        g_snapshotFolder[0] = '\0';
+    }
+    zentri_test::SettingsKeys keys_{{"Panorama", "SnapPos"}, {"Halvornik", "MouseInvert"}};
+    zentri_test::TempFolder snapshots_;
+};
+
+TEST_F(SnapshotCorrectionTest, OkWritesTheCorrectionIntoThePicturesTrailer) {
+    CameraRecord record{};
+    DefaultPTZPresentation1(&record);
+    SetPictureLensDefaults(&record, 640, 480, 4);
+    record.lensType = 2;
+    record.fovHalf = 100;
+    record.viewMode360 = 4;
+    std::snprintf(record.location, sizeof record.location, "Roof");
+    Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(record, trailer);
+    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const std::string path = snapshots_.File("201102231405093Roof.360");
+    ASSERT_TRUE(::WriteWholeFile(path, bytes));
+
+    HWND frame = Keep(OpenSnapshot(nullptr, path.c_str()));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ViewOf(frame) && ViewOf(frame)->currentFrame; }));
+    bool ran = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            ran = true;
+            TurnSpin(c.parameters, Z360_IDC_SPIN_A, 75);
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ViewOf(frame)->record.fovHalf, 75);
+    const Bytes written = ::ReadWholeFile(path);
+    CameraRecord stored{};
+    ASSERT_TRUE(ParseSnapshotTrailer(written.data(), written.size(), &stored));
+    EXPECT_EQ(stored.fovHalf, 75);
+    EXPECT_EQ(stored.viewMode360, 4) << "the file keeps the view mode it was shown in";
+    EXPECT_EQ(written.size(), bytes.size()) << "the trailer is written over, not added";
+}
+
+// --- Privacy mask editor ---------------------------------------------------------
+
+bool CellOf(const CameraRecord& r, int n) { return (r.maskCells[n / 8] >> (n % 8)) & 1; }
+
+void EditorMouse(HWND editor, UINT down, UINT up, int x0, int y0, int x1, int y1) {
+    const WPARAM keys = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+    SendMessageA(editor, down, keys, MAKELPARAM(x0, y0));
+    SendMessageA(editor, WM_MOUSEMOVE, keys, MAKELPARAM(x1, y1));
+    SendMessageA(editor, up, 0, MAKELPARAM(x1, y1));
+}
+
+// Left drags mask cells, right drags clear them, the radios choose the
+// type; Cancel keeps what was drawn, in the view's state and its record.
+TEST_F(CalibWindowTest, MaskEditorDrawsCellsAndEitherButtonKeepsThem) {
+    HWND w = ShowLens(zentri_test::PlainCameraRecord(3, "Gate", 640, 480));
+    ViewContext* v = ViewOf(w);
+    ASSERT_EQ(OpenMaskZoneEditor(v), 1);
+    HWND editor = MaskZoneEditorWindow();
+    HWND options = MaskZoneOptionsDialog();
+    ASSERT_TRUE(editor && options);
+    EXPECT_EQ(OpenMaskZoneEditor(v), 1) << "the open editor is brought to the top";
+    EXPECT_EQ(MaskZoneEditorWindow(), editor);
+
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const auto at = [&](int column, int row) { return POINT{column * sw / 32 + sw / 64, row * sh / 32 + sh / 64}; };
+    const POINT a = at(0, 0), b = at(3, 2), c = at(1, 1);
+    EditorMouse(editor, WM_LBUTTONDOWN, WM_LBUTTONUP, a.x, a.y, b.x, b.y);
+    EditorMouse(editor, WM_RBUTTONDOWN, WM_RBUTTONUP, c.x, c.y, c.x, c.y);
+    for (int id : {Z360_IDC_ZONE_HIDDEN, Z360_IDC_ZONE_BLACK, Z360_IDC_ZONE_ON})
+        SendMessageA(GetDlgItem(options, id), BM_CLICK, 0, 0);
+    // The editor shows the masked cell black.
+    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::vector<uint32_t> shown = zentri_test::ReadWindowPixels(editor, sw, sh);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(sw) * sh);
+    EXPECT_EQ(shown[static_cast<size_t>(a.y) * sw + a.x], 0u);
+    EXPECT_NE(shown[static_cast<size_t>(c.y) * sw + c.x], 0u) << "the cleared cell shows the picture";
+
+    SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(MaskZoneEditorWindow(), nullptr);
+    EXPECT_EQ(v->record.maskZoneFlags, 1);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const int n = row * 32 + column;
+            const bool expected = row <= 2 && column <= 3 && n != 33;
+            EXPECT_EQ(CellOf(v->record, n), expected) << "cell " << n;
+            EXPECT_EQ(v->maskZones.cells[n], expected ? 1 : 0) << "cell " << n;
+        }
+}
+
+// The view the editor was opened on is reloaded with another camera while
+// the editor is open: closing it stores nothing there and frees what it
+// had.
+TEST_F(CalibWindowTest, MaskEditorLeavesAReloadedViewAlone) {
+    HWND w = ShowLens(zentri_test::PlainCameraRecord(3, "Gate", 640, 480));
+    ViewContext* v = ViewOf(w);
+    ASSERT_EQ(OpenMaskZoneEditor(v), 1);
+    HWND editor = MaskZoneEditorWindow();
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    EditorMouse(editor, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, 0, sw - 1, sh - 1);
+    DestroyWindow(w);  // the context goes with its window
+    HWND other = ShowLens(zentri_test::PlainCameraRecord(4, "Yard", 640, 480));
+    SendMessageA(MaskZoneOptionsDialog(), WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(editor));
+    const CameraRecord& r = ViewOf(other)->record;
+    for (uint8_t byte : r.maskCells) ASSERT_EQ(byte, 0);
+    EXPECT_EQ(r.maskZoneFlags, 0);
+}
+
+// The view's mask follows its frame: laid out again when the frame size
+// changes, and only for callers 0 to 2.
+TEST_F(CalibWindowTest, ViewMaskFollowsTheFrameSize) {
+    CallerIdScope caller(0);
+    HWND w = ShowLens(zentri_test::PlainCameraRecord(3, "Gate", 640, 480));
+    ViewContext* v = ViewOf(w);
+    v->record.maskZoneFlags = 1;
+    v->record.maskCells[0] = 1;  // cell 0
+    StartViewMaskZones(v);
+    const auto pixelAt = [](DibHandle frame, int x, int y) {
+        LockedDib d(frame);
+        const DibLayout& l = d.layout();
+        const uint8_t* p = l.bits + static_cast<size_t>(l.height - 1 - y) * l.stride + 3 * x;
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    };
+    ApplyViewMaskZones(v);
+    EXPECT_EQ(pixelAt(v->currentFrame, 19, 14), 0);  // 20 x 15 cells
+    EXPECT_NE(pixelAt(v->currentFrame, 20, 14), 0);
+    EXPECT_NE(pixelAt(v->currentFrame, 19, 15), 0);
+
+    ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(720, 576)), 1);
+    ApplyViewMaskZones(v);
+    EXPECT_EQ(v->maskZones.width, 720);
+    EXPECT_EQ(pixelAt(v->currentFrame, 22, 17), 0);  // 23 x 18 cells
+    EXPECT_NE(pixelAt(v->currentFrame, 23, 17), 0);
+
+    CallerIdScope browser(3);
+    ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(720, 576)), 1);
+    ApplyViewMaskZones(v);
+    EXPECT_NE(pixelAt(v->currentFrame, 0, 0), 0) << "the browser's views are not masked";
+}
+
+// --- Colour balance ----------------------------------------------------------------
+
+// Stored values outside the ranges are shown within them; the switch
+// enables the spins; OK stores the values and the view's tables.
+TEST_F(CalibWindowTest, BalanceDialogStoresValuesAndTables) {
+    CameraRecord record = zentri_test::PlainCameraRecord(3, "Gate", 640, 480);
+    record.colorBalance[0] = 300;
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    OpenBalanceDialog(v);
+    HWND dialog = BalanceDialogWindow();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(SpinOf(dialog, Z360_IDC_BAL_CYAN_RED), 128);
+    EXPECT_EQ(TextOf(dialog, Z360_IDC_BAL_CYAN_RED_TEXT), "128");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_BAL_BRIGHTNESS)));
+
+    HWND preview = GetDlgItem(dialog, Z360_IDC_PREVIEW);
+    RECT client{};
+    GetClientRect(preview, &client);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const auto plain = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    SendMessageA(GetDlgItem(dialog, Z360_IDC_BAL_ON), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_BAL_BRIGHTNESS)));
+    SendDlgItemMessageA(dialog, Z360_IDC_BAL_CYAN_RED, WM_SPIN_SETVALUE, 0, 1);
+    SendMessageA(dialog, WM_COMMAND, Z360_IDC_BAL_CYAN_RED, 0);
+    SendDlgItemMessageA(dialog, Z360_IDC_BAL_BRIGHTNESS, WM_SPIN_SETVALUE, static_cast<WPARAM>(-60 & 0xFFFF), 1);
+    SendMessageA(dialog, WM_COMMAND, Z360_IDC_BAL_BRIGHTNESS, 0);
+    EXPECT_EQ(TextOf(dialog, Z360_IDC_BAL_BRIGHTNESS_TEXT), "-60");
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const auto darker = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    ASSERT_EQ(plain.size(), darker.size());
+    ASSERT_FALSE(plain.empty());
+    const size_t middle = darker.size() / 2 + static_cast<size_t>(client.right) / 2;
+    EXPECT_LT(darker[middle] & 0xFF, plain[middle] & 0xFF) << "the preview shows the balance";
+    EXPECT_EQ(std::memcmp(&v->record.colorBalance, &record.colorBalance, sizeof record.colorBalance), 0)
+        << "nothing reaches the record before OK";
+
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(BalanceDialogWindow(), nullptr);
+    EXPECT_EQ(v->record.colorBalanceOn, 1);
+    const int32_t expected[5] = {0, 0, 0, -60, 0};
+    EXPECT_EQ(std::memcmp(v->record.colorBalance, expected, sizeof expected), 0);
+    uint8_t tables[4][256];
+    BuildColorTables(tables[3], -60, 0, 0, 0, 0, tables[0], tables[1], tables[2]);
+    EXPECT_EQ(std::memcmp(tables, v->colorTables, sizeof tables), 0);
+}
+
+// Cancel leaves the record as it was; a view reloaded with another camera
+// while the dialog is open takes nothing on OK.
+TEST_F(CalibWindowTest, BalanceCancelAndAReloadedViewKeepTheirRecords) {
+    CameraRecord record = zentri_test::PlainCameraRecord(3, "Gate", 640, 480);
+    HWND w = ShowLens(record);
+    OpenBalanceDialog(ViewOf(w));
+    HWND dialog = BalanceDialogWindow();
+    ASSERT_TRUE(dialog);
+    SendMessageA(GetDlgItem(dialog, Z360_IDC_BAL_ON), BM_CLICK, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(ViewOf(w)->record.colorBalanceOn, 0);
+
+    OpenBalanceDialog(ViewOf(w));
+    dialog = BalanceDialogWindow();
+    ASSERT_TRUE(dialog);
+    SendMessageA(GetDlgItem(dialog, Z360_IDC_BAL_ON), BM_CLICK, 0, 0);
+    DestroyWindow(w);
+    HWND other = ShowLens(zentri_test::PlainCameraRecord(4, "Yard", 640, 480));
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(ViewOf(other)->record.colorBalanceOn, 0);
+}
+
+// --- Privacy zones on a live camera ----------------------------------------------
+
+class LiveMaskTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+        parent_ = MakeHost(40, 40, 700, 560);
+    }
+    HWND parent_ = nullptr;
+};
+
+// The masked cells of every frame are black before the view renders it;
+// the rest of the picture is the camera's.
+TEST_F(LiveMaskTest, PrivacyZonesBlackOutTheirCellsOnLiveFrames) {
+    CallerIdScope caller(0);
+    const loopback::Camera camera = loopback::NewCamera("frames=0,1&interval=20");
+    ASSERT_NE(camera.id, 0);
+    CameraRecord record = capture_test::LoopbackRecord(6, "Gate", camera.port);
+    record.maskZoneFlags = 1;
+    // Grid rows 4 and 5, columns 8..15; and cell 1023, the bottom right.
+    for (int row = 4; row <= 5; ++row)
+        for (int column = 8; column <= 15; ++column) {
+            const int n = row * 32 + column;
+            record.maskCells[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+        }
+    record.maskCells[127] |= 0x80;
+    HWND window = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle, &record));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return capture_test::HasFrame(window); }));
+    PumpMessages(300);  // a few more frames
+
+    ViewContext* v = ViewOf(window);
+    ViewLock lock(v);  // the capture thread waits while the frame is read
+    LockedDib frame(v->currentFrame);
+    ASSERT_TRUE(frame.valid());
+    const DibLayout& l = frame.layout();
+    ASSERT_EQ(l.width, 640);
+    ASSERT_EQ(l.height, 480);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = l.bits + static_cast<size_t>(l.height - 1 - y) * l.stride + 3 * x;
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    };
+    int masked = 0, bright = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool inZone = (y >= 60 && y < 90 && x >= 160 && x < 320) || (y >= 465 && x >= 620);
+            if (inZone) masked += pixel(x, y) != 0;
+            else bright += pixel(x, y) > 0x202020;
+        }
+    EXPECT_EQ(masked, 0) << "every pixel of a masked cell is black";
+    EXPECT_GT(bright, 640 * 480 / 4) << "the rest shows the camera's picture";
+}
+
+}  // namespace
