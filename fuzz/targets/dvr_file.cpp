@@ -117,7 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!setAside && openedBefore) {
         FUZZ_CHECK(framesAfter.size() >= framesBefore.size());
         for (size_t n = 0; n < framesBefore.size(); ++n)
-            if (framesBefore[n] != "<unreadable>") FUZZ_CHECK(framesAfter[n] == framesBefore[n]);
+            if (framesBefore[n] != "<unreadable>") {
+                if (std::getenv("FUZZ_VERBOSE") && framesAfter[n] != framesBefore[n])
+                    std::fprintf(stderr, "frame %zu of %zu changed: %zu bytes, now %zu (%s)\n", n, framesBefore.size(),
+                                 framesBefore[n].size(), framesAfter[n].size(), framesAfter[n].substr(0, 12).c_str());
+                FUZZ_CHECK(framesAfter[n] == framesBefore[n]);
+            }
     }
     return 0;
 }

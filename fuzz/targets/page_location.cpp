@@ -53,8 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             FUZZ_CHECK(StartsWithCase(where.dataUrl, "http://") || StartsWithCase(where.dataUrl, "https://"));
             FUZZ_CHECK(where.dataUrl.size() <= kMaxUrlLength && !HasControl(where.dataUrl));
-            // Dot segments count in the path only, not in a query or fragment.
-            FUZZ_CHECK(!ClimbsInPath(where.dataUrl.substr(0, where.dataUrl.find_first_of("?#"))));
+            // Dot segments count in the path only: not in the host, a query
+            // or a fragment.
+            const size_t pathAt = where.dataUrl.find('/', where.dataUrl.find("//") + 2);
+            if (pathAt != std::string::npos) {
+                const std::string path = where.dataUrl.substr(pathAt);
+                FUZZ_CHECK(!ClimbsInPath(path.substr(0, path.find_first_of("?#"))));
+            }
         }
     }
 
