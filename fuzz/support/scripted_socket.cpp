@@ -1,5 +1,7 @@
 #include "fuzz/support/scripted_socket.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/capture/camera_socket.h"
@@ -83,6 +85,8 @@ int ReceiveSome(ViewContext& view, SOCKET, uint8_t* buffer, size_t capacity) {
     if (n == 0 || n > capacity) n = capacity;
     if (n > bytes.size() - g_playing.at) n = bytes.size() - g_playing.at;
     std::memcpy(buffer, bytes.data() + g_playing.at, n);
+    if (std::getenv("FUZZ_VERBOSE"))
+        std::fprintf(stderr, "  receive %zu of %zu at %zu\n", n, capacity, g_playing.at);
     g_playing.at += n;
     return static_cast<int>(n);
 }

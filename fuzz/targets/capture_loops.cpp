@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/camera_requests.h"
 #include "core/capture/capture_kind.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/capture_sink.h"
@@ -113,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::getenv("FUZZ_VERBOSE"))
         std::fprintf(stderr, "type %d kind %d: %zu connections, %zu frames\n", type, static_cast<int>(CaptureKindOf(type)),
                      script.connections.size(), cut.size());
-    if (allHttp) {
+    // The login-block stream's answer to the login is whatever its first
+    // receive holds and is not looked at: its cut is the camera's to make.
+    if (allHttp && !UsesLoginBlock(type)) {
         fuzz::CameraScript whole = script;
         whole.pieces = {0};
         const std::vector<std::string> atOnce = Run(type, frameDelay, whole, chunked);
