@@ -43,8 +43,10 @@ ContentLength ParseValue(ByteSpan head, size_t i, size_t maxValue) {
     size_t value = 0;
     size_t digits = 0;
     while (i < head.size() && IsDigit(head[i])) {
-        value = value * 10 + (head[i] - '0');
-        if (value > maxValue) return invalid;  // also keeps the sum from wrapping
+        const size_t digit = head[i] - '0';
+        // Checked before the sum is formed, so it cannot wrap whatever the bound.
+        if (value > (maxValue - digit) / 10 || digit > maxValue) return invalid;
+        value = value * 10 + digit;
         ++digits;
         ++i;
     }

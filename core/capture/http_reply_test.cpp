@@ -50,6 +50,11 @@ TEST(HttpReply, ContentLengthValues) {
 TEST(HttpReply, LimitIsTheRoomLeftInTheBuffer) {
     EXPECT_EQ(Parse("Content-Length: 600\r\n", 600).field, LengthField::Present);
     EXPECT_EQ(Parse("Content-Length: 601\r\n", 600).field, LengthField::Invalid);
+    // Whatever the bound, a number past it never wraps into one below it.
+    const size_t most = static_cast<size_t>(-1);
+    EXPECT_EQ(Parse("Content-Length: " + std::to_string(most) + "\r\n", most).value, most);
+    EXPECT_EQ(Parse("Content-Length: " + std::to_string(most) + "0\r\n", most).field, LengthField::Invalid);
+    EXPECT_EQ(Parse("Content-Length: 119119091219084732861\r\n", most).field, LengthField::Invalid);
 }
 
 TEST(HttpReply, FirstLengthLineCounts) {

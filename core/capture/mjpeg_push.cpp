@@ -62,6 +62,7 @@ private:
     size_t frameEnd_ = 0;
     bool chunked_ = false;
     ChunkedDecoder chunks_;
+    bool bodyEnded_ = false;  // the chunked body ended or broke: the connection is done
     int badFrames_ = 0;
 };
 
@@ -93,6 +94,7 @@ bool PushCapture::Connect() {
     ZeroCounters();
     filled_ = 0;
     chunked_ = false;
+    bodyEnded_ = false;
     frameReady_ = false;
     const std::string_view host = CameraHostText(view_.record);
     const bool requestReady = IsSafeCameraHost(host) && CompleteRequest();
@@ -158,6 +160,7 @@ bool PushCapture::AccountRefused() {
 bool PushCapture::StartBody(size_t bodyStart, bool chunked) {
     chunked_ = chunked;
     chunks_.Reset();
+    bodyEnded_ = false;
     const size_t bytes = filled_ - bodyStart;
     if (!chunked) {
         std::memmove(Buffer(), Buffer() + bodyStart, bytes);
@@ -167,7 +170,9 @@ bool PushCapture::StartBody(size_t bodyStart, bool chunked) {
     size_t produced = 0, consumed = 0;
     const ChunkedDecoder::Result r = chunks_.Decode(Buffer() + bodyStart, bytes, Buffer(), &produced, &consumed);
     filled_ = produced;
-    return r == ChunkedDecoder::Result::More;
+    // A body that ended in its first piece is searched all the same.
+    bodyEnded_ = r == ChunkedDecoder::Result::End;
+    return r != ChunkedDecoder::Result::Error;
 }
 
 // The camera's first reply. An HTTP reply's head is read whole (it may come
@@ -263,24 +268,30 @@ bool PushCapture::ReceiveFrame() {
 // that breaks the framing and the end of a chunked body all end the
 // connection.
 int PushCapture::ReceiveIntoBuffer(size_t wanted) {
+    if (bodyEnded_) return kReceiveError;
     size_t sum = 0;
     while (filled_ < kMaxFrameBytes) {
         const size_t piece = filled_ < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
         if (!ReserveReceiveBuffer(view_, filled_ + piece)) return kReceiveError;
         const int n = ReceiveSome(view_, Socket(), Buffer() + filled_, piece);
         if (n == kReceiveIdle || n == kReceiveStopped) return n;
-        if (n <= 0) return kReceiveError;
+        // The bytes that came before the connection ended are searched
+        // first: frames they complete are still shown, and the next receive
+        // reports the end.
+        if (n <= 0) return sum > 0 ? static_cast<int>(sum) : kReceiveError;
         sink_.DispatchMessages(view_);
         if (Stopped()) return kReceiveStopped;
         size_t body = static_cast<size_t>(n);
         if (chunked_) {
             size_t consumed = 0;
             uint8_t* at = Buffer() + filled_;
-            if (chunks_.Decode(at, body, at, &body, &consumed) != ChunkedDecoder::Result::More) return kReceiveError;
+            if (chunks_.Decode(at, body, at, &body, &consumed) != ChunkedDecoder::Result::More) bodyEnded_ = true;
         }
         filled_ += body;
         sum += static_cast<size_t>(n);
-        if (sum >= wanted) return static_cast<int>(sum);
+        // The body's bytes before its end (or a broken chunk) are searched
+        // like any others; the next call reports the end.
+        if (sum >= wanted || bodyEnded_) return static_cast<int>(sum);
     }
     return kReceiveError;
 }

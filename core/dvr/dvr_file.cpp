@@ -92,7 +92,8 @@ int64_t FrameEnd(DVRFileObject* o, int64_t at, int64_t size) {
 
 // Whether the index of a file holding `count` frames is one the writer can
 // go on from without touching what is stored: frame 0 at the start of the
-// data; each frame behind the one before; each second-level block exactly
+// data; each frame behind the end of the one before (its header and the
+// bytes it states); each second-level block exactly
 // at the end of the frame that closes the block before it, with the next
 // frame right behind it (so no block lies over frame data and no entry
 // write can change a frame); and the entry of frame `count` exactly at the
@@ -118,7 +119,13 @@ bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next
                 *next = at;
                 return true;
             }
-            if (i == 0 ? at != first : at < lastFrame + int64_t(sizeof(DVRFrameHeader))) return false;
+            if (i == 0 && at != first) return false;
+            if (i > 0) {
+                // Behind the whole frame before: no frame the player reads
+                // runs into the next one, nor into where the writer goes on.
+                const int64_t previousEnd = FrameEnd(o, lastFrame, size);
+                if (previousEnd < 0 || at < previousEnd) return false;
+            }
             if (at > size - int64_t(sizeof(DVRFrameHeader))) return false;
             lastFrame = at;
         }

@@ -762,6 +762,11 @@ TEST_F(DvrFileTest, DamagedIndexOfTheHourIsSetAsideNotWrittenInto) {
         {"next entry 16 bytes inside the last frame", 5,
          [](std::vector<uint8_t>* b) { Put<int64_t>(b, 7124 + 8 * 5, int64_t(b->size()) - 16); }},
         {"count beyond the frames", 5, [](std::vector<uint8_t>* b) { Put<int32_t>(b, 16, 9); }},
+        {"a frame whose size runs over the frames after it", 5,
+         [](std::vector<uint8_t>* b) {
+             const int64_t frame2 = At<int64_t>(*b, 7124 + 8 * 2);
+             Put<int32_t>(b, size_t(frame2), int32_t(int64_t(b->size()) - frame2 - 24));
+         }},
         {"frame entry out of order", 5,
          [](std::vector<uint8_t>* b) { Put<int64_t>(b, 7124 + 8 * 3, At<int64_t>(*b, 7124 + 8 * 1)); }},
         {"block over the frame before it", 1030,

@@ -178,7 +178,7 @@ TEST(JpegBridge, HugeStatedSizesAreRefusedBeforeAnyAllocation) {
     const Bytes jpeg = Fixture420();
     struct Case {
         int width, height;
-    } const cases[] = {{16385, 100}, {100, 16385}, {65000, 65000}};
+    } const cases[] = {{16385, 100}, {100, 16385}, {65000, 65000}, {16384, 16384}, {16000, 9000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         const Bytes huge = WithStatedSize(jpeg, c.width, c.height);

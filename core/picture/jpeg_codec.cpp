@@ -50,6 +50,34 @@ void InitErrors(ErrorManager* err) {
 // libjpeg takes the source length as unsigned long (32 bits on Windows).
 bool SourceSizeFits(size_t size) { return size > 0 && size <= 0x7fffffffu; }
 
+// Every 8 x 8 block of a picture costs its scans at least a bit (one bit per
+// block would give 512 pixels per byte), so data of `size` bytes holds at
+// most this many pixels per byte: a stated size beyond that is damage or a
+// trap, refused before anything is allocated for it.
+constexpr uint64_t kMaxPixelsPerByte = 4096;
+
+bool SizeFitsData(long width, long height, size_t size) {
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) / kMaxPixelsPerByte <= size;
+}
+
+// What the decoder may allocate for itself: a progressive picture keeps
+// every coefficient (two bytes per sample), row buffers and tables come on
+// top. A larger request fails as corrupt data instead of being allocated.
+// A progressive picture is refined by its scans, each costing a pass over
+// the whole picture: a few bytes per scan would otherwise buy unbounded
+// time. Encoders write about ten.
+constexpr int kMaxScans = 500;
+
+void LimitScans(j_common_ptr cinfo) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMaxScans) ErrorExit(cinfo);
+}
+
+long DecoderMemoryCeiling(long width, long height) {
+    const uint64_t ceiling = 9 * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) + (uint64_t{16} << 20);
+    return ceiling < 0x7fffffffu ? static_cast<long>(ceiling) : 0x7fffffffL;
+}
+
 }  // namespace
 
 bool ReadJpegHeader(const uint8_t* data, size_t size, JpegHeaderInfo* info) {
@@ -95,10 +123,15 @@ JpegDecodeResult DecodeJpegToBgr24(const uint8_t* data, size_t size, int minSide
     }
     const long width = static_cast<long>(cinfo.image_width);
     const long height = static_cast<long>(cinfo.image_height);
-    if (width < minSide || width > maxSide || height < minSide || height > maxSide) {
+    if (width < minSide || width > maxSide || height < minSide || height > maxSide ||
+        !SizeFitsData(width, height, size)) {
         jpeg_destroy_decompress(&cinfo);
         return JpegDecodeResult::badSize;
     }
+    cinfo.mem->max_memory_to_use = DecoderMemoryCeiling(width, height);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = LimitScans;
+    cinfo.progress = &progress;
     if (cinfo.num_components != 1 && cinfo.num_components != 3) {
         jpeg_destroy_decompress(&cinfo);
         return JpegDecodeResult::badChannels;

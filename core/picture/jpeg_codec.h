@@ -29,7 +29,8 @@ typedef bool (*JpegTargetFn)(void* context, int width, int height, JpegRowTarget
 enum class JpegDecodeResult {
     ok,
     badHeader,    // not a JPEG, or the markers before the first scan are broken
-    badSize,      // width or height outside [minSide, maxSide]
+    badSize,      // width or height outside [minSide, maxSide], or more pixels
+                  // than the data can hold (over 4096 per byte)
     badChannels,  // neither 1 nor 3 components
     noTarget,     // the target function refused
     corrupt,      // truncated or corrupt scan data; the target holds a partial image

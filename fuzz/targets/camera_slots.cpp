@@ -1,0 +1,90 @@
+// The slots of "Config.ure" as the core reads and writes them, on a store
+// file of any bytes. Properties: a slot found or read lies inside the file;
+// writing a record changes only that slot's record bytes (never the 16
+// bytes behind it, never another slot, never the file's start) and reads
+// back as the stored form of the record.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/view/camera_store.h"
+#include "fuzz/support/fuzz_check.h"
+
+namespace {
+
+std::string StorePath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/zentri-fuzz-store-" + std::to_string(getpid()) + ".ure";
+    }();
+    return path;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    if (!bytes.empty()) FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    std::fclose(f);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const int id = in.ConsumeIntegralInRange<int>(-1, 8);
+    const int index = in.ConsumeIntegralInRange<int>(-1, 6);
+    const int slots = in.ConsumeIntegralInRange<int>(0, 4);
+    const size_t extra = in.ConsumeIntegralInRange<size_t>(0, 3100);
+    // Slots whose ids come from the input, then loose bytes.
+    std::vector<uint8_t> store(static_cast<size_t>(slots) * kStoreSlotSize, 0x20);
+    for (int i = 0; i < slots; ++i) {
+        const int32_t slotId = in.ConsumeIntegralInRange<int32_t>(-1, 8);
+        std::memcpy(store.data() + static_cast<size_t>(i) * kStoreSlotSize + offsetof(CameraRecord, cameraId), &slotId, 4);
+    }
+    std::vector<uint8_t> tail = in.ConsumeBytes<uint8_t>(extra);
+    store.insert(store.end(), tail.begin(), tail.end());
+    const std::string path = StorePath();
+    WriteFile(path, store);
+
+    const int found = FindCameraSlotIn(path.c_str(), id);
+    if (found >= 0) {
+        FUZZ_CHECK(static_cast<size_t>(found) * kStoreSlotSize + sizeof(CameraRecord) <= store.size());
+        int32_t stored;
+        std::memcpy(&stored, store.data() + static_cast<size_t>(found) * kStoreSlotSize + offsetof(CameraRecord, cameraId), 4);
+        FUZZ_CHECK(stored == id);
+    }
+    CameraRecord read;
+    std::memset(&read, 0x77, sizeof read);
+    int slotRead = -1;
+    if (ReadCameraSlotFrom(path.c_str(), index, &read, &slotRead)) {
+        FUZZ_CHECK(slotRead >= 0 && static_cast<size_t>(slotRead) * kStoreSlotSize + sizeof read <= store.size());
+        FUZZ_CHECK(std::memcmp(&read, store.data() + static_cast<size_t>(slotRead) * kStoreSlotSize, sizeof read) == 0);
+    }
+
+    CameraRecord record{};
+    record.cameraId = id;
+    record.ownerView = 1234;
+    std::memcpy(record.location, "Written", 8);
+    if (WriteCameraSlotTo(path.c_str(), index, record)) {
+        const std::vector<uint8_t> after = ReadFile(path);
+        const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
+        FUZZ_CHECK(index >= 0 && at < store.size() && after.size() >= store.size());
+        for (size_t k = 0; k < store.size(); ++k)
+            if (k < at || k >= at + sizeof(CameraRecord)) FUZZ_CHECK(after[k] == store[k]);
+        const CameraRecord expected = StoredForm(record);
+        FUZZ_CHECK(after.size() >= at + sizeof expected && std::memcmp(after.data() + at, &expected, sizeof expected) == 0);
+    }
+    std::remove(path.c_str());
+    return 0;
+}
