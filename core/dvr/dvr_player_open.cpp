@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/dvr/dvr_file.h"
@@ -46,6 +47,8 @@ void PrepareForRecord(ViewContext* view, int slot) {
     view->mapWidth = 0;
     view->sourceSizeChanged = 1;
     view->dvrSlot = slot;
+    // The grid of the record's mask zones is laid out for its first frame.
+    StartViewMaskZones(view);
     view->maskZonesReady = 0;
     BuildViewColorTables(view);
     // The record is outside input: its lens values are clamped for every

@@ -15,12 +15,16 @@
 #include "core/dvr/dvr_drives.h"
 #include "core/dvr/dvr_file.h"
 #include "core/dvr/dvr_list.h"
+#include "core/calib/mask_zones.h"
 #include "core/dvr/dvr_player.h"
+#include "core/picture/dib_blocks.h"
+#include "core/view/view_lock.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_context.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 
@@ -230,6 +234,70 @@ TEST_F(DvrPlayerTest, WithoutRecordingsNoPlayerOpens) {
     });
     EXPECT_EQ(PlayDVR(host, nullptr), nullptr);
     EXPECT_EQ(g_dvrFrameWindow, nullptr);
+}
+
+TEST_F(DvrPlayerTest, ThePrivacyMaskOfTheRecordCoversPlayedFrames) {
+    zentri_test::CallerIdScope caller(0);
+    // A recording whose camera masks the left half of the picture.
+    ASSERT_TRUE(DeleteFileA(path_.c_str()));
+    ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+    std::strcpy(writer->record.location, "Gate");
+    writer->record.lensType = 1;
+    writer->record.sourceWidth = 320;
+    writer->record.sourceHeight = 240;
+    writer->record.maskZoneFlags = kMaskOn;
+    uint8_t cells[kMaskCellCount] = {};
+    for (int row = 0; row < kMaskGridSide; ++row)
+        for (int column = 0; column < kMaskGridSide / 2; ++column) cells[row * kMaskGridSide + column] = 1;
+    PackMaskCells(cells, writer->record.maskCells);
+    writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
+    for (int i = 0; i < 3; ++i) {
+        const Bytes jpeg = MakeJpeg(MakeScene(160, 120), JpegMakeOptions{});
+        ASSERT_EQ(RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())), 1);
+    }
+    ReleaseDVRFileObject(writer->dvrFile);
+    std::free(writer);
+    GetDVRInfo();
+
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    int maskedLit = -1, openLit = -1;
+    g_steps = {
+        [&] { return ShownWidth() == 160; },
+        [&] {
+            Command(Z360_ID_STOP);
+            ViewContext* view = PlayerContext();
+            ViewLock lock(view);
+            LockedDib frame(view->currentFrame);
+            if (!frame.valid() || frame.layout().bitsPerPixel != 24) {
+                g_failure = "no 24-bit frame on show";
+                return true;
+            }
+            // Lit bytes in the left quarter (masked) and the right quarter.
+            const DibLayout& l = frame.layout();
+            maskedLit = openLit = 0;
+            for (int y = 0; y < l.height; ++y) {
+                const uint8_t* row = frame.rows() + static_cast<size_t>(y) * l.stride;
+                for (int x = 0; x < l.width / 4; ++x) maskedLit += row[3 * x] | row[3 * x + 1] | row[3 * x + 2] ? 1 : 0;
+                for (int x = 3 * l.width / 4; x < l.width; ++x)
+                    openLit += row[3 * x] | row[3 * x + 1] | row[3 * x + 2] ? 1 : 0;
+            }
+            return true;
+        },
+        [&] {
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    PlayDVR(host, nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(maskedLit, 0) << "the masked zone is black";
+    EXPECT_GT(openLit, 0) << "the rest of the picture shows";
 }
 
 }  // namespace

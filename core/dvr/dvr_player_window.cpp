@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/dvr/dvr_file.h"
@@ -126,8 +127,9 @@ bool ShowRecordedFrame(ViewContext* view, const uint8_t* jpeg, int32_t size) {
             }
         }
         view->decodeSlot = spare;
-        // Privacy mask zones are applied here once they are built into the
-        // core.
+        // The record's privacy mask zones cover the played frame as they
+        // cover a live one.
+        ApplyViewMaskZones(view);
         UpdatePanorama(view);
     }
     if (view->viewWindow) Repaint(view->viewWindow);

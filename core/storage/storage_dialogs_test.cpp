@@ -1,0 +1,430 @@
+// The backup and network-storage dialogs in real windows: a backup run
+// through the "Backup" dialog into a folder chosen in the shell's folder
+// browser, the "Stop" dialog ending the run after the file being copied,
+// the message without a backup folder, the "Playback" dialog opening a
+// backup copy in the player, and the "Advance" dialog writing its keys.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_file.h"
+#include "core/dvr/dvr_list.h"
+#include "core/dvr/dvr_player.h"
+#include "core/dvr/dvr_player_link.h"
+#include "core/dvr/dvr_settings.h"
+#include "core/startup/core_state.h"
+#include "core/startup/text_loaders.h"
+#include "core/storage/backup_copy.h"
+#include "core/storage/storage.h"
+#include "core/view/view_context.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/picture_test_support.h"
+#include "tests/support/core_in_process.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using dvrtest::FakeDrives;
+using zentri_test::DialogDriver;
+using zentri_test::TempFolder;
+
+const char* const kRecordings[] = {"202403011500Gate.Z360", "202403011600Gate.Z360", "202403011600Yard.Z360"};
+
+std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(((i + seed) * 2654435761u) >> 13);
+    return bytes;
+}
+
+// A file of the given size with a mark at its start and holes after it.
+bool WriteSparse(const std::string& path, int64_t size, const char* mark) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    ::WriteFile(h, mark, static_cast<DWORD>(std::strlen(mark)), &written, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+}
+
+int64_t SizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Waits (bounded) until check holds.
+bool WaitFor(const std::function<bool()>& check, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (check()) return true;
+        Sleep(20);
+    }
+    return check();
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[MAX_PATH] = "";
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        5000, &ignored);
+    return text;
+}
+
+// The text of the tree's selected item in the shell's folder browser.
+std::string SelectedTreeText(HWND browser) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    if (!tree) return "";
+    const LRESULT item = DialogDriver::Send(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (!item) return "";
+    char text[MAX_PATH] = "";
+    TVITEMA tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = reinterpret_cast<HTREEITEM>(item);
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    DialogDriver::Send(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    return text;
+}
+
+// Picks a folder in the shell's folder browser that the press of browseId
+// opens, and confirms it. The selection is set again until the browser,
+// which fills its tree as it starts, shows it.
+bool ChooseInFolderBrowser(DialogDriver& d, HWND dialog, int browseId, const std::string& folder) {
+    DialogDriver::Press(dialog, browseId);
+    HWND browser = d.WaitForWindow();
+    if (!browser) return false;
+    const std::string name = folder.substr(folder.rfind('\\') + 1);
+    bool selected = false;
+    for (int attempt = 0; attempt < 50 && !selected; ++attempt) {
+        DialogDriver::Send(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        Sleep(50);
+        selected = lstrcmpiA(SelectedTreeText(browser).c_str(), name.c_str()) == 0;
+    }
+    DialogDriver::Press(browser, selected ? IDOK : IDCANCEL);
+    return DialogDriver::WaitClosed(browser) && selected;
+}
+
+// True when the dialog's control shows the folder (with a final backslash,
+// in any letter case).
+bool ShowsFolder(HWND dialog, int id, const std::string& folder) {
+    return lstrcmpiA(ItemText(dialog, id).c_str(), (folder + "\\").c_str()) == 0;
+}
+
+class StorageDialogTest : public zentri_test::CoreInProcessTest {
+protected:
+    void SetUp() override {
+        CoreInProcessTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = recordings_.path() + "\\";
+        dvrtest::UseFolderAsOnlySlot(&drives_, dir_);
+        g_deleteConfirmed = 0;
+    }
+    void TearDown() override {
+        if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
+        FreeDVRInfo();
+        SetDVRNetworkStorage(0, "");
+        FakeDrives none;
+        SetDvrDriveSystem(&none);
+        ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
+        g_backupFolder[0] = '\0';
+        CoreInProcessTest::TearDown();
+    }
+
+    std::string Recording(const char* name) const { return dir_ + name; }
+
+    zentri_test::SettingsKeys keys_{{"Backup", "Dir"}, {"DVR", "NAS"}, {"DVR", "NASDir"}, {"DVR", "NASConfig"},
+                                    {"DVR", "NASLaunch"}};
+    TempFolder recordings_;
+    TempFolder backups_;
+    std::string dir_;
+    FakeDrives drives_;
+};
+
+TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
+    // Sizes across the copy's chunk: an empty recording, one byte, several chunks.
+    const std::vector<std::vector<uint8_t>> contents = {
+        {}, Pattern(1, 1), Pattern(2 * static_cast<size_t>(kBackupChunkBytes) + 17, 2)};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(kRecordings[i]), contents[i].data(), contents[i].size()));
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    const std::string chosen = backups_.path();
+    std::string shownFolder, failure;
+    int copiesListed = -1;
+    bool stopShown = false, startEnabled = true;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(failure = "no Backup dialog");
+            startEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+            if (!ChooseInFolderBrowser(d, dialog, Z360_IDC_BACKUP_BROWSE, chosen))
+                return void(failure = "the folder browser did not choose the folder");
+            shownFolder = ItemText(dialog, Z360_IDC_BACKUP_FOLDER);
+            // Never a backup into another folder than the test's own.
+            if (!ShowsFolder(dialog, Z360_IDC_BACKUP_FOLDER, chosen)) return void(failure = "another folder was chosen");
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            if (!WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }))
+                return void(failure = "start stayed disabled after select all");
+            DialogDriver::Press(dialog, IDOK);
+            // The "Stop" dialog lives while the files are copied.
+            if (HWND stop = d.WaitForWindow()) {
+                stopShown = true;
+                DialogDriver::WaitClosed(stop);
+            }
+            WaitFor([&] { return DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0) == 3; });
+            copiesListed = static_cast<int>(DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0));
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Backup(host), 1);
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(startEnabled) << "nothing is selected at first";
+    // The browser may give the path in other letter cases.
+    EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), (chosen + "\\").c_str()), 0) << shownFolder;
+    EXPECT_EQ(lstrcmpiA(zentri_test::GetKey("Backup", "Dir").c_str(), (chosen + "\\").c_str()), 0);
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(copiesListed, 3);
+    for (int i = 0; i < 3; ++i) {
+        const std::string copy = backups_.File(kRecordings[i]);
+        EXPECT_EQ(zentri_test::ReadWholeFile(copy), contents[i]) << kRecordings[i];
+        EXPECT_TRUE(zentri_test::FileExists(Recording(kRecordings[i]))) << "the sources stay";
+    }
+    EXPECT_EQ(backups_.FileCount(), 3) << "no temporary file stays";
+    EXPECT_EQ(g_copyState, kCopyIdle);
+    EXPECT_EQ(g_backupStopDialog, nullptr);
+}
+
+TEST_F(StorageDialogTest, StopEndsTheBackupAfterTheFileBeingCopied) {
+    // Files large enough that the stop arrives while the first is copied.
+    constexpr int64_t kSize = 200 * int64_t(1000000) + 3;
+    for (const char* name : kRecordings) ASSERT_TRUE(WriteSparse(Recording(name), kSize, name));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    std::string failure;
+    std::vector<std::string> order;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(failure = "no Backup dialog");
+            HWND sources = GetDlgItem(dialog, Z360_IDC_BACKUP_SOURCES);
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            if (!WaitFor([&] { return DialogDriver::Send(sources, LB_GETSELCOUNT, 0, 0) == 3; }))
+                return void(failure = "select all did not select");
+            DialogDriver::Press(dialog, IDOK);
+            HWND stop = d.WaitForWindow();
+            if (!stop) return void(failure = "no Stop dialog");
+            DialogDriver::Press(stop, IDCANCEL);
+            if (!DialogDriver::WaitClosed(stop, 60000)) return void(failure = "the Stop dialog stayed");
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        Backup(host);
+    }
+    ASSERT_EQ(failure, "");
+    int copied = 0;
+    for (const char* name : kRecordings) {
+        const std::string copy = backups_.File(name);
+        if (!zentri_test::FileExists(copy)) continue;
+        ++copied;
+        EXPECT_EQ(SizeOf(copy), kSize) << name << " was copied whole";
+    }
+    EXPECT_GE(copied, 1) << "the file being copied is finished";
+    EXPECT_LT(copied, 3) << "the stop ended the run";
+    EXPECT_EQ(backups_.FileCount(), copied) << "no partial file";
+    EXPECT_EQ(g_copyState, kCopyIdle);
+}
+
+TEST_F(StorageDialogTest, WithoutABackupFolderNothingIsCopied) {
+    for (const char* name : kRecordings) ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(name), "x", 1));
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    std::wstring text;
+    bool stopShown = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return;
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            DialogDriver::Press(dialog, IDOK);
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+            DialogDriver::WaitClosed(box);
+            stopShown = !d.NoWindowFor(300);
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        Backup(host);
+    }
+    EXPECT_EQ(text, LoadResString(Z360_IDS_CHOOSE_BACKUP));
+    EXPECT_FALSE(stopShown) << "no copy started";
+    // Nothing landed in the current (module) folder.
+    for (const char* name : kRecordings) EXPECT_FALSE(zentri_test::FileExists(folder_.File(name))) << name;
+    EXPECT_EQ(recordings_.FileCount(), 3);
+}
+
+// The player's loop dispatches a timer that runs the script step by step.
+std::vector<std::function<bool()>> g_steps;
+size_t g_step = 0;
+DWORD g_deadline = 0;
+std::string g_failure;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+    static bool inside = false;
+    if (inside || g_step >= g_steps.size()) return;
+    inside = true;
+    if (GetTickCount() > g_deadline) {
+        g_failure = "step " + std::to_string(g_step) + " did not finish in time";
+        g_step = g_steps.size();
+        if (g_dvrFrameWindow) DestroyWindow(g_dvrFrameWindow);
+    } else if (g_steps[g_step]()) {
+        ++g_step;
+    }
+    inside = false;
+}
+
+TEST_F(StorageDialogTest, ThePlaybackDialogOpensABackupCopyInThePlayer) {
+    // A recording of real frames, frame i 100 + 4 i pixels wide, copied
+    // into the backup folder and removed from the recordings.
+    dvrtest::FakeSystem clock;
+    ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+    std::strcpy(writer->record.location, "Gate");
+    writer->record.lensType = 1;
+    writer->record.sourceWidth = 320;
+    writer->record.sourceHeight = 240;
+    writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock);
+    for (int i = 0; i < 5; ++i) {
+        const Bytes jpeg = MakeJpeg(MakeScene(100 + 4 * i, 100), JpegMakeOptions{});
+        ASSERT_EQ(RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())), 1);
+    }
+    const std::string recorded = writer->dvrFile->path;
+    ReleaseDVRFileObject(writer->dvrFile);
+    std::free(writer);
+    const std::string name = recorded.substr(recorded.rfind('\\') + 1);
+    const std::string copy = backups_.File(name);
+    ASSERT_TRUE(CopyFileA(recorded.c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(DeleteFileA(recorded.c_str()));
+    // A second recording keeps the player's list from being empty.
+    ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(kRecordings[0]), "x", 1));
+    zentri_test::SetKey("Backup", "Dir", backups_.path().c_str());
+    GetDVRInfo();
+
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    HWND dialog = nullptr;
+    std::string listed;
+    g_step = 0;
+    g_failure.clear();
+    g_steps = {
+        [&] {
+            dialog = g_backupPlayDialog;
+            return dialog != nullptr;
+        },
+        [&] {
+            char text[MAX_PATH] = "";
+            HWND copies = GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES);
+            if (SendMessageA(copies, LB_GETCOUNT, 0, 0) != 1) {
+                g_failure = "the backup copy is not listed";
+                return true;
+            }
+            SendMessageA(copies, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+            listed = text;
+            SendMessageA(copies, LB_SETSEL, TRUE, 0);
+            SendMessageA(copies, LB_SETCARETINDEX, 0, FALSE);
+            // Posted: the player's loop that it starts runs the next steps.
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(Z360_IDC_BACKUP_COPIES, LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(copies));
+            return true;
+        },
+        [&] {
+            ViewContext* view = PlayerContext();
+            return view && view->currentFrame && view->frameWidth >= 100 + 4 * 2;
+        },
+        [&] {
+            ViewContext* view = PlayerContext();
+            if (lstrcmpiA(view->dvrPath, copy.c_str()) != 0) g_failure = "the player shows " + std::string(view->dvrPath);
+            SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    EXPECT_EQ(BackupPlay(host), 1);
+    // The frame of backup play runs in the host's loop until it closes.
+    for (MSG msg; g_dvrFrameWindow && GetTickCount() < g_deadline + 2000;) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+    KillTimer(nullptr, timer);
+    g_backupPlayMode = 0;
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    char expected[MAX_PATH];
+    FormatBackupText(name.c_str(), expected, sizeof expected);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(g_dvrFrameWindow, nullptr);
+    EXPECT_EQ(g_backupPlayDialog, nullptr) << "the dialog goes with the player";
+}
+
+TEST_F(StorageDialogTest, TheAdvanceDialogWritesTheNetworkKeys) {
+    const NASSettings saved = g_nas;
+    ReadNASSettings();
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    const std::string share = backups_.path();
+    const std::string command = "net use Q: \\\\127.0.0.1\\recordings";
+    std::string failure, shownFolder;
+    bool browseAtFirst = true, connectShort = true, connectLong = false, autoAtFirst = false;
+    INT_PTR result = -1;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(failure = "no Advance dialog");
+            // Local storage at first: the network controls are disabled.
+            browseAtFirst = IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_NAS_BROWSE));
+            autoAtFirst = DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_NAS_AUTO), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_NAS_REMOTE), BM_CLICK, 0, 0);
+            DialogDriver::SetText(dialog, Z360_IDC_NAS_COMMAND, "net");
+            connectShort = IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_NAS_CONNECT));
+            DialogDriver::SetText(dialog, Z360_IDC_NAS_COMMAND, command.c_str());
+            connectLong = IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_NAS_CONNECT));
+            if (!ChooseInFolderBrowser(d, dialog, Z360_IDC_NAS_BROWSE, share))
+                return void(failure = "the folder browser did not choose the folder");
+            shownFolder = ItemText(dialog, Z360_IDC_NAS_FOLDER);
+            if (!ShowsFolder(dialog, Z360_IDC_NAS_FOLDER, share)) return void(failure = "another folder was chosen");
+            DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_NAS_AUTO), BM_CLICK, 0, 0);
+            DialogDriver::Press(dialog, IDOK);
+            DialogDriver::WaitClosed(dialog);
+        });
+        result = DialogBoxParamA(g_languageLibrary, Z360_DLG_ADVANCE, host, AdvanceDlgProc, 0);
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(browseAtFirst);
+    EXPECT_TRUE(autoAtFirst) << "connecting at start is on by default";
+    EXPECT_FALSE(connectShort) << "a command of 3 characters cannot be run";
+    EXPECT_TRUE(connectLong);
+    EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), (share + "\\").c_str()), 0) << shownFolder;
+    EXPECT_EQ(zentri_test::GetKey("DVR", "NAS"), "1");
+    EXPECT_EQ(lstrcmpiA(zentri_test::GetKey("DVR", "NASDir").c_str(), (share + "\\").c_str()), 0);
+    EXPECT_EQ(zentri_test::GetKey("DVR", "NASConfig"), command);
+    EXPECT_EQ(zentri_test::GetKey("DVR", "NASLaunch"), "0");
+    // The network folder is now where recordings go.
+    ASSERT_GE(GetDVRDriveSlotCount(), 1);
+    g_nas = saved;
+}
+
+}  // namespace
