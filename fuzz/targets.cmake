@@ -33,3 +33,9 @@ target_include_directories(fuzzobj_dvr_file BEFORE PRIVATE ${CMAKE_CURRENT_SOURC
 zentri_fuzz_target(user_data SOURCES core/view/root_password.cpp core/view/password_hash.cpp)
 # The store's slots go through C file calls: the input becomes a file in TMPDIR.
 zentri_fuzz_target(camera_slots SOURCES core/view/camera_slots.cpp)
+# The picture utility's language list and pictures, the snapshot viewer's
+# marker and command line, the pack's names and commands, the zip records.
+zentri_fuzz_target(language_files SOURCES apps/zentriutil/language_files.cpp)
+zentri_fuzz_target(viewer_rules SOURCES apps/kelpview/kelpview_rules.cpp)
+zentri_fuzz_target(pack_names SOURCES core/storage/pack_names.cpp)
+zentri_fuzz_target(zip_format SOURCES platform/brenvikzip/zip_format.cpp)
