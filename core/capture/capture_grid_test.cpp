@@ -164,8 +164,13 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         for (size_t k = 0; k < output.size(); ++k) matching += expected[k] == output[k];
         EXPECT_EQ(matching, output.size()) << "view " << i << " is the dewarping of camera " << i << "'s picture";
     }
-    // Each view shows its own camera: the pictures differ, so the outputs do.
-    EXPECT_NE(OutputPixels(ViewOf(views[0]), 64, 64), OutputPixels(ViewOf(views[1]), 64, 64));
+    // Each view shows its own camera: the pictures differ, so the whole
+    // outputs do (a corner alone may be one flat colour in both).
+    ViewContext* first = ViewOf(views[0]);
+    ViewContext* second = ViewOf(views[1]);
+    const int commonWidth = std::min(first->outputWidth, second->outputWidth);
+    const int commonHeight = std::min(first->outputHeight, second->outputHeight);
+    EXPECT_NE(OutputPixels(first, commonWidth, commonHeight), OutputPixels(second, commonWidth, commonHeight));
     for (HWND v : views) ResumeCaptureThread(ViewOf(v));
 }
 
