@@ -5,6 +5,7 @@
 
 #include "commonlib/qv_varo4.h"
 #include "core/calib/colour_balance.h"
+#include "core/calib/live_view.h"
 #include "core/picture/dib_blocks.h"
 #include "core/startup/core_state.h"
 #include "core/startup/text_loaders.h"
@@ -47,19 +48,8 @@ void FreeBalancePreview() {
     g_balance.zoomed = g_balance.rendered = nullptr;
 }
 
-bool SameCamera(const CameraRecord& a, const CameraRecord& b) {
-    return a.cameraType == b.cameraType && a.cameraId == b.cameraId &&
-           std::memcmp(a.host, b.host, sizeof a.host) == 0 && a.httpPort == b.httpPort;
-}
-
 // The view reached through its window, while it shows the dialog's camera.
-ViewContext* LiveView() {
-    HWND window = g_balance.viewWindow;
-    if (!window || !IsWindow(window)) return nullptr;
-    ViewContext* view = ViewOf(window);
-    if (!view || view->stopRequest || !SameCamera(view->record, g_balance.camera)) return nullptr;
-    return view;
-}
+ViewContext* LiveView() { return LiveViewOf(g_balance.viewWindow, g_balance.camera); }
 
 void ShowValue(HWND dialog, int spin, int value) {
     char text[16];

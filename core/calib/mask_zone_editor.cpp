@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/calib/live_view.h"
 #include "core/calib/mask_zones.h"
 #include "core/picture/dib_blocks.h"
 #include "core/startup/caller_id.h"
@@ -54,21 +55,8 @@ void FreeEditorPictures() {
     g_zone.shown = g_zone.clean = nullptr;
 }
 
-bool SameCamera(const CameraRecord& a, const CameraRecord& b) {
-    return a.cameraType == b.cameraType && a.cameraId == b.cameraId &&
-           std::memcmp(a.host, b.host, sizeof a.host) == 0 && a.httpPort == b.httpPort;
-}
-
-// The view the editor was opened on, reached through its window: the view
-// may have been reloaded (its context freed and made anew) or given another
-// camera while the editor was open.
-ViewContext* LiveView() {
-    HWND window = g_zone.viewWindow;
-    if (!window || !IsWindow(window)) return nullptr;
-    ViewContext* view = ViewOf(window);
-    if (!view || view->stopRequest || !SameCamera(view->record, g_zone.camera)) return nullptr;
-    return view;
-}
+// The view the editor was opened on, while it shows the editor's camera.
+ViewContext* LiveView() { return LiveViewOf(g_zone.viewWindow, g_zone.camera); }
 
 // The shown picture: the clean copy with the editor's mask over it.
 void Reshade() {

@@ -19,13 +19,14 @@ Every request line is appended to DIR/requests.log.
 """
 
 import os
-import signal
-import subprocess
 import sys
 import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import server_process  # noqa: E402  (tests/support)
 
 LOOPBACK = "127.0.0.1"
 SERVER_LIFETIME_S = 1800
@@ -118,78 +119,16 @@ def serve(state):
         os._exit(0)
 
     threading.Thread(target=watchdog, daemon=True).start()
-    port_file = os.path.join(state, "port")
-    with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % server.server_address[1])
-    os.replace(port_file + ".tmp", port_file)
+    server_process.write_port(os.path.join(state, "port"), server.server_address[1])
     server.serve_forever()
 
 
-def pid_alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
-
-
-def stop(state):
-    pid_file = os.path.join(state, "pid")
-    try:
-        with open(pid_file) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        pid = 0
-    if pid > 0 and pid_alive(pid):
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(50):
-            if not pid_alive(pid):
-                break
-            time.sleep(0.1)
-        else:
-            os.kill(pid, signal.SIGKILL)
-    for name in ("pid", "port"):
-        try:
-            os.remove(os.path.join(state, name))
-        except OSError:
-            pass
-
-
 def start(state):
-    os.makedirs(state, exist_ok=True)
-    stop(state)
-    log = open(os.path.join(state, "server.log"), "wb")
-    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", "--state", state],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                             start_new_session=True, close_fds=True)
-    with open(os.path.join(state, "pid"), "w") as f:
-        f.write("%d\n" % child.pid)
-    port_file = os.path.join(state, "port")
-    for _ in range(300):
-        if os.path.exists(port_file):
-            with open(port_file) as f:
-                print("file server on %s:%s" % (LOOPBACK, f.read().strip()))
-            return 0
-        if child.poll() is not None:
-            break
-        time.sleep(0.1)
-    sys.stderr.write("file server did not start\n")
-    stop(state)
-    return 1
+    return server_process.start(__file__, state, "file server", show_log=False)
 
 
 def main(argv):
-    if len(argv) != 4 or argv[2] != "--state" or argv[1] not in ("start", "stop", "serve"):
-        sys.stderr.write(__doc__)
-        return 2
-    state = os.path.abspath(argv[3])
-    if argv[1] == "start":
-        return start(state)
-    if argv[1] == "stop":
-        stop(state)
-        return 0
-    serve(state)
-    return 0
+    return server_process.main(argv, __doc__, start, serve)
 
 
 if __name__ == "__main__":

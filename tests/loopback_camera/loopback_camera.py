@@ -96,7 +96,10 @@ import sys
 import threading
 import time
 import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import server_process  # noqa: E402  (tests/support)
 
 LOOPBACK = "127.0.0.1"
 CONNECTION_LIMIT_S = 60     # no connection lives longer
@@ -768,30 +771,9 @@ def make_handler(server):
 
 def serve(state):
     server = Server(state)
-    ThreadingHTTPServer.request_queue_size = 128  # many tests ask at once
-    httpd = ThreadingHTTPServer((LOOPBACK, 0), make_handler(server))
-    httpd.daemon_threads = True
-    started = time.monotonic()
-
-    def watchdog():
-        while True:
-            time.sleep(5)
-            now = time.monotonic()
-            if now - started > SERVER_LIFETIME_S or now - server.last_request > SERVER_IDLE_S:
-                server.end_children()
-                os._exit(0)
-
-    def end(*args):
-        server.end_children()
-        os._exit(0)
-
-    threading.Thread(target=watchdog, daemon=True).start()
-    signal.signal(signal.SIGTERM, end)
-    port_file = os.path.join(state, "port")
-    with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % httpd.server_address[1])
-    os.replace(port_file + ".tmp", port_file)
-    httpd.serve_forever()
+    # Many tests ask at once: a long queue of control connections.
+    server_process.serve_control(state, make_handler(server), server, SERVER_LIFETIME_S,
+                                 SERVER_IDLE_S, 128, server.end_children)
 
 
 def demo(state, port):
@@ -801,71 +783,15 @@ def demo(state, port):
                                 "interval": str(DEMO_INTERVAL_MS),
                                 "frames": ",".join(str(n) for n in range(DEMO_FRAMES))})
     signal.signal(signal.SIGTERM, lambda *a: os._exit(0))
-    port_file = os.path.join(state, "camera_port")
-    with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % camera.port)
-    os.replace(port_file + ".tmp", port_file)
+    server_process.write_port(os.path.join(state, "camera_port"), camera.port)
     print("demo camera on http://%s:%d/ (%d x %d fisheye of %d degrees, server push)"
           % (LOOPBACK, camera.port, DEMO_SIZE, DEMO_SIZE, DEMO_FOV), flush=True)
     while True:
         time.sleep(3600)
 
 
-def pid_alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
-
-
-def stop(state):
-    pid_file = os.path.join(state, "pid")
-    try:
-        with open(pid_file) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        pid = 0
-    if pid > 0 and pid_alive(pid):
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(50):
-            if not pid_alive(pid):
-                break
-            time.sleep(0.1)
-        else:
-            os.kill(pid, signal.SIGKILL)
-    for name in ("pid", "port"):
-        try:
-            os.remove(os.path.join(state, name))
-        except OSError:
-            pass
-
-
 def start(state):
-    os.makedirs(state, exist_ok=True)
-    stop(state)
-    log = open(os.path.join(state, "server.log"), "wb")
-    # A session of its own and no pipe of the caller's: ctest must not wait
-    # on the server's output.
-    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", "--state", state],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                             start_new_session=True, close_fds=True)
-    with open(os.path.join(state, "pid"), "w") as f:
-        f.write("%d\n" % child.pid)
-    port_file = os.path.join(state, "port")
-    for _ in range(600):
-        if os.path.exists(port_file):
-            with open(port_file) as f:
-                print("loopback camera on %s:%s" % (LOOPBACK, f.read().strip()))
-            return 0
-        if child.poll() is not None:
-            break
-        time.sleep(0.1)
-    with open(os.path.join(state, "server.log"), "rb") as f:
-        sys.stderr.write(f.read().decode("utf-8", "replace"))
-    sys.stderr.write("loopback camera did not start\n")
-    stop(state)
-    return 1
+    return server_process.start(__file__, state, "loopback camera", tries=600)
 
 
 def main(argv):
@@ -874,17 +800,7 @@ def main(argv):
         os.makedirs(state, exist_ok=True)
         demo(state, int(argv[5]) if len(argv) == 6 else 0)
         return 0
-    if len(argv) != 4 or argv[2] != "--state" or argv[1] not in ("start", "stop", "serve"):
-        sys.stderr.write(__doc__)
-        return 2
-    state = os.path.abspath(argv[3])
-    if argv[1] == "start":
-        return start(state)
-    if argv[1] == "stop":
-        stop(state)
-        return 0
-    serve(state)
-    return 0
+    return server_process.main(argv, __doc__, start, serve)
 
 
 if __name__ == "__main__":

@@ -52,14 +52,16 @@ The picture is GStreamer's SMPTE colour bars (videotestsrc pattern 0).
 """
 
 import os
-import signal
 import socket
 import subprocess
 import sys
 import threading
 import time
 import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import server_process  # noqa: E402  (tests/support)
 
 LOOPBACK = "127.0.0.1"
 SERVER_LIFETIME_S = 3 * 3600  # the controller ends by itself (a whole test run on a busy machine)
@@ -371,87 +373,20 @@ def make_handler(controller):
 
 def serve(state):
     controller = Controller(state)
-    ThreadingHTTPServer.request_queue_size = 64
-    httpd = ThreadingHTTPServer((LOOPBACK, 0), make_handler(controller))
-    httpd.daemon_threads = True
-    started = time.monotonic()
-
-    def end(*args):
-        controller.kill_all()
-        os._exit(0)
-
-    def watchdog():
-        while True:
-            time.sleep(5)
-            now = time.monotonic()
-            if now - started > SERVER_LIFETIME_S or now - controller.last_request > SERVER_IDLE_S:
-                end()
-
-    threading.Thread(target=watchdog, daemon=True).start()
-    signal.signal(signal.SIGTERM, end)
-    port_file = os.path.join(state, "port")
-    with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % httpd.server_address[1])
-    os.replace(port_file + ".tmp", port_file)
-    httpd.serve_forever()
+    server_process.serve_control(state, make_handler(controller), controller, SERVER_LIFETIME_S,
+                                 SERVER_IDLE_S, 64, controller.kill_all)
 
 
-def pid_alive(pid):
-    try:
-        os.kill(pid, 0)
-        return True
-    except OSError:
-        return False
+def camera_file(name):
+    return name.startswith("camera")
 
 
 def stop(state):
-    pid_file = os.path.join(state, "pid")
-    try:
-        with open(pid_file) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        pid = 0
-    if pid > 0 and pid_alive(pid):
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(50):
-            if not pid_alive(pid):
-                break
-            time.sleep(0.1)
-        else:
-            os.kill(pid, signal.SIGKILL)
-    for name in os.listdir(state) if os.path.isdir(state) else []:
-        if name in ("pid", "port") or name.startswith("camera"):
-            try:
-                os.remove(os.path.join(state, name))
-            except OSError:
-                pass
+    server_process.stop(state, also_remove=camera_file)
 
 
 def start(state):
-    os.makedirs(state, exist_ok=True)
-    stop(state)
-    log = open(os.path.join(state, "server.log"), "wb")
-    # A session of its own and no pipe of the caller's: ctest must not wait
-    # on the server's output.
-    child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", "--state", state],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                             start_new_session=True, close_fds=True)
-    with open(os.path.join(state, "pid"), "w") as f:
-        f.write("%d\n" % child.pid)
-    port_file = os.path.join(state, "port")
-    for _ in range(300):
-        if os.path.exists(port_file):
-            with open(port_file) as f:
-                print("RTSP cameras' controller on %s:%s" % (LOOPBACK, f.read().strip()))
-            return 0
-        if child.poll() is not None:
-            break
-        time.sleep(0.1)
-    with open(os.path.join(state, "server.log"), "rb") as f:
-        sys.stderr.write(f.read().decode("utf-8", "replace"))
-    sys.stderr.write("RTSP cameras' controller did not start\n")
-    stop(state)
-    return 1
+    return server_process.start(__file__, state, "RTSP cameras' controller", also_remove=camera_file)
 
 
 def main(argv):
@@ -465,18 +400,7 @@ def main(argv):
         events = named.pop("events", os.devnull)
         ready = named.pop("ready", os.devnull)
         return run_camera(port, events, ready, named)
-    if len(argv) != 4 or argv[2] != "--state" or argv[1] not in ("start", "stop", "serve"):
-        sys.stderr.write(__doc__)
-        return 2
-    state = os.path.abspath(argv[3])
-    if argv[1] == "start":
-        return start(state)
-    if argv[1] == "stop":
-        stop(state)
-        return 0
-    os.makedirs(state, exist_ok=True)
-    serve(state)
-    return 0
+    return server_process.main(argv, __doc__, start, serve, stop)
 
 
 if __name__ == "__main__":
