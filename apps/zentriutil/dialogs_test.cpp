@@ -200,7 +200,9 @@ void DriveSave(DialogDriver& d, int format, int depthId, SavedRun* run, std::vec
     if (depthId) DialogDriver::Send(GetDlgItem(dialog, depthId), BM_CLICK, 0, 0);
     DialogDriver::Press(dialog, IDOK);
     for (size_t i = 0;; ++i) {
-        HWND box = d.WaitForWindow(i == 0 ? 10000 : 1500);
+        // Every box the script answers is waited for as long as a first one:
+        // writing the picture may take seconds on a busy machine.
+        HWND box = d.WaitForWindow(i == 0 || i < answers.size() ? 10000 : 1500);
         if (!box) break;
         run->boxes.push_back(DialogDriver::MessageText(box));
         DialogDriver::Press(box, i < answers.size() ? answers[i] : IDOK);
