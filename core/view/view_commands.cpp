@@ -186,7 +186,10 @@ void TakeSnapshot(HWND window, ViewContext* v) {
 
 void SendPtzMenuCommand(ViewContext* v, int command) {
     PtzStep step;
-    if (PtzMenuStep(command, &step)) SendPTZCommand(v, step.code, step.argument);
+    // The lock holds a mechanical camera still: its menu moves it no more
+    // than the keys, the wheel or a drag.
+    if (IsInputLocked(v) || !PtzMenuStep(command, &step)) return;
+    SendPTZCommand(v, step.code, step.argument);
 }
 
 bool IsHostLayoutCommand(int command) {
