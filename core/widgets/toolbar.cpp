@@ -12,6 +12,7 @@
 #include "core/view/ui_busy.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 #include "core/widgets/camera_list.h"
 
@@ -259,7 +260,14 @@ void BuildToolbarMenu() {
     if (!view) return;
     CameraRecord& record = view->record;
     if (record.lensType == 1 || record.lensType == 10) return;
-    if (record.lensType != 8 && record.lensType != 9) record.viewMode360 = NormalisedViewMode360(record.viewMode360);
+    if (record.lensType != 8 && record.lensType != 9) {
+        const int mode = NormalisedViewMode360(record.viewMode360);
+        if (mode != record.viewMode360) {
+            // The capture thread renders with the mode.
+            ViewLock lock(view);
+            record.viewMode360 = mode;
+        }
+    }
     MenuEntry entries[kMaxViewModeMenuEntries];
     const int count =
         ToolbarViewModeMenu(record.lensType, record.viewMode360, record.wideMode, entries, kMaxViewModeMenuEntries);
