@@ -16,6 +16,7 @@
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/config_state.h"
 #include "config/record_rules.h"
 #include "core/startup/text_loaders.h"
@@ -284,9 +285,12 @@ extern "C" CameraRecord* __stdcall ConfigureCCTV(HWND owner) {
     g_listModified = false;
     const int row = RunModelPicker(owner);
     if (row < 0 || row >= kCameraModelCount) return nullptr;
-    g_listModified = true;
     g_currentRecord = *DefaultCameraRecord();
-    NextCameraId(&g_currentRecord);
+    if (!NextCameraId(&g_currentRecord)) {
+        MessageBoxW(owner, LoadResString(ZCFG_IDS_NO_CAMERA_ID), nullptr, MB_ICONERROR);
+        return nullptr;
+    }
+    g_listModified = true;
     const CameraModel& model = g_cameraModels[row];
     g_chosenTypeCode = model.typeCode;
     ApplyCatalogueRow(&g_currentRecord, model, false);

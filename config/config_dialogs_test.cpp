@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/config_state.h"
 #include "config/config_test_support.h"
 #include "core/startup/caller_id.h"
@@ -109,6 +112,31 @@ protected:
         EXPECT_EQ(DialogDriver::Caption(box), caption);
         DialogDriver::Press(box, button);
         EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
+    }
+
+    // The same for a message that carries a value: its text holds
+    // `fragment`.
+    static void AnswerContaining(DialogDriver& d, const std::wstring& fragment, const std::wstring& caption,
+                                 int button, std::wstring* text = nullptr) {
+        HWND box = d.WaitForWindow(kWaitMs);
+        ASSERT_TRUE(box);
+        const std::wstring shown = DialogDriver::MessageText(box);
+        EXPECT_NE(shown.find(fragment), std::wstring::npos) << Narrow(shown);
+        EXPECT_EQ(DialogDriver::Caption(box), caption);
+        if (text) *text = shown;
+        DialogDriver::Press(box, button);
+        EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
+    }
+    static std::string Narrow(const std::wstring& text) {
+        char out[1024] = "";
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
+        return out;
+    }
+    // The library's text up to its conversion: what every message of it
+    // starts with.
+    static std::wstring LibraryTextBefore(int id, const wchar_t* conversion) {
+        const std::wstring text = LibraryText(id);
+        return text.substr(0, text.find(conversion));
     }
 
     HMODULE imageLibrary_ = nullptr;
@@ -763,6 +791,164 @@ TEST_F(ConfigDialogsTest, ListWithoutStore) {
     EXPECT_FALSE(zentri_test::FileExists(folder_->Store()));
 }
 
+// A store the list cannot show whole (more cameras than a store holds,
+// locked by another program, ending in bytes too few to be a camera) is
+// reported with its reason, and New, Delete, Properties and Save do nothing
+// to it: its bytes are as they were after the operator has tried them all.
+TEST_F(ConfigDialogsTest, ListKeepsAStoreItCannotShowWhole) {
+    enum Kind { Oversized, Locked, Damaged };
+    const struct {
+        Kind kind;
+        const char* what;
+    } cases[] = {{Oversized, "oversized"}, {Locked, "locked"}, {Damaged, "damaged"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
+        if (c.kind == Oversized) {
+            // 10,002 slots of zeros behind the two cameras.
+            store.resize((kMaxStoreSlots + 2) * static_cast<size_t>(kStoreSlotSize), 0);
+        } else if (c.kind == Damaged) {
+            store.insert(store.end(), 1500, 0x5A);
+        }
+        ASSERT_TRUE(folder_->WriteStore(store));
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (c.kind == Locked) {
+            // Held with no sharing, as another program may hold it.
+            lock = CreateFileA(folder_->Store().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        }
+        wchar_t sharing[256] = L"";
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION,
+                       0, sharing, 256, nullptr);
+        std::wstring reason = sharing;
+        reason = reason.substr(0, reason.find_last_not_of(L" \r\n.") + 1);
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                switch (c.kind) {
+                    case Oversized:
+                        Answer(d, LibraryText(ZCFG_IDS_STORE_TOO_LARGE), L"???", IDOK);
+                        break;
+                    case Locked: {
+                        std::wstring text;
+                        AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_UNREADABLE, L"%s"), L"???", IDOK, &text);
+                        EXPECT_NE(text.find(reason), std::wstring::npos) << Narrow(text);
+                        break;
+                    }
+                    case Damaged:
+                        AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_DAMAGED, L"%u") + L"1500 ", L"???", IDOK);
+                        break;
+                }
+                HWND dialog = d.WaitForWindow(kWaitMs);
+                ASSERT_TRUE(dialog);
+                // The damaged store's cameras are shown; the others show none.
+                const std::vector<std::string> shown =
+                    c.kind == Damaged ? std::vector<std::string>{"Gate", "Yard"} : std::vector<std::string>{};
+                EXPECT_EQ(ListNames(dialog), shown);
+                for (int id : {ZCFG_IDC_NEW, ZCFG_IDC_DELETE, ZCFG_IDC_PROPERTIES, ZCFG_IDC_SAVE})
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, ZCFG_IDC_EXIT)));
+                // Commands sent all the same change nothing and open nothing.
+                Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
+                for (int id : {ZCFG_IDC_DELETE, ZCFG_IDC_NEW, ZCFG_IDC_PROPERTIES, ZCFG_IDC_SAVE})
+                    DialogDriver::Press(dialog, id);
+                EXPECT_TRUE(d.NoWindowFor(1000));
+                EXPECT_EQ(ListNames(dialog).size(), c.kind == Damaged ? 2u : 0u);
+                // Leaving asks nothing.
+                DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+                EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+                EXPECT_TRUE(d.NoWindowFor(500));
+            });
+            EXPECT_EQ(RunList(), 1);
+        }
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        EXPECT_TRUE(folder_->ReadStore() == store);
+        EXPECT_EQ(folder_->FileCount(), 1);
+    }
+}
+
+// A store that turns bad after the list was read is not replaced either.
+TEST_F(ConfigDialogsTest, ListSaveKeepsAStoreThatTurnedBad) {
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
+    ASSERT_TRUE(folder_->WriteStore(store));
+    std::vector<uint8_t> grown = store;
+    grown.insert(grown.end(), 700, 0x33);
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
+            Click(dialog, ZCFG_IDC_DELETE);
+            ASSERT_TRUE(folder_->WriteStore(grown));  // another program appended to it meanwhile
+            DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
+            AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_DAMAGED, L"%u") + L"700 ", L"???", IDOK);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDNO);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+    }
+    EXPECT_EQ(folder_->ReadStore(), grown);
+}
+
+// A last slot that lacks up to 100 bytes is a camera in the list as for
+// every other reader, and survives a save: the bytes it had, then zeros.
+TEST_F(ConfigDialogsTest, ListShortLastSlotRoundTrips) {
+    std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}, {3, "Roof"}});
+    store.resize(store.size() - 60);
+    ASSERT_TRUE(folder_->WriteStore(store));
+    for (int round = 0; round < 2; ++round) {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(ListNames(dialog), (std::vector<std::string>{"Gate", "Yard", "Roof"}));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, ZCFG_IDC_SAVE)));
+            Click(dialog, ZCFG_IDC_SAVE);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+        const std::vector<uint8_t> saved = folder_->ReadStore();
+        ASSERT_EQ(saved.size(), 3u * kStoreSlotSize);
+        EXPECT_EQ(Slice(saved, 0, store.size()), store);
+        for (size_t k = store.size(); k < saved.size(); ++k) ASSERT_EQ(saved[k], 0) << k;
+        // The core finds the camera in the same slot.
+        EXPECT_EQ(FindCameraSlotIn(folder_->Store().c_str(), 3), 2);
+    }
+}
+
+// A hostile store whose highest id leaves no room above: a new camera gets
+// an id in range that no camera of the list has.
+TEST_F(ConfigDialogsTest, ListNewCameraIdWhenNoneIsLeftAbove) {
+    ASSERT_TRUE(folder_->WriteStore(StoreBytes({{INT32_MAX, "Gate"}, {0, "Yard"}})));
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            DialogDriver::Press(dialog, ZCFG_IDC_NEW);
+            HWND picker = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(picker);
+            DialogDriver::Press(picker, IDOK);
+            HWND props = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(props);
+            SetItemText(props, ZCFG_IDC_CAMERA_NAME, "Roof");
+            PressOk(d, props);
+            EXPECT_TRUE(Eventually([&] { return ListNames(dialog).size() == 3; }));
+            DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+    }
+    const std::vector<uint8_t> saved = folder_->ReadStore();
+    ASSERT_EQ(saved.size(), 3u * kStoreSlotSize);
+    const int want[] = {INT32_MAX, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        CameraRecord r{};
+        ASSERT_TRUE(ReadSlotRecord(saved, i, &r));
+        EXPECT_EQ(r.cameraId, want[i]) << i;
+    }
+}
+
 // ---- Export ----
 
 TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
@@ -795,6 +981,7 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
             // A target that cannot be written: text 1023, the file as it was.
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
             DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, L"already exists", LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
             Answer(d, LibraryText(ZCFG_IDS_EXPORT_FAILED), L"", IDOK);
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
             DialogDriver::Press(dialog, IDCANCEL);
@@ -808,6 +995,45 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
     want.insert(want.end(), third.begin(), third.end());
     EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(target)), want);
     EXPECT_EQ(folder_->ReadStore(), store);
+}
+
+// The live list is never an export's target, however its path is spelled;
+// an existing file is replaced only when the operator says so.
+TEST_F(ConfigDialogsTest, ExportRefusesTheLiveListAndAsksBeforeReplacing) {
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}, {3, "Roof"}});
+    ASSERT_TRUE(folder_->WriteStore(store));
+    const std::string other = folder_->File("other.ure");
+    ASSERT_TRUE(zentri_test::WriteWholeFile(other, "previous", 8));
+    const std::string respelled = folder_->File(".\\CONFIG.URE");
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETSEL, TRUE, 1);
+            for (const std::string& live : {folder_->Store(), respelled}) {
+                SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, live.c_str());
+                DialogDriver::Press(dialog, IDOK);
+                AnswerContaining(d, WideFromAnsi(live.c_str()), L"", IDOK);
+                EXPECT_TRUE(d.NoWindowFor(300));
+            }
+            // An existing file: No keeps it, Yes replaces it.
+            SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, other.c_str());
+            DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, WideFromAnsi(other.c_str()), LibraryText(ZCFG_IDS_EXPORT_TITLE), IDNO);
+            EXPECT_TRUE(d.NoWindowFor(300));
+            EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(other)),
+                      std::vector<uint8_t>({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+            DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, WideFromAnsi(other.c_str()), LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
+            Answer(d, LibraryText(ZCFG_IDS_EXPORT_OK), L"OK", IDOK);
+            DialogDriver::Press(dialog, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(MyExport(nullptr), 0);
+    }
+    EXPECT_EQ(folder_->ReadStore(), store);
+    EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(other)), Slice(store, kStoreSlotSize, kStoreSlotSize));
+    EXPECT_EQ(folder_->FileCount(), 2);
 }
 
 TEST_F(ConfigDialogsTest, ExportWithoutStoreCloses) {
