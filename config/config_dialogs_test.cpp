@@ -556,6 +556,52 @@ TEST_F(ConfigDialogsTest, ConfigureCctvBuildsANewCameraFromTheChosenModel) {
     EXPECT_FALSE(g_listModified);
 }
 
+// One name rule wherever a name is stored: what cannot be part of a file
+// name is refused, and the message names each refused character; full
+// stops, apostrophes and blanks are names' own.
+TEST_F(ConfigDialogsTest, NameRuleAndItsMessage) {
+    const std::wstring badName = LibraryText(ZCFG_IDS_BAD_NAME);
+    const char refused[] = "<>:\"/\\|?*";
+    for (const char* c = refused; *c; ++c)
+        EXPECT_NE(badName.find(static_cast<wchar_t>(*c)), std::wstring::npos) << "the message names " << *c;
+
+    g_currentRecord = *DefaultCameraRecord();
+    g_newRecordMode = false;
+    PropsView view;
+    EXPECT_EQ(RunProps(&view,
+                       [&](DialogDriver& d, HWND dialog) {
+                           for (const char* c = refused; *c; ++c) {
+                               const std::string name = std::string("Gate") + *c + "West";
+                               SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, name.c_str());
+                               DialogDriver::Press(dialog, IDOK);
+                               Answer(d, badName, WideFromAnsi(name.c_str()), IDOK);
+                               EXPECT_TRUE(IsWindow(dialog)) << name;
+                           }
+                           SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate's cam. 2");
+                           PressOk(d, dialog);
+                       }),
+              1);
+    EXPECT_STREQ(g_currentRecord.location, "Gate's cam. 2");
+
+    // The new-configuration dialog stores a name by the same rule.
+    CameraRecord* result = nullptr;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            SetItemText(dialog, ZCFG_IDC_NEW_NAME, "Hall|2");
+            DialogDriver::Press(dialog, IDOK);
+            Answer(d, badName, L"Hall|2", IDOK);
+            EXPECT_TRUE(IsWindow(dialog));
+            SetItemText(dialog, ZCFG_IDC_NEW_NAME, "Hall 2.");
+            PressOk(d, dialog);
+        });
+        result = DialogConfigure(nullptr);
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result->location, "Hall 2.");
+}
+
 TEST_F(ConfigDialogsTest, NewConfigurationSizes) {
     const struct {
         const char* width;
