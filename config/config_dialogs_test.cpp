@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,116 @@ TEST_F(ConfigDialogsTest, PickerCancelAndOk) {
         }
         EXPECT_EQ(result, c.result) << c.button << " " << c.select;
     }
+}
+
+// The pixels of a window's client area as the screen shows them, rows
+// top-down, 0x00RRGGBB.
+std::vector<uint32_t> ScreenPixels(HWND window, int* width, int* height) {
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    std::vector<uint32_t> pixels;
+    if (*width <= 0 || *height <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<size_t>(*width) * *height);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The rightmost column of a row band that holds a pixel unlike the band's
+// background (its most frequent colour); -1 for none.
+int RightmostInk(const std::vector<uint32_t>& pixels, int width, int top, int bottom) {
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x) ++counts[pixels[static_cast<size_t>(y) * width + x]];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    int rightmost = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = width - 1; x > rightmost; --x)
+            if (pixels[static_cast<size_t>(y) * width + x] != background) rightmost = x;
+    return rightmost;
+}
+
+// Model names are wider than the list: the list scrolls sideways far
+// enough that the widest one's end comes into view.
+TEST_F(ConfigDialogsTest, PickerShowsWholeModelNames) {
+    DialogDriver driver([&](DialogDriver& d) {
+        HWND dialog = d.WaitForWindow(kWaitMs);
+        ASSERT_TRUE(dialog);
+        HWND models = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
+        // The widest name, measured in the list's font.
+        HDC dc = GetDC(models);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendTo(models, WM_GETFONT, 0, 0)));
+        int widest = 0;
+        LRESULT widestRow = 0;
+        for (int i = 0; i < kCameraModelCount; ++i) {
+            SIZE size{};
+            const std::wstring name = Text(g_cameraModels[i].name);
+            GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+            if (size.cx > widest) {
+                widest = size.cx;
+                widestRow = i;
+            }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(models, dc);
+        RECT client;
+        GetClientRect(models, &client);
+        ASSERT_GT(widest, client.right) << "the names must not fit for this test to mean anything";
+
+        // The widest name's row, unselected, at the top of the list.
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, widestRow == 0 ? 1 : 0);
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETTOPINDEX, static_cast<WPARAM>(widestRow));
+        RECT row;
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETITEMRECT, static_cast<WPARAM>(widestRow), reinterpret_cast<LPARAM>(&row));
+        UpdateWindow(models);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = ScreenPixels(models, &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        // Cut off at the list's right edge at first.
+        EXPECT_GE(RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height)), width - 12);
+
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE};
+        ASSERT_TRUE(GetScrollInfo(models, SB_HORZ, &info));
+        EXPECT_GE(info.nMax - info.nMin + 1, widest);
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0));
+        UpdateWindow(models);
+        int ink = -1;
+        EXPECT_TRUE(Eventually([&] {
+            pixels = ScreenPixels(models, &width, &height);
+            ink = RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height));
+            // Scrolled all the way: the name ends before the list does.
+            return ink > width / 2 && ink < width - 5;
+        }, 5000)) << "ink ends at " << ink << " of " << width << ", scrolled to " << GetScrollPos(models, SB_HORZ);
+        DialogDriver::Press(dialog, IDCANCEL);
+        EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+    });
+    EXPECT_EQ(RunModelPicker(nullptr), -1);
 }
 
 // ---- Camera properties ----
