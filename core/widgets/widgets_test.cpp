@@ -456,6 +456,9 @@ TEST_F(FrameWidgetsTest, FrameCreatesTheBarWithButtonsForItsCamerasAndViews) {
 // the first hover, after a view was clicked, after the player was asked for
 // (here it finds no recording and says so in a message box over the frame).
 TEST_F(FrameWidgetsTest, ThePlacedBarIsSeenOnTheScreenAndTakesClicks) {
+    // No recording anywhere the player looks, whatever the machine holds.
+    zentri_test::RecordingFolder recordings;
+    GetDVRInfo();
     ASSERT_TRUE(Run(4, 4));
     ASSERT_TRUE(ToolbarWindow());
     Hover(g_viewWindows[1]);
