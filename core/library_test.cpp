@@ -140,6 +140,10 @@ TEST(CoreLibrary, SmallExports) {
     EXPECT_EQ(core.Get<HWND(__stdcall*)()>("GetSnapshotWnd")(), nullptr);
     EXPECT_EQ(core.Get<intptr_t(__stdcall*)(intptr_t)>("SetPackFlag")(0x1234), 0x1234);
     EXPECT_EQ(core.Get<IntFn>("VehicleInspection")(), 1);
+    // Lens correction needs a view with a picture: none, no dialog.
+    auto doAlignment = core.Get<int(__stdcall*)(void*)>("DoAlignment");
+    ASSERT_TRUE(doAlignment);
+    EXPECT_EQ(doAlignment(nullptr), 0);
     EXPECT_EQ(core.Get<IntFn>("UsingWinINet")(), 0);
 
     auto motionBlock = core.Get<int*>("gfMotionBlock");

@@ -187,6 +187,7 @@ LRESULT CALLBACK ExampleWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
             // The preview's sub-views are dragged as in a view.
             if (ViewOf(window)) return HalvornikWndProc(window, message, wParam, lParam);
             return 0;

@@ -562,6 +562,7 @@ LRESULT CALLBACK DVRPlayerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
         if (view) return HalvornikWndProc(window, message, wParam, lParam);
         break;
     case WM_RBUTTONDOWN:

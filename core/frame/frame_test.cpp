@@ -418,6 +418,16 @@ TEST_F(FrameTest, WheelAndFrameCommandsAddressTheViewsSubView) {
     EXPECT_EQ(Wheel(frame, CentreOf(views[1]), WHEEL_DELTA), 1);
     EXPECT_EQ(g_activeView, first);
 
+    // A turn over no view zooms none, view 0 neither.
+    MakeFisheyeWithPicture(first);
+    const CameraRecord firstBefore = first->record;
+    RECT whole;
+    GetWindowRect(frame, &whole);
+    for (POINT outside : {POINT{whole.left - 40, whole.top + 40}, POINT{whole.right + 40, whole.bottom - 40}})
+        EXPECT_EQ(Wheel(frame, outside, WHEEL_DELTA), 1);
+    EXPECT_EQ(std::memcmp(firstBefore.presets360, first->record.presets360, sizeof firstBefore.presets360), 0);
+    EXPECT_EQ(g_activeView, first);
+
     // Zoom and move commands rebuild and render the active view's selected
     // sub-view; without an active view the frame leaves them alone.
     g_activeView = fish;

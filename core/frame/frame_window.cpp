@@ -70,16 +70,17 @@ LRESULT CreateGrid(HWND frame) {
     return 0;
 }
 
-// The view a wheel turn over the frame addresses.
+// The view a wheel turn over the frame addresses: the one under the
+// pointer. A turn over no view (the menu bar, a gap between cells, another
+// window) zooms nothing: view 0 is not under the pointer then.
 HWND WheelTarget(HWND frame, POINT screen) {
-    HWND view0 = g_viewWindows[0];
-    if (g_layoutCount == 1) return view0;
     POINT client = screen;
     ScreenToClient(frame, &client);
     HWND child = ChildWindowFromPointEx(frame, client, CWP_SKIPINVISIBLE);
+    if (!child || child == frame) return nullptr;
     for (HWND view : g_viewWindows)
         if (view && view == child) return child;
-    return view0;
+    return nullptr;
 }
 
 LRESULT OnWheel(HWND frame, WPARAM wParam, LPARAM lParam) {
@@ -159,7 +160,8 @@ bool RunSubViewCommand(int id) {
     if (id == kZoomOut || id == kZoomIn) {
         MYZENTRIZoom(view, id == kZoomIn ? kZoomInDirection : kZoomOutDirection, 0, selected);
     } else if (view->record.lensType == 10) {
-        SendPTZCommand(view, kPtzForMove[id - kMoveFirst], 0);
+        // The lock holds a mechanical camera still, whoever asks.
+        if (!IsInputLocked(view)) SendPTZCommand(view, kPtzForMove[id - kMoveFirst], 0);
         return true;
     } else {
         MYZENTRIMoveViewPosition(view, id, selected, 0.0);

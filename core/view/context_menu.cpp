@@ -11,6 +11,7 @@
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_commands.h"
+#include "core/view/view_lock.h"
 #include "core/view/view_menu_model.h"
 #include "core/view/view_navigation.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -121,7 +122,11 @@ HMENU CreateViewContextMenu(HWND window) {
     ViewContext* v = ViewOf(window);
     if (!v) return nullptr;
     CameraRecord& r = v->record;
-    if (Is360Lens(r.lensType) && (r.viewMode360 < 0 || r.viewMode360 > 10)) r.viewMode360 = 0;
+    if (Is360Lens(r.lensType) && (r.viewMode360 < 0 || r.viewMode360 > 10)) {
+        // The capture thread renders with the mode.
+        ViewLock lock(v);
+        r.viewMode360 = 0;
+    }
     HMENU menu = CreatePopupMenu();
     if (menu) AppendNodes(menu, BuildViewMenuModel(MenuStateOf(v)));
     return menu;

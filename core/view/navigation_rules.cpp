@@ -166,6 +166,9 @@ int KeySubView(int lensType, int mode360, int wideMode, int selected) {
 
 int HitTestSubViewAt(int lensType, int mode360, int wideMode, const ViewLayout& v, int W, int H, int x, int y) {
     if (IsPlainLens(lensType) || (!Is360Lens(lensType) && !IsWideLens(lensType))) return -1;
+    // A point off the client area (a wheel turned over another window) is
+    // over none of the sub-views, whatever the quadrants say.
+    if (x < 0 || y < 0 || x >= W || y >= H) return -1;
     const int t3 = v.thirdHeight, t23 = v.twoThirdsHeight, tw = v.thirdWidth;
     if (Is360Lens(lensType)) {
         switch (mode360) {

@@ -94,7 +94,8 @@ ViewKey ViewKeyOf(int virtualKey);
 int KeySubView(int lensType, int mode360, int wideMode, int selected);
 
 // The sub-view under a client point (x, y; y down) of a W x H client area,
-// with the layout values of the view's output; -1 for none.
+// with the layout values of the view's output; -1 for none, and for every
+// point outside the area.
 int HitTestSubViewAt(int lensType, int mode360, int wideMode, const ViewLayout& view, int W, int H, int x, int y);
 
 // The sub-view the wheel zooms: `target` is the selected sub-view (pointer

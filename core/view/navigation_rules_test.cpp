@@ -209,6 +209,9 @@ TEST(NavigationRules, HitTest) {
         // Mode 10: three bands of two.
         {2, 10, 0, 400, 10, 4},  {2, 10, 0, 400, 200, 2}, {2, 10, 0, 400, 400, 0}, {2, 10, 0, 10, 10, 5},
         {2, 10, 0, 10, 161, 3},  {2, 10, 0, 10, 321, 1},
+        // Outside the client area nothing is hit, not even a quadrant.
+        {2, 1, 0, -1, 10, -1},   {2, 1, 0, 641, 10, -1},  {2, 0, 0, 10, 481, -1}, {2, 3, 0, 10, -40, -1},
+        {2, 7, 0, 700, 400, -1}, {8, 0, 4, -20, 10, -1},  {9, 0, 2, 900, 300, -1}, {2, 10, 0, 400, 481, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HitTestSubViewAt(c.lens, c.mode360, c.wideMode, v, W, H, c.x, c.y), c.expected)

@@ -68,7 +68,8 @@ int SendPTZCommand(ViewContext* view, int code, int argument);
 
 // Navigation: the sub-view under a client point (-1 none), the step
 // functions, and the view's keyboard and mouse messages (WM_KEYDOWN,
-// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL). A message
+// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED,
+// WM_MOUSEWHEEL). A message
 // handler returns true with *result set when it took the message, false to
 // leave it to the default handling.
 int HitTestSubView(HWND window, ViewContext* view, POINT clientPoint);

@@ -84,11 +84,17 @@ int CorrectLens(HWND window, ViewContext* v, bool advanced) {
     CameraRecord& r = v->record;
     if (IsPlainLens(r.lensType) || v->busy) return 0;
     const int callerId = GetCallerId();
-    const int shownMode = r.viewMode360;
-    r.viewMode360 = 1;
     if (callerId == 1 && g_hostWindow) ShowWindow(g_hostWindow, SW_HIDE);
+    // The capture thread renders with the view mode: it waits at its safe
+    // point before the mode changes, and a hand-off already past that point
+    // finds the mode and its maps changed together under the view's lock.
     ViewDialogScope scope(window, v);
-    RebuildPanorama(v);
+    const int shownMode = r.viewMode360;
+    {
+        ViewLock lock(v);
+        r.viewMode360 = 1;
+        RebuildPanorama(v);
+    }
     const CameraRecord backup = r;
     if (advanced) g_advancedCorrection = 1;
     const int accepted = DoAlignment(v) == 1 ? 1 : 0;
@@ -103,8 +109,11 @@ int CorrectLens(HWND window, ViewContext* v, bool advanced) {
     ValidateLensParams(v);
     if (IsWideLens(r.lensType)) SelectLensProjection(v);
     g_activeView = v;
-    r.viewMode360 = shownMode;
-    RebuildPanorama(v);
+    {
+        ViewLock lock(v);
+        r.viewMode360 = shownMode;
+        RebuildPanorama(v);
+    }
     if (callerId == 1 && g_hostWindow) ShowWindow(g_hostWindow, SW_SHOW);
     scope.End();
     RefreshView(window);
@@ -186,7 +195,10 @@ void TakeSnapshot(HWND window, ViewContext* v) {
 
 void SendPtzMenuCommand(ViewContext* v, int command) {
     PtzStep step;
-    if (PtzMenuStep(command, &step)) SendPTZCommand(v, step.code, step.argument);
+    // The lock holds a mechanical camera still: its menu moves it no more
+    // than the keys, the wheel or a drag.
+    if (IsInputLocked(v) || !PtzMenuStep(command, &step)) return;
+    SendPTZCommand(v, step.code, step.argument);
 }
 
 bool IsHostLayoutCommand(int command) {

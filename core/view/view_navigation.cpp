@@ -220,7 +220,27 @@ void OnLeftButtonDown(HWND window, ViewContext* v, WPARAM keys, POINT p) {
     RefreshView(window);
 }
 
-void OnMouseMove(HWND window, ViewContext* v, POINT p) {
+// The end of a drag, by the button going up or by the view losing it: the
+// full panorama's turn is kept within -pi..pi and the capture let go.
+void EndDrag(HWND window, ViewContext* v) {
+    CameraRecord& r = v->record;
+    if (Is360Lens(r.lensType) && r.viewMode360 == 6) {
+        ViewLock lock(v);
+        r.rotation = WrapRotation(r.rotation);
+    }
+    // Cleared first: letting the capture go tells this view it lost it.
+    v->dragging = 0;
+    v->aimDrag = 0;
+    v->markerDrag = 0;
+    ForgetDrag();
+    if (!v->pointerLock && GetCapture() == window) ReleaseCapture();
+}
+
+void OnMouseMove(HWND window, ViewContext* v, WPARAM keys, POINT p) {
+    // The button went up where this view did not see it (over another
+    // window after the capture was taken from it): the drag is over, and
+    // this is a move like any other.
+    if (v->dragging && !(keys & MK_LBUTTON)) EndDrag(window, v);
     if (!v->dragging) {
         if (v->toolbarHover)
             if (HWND toolbar = ToolbarWindow()) SendMessageA(toolbar, WM_TOOLBARHOVER, 0, reinterpret_cast<LPARAM>(window));
@@ -256,36 +276,67 @@ void OnMouseMove(HWND window, ViewContext* v, POINT p) {
 }
 
 void OnLeftButtonUp(HWND window, ViewContext* v, POINT p) {
-    CameraRecord& r = v->record;
-    // Only a press this view saw ends in PTZ commands.
-    if (r.lensType == kLensPtzCamera && PtzDragMode(v->ptzMode) && v->dragging) {
+    const CameraRecord& r = v->record;
+    // Only a press this view saw ends in PTZ commands, and a lock that came
+    // on meanwhile holds the camera still.
+    if (r.lensType == kLensPtzCamera && PtzDragMode(v->ptzMode) && v->dragging && !IsInputLocked(v)) {
         PtzStep steps[2];
         const int n = PtzDragSteps(p.x - v->dragStart[0], p.y - v->dragStart[1], steps);
         for (int i = 0; i < n; ++i) SendPTZCommand(v, steps[i].code, steps[i].argument);
     }
-    if (Is360Lens(r.lensType) && r.viewMode360 == 6) {
-        ViewLock lock(v);
-        r.rotation = WrapRotation(r.rotation);
-    }
-    if (!v->pointerLock && GetCapture() == window) ReleaseCapture();
-    v->dragging = 0;
-    v->aimDrag = 0;
-    v->markerDrag = 0;
-    ForgetDrag();
+    EndDrag(window, v);
+}
+
+// Another window took the mouse (a menu, a dialog, a click elsewhere): a
+// drag in progress ends here, without the commands of a released drag.
+void OnCaptureChanged(HWND window, ViewContext* v, HWND newCapture) {
+    if (newCapture != window && v->dragging) EndDrag(window, v);
+}
+
+bool IsCoreViewWindow(HWND window) {
+    char name[sizeof kViewClassName + 1];
+    return window && GetClassNameA(window, name, sizeof name) && lstrcmpA(name, kViewClassName) == 0 &&
+           GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+// The window a wheel turn at a screen point is for: this view when the
+// point lies over it, another view of this thread under the point, or
+// none. The wheel goes to the window with the keyboard, wherever the
+// pointer is; it zooms only what the pointer is over.
+HWND WheelWindowAt(HWND window, POINT screen) {
+    HWND under = WindowFromPoint(screen);
+    if (under == window) return window;
+    return IsCoreViewWindow(under) && ViewOf(under) ? under : nullptr;
 }
 
 void OnWheel(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
     CameraRecord& r = v->record;
     const bool towardsUser = GET_WHEEL_DELTA_WPARAM(wParam) < 0;
-    if (r.lensType == kLensPlain) return;
+    const POINT screen{PointX(lParam), PointY(lParam)};
+    // With the pointer lock the selected sub-view of this view zooms
+    // wherever the pointer is; otherwise only the view under the pointer.
+    if (!v->pointerLock) {
+        HWND under = WheelWindowAt(window, screen);
+        if (!under) return;
+        if (under != window) {
+            // Handed on once: the view under the pointer finds itself there.
+            static bool handing = false;
+            if (handing) return;
+            handing = true;
+            SendMessageA(under, WM_MOUSEWHEEL, wParam, lParam);
+            handing = false;
+            return;
+        }
+    }
+    if (r.lensType == kLensPlain || IsInputLocked(v)) return;
     if (r.lensType == kLensPtzCamera) {
         SendPTZCommand(v, towardsUser ? kPtzZoomOut : kPtzZoomIn, 0);
         return;
     }
-    if (IsInputLocked(v) || !v->currentFrame) return;
+    if (!v->currentFrame) return;
     int target = v->selectedSubView;
     if (!v->pointerLock) {
-        POINT p{PointX(lParam), PointY(lParam)};
+        POINT p = screen;
         ScreenToClient(window, &p);
         target = HitTestSubView(window, v, p);
     }
@@ -553,8 +604,8 @@ int HandleViewKey(HWND, UINT, WPARAM key, LPARAM) {
     if (r.lensType == kLensPlain) return 0;
     const ViewKey k = ViewKeyOf(static_cast<int>(key));
     if (r.lensType == kLensPtzCamera) {
-        if (IsInputLocked(v) && key != VK_DOWN) return 1;
-        if (k.action != KeyAction::None) SendPTZCommand(v, k.ptzCode, 0);
+        // The lock holds the camera still: no key moves it.
+        if (!IsInputLocked(v) && k.action != KeyAction::None) SendPTZCommand(v, k.ptzCode, 0);
         return 1;
     }
     if (IsInputLocked(v) || k.action == KeyAction::None) return 1;
@@ -585,8 +636,9 @@ bool HandleViewInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LR
     if (!v || v->stopRequest) return false;
     switch (message) {
         case WM_LBUTTONDOWN: OnLeftButtonDown(window, v, wParam, ClientPoint(lParam)); return true;
-        case WM_MOUSEMOVE: OnMouseMove(window, v, ClientPoint(lParam)); return true;
+        case WM_MOUSEMOVE: OnMouseMove(window, v, wParam, ClientPoint(lParam)); return true;
         case WM_LBUTTONUP: OnLeftButtonUp(window, v, ClientPoint(lParam)); return true;
+        case WM_CAPTURECHANGED: OnCaptureChanged(window, v, reinterpret_cast<HWND>(lParam)); return true;
         default: return false;
     }
 }

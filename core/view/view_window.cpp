@@ -302,6 +302,7 @@ extern "C" LRESULT CALLBACK HalvornikWndProc(HWND window, UINT message, WPARAM w
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
         case WM_MOUSEWHEEL:
             if (HandleViewInput(window, message, wParam, lParam, &result)) return result;
             break;

@@ -12,6 +12,7 @@
 #include "core/view/ui_busy.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 #include "core/widgets/camera_list.h"
 
@@ -43,6 +44,19 @@ void FocusFirstView() {
     const bool inFrame = focus ? (focus == g_toolbar.window || focus == frame || IsChild(frame, focus))
                                : GetActiveWindow() == frame;
     if (inFrame && focus != view0) SetFocus(view0);
+}
+
+// Puts the bar on top of every window, on the display as well as in the
+// system's order of windows. The bar is owned by the frame and both are
+// topmost, so the system counts the bar above the frame at all times and
+// takes a placement on top for no change; but the display may have stacked
+// the frame over it (a frame shown, exposed or activated after the bar was
+// placed), hiding the bar and handing its clicks to the view below. The
+// bar leaves the topmost windows and comes back on top of them, a real
+// change that the display follows.
+void RaiseToolbar(HWND window) {
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 bool PointerOverToolbar() {
@@ -94,7 +108,17 @@ void OnTimer() {
         return;
     }
     if (IsMaskZoneEditorOpen()) return;
-    if (now - g_toolbar.lastActivity > kToolbarParkAfterMs) PlaceToolbar(0);
+    if (now - g_toolbar.lastActivity > kToolbarParkAfterMs) {
+        PlaceToolbar(0);
+        return;
+    }
+    // Whatever came over the placed bar since, it is on top again; never
+    // over an open menu (no dialog is open here).
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    const bool inMenu =
+        GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE));
+    if (!inMenu && g_toolbar.window) RaiseToolbar(g_toolbar.window);
 }
 
 void RunMenu(void (*menu)()) {
@@ -202,6 +226,7 @@ void PlaceToolbar(int show) {
         MapWindowPoints(g_toolbar.servedView, nullptr, reinterpret_cast<POINT*>(&client), 2);
         SetWindowPos(window, HWND_TOPMOST, client.right - g_toolbar.layout.width, client.bottom - kBottomInset,
                      g_toolbar.layout.width, kToolbarCell, SWP_NOACTIVATE);
+        RaiseToolbar(window);
     } else {
         g_toolbar.servedView = nullptr;
         SetWindowPos(window, nullptr, kParkX, kParkY, kParkWidth, kToolbarCell, SWP_NOACTIVATE | SWP_NOZORDER);
@@ -235,7 +260,14 @@ void BuildToolbarMenu() {
     if (!view) return;
     CameraRecord& record = view->record;
     if (record.lensType == 1 || record.lensType == 10) return;
-    if (record.lensType != 8 && record.lensType != 9) record.viewMode360 = NormalisedViewMode360(record.viewMode360);
+    if (record.lensType != 8 && record.lensType != 9) {
+        const int mode = NormalisedViewMode360(record.viewMode360);
+        if (mode != record.viewMode360) {
+            // The capture thread renders with the mode.
+            ViewLock lock(view);
+            record.viewMode360 = mode;
+        }
+    }
     MenuEntry entries[kMaxViewModeMenuEntries];
     const int count =
         ToolbarViewModeMenu(record.lensType, record.viewMode360, record.wideMode, entries, kMaxViewModeMenuEntries);

@@ -8,10 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/dvr/dvr_file.h"
+#include "core/dvr/dvr_list.h"
 #include "core/frame/frame_window.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
@@ -31,9 +35,13 @@
 #include "core/widgets/toolbar.h"
 #include "core/widgets/tooltip.h"
 #include "resources/zentri360/zentri360_ids.h"
+#include "tests/dvr/dvr_test_doubles.h"
+#include "tests/picture_test_support.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/popup_menu_driver.h"
+#include "tests/support/real_input.h"
+#include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/window_pixels.h"
 
@@ -255,7 +263,7 @@ std::vector<std::pair<const char*, const char*>> FrameKeys() {
     static std::vector<std::string> names;
     std::vector<std::pair<const char*, const char*>> keys = {
         {"Panorama", "MultiScreen"}, {"Panorama", "FullScreen"}, {"Panorama", "WinPos"},
-        {"Panorama", "Background"},  {"DVR", "Protected"}};
+        {"Panorama", "DVRPos"},      {"Panorama", "Background"}, {"DVR", "Protected"}};
     if (names.empty())
         for (int i = 0; i < 32; ++i) names.push_back("CCTV" + std::to_string(i));
     for (const std::string& n : names)
@@ -345,6 +353,55 @@ protected:
         SendMessageA(ToolbarWindow(), WM_LBUTTONUP, 0, MAKELPARAM(upX, upY));
     }
 
+    // The share of the bar's picture that the screen shows where the bar
+    // is, as a person sees it: every pixel of its buttons' cells but the
+    // white ones (its transparent colour), compared with the screen there.
+    static double BarSeenOnScreen() {
+        const RECT bar = BarRect();
+        const int width = bar.right - bar.left;
+        const std::vector<uint32_t> screen = zentri_test::ReadScreenPixels(bar);
+        BITMAP info{};
+        GetObjectA(g_toolbar.bitmap, sizeof info, &info);
+        std::vector<uint32_t> cells(static_cast<size_t>(info.bmWidth) * 32);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = info.bmWidth;
+        bi.bmiHeader.biHeight = -32;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        HDC dc = GetDC(nullptr);
+        const int rows = GetDIBits(dc, g_toolbar.bitmap, 0, 32, cells.data(), &bi, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        if (rows != 32 || screen.empty() || bar.bottom - bar.top != 32) return 0;
+        int opaque = 0, seen = 0;
+        for (int i = 0; i < g_toolbar.layout.count; ++i)
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32 && i * 32 + x < width; ++x) {
+                    const uint32_t want = cells[y * info.bmWidth + g_toolbar.layout.kinds[i] * 32 + x] & 0xFFFFFF;
+                    if (want == 0xFFFFFF) continue;
+                    ++opaque;
+                    seen += screen[static_cast<size_t>(y) * width + i * 32 + x] == want;
+                }
+        return opaque ? static_cast<double>(seen) / opaque : 0;
+    }
+    // The screen catches up with the windows a moment later (within the
+    // bar's one-second timer).
+    static double BarSeenAfterPainting() {
+        double seen = 0;
+        for (int i = 0; i < 120 && (seen = BarSeenOnScreen()) < 0.98; ++i) PumpMessages(25);
+        return seen;
+    }
+    // The screen point of the middle of button i of the bar.
+    static POINT ButtonOnScreen(int i) {
+        const RECT bar = BarRect();
+        return POINT{bar.left + i * 32 + 16, bar.top + 16};
+    }
+    static void ClickAt(POINT p) {
+        zentri_test::RealInput::MoveTo(p);
+        zentri_test::RealInput::LeftDown(p);
+        zentri_test::RealInput::LeftUp(p);
+    }
+
     HWND host_ = nullptr;
     HWND frame_ = nullptr;
     int nudge_ = 0;
@@ -393,6 +450,117 @@ TEST_F(FrameWidgetsTest, FrameCreatesTheBarWithButtonsForItsCamerasAndViews) {
                 differing += (shown[y * 161 + i * 32 + x] & 0xFFFFFF) !=
                              (cells[y * info.bmWidth + g_toolbar.layout.kinds[i] * 32 + x] & 0xFFFFFF);
     EXPECT_EQ(differing, 0);
+}
+
+// Wherever the bar is placed, a person sees it there and can click it: on
+// the first hover, after a view was clicked, after the player was asked for
+// (here it finds no recording and says so in a message box over the frame).
+TEST_F(FrameWidgetsTest, ThePlacedBarIsSeenOnTheScreenAndTakesClicks) {
+    // No recording anywhere the player looks, whatever the machine holds.
+    zentri_test::RecordingFolder recordings;
+    GetDVRInfo();
+    ASSERT_TRUE(Run(4, 4));
+    ASSERT_TRUE(ToolbarWindow());
+    Hover(g_viewWindows[1]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "first hover";
+
+    RECT r;
+    GetWindowRect(g_viewWindows[2], &r);
+    ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Hover(g_viewWindows[3]);
+    ExpectAtCornerOf(g_viewWindows[3]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "after a view was clicked";
+
+    // Playback, pressed on the bar with the mouse.
+    {
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box) << "the player says there is no recording";
+            zentri_test::DialogDriver::Press(box, IDOK);
+            EXPECT_TRUE(zentri_test::DialogDriver::WaitClosed(box));
+        });
+        ClickAt(ButtonOnScreen(1));
+    }
+    Hover(g_viewWindows[0]);
+    ExpectAtCornerOf(g_viewWindows[0]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "after playback was pressed";
+
+    // A click on the snapshot button reaches the view it serves.
+    RecordCommandsOf(g_viewWindows[0]);
+    ClickAt(ButtonOnScreen(2));
+    PumpMessages();
+    EXPECT_EQ(CommandsOf(g_viewWindows[0]), (std::vector<int>{920}));
+}
+
+// Steps run from a timer that the player's own loop dispatches (PlayDVR
+// returns once its frame has closed); each returns true when done.
+std::vector<std::function<bool()>> g_playerSteps;
+size_t g_playerStep = 0;
+DWORD g_playerDeadline = 0;
+
+void CALLBACK RunPlayerSteps(HWND, UINT, UINT_PTR, DWORD) {
+    static bool inside = false;
+    if (inside || g_playerStep >= g_playerSteps.size()) return;
+    inside = true;
+    if (GetTickCount() > g_playerDeadline) {
+        g_playerStep = g_playerSteps.size() + 1;  // marks the timeout
+        if (g_dvrFrameWindow) DestroyWindow(g_dvrFrameWindow);
+    } else if (g_playerSteps[g_playerStep]()) {
+        ++g_playerStep;
+    }
+    inside = false;
+}
+
+// Playback pressed on the bar opens the player over the views; the bar,
+// placed at the corner of a view that the player covers, is seen over it.
+TEST_F(FrameWidgetsTest, TheBarIsSeenOverThePlayer) {
+    zentri_test::RecordingFolder recordings;
+    {
+        dvrtest::FakeSystem clock;
+        auto* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+        ASSERT_TRUE(writer);
+        std::strcpy(writer->record.location, "Gate");
+        writer->record.lensType = 1;
+        writer->record.sourceWidth = 320;
+        writer->record.sourceHeight = 240;
+        writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock);
+        const Bytes jpeg = MakeJpeg(MakeScene(320, 240), JpegMakeOptions{});
+        for (int i = 0; i < 20; ++i) RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size()));
+        ReleaseDVRFileObject(writer->dvrFile);
+        std::free(writer);
+    }
+    GetDVRInfo();
+    ASSERT_TRUE(Run(4, 4));
+    Hover(g_viewWindows[3]);
+
+    bool covered = false;
+    double seen = 0;
+    g_playerStep = 0;
+    g_playerSteps = {
+        [] { return g_dvrFrameWindow && IsWindowVisible(g_dvrFrameWindow); },
+        [&] {
+            Hover(g_viewWindows[0]);
+            return g_toolbar.servedView == g_viewWindows[0];
+        },
+        [&] {
+            RECT player, bar = BarRect(), both;
+            GetWindowRect(g_dvrFrameWindow, &player);
+            covered = IntersectRect(&both, &player, &bar) && EqualRect(&both, &bar);
+            seen = BarSeenAfterPainting();
+            SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+            return true;
+        },
+    };
+    g_playerDeadline = GetTickCount() + 30000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunPlayerSteps);
+    ClickAt(ButtonOnScreen(1));
+    for (int i = 0; i < 600 && g_playerStep < g_playerSteps.size(); ++i) PumpMessages(50);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_playerStep, g_playerSteps.size()) << "the player opened and closed in time";
+    EXPECT_TRUE(covered) << "the player lies over the corner of view 0";
+    EXPECT_GT(seen, 0.98);
+    if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
+    FreeDVRInfo();
 }
 
 TEST_F(FrameWidgetsTest, HoverPlacesTheBarAtTheCornerOfTheView) {

@@ -39,6 +39,37 @@ inline std::vector<uint32_t> ReadDcPixels(HDC dc, int width, int height) {
     return pixels;
 }
 
+// What the screen shows in a rectangle of screen co-ordinates, as a person
+// sees it: every window over it included, whatever window it belongs to.
+inline std::vector<uint32_t> ReadScreenPixels(const RECT& r) {
+    std::vector<uint32_t> pixels;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    if (section && memory) {
+        HGDIOBJ old = SelectObject(memory, section);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const uint32_t*>(bits);
+        pixels.assign(first, first + static_cast<size_t>(width) * height);
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+        SelectObject(memory, old);
+    }
+    if (memory) DeleteDC(memory);
+    if (section) DeleteObject(section);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
 // The same for a window's client area.
 inline std::vector<uint32_t> ReadWindowPixels(HWND window, int width, int height) {
     HDC dc = GetDC(window);
