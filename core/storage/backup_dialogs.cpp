@@ -238,8 +238,6 @@ void CopyBackupFiles(HWND dialog) {
     if (HWND start = Item(dialog, IDOK)) EnableWindow(start, FALSE);
     GetDVRInfo();
     FillDVRFileList(sources, nullptr);
-    // The player's list held the nodes just rebuilt.
-    RefreshPlayerLists();
     if (failed) MessageBoxA(dialog, LoadResStringA(Z360_IDS_BACKUP_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -288,7 +286,6 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG:
         GetDVRInfo();
         FillDVRFileList(Item(dialog, Z360_IDC_BACKUP_SOURCES), nullptr);
-        RefreshPlayerLists();
         EnableWindow(Item(dialog, IDOK), FALSE);
         EnableWindow(Item(dialog, Z360_IDC_BACKUP_DELETE), FALSE);
         ShowBackupProgress(dialog, SW_HIDE);
@@ -335,6 +332,7 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 extern "C" int __stdcall Backup(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return 0;
+    EnsureRecordingDrives();
     DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
     return 1;
 }
