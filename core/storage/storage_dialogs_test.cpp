@@ -103,14 +103,15 @@ std::string SelectedTreeText(HWND browser) {
 
 // Picks a folder in the shell's folder browser that the press of browseId
 // opens, and confirms it. The selection is set again until the browser,
-// which fills its tree as it starts, shows it.
+// which fills its tree (every drive) as it starts, shows it: on a busy
+// machine that takes seconds.
 bool ChooseInFolderBrowser(DialogDriver& d, HWND dialog, int browseId, const std::string& folder) {
     DialogDriver::Press(dialog, browseId);
     HWND browser = d.WaitForWindow();
     if (!browser) return false;
     const std::string name = folder.substr(folder.rfind('\\') + 1);
     bool selected = false;
-    for (int attempt = 0; attempt < 50 && !selected; ++attempt) {
+    for (int attempt = 0; attempt < 400 && !selected; ++attempt) {
         DialogDriver::Send(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
         Sleep(50);
         selected = lstrcmpiA(SelectedTreeText(browser).c_str(), name.c_str()) == 0;
