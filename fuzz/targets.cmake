@@ -39,3 +39,6 @@ zentri_fuzz_target(language_files SOURCES apps/zentriutil/language_files.cpp)
 zentri_fuzz_target(viewer_rules SOURCES apps/kelpview/kelpview_rules.cpp)
 zentri_fuzz_target(pack_names SOURCES core/storage/pack_names.cpp)
 zentri_fuzz_target(zip_format SOURCES platform/brenvikzip/zip_format.cpp)
+# The self-extractor's trailer and settings, and the makesfx command line.
+zentri_fuzz_target(sfx_layout SOURCES platform/makesfx/sfx_layout.cpp platform/makesfx/sfx_options.cpp
+  platform/brenvikzip/zip_format.cpp)

@@ -6,100 +6,31 @@
 
 #include "apps/zentriutil/bitmap_button.h"
 #include "apps/zentriutil/center_window.h"
-#include "apps/zentriutil/util_app.h"
-#include "apps/zentriutil/util_frame.h"
 #include "apps/zentriutil/util_tables.h"
-#include "apps/zentriutil/util_texts.h"
 #include "resources/text_format.h"
-#include "resources/zentriutil/zentriutil_ids.h"
 
 namespace {
 
 constexpr char kAboutBitmap[] = "AboutDlg";
+constexpr char kAboutClassName[] = "Brenvik About";
+constexpr char kLinkButtonClassName[] = "Brenvik 360 Btn";
 constexpr RECT kTextRect{21, 128, 21 + 329, 128 + 179};
-constexpr int kVersionLeft = 70;
-constexpr int kVersionUp = 23;
-constexpr int kDateUp = 10;
-constexpr char kVersionText[] = "Version : 1.03";
-constexpr char kDateText[] = "Feb 23 2011";
 constexpr wchar_t kLabel[] = L"Halvornik :";
-constexpr wchar_t kOwnLine[] = L"Panoramic pictures of fisheye and mirror-lens cameras: open, align, annotate and save.";
-constexpr wchar_t kBuiltInAbout[] = L"Zentri360 Picture Utility\n\n%ls";
+constexpr size_t kTextChars = 1200;
+
+const LinkButtonDef kNoLinkButtons[] = {{"", 0, 0, 0, 0, 0, 0}};
+const AboutBoxSpec kNoSpec = {nullptr, nullptr, L"", L"%ls", "", "", 70, 23, 10, kNoLinkButtons, nullptr};
+const AboutBoxSpec* g_spec = &kNoSpec;
 
 struct AboutState {
     HWND box;
+    HWND owner;
     HBITMAP bitmap;
     HFONT font;
     HWND text;
     HBRUSH brush;
 };
 AboutState g_about = {};
-
-HWND AboutOwner() { return g_util.frame ? g_util.frame : nullptr; }
-
-}  // namespace
-
-const LinkButtonDef kLinkButtons[] = {
-    {"Business", 242, 313, 122, 50, kCmdPartnerLink, 0},
-    {"", 0, 0, 0, 0, 0, 0},
-};
-
-HWND CurrentAboutBox() { return g_about.box; }
-HWND AboutTextWindow() { return g_about.text; }
-
-void FormatAboutText(const wchar_t* format, wchar_t* out, size_t size) {
-    if (!out || size == 0) return;
-    std::string conversions;
-    if (format && zentri::FormatConversions(format, &conversions) && conversions == "s s s") {
-        const std::wstring portable = PortableWideFormat(format);
-        if (std::swprintf(out, size, portable.c_str(), kLabel, kLabel, kOwnLine) >= 0) return;
-    } else if (format && format[0] && zentri::FormatConversions(format, &conversions) && conversions.empty()) {
-        // A text without conversions is shown as it stands ("%%" too).
-        std::swprintf(out, size, L"%ls", format);
-        return;
-    }
-    std::swprintf(out, size, kBuiltInAbout, kOwnLine);
-}
-
-HWND ShowAboutBox(HWND owner) {
-    if (g_about.box && IsWindow(g_about.box)) {
-        SetForegroundWindow(g_about.box);
-        return g_about.box;
-    }
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(g_util.instance, kAboutBitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    if (!bitmap) return nullptr;
-    g_about.bitmap = bitmap;
-    HWND box = CreateWindowExA(0, kAboutClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kAboutSize, kAboutSize, owner,
-                               nullptr, g_util.instance, nullptr);
-    if (!box) {
-        DeleteObject(bitmap);
-        g_about.bitmap = nullptr;
-        return nullptr;
-    }
-    CenterWindowByClientRect(box);
-    ShowWindow(box, SW_SHOW);
-    UpdateWindow(box);
-    if (HWND frame = AboutOwner()) EnableWindow(frame, FALSE);
-    return box;
-}
-
-void CreateLinkButtons(HWND about) {
-    for (const LinkButtonDef* b = kLinkButtons; b->name[0]; ++b)
-        CreateBitmapButton(kLinkButtonClass, about, g_util.instance, b->name, b->x, b->y, 49, 29, b->command, about);
-}
-
-void PaintAboutBackground(HWND window, HDC dc) {
-    if (!g_about.bitmap) return;
-    RECT client;
-    GetClientRect(window, &client);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, g_about.bitmap);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-}
-
-namespace {
 
 // The version lines lie over the text window's lower right corner. They
 // are drawn on the box's own device context without clipping its
@@ -115,24 +46,88 @@ void DrawVersion(HWND window) {
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     SetTextColor(dc, RGB(255, 0, 0));
-    TextOutA(dc, r.right - kVersionLeft, r.bottom - kVersionUp, kVersionText, static_cast<int>(std::strlen(kVersionText)));
-    TextOutA(dc, r.right - kVersionLeft, r.bottom - kDateUp, kDateText, static_cast<int>(std::strlen(kDateText)));
+    const int x = r.right - g_spec->versionLeft;
+    TextOutA(dc, x, r.bottom - g_spec->versionUp, g_spec->version, static_cast<int>(std::strlen(g_spec->version)));
+    TextOutA(dc, x, r.bottom - g_spec->dateUp, g_spec->date, static_cast<int>(std::strlen(g_spec->date)));
     SelectObject(dc, old);
     ReleaseDC(window, dc);
 }
 
 }  // namespace
 
+void SetAboutBoxSpec(const AboutBoxSpec* spec) { g_spec = spec ? spec : &kNoSpec; }
+
+HWND CurrentAboutBox() { return g_about.box; }
+HWND AboutTextWindow() { return g_about.text; }
+
+void FormatAboutText(const wchar_t* format, const wchar_t* ownLine, const wchar_t* builtInAbout, wchar_t* out,
+                     size_t size) {
+    if (!out || size == 0) return;
+    std::string conversions;
+    if (format && zentri::FormatConversions(format, &conversions) && conversions == "s s s") {
+        const std::wstring portable = PortableWideFormat(format);
+        if (std::swprintf(out, size, portable.c_str(), kLabel, kLabel, ownLine) >= 0) return;
+    } else if (format && format[0] && zentri::FormatConversions(format, &conversions) && conversions.empty()) {
+        // A text without conversions is shown as it stands ("%%" too).
+        std::swprintf(out, size, L"%ls", format);
+        return;
+    }
+    std::swprintf(out, size, builtInAbout, ownLine);
+}
+
+HWND ShowAboutBox(HWND owner) {
+    if (g_about.box && IsWindow(g_about.box)) {
+        SetForegroundWindow(g_about.box);
+        return g_about.box;
+    }
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageA(g_spec->instance, kAboutBitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (!bitmap) return nullptr;
+    g_about.bitmap = bitmap;
+    g_about.owner = owner;
+    HWND box = CreateWindowExA(0, kAboutClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kAboutSize, kAboutSize,
+                               owner, nullptr, g_spec->instance, nullptr);
+    if (!box) {
+        DeleteObject(bitmap);
+        g_about.bitmap = nullptr;
+        g_about.owner = nullptr;
+        return nullptr;
+    }
+    CenterWindowByClientRect(box);
+    ShowWindow(box, SW_SHOW);
+    UpdateWindow(box);
+    if (owner) EnableWindow(owner, FALSE);
+    return box;
+}
+
+void CreateLinkButtons(HWND about) {
+    for (const LinkButtonDef* b = g_spec->linkButtons; b && b->name[0]; ++b)
+        CreateBitmapButton(kLinkButtonClassName, about, g_spec->instance, b->name, b->x, b->y, 49, 29, b->command,
+                           about);
+}
+
+void PaintAboutBackground(HWND window, HDC dc) {
+    if (!g_about.bitmap) return;
+    RECT client;
+    GetClientRect(window, &client);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, g_about.bitmap);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
 LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         g_about.box = window;
         if (!g_about.brush) g_about.brush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        wchar_t text[kResTextChars + 200];
-        FormatAboutText(LoadResText(ZUTIL_IDS_ABOUT), text, sizeof text / sizeof text[0]);
+        wchar_t text[kTextChars];
+        FormatAboutText(g_spec->aboutText ? g_spec->aboutText() : nullptr, g_spec->ownLine, g_spec->builtInAbout, text,
+                        sizeof text / sizeof text[0]);
         g_about.text = CreateWindowExW(0, L"Static", text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, kTextRect.left,
                                        kTextRect.top, kTextRect.right - kTextRect.left, kTextRect.bottom - kTextRect.top,
-                                       window, nullptr, g_util.instance, nullptr);
+                                       window, nullptr, g_spec->instance, nullptr);
         CreateLinkButtons(window);
         LOGFONTA font{};
         font.lfHeight = 16;
@@ -159,9 +154,8 @@ LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(g_about.brush);
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == kCmdPartnerLink) {
-            ChangeToProgramFolder(".");
-            OpenProgramDocument(window, "PartnerProgram.pdf");
+        if (g_spec->command) {
+            g_spec->command(window, LOWORD(wParam));
             return 0;
         }
         break;
@@ -169,13 +163,11 @@ LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY: {
         if (g_about.bitmap) DeleteObject(g_about.bitmap);
         if (g_about.font) DeleteObject(g_about.font);
-        g_about.bitmap = nullptr;
-        g_about.font = nullptr;
-        g_about.text = nullptr;
-        g_about.box = nullptr;
-        if (HWND frame = AboutOwner()) {
-            EnableWindow(frame, TRUE);
-            SetFocus(frame);
+        HWND owner = g_about.owner;
+        g_about = AboutState{nullptr, nullptr, nullptr, nullptr, nullptr, g_about.brush};
+        if (owner) {
+            EnableWindow(owner, TRUE);
+            SetFocus(owner);
         }
         return 0;
     }

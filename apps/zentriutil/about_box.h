@@ -1,10 +1,12 @@
-// The about box: a picture with the program's text and version, a link
-// button to the partner programme's document; it disables the frame until
-// a click closes it.
+// The about box of the picture utility and of the snapshot-pack viewer: a
+// picture with the program's text and version in red, link buttons to
+// documents; it disables its owner until a click closes it. Each program
+// describes its own box (texts, version, buttons) in an AboutBoxSpec.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // A link button of the about box (the table ends with an empty name).
@@ -16,14 +18,29 @@ struct LinkButtonDef {
     int32_t command;
     int32_t spare;
 };
-extern const LinkButtonDef kLinkButtons[];
 
 constexpr int kAboutSize = 370;
-constexpr int kCmdPartnerLink = 1002;
 
-// Shows the about box owned by `owner`; nothing when its picture is
-// missing. The box, or null.
+// What one program's about box shows and does.
+struct AboutBoxSpec {
+    HINSTANCE instance;                 // holds the "AboutDlg" picture and the buttons' bitmaps
+    const wchar_t* (*aboutText)();      // the language library's about text (a format), or empty
+    const wchar_t* ownLine;             // the program's own line, the format's third text
+    const wchar_t* builtInAbout;        // with one "%ls" for the own line, when the library's text does not fit
+    const char* version;                // the red lines, left of and above the text's lower right corner
+    const char* date;
+    int versionLeft, versionUp, dateUp;
+    const LinkButtonDef* linkButtons;   // ends with an empty name
+    void (*command)(HWND box, int id);  // a link button's command; null: none
+};
+
+// The program's about box (the spec must live as long as the program).
+void SetAboutBoxSpec(const AboutBoxSpec* spec);
+
+// Shows the about box owned by `owner`, which it disables; nothing when its
+// picture is missing. The box, or null.
 HWND ShowAboutBox(HWND owner);
+// The procedure of the class "Brenvik About".
 LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintAboutBackground(HWND window, HDC dc);
 void CreateLinkButtons(HWND about);
@@ -34,4 +51,5 @@ HWND AboutTextWindow();
 // The about text: the language library's text used as a format with the
 // two labels and the program's own line when it asks for exactly three
 // texts, as it stands when it asks for none, else the built-in text.
-void FormatAboutText(const wchar_t* format, wchar_t* out, size_t size);
+void FormatAboutText(const wchar_t* format, const wchar_t* ownLine, const wchar_t* builtInAbout, wchar_t* out,
+                     size_t size);

@@ -5,6 +5,7 @@
 #include "apps/zentriutil/util_test_fixture.h"
 
 #include "apps/zentriutil/about_box.h"
+#include "apps/zentriutil/util_about.h"
 #include "apps/zentriutil/save_dialog.h"
 #include "apps/zentriutil/tab_control.h"
 #include "apps/zentriutil/util_resource_ids.h"

@@ -8,6 +8,7 @@
 
 #include "apps/zentriutil/core_calls.h"
 #include "apps/zentriutil/about_box.h"
+#include "apps/zentriutil/util_about.h"
 #include "apps/zentriutil/bitmap_button.h"
 #include "apps/zentriutil/language_dialog.h"
 #include "apps/zentriutil/logo_window.h"
@@ -48,6 +49,7 @@ struct ClassRow {
 constexpr int PointerBytes(int bytes) { return bytes < static_cast<int>(sizeof(LONG_PTR)) ? static_cast<int>(sizeof(LONG_PTR)) : bytes; }
 
 bool RegisterUtilClasses(HINSTANCE instance) {
+    UseUtilAboutBox(instance);
     g_toolBarBrush = CreateSolidBrush(RGB(216, 210, 173));
     const HBRUSH grey = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     const HBRUSH none = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));

@@ -69,6 +69,7 @@ bool g_networkOn = false;
 std::string g_networkFolder;
 std::atomic<int> g_skipSystemDisk{0};
 std::atomic<DvrDriveSystem*> g_system{nullptr};
+std::atomic<bool> g_scanned{false};
 
 DvrDriveSystem* System() {
     DvrDriveSystem* s = g_system.load();
@@ -208,6 +209,13 @@ void ScanDVRDrives() {
     }
     std::lock_guard<std::mutex> hold(g_lock);
     g_table = table;
+    g_scanned.store(true);
+}
+
+void ScanDVRDrivesOnce() {
+    static std::mutex once;
+    std::lock_guard<std::mutex> hold(once);
+    if (!g_scanned.load()) ScanDVRDrives();
 }
 
 int GetDVRDriveSlotCount() {

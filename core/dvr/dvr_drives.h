@@ -61,7 +61,13 @@ std::string DVRNetworkFolder();
 void SetDVRSkipSystemDisk(int skip);
 int GetDVRSkipSystemDisk();
 
+// Builds the table: every drive that can take recordings gets its
+// "ZENTRIDVR" folder (made when missing, hidden).
 void ScanDVRDrives();
+// Scans unless the table was built before: a process that started as a
+// player of one given recording scans no drives until something asks for
+// the recording drives (and makes no folder on them).
+void ScanDVRDrivesOnce();
 int GetDVRDriveSlotCount();
 // A copy of slot i; false when i is not a slot of the table.
 bool GetDVRDriveSlot(int slot, DVRDriveSlot* out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,89 +47,148 @@ void LinkEmpty() {
 // strcmp compares as unsigned characters, which is the list's order.
 bool NewerFirst(const DvrFileNode* a, const DvrFileNode* b) { return std::strcmp(a->name, b->name) > 0; }
 
-// The list boxes that show the list, with the names selected in each while
-// the list is rebuilt.
+// A chosen entry of a list box or drop-down list, kept while the list is
+// rebuilt: its slot and name (any slot for a name given by a caller).
+constexpr int32_t kAnySlot = INT32_MIN;
+struct ChosenEntry {
+    int32_t slot;
+    std::string name;
+};
+
+// The list boxes and drop-down lists that show the list, with the entries
+// chosen in each while the list is rebuilt.
 struct ShownList {
-    HWND listBox;
-    std::vector<std::string> selected;
+    HWND control;
+    bool comboBox;
+    std::vector<ChosenEntry> chosen;
 };
 std::vector<ShownList> g_shown;
 
-bool IsListBox(HWND window) {
+// The recording a player was given by its full path (empty: none), listed
+// as an entry of its own unless a slot holds that very file.
+std::string g_playedFile;
+
+bool ClassIs(HWND window, const char* name) {
     char cls[16] = {};
-    return window && IsWindow(window) && GetClassNameA(window, cls, sizeof cls) > 0 && lstrcmpiA(cls, "ListBox") == 0;
+    return window && IsWindow(window) && GetClassNameA(window, cls, sizeof cls) > 0 && lstrcmpiA(cls, name) == 0;
 }
+
+bool IsShown(const ShownList& shown) { return ClassIs(shown.control, shown.comboBox ? "ComboBox" : "ListBox"); }
+
+// The messages of the two kinds of control.
+struct ControlMessages {
+    UINT count, data, reset, add, setData, setSelection;
+};
+constexpr ControlMessages kListBox{LB_GETCOUNT, LB_GETITEMDATA, LB_RESETCONTENT, LB_ADDSTRING, LB_SETITEMDATA, LB_SETCURSEL};
+constexpr ControlMessages kComboBox{CB_GETCOUNT, CB_GETITEMDATA, CB_RESETCONTENT, CB_ADDSTRING, CB_SETITEMDATA, CB_SETCURSEL};
+const ControlMessages& MessagesOf(bool comboBox) { return comboBox ? kComboBox : kListBox; }
 
 bool MultipleSelection(HWND listBox) {
     return (GetWindowLongPtrA(listBox, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 }
 
-const DvrFileNode* ItemNode(HWND listBox, int index) {
-    const LRESULT data = SendMessageA(listBox, LB_GETITEMDATA, index, 0);
+const DvrFileNode* ItemNode(HWND control, bool comboBox, int index) {
+    const LRESULT data = SendMessageA(control, MessagesOf(comboBox).data, index, 0);
     return data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
 }
 
-// Empties every list box that shows the list, noting what was selected:
-// the nodes they hold are about to be freed.
+bool IsChosen(const DvrFileNode* node, const std::vector<ChosenEntry>& chosen) {
+    for (const ChosenEntry& c : chosen)
+        if ((c.slot == kAnySlot || c.slot == node->slot) && lstrcmpiA(node->name, c.name.c_str()) == 0) return true;
+    return false;
+}
+
+// Empties every control that shows the list, noting what was chosen: the
+// nodes they hold are about to be freed.
 void EmptyShownLists() {
     std::vector<ShownList> still;
     for (ShownList& shown : g_shown) {
-        if (!IsListBox(shown.listBox)) continue;
-        shown.selected.clear();
-        const int count = static_cast<int>(SendMessageA(shown.listBox, LB_GETCOUNT, 0, 0));
-        const bool multiple = MultipleSelection(shown.listBox);
-        const int current = static_cast<int>(SendMessageA(shown.listBox, LB_GETCURSEL, 0, 0));
+        if (!IsShown(shown)) continue;
+        shown.chosen.clear();
+        const ControlMessages& m = MessagesOf(shown.comboBox);
+        const int count = static_cast<int>(SendMessageA(shown.control, m.count, 0, 0));
+        const bool multiple = !shown.comboBox && MultipleSelection(shown.control);
+        const int current =
+            static_cast<int>(SendMessageA(shown.control, shown.comboBox ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
         for (int i = 0; i < count; ++i) {
-            const bool chosen = multiple ? SendMessageA(shown.listBox, LB_GETSEL, i, 0) > 0 : i == current;
-            const DvrFileNode* node = chosen ? ItemNode(shown.listBox, i) : nullptr;
-            if (node) shown.selected.push_back(node->name);
+            const bool chosen = multiple ? SendMessageA(shown.control, LB_GETSEL, i, 0) > 0 : i == current;
+            const DvrFileNode* node = chosen ? ItemNode(shown.control, shown.comboBox, i) : nullptr;
+            if (node) shown.chosen.push_back(ChosenEntry{node->slot, node->name});
         }
-        SendMessageA(shown.listBox, LB_RESETCONTENT, 0, 0);
+        SendMessageA(shown.control, m.reset, 0, 0);
         still.push_back(shown);
     }
     g_shown.swap(still);
 }
 
-void Track(HWND listBox) {
+void Track(HWND control, bool comboBox) {
     for (const ShownList& shown : g_shown)
-        if (shown.listBox == listBox) return;
-    g_shown.push_back(ShownList{listBox, {}});
+        if (shown.control == control) return;
+    g_shown.push_back(ShownList{control, comboBox, {}});
 }
 
-int Fill(HWND listBox, const std::vector<std::string>& names);
+int Fill(HWND control, bool comboBox, const std::vector<ChosenEntry>& chosen);
 
-// After a rebuild: every list box shows the new list, its selection kept.
+// After a rebuild: every control shows the new list, its choice kept.
 void RefillShownLists() {
     const std::vector<ShownList> shown = g_shown;
     for (const ShownList& s : shown)
-        if (IsListBox(s.listBox)) Fill(s.listBox, s.selected);
+        if (IsShown(s)) Fill(s.control, s.comboBox, s.chosen);
 }
 
-int Fill(HWND listBox, const std::vector<std::string>& names) {
-    SendMessageA(listBox, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
+// A drop-down list always shows an entry: the chosen one, else the first.
+int Fill(HWND control, bool comboBox, const std::vector<ChosenEntry>& chosen) {
+    const ControlMessages& m = MessagesOf(comboBox);
+    SendMessageA(control, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(control, m.reset, 0, 0);
     int total = 0;
     for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) ++total;
-    SendMessageA(listBox, LB_INITSTORAGE, total, total * 40);
-    const bool multiple = MultipleSelection(listBox);
+    SendMessageA(control, comboBox ? CB_INITSTORAGE : LB_INITSTORAGE, total, total * 40);
+    const bool multiple = !comboBox && MultipleSelection(control);
     int count = 0;
+    int select = -1;
     char text[200];
     for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) {
         FormatDVRListText(n->name, text, sizeof text);
-        const LRESULT index = SendMessageA(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        const LRESULT index = SendMessageA(control, m.add, 0, reinterpret_cast<LPARAM>(text));
         if (index < 0) break;
-        SendMessageA(listBox, LB_SETITEMDATA, index, reinterpret_cast<LPARAM>(n));
-        for (const std::string& name : names) {
-            if (lstrcmpiA(n->name, name.c_str()) != 0) continue;
-            if (multiple) SendMessageA(listBox, LB_SETSEL, TRUE, index);
-            else SendMessageA(listBox, LB_SETCURSEL, index, 0);
+        SendMessageA(control, m.setData, index, reinterpret_cast<LPARAM>(n));
+        if (IsChosen(n, chosen)) {
+            if (multiple) {
+                SendMessageA(control, LB_SETSEL, TRUE, index);
+            } else if (select < 0) {
+                select = static_cast<int>(index);
+            }
         }
         ++count;
     }
-    SendMessageA(listBox, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(listBox, nullptr, TRUE);
-    Track(listBox);
+    if (!multiple && select < 0 && comboBox && count > 0) select = 0;
+    if (!multiple && select >= 0) SendMessageA(control, m.setSelection, select, 0);
+    SendMessageA(control, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(control, nullptr, TRUE);
+    Track(control, comboBox);
     return count;
+}
+
+// The played recording as a node: its folder lies outside every slot.
+bool IsPlayedNode(const DvrFileNode* node) { return node && node->slot == kDVRPlayedFileSlot; }
+
+// Adds the played recording unless a slot lists that very file.
+bool AddPlayedFile() {
+    if (g_playedFile.empty()) return true;
+    const size_t slash = g_playedFile.find_last_of('\\');
+    const std::string name = g_playedFile.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || name.size() >= sizeof(DvrFileNode::name)) return true;
+    char path[MAX_PATH * 2];
+    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next)
+        if (!IsPlayedNode(n) && GetDVRFilePath(n, path, sizeof path) && lstrcmpiA(path, g_playedFile.c_str()) == 0)
+            return true;
+    DvrFileNode* node = static_cast<DvrFileNode*>(std::calloc(1, sizeof(DvrFileNode)));
+    if (!node) return false;
+    node->slot = kDVRPlayedFileSlot;
+    std::memcpy(node->name, name.c_str(), name.size() + 1);
+    InsertDVRFileNode(node);
+    return true;
 }
 
 }  // namespace
@@ -167,11 +227,13 @@ void InsertDVRFileNode(DvrFileNode* node) {
 
 void RemoveDVRFileNode(DvrFileNode* node) {
     if (!node || node == &g_head || node == &g_tail || !node->next || !node->previous) return;
-    // No list box keeps an item of the node.
+    // No list keeps an item of the node.
     for (const ShownList& shown : g_shown) {
-        if (!IsListBox(shown.listBox)) continue;
-        for (int i = static_cast<int>(SendMessageA(shown.listBox, LB_GETCOUNT, 0, 0)) - 1; i >= 0; --i)
-            if (ItemNode(shown.listBox, i) == node) SendMessageA(shown.listBox, LB_DELETESTRING, i, 0);
+        if (!IsShown(shown)) continue;
+        const int count = static_cast<int>(SendMessageA(shown.control, MessagesOf(shown.comboBox).count, 0, 0));
+        for (int i = count - 1; i >= 0; --i)
+            if (ItemNode(shown.control, shown.comboBox, i) == node)
+                SendMessageA(shown.control, shown.comboBox ? CB_DELETESTRING : LB_DELETESTRING, i, 0);
     }
     node->previous->next = node->next;
     node->next->previous = node->previous;
@@ -239,6 +301,7 @@ DvrFileNode* GetDVRInfo() {
             chain = next;
         }
     }
+    if (!AddPlayedFile()) outOfMemory = true;
     RefillShownLists();
     return outOfMemory ? nullptr : g_head.next;
 }
@@ -249,6 +312,15 @@ DvrFileNode* __stdcall ImportDVRInfo() {
 }
 
 bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize) {
+    if (IsPlayedNode(node)) {
+        // The played recording, while it is the one given.
+        const size_t slash = g_playedFile.find_last_of('\\');
+        if (g_playedFile.empty() || lstrcmpiA(g_playedFile.c_str() + (slash == std::string::npos ? 0 : slash + 1),
+                                              node->name) != 0)
+            return false;
+        const int n = std::snprintf(out, outSize, "%s", g_playedFile.c_str());
+        return n > 0 && static_cast<size_t>(n) < outSize;
+    }
     DVRDriveSlot s;
     if (!node || !GetDVRDriveSlot(node->slot, &s)) return false;
     const int n = std::snprintf(out, outSize, "%s%s", s.folder, node->name);
@@ -256,15 +328,35 @@ bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize) {
 }
 
 int FillDVRFileList(HWND listBox, const char* name) {
-    std::vector<std::string> names;
-    if (name) names.push_back(name);
-    return Fill(listBox, names);
+    std::vector<ChosenEntry> chosen;
+    if (name) chosen.push_back(ChosenEntry{kAnySlot, name});
+    return Fill(listBox, false, chosen);
+}
+
+int FillDVRFileComboList(HWND comboBox, const char* name) {
+    std::vector<ChosenEntry> chosen;
+    if (name) {
+        chosen.push_back(ChosenEntry{kAnySlot, name});
+    } else if (const DvrFileNode* played = PlayedDVRFileNode()) {
+        chosen.push_back(ChosenEntry{played->slot, played->name});
+    }
+    return Fill(comboBox, true, chosen);
 }
 
 void ForgetDVRFileList(HWND listBox) {
     for (auto it = g_shown.begin(); it != g_shown.end(); ++it) {
-        if (it->listBox != listBox) continue;
+        if (it->control != listBox) continue;
         g_shown.erase(it);
         return;
     }
+}
+
+void SetDVRPlayedFile(const char* fullPath) { g_playedFile = fullPath ? fullPath : ""; }
+
+const DvrFileNode* PlayedDVRFileNode() {
+    if (g_playedFile.empty()) return nullptr;
+    char path[MAX_PATH * 2];
+    for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next)
+        if (GetDVRFilePath(n, path, sizeof path) && lstrcmpiA(path, g_playedFile.c_str()) == 0) return n;
+    return nullptr;
 }

@@ -1,9 +1,9 @@
 // The recorded-file list: every ".Z360" file of every drive slot, newest
 // hour first (descending file name; of equal names the one found later
-// comes first). Built and used on the host's thread. List boxes hold the
-// nodes as item data: every list box filled by FillDVRFileList is emptied
-// before the nodes are freed and refilled (keeping its selection by name)
-// after each rebuild, so no list ever holds a freed node.
+// comes first). Built and used on the host's thread. List boxes and
+// drop-down lists hold the nodes as item data: every one filled here is
+// emptied before the nodes are freed and refilled (keeping what was chosen
+// in it) after each rebuild, so no list ever holds a freed node.
 #pragma once
 
 #include <windows.h>
@@ -51,5 +51,18 @@ bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize);
 // the entry whose name equals `name`, ignoring case. Returns the count. The
 // list box follows the list from then on, until it is forgotten.
 int FillDVRFileList(HWND listBox, const char* name);
+// The same for a drop-down list: the entry of that name, else the played
+// recording's, else the first is chosen; after every rebuild it shows the
+// new list with the same entry (by slot and name) chosen, or the first.
+int FillDVRFileComboList(HWND comboBox, const char* name);
 // The list box no longer shows the list (its window goes).
 void ForgetDVRFileList(HWND listBox);
+
+// The recording a player was given by its full path (null or empty: none).
+// From the next rebuild on it is listed as an entry of its own, with slot
+// kDVRPlayedFileSlot, unless a slot's folder holds that very file; its
+// path is the one given, for as long as it is the one given.
+constexpr int32_t kDVRPlayedFileSlot = -1;
+void SetDVRPlayedFile(const char* fullPath);
+// The entry of the played recording in the list, or null.
+const DvrFileNode* PlayedDVRFileNode();

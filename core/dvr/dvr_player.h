@@ -44,6 +44,8 @@ extern int g_backupPlayMode;
 extern RECT g_dvrFrameRect;
 
 extern "C" {
+// fileName: null, a bare file name (an entry of the recorded-file list) or
+// the path of a recording to play, wherever it lies.
 HWND __stdcall PlayDVR(HWND owner, const char* fileName);
 HWND __stdcall DVRManagement(HWND owner);
 int __stdcall BackupPlay(HWND owner);
@@ -62,12 +64,11 @@ int ReadDVRFrame(HWND frame);
 void SetPlayerSlider(int32_t maximum, int32_t position);
 // Stores the pause flag and shows "Play" while paused, "Pause" otherwise.
 void SetPlayerPaused(int paused);
-// Fills the drop-down list from the recorded-file list and selects the
-// entry of that name (ignoring case), else the first. Returns the count.
+// Rebuilds the recorded-file list and fills the drop-down list from it,
+// choosing the entry of that name (ignoring case), else the recording the
+// player was given, else the first. Returns the count. The drop-down list
+// follows every later rebuild of the list.
 int FillDVRFileCombo(HWND frame, const char* name);
-// After the recorded-file list was rebuilt elsewhere: the drop-down list
-// and the "DVRFile" dialog's list are filled anew from it.
-void RefreshPlayerLists();
 // The player's right-button menu at a client point.
 void BuildDVRPopupMenu(HWND player, POINT click);
 // A save dialog for a JPEG file name; null when cancelled.

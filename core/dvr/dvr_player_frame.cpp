@@ -72,6 +72,11 @@ ViewContext* FrameContext(HWND frame) { return frame ? reinterpret_cast<ViewCont
 
 bool FrameExists() { return g_dvrFrameWindow && IsWindow(g_dvrFrameWindow); }
 
+// A file name with a folder or drive in it.
+bool NamesFolder(const char* fileName) {
+    return fileName && (std::strchr(fileName, '\\') || std::strchr(fileName, '/') || std::strchr(fileName, ':'));
+}
+
 int ClientWidthDown4(int width) { return width & ~3; }
 
 void PlaceCombo(HWND frame) {
@@ -130,26 +135,13 @@ HWND ButtonOf(int command) {
 WNDPROC g_comboProc = nullptr;
 
 // The list's entries hold nodes of the recorded-file list, which other
-// windows rebuild: an entry is followed only while its node is listed.
+// windows rebuild; the list is refilled with every rebuild, and an entry is
+// followed only while its node is listed.
 bool IsListedNode(const DvrFileNode* node) {
     if (!node) return false;
     for (const DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next)
         if (n == node) return true;
     return false;
-}
-
-int FillComboFromList(const char* name);
-
-// The list is filled anew when it opens, keeping the chosen name.
-void RefillCombo(HWND frame) {
-    char name[sizeof(DvrFileNode::name)] = "";
-    const LRESULT index = SendMessageA(g_dvrFileCombo, CB_GETCURSEL, 0, 0);
-    if (index != CB_ERR) {
-        const auto* node = reinterpret_cast<const DvrFileNode*>(SendMessageA(g_dvrFileCombo, CB_GETITEMDATA, index, 0));
-        if (IsListedNode(node)) std::snprintf(name, sizeof name, "%s", node->name);
-    }
-    (void)frame;
-    FillComboFromList(name[0] ? name : nullptr);
 }
 
 // The entry chosen in the drop-down list goes to the player.
@@ -186,7 +178,8 @@ LRESULT OnSlider(HWND frame, int code, int thumb) {
     if (!PositionForSliderCode(code, thumb, o->position, o->step, count, true, &position)) return 1;
     o->position = position;
     SendMessageA(g_dvrSlider, TBM_SETPOS, TRUE, PlayerSliderPosition(position, count));
-    if (g_playerPaused) ReadDVRFrame(frame);
+    // The frame on show stays when the slider lands on it.
+    if (g_playerPaused && position != o->currentIndex) ReadDVRFrame(frame);
     return 1;
 }
 
@@ -231,6 +224,9 @@ LRESULT CreateFrame(HWND frame, const CREATESTRUCTA* create) {
 void DestroyFrame(HWND frame) {
     g_backupPlayMode = 0;
     if (g_dvrFrameWindow == frame) g_dvrFrameWindow = nullptr;
+    // The recording given to this player is listed no more.
+    SetDVRPlayedFile(nullptr);
+    if (g_dvrFileCombo) ForgetDVRFileList(g_dvrFileCombo);
     if (g_dvrFileCombo) DestroyWindow(g_dvrFileCombo);
     g_dvrFileCombo = nullptr;
     g_dvrSlider = nullptr;
@@ -294,49 +290,11 @@ void SetPlayerSlider(int32_t maximum, int32_t position) {
     SendMessageA(g_dvrSlider, TBM_SETPOS, TRUE, position);
 }
 
-namespace {
-
-// Fills the drop-down list from the recorded-file list as it stands.
-int FillComboFromList(const char* name) {
-    if (!g_dvrFileCombo) return 0;
-    SendMessageA(g_dvrFileCombo, CB_RESETCONTENT, 0, 0);
-    int count = 0;
-    int select = 0;
-    char text[200];
-    for (DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next) {
-        FormatDVRListText(n->name, text, sizeof text);
-        const LRESULT index = SendMessageA(g_dvrFileCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        if (index < 0) break;
-        SendMessageA(g_dvrFileCombo, CB_SETITEMDATA, index, reinterpret_cast<LPARAM>(n));
-        if (name && lstrcmpiA(n->name, name) == 0) select = static_cast<int>(index);
-        ++count;
-    }
-    if (count > 0) SendMessageA(g_dvrFileCombo, CB_SETCURSEL, select, 0);
-    return count;
-}
-
-}  // namespace
-
 int FillDVRFileCombo(HWND frame, const char* name) {
     (void)frame;
     if (!g_dvrFileCombo) return 0;
     GetDVRInfo();
-    return FillComboFromList(name);
-}
-
-void RefreshPlayerLists() {
-    if (g_dvrFileCombo) {
-        // The entries' nodes are gone: the choice is kept by its text.
-        char text[256] = "";
-        const LRESULT index = SendMessageA(g_dvrFileCombo, CB_GETCURSEL, 0, 0);
-        if (index != CB_ERR && SendMessageA(g_dvrFileCombo, CB_GETLBTEXTLEN, index, 0) < LRESULT(sizeof text))
-            SendMessageA(g_dvrFileCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
-        FillComboFromList(nullptr);
-        const LRESULT found = text[0] ? SendMessageA(g_dvrFileCombo, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(text)) : CB_ERR;
-        if (found != CB_ERR) SendMessageA(g_dvrFileCombo, CB_SETCURSEL, found, 0);
-    }
-    if (g_dvrFileDialog && IsWindow(g_dvrFileDialog))
-        FillDVRFileList(GetDlgItem(g_dvrFileDialog, Z360_IDC_DVRFILE_LIST), nullptr);
+    return FillDVRFileComboList(g_dvrFileCombo, name);
 }
 
 LRESULT CALLBACK DVRFileComboSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -393,7 +351,6 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(lParam) == g_dvrFileCombo && g_dvrFileCombo) {
-            if (HIWORD(wParam) == CBN_DROPDOWN) RefillCombo(frame);
             if (HIWORD(wParam) == CBN_SELCHANGE) OpenComboSelection();
             return 0;
         }
@@ -411,6 +368,7 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 extern "C" HWND __stdcall DVRManagement(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return nullptr;
+    EnsureRecordingDrives();
     HWND frame = OpenFrame(owner, nullptr, false);
     if (!frame) return nullptr;
     ShowFrame(frame);
@@ -418,9 +376,34 @@ extern "C" HWND __stdcall DVRManagement(HWND owner) {
 }
 
 extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName) {
+    // A file name with a folder is the recording to play, wherever it lies
+    // (a pack's player extracted anywhere); a bare name picks an entry of
+    // the recorded-file list. A process that starts with a recording to
+    // play only plays it: it looks at no drive.
+    const bool given = NamesFolder(fileName);
+    if (given) StartAsPlayerOnly();
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return nullptr;
-    HWND frame = OpenFrame(owner, fileName, true);
+    if (FrameExists()) {
+        MessageBeep(0);
+        return nullptr;
+    }
+    char played[MAX_PATH] = "";
+    if (given) {
+        const DWORD n = GetFullPathNameA(fileName, sizeof played, played, nullptr);
+        const DWORD attributes = n > 0 && n < sizeof played ? GetFileAttributesA(played) : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            MessageBoxA(owner, kPlayerNoRecordingText, "", MB_OK);
+            return nullptr;
+        }
+        SetDVRPlayedFile(played);
+    } else {
+        EnsureRecordingDrives();
+        SetDVRPlayedFile(nullptr);
+    }
+    // The frame's list chooses the given recording's own entry; only a bare
+    // name opens the "DVRFile" dialog on that name.
+    HWND frame = OpenFrame(owner, given ? nullptr : fileName, true);
     if (!frame) return nullptr;
     if (!g_dvrFileCombo || SendMessageA(g_dvrFileCombo, CB_GETCOUNT, 0, 0) <= 0) {
         DestroyWindow(frame);

@@ -14,8 +14,10 @@
 
 #include "core/dvr/dvr_drives.h"
 #include "core/dvr/dvr_file.h"
+#include "core/dvr/dvr_format.h"
 #include "core/dvr/dvr_list.h"
 #include "core/calib/mask_zones.h"
+#include "core/dvr/dvr_file_dialog.h"
 #include "core/dvr/dvr_player.h"
 #include "core/picture/dib_blocks.h"
 #include "core/view/view_lock.h"
@@ -189,6 +191,205 @@ TEST_F(DvrPlayerTest, PlaysStepsSeeksAndSnapshotsARecording) {
     EXPECT_EQ(secondPlayer, nullptr) << "one player at a time";
     EXPECT_EQ(g_dvrFrameWindow, nullptr);
     EXPECT_GE(snapshots_.FileCount(), 1) << "the snapshot was written";
+}
+
+// The slider put onto the frame on show while paused leaves it on show; onto
+// another frame (the trackbar's own Home key, a drag) it shows that one.
+TEST_F(DvrPlayerTest, TheSliderOntoTheFrameShownWhilePausedKeepsIt) {
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    std::vector<int> shown;
+    auto home = [] {
+        SetFocus(g_dvrSlider);
+        SendMessageA(g_dvrSlider, WM_KEYDOWN, VK_HOME, 0);
+        SendMessageA(g_dvrSlider, WM_KEYUP, VK_HOME, 0);
+    };
+    auto drag = [](int frame) {
+        SendMessageA(g_dvrFrameWindow, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, frame), reinterpret_cast<LPARAM>(g_dvrSlider));
+    };
+    g_steps = {
+        [&] { return ShownIndex() >= 1; },
+        [&] {
+            Command(Z360_ID_STOP);
+            Command(1601);
+            home();
+            shown.push_back(ShownIndex());
+            drag(3);
+            shown.push_back(ShownIndex());
+            drag(3);
+            shown.push_back(ShownIndex());
+            drag(7);
+            shown.push_back(ShownIndex());
+            shown.push_back(static_cast<int>(SendMessageA(g_dvrSlider, TBM_GETPOS, 0, 0)));
+            return true;
+        },
+        // Playing again goes on from there.
+        [&] {
+            Command(Z360_ID_PLAY);
+            return ShownIndex() > 7;
+        },
+        [&] {
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 60000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    PlayDVR(host, nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(shown, (std::vector<int>{0, 3, 3, 7, 7}));
+}
+
+// A recording of an hour of the test's clock whose frame i is widthBase + 4 i
+// pixels wide.
+std::string RecordHour(dvrtest::FakeSystem* clock, int hour, int widthBase) {
+    clock->Set(2024, 3, 15, static_cast<uint16_t>(hour), 5);
+    ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+    std::strcpy(writer->record.location, "Gate");
+    writer->record.lensType = 1;
+    writer->dvrFile = CreateDVRFileObject(writer, nullptr, clock);
+    for (int i = 0; i < 5; ++i) {
+        const Bytes jpeg = MakeJpeg(MakeScene(widthBase + 4 * i, 100), JpegMakeOptions{});
+        if (RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())) != 1) break;
+    }
+    const std::string path = writer->dvrFile->path;
+    ReleaseDVRFileObject(writer->dvrFile);
+    std::free(writer);
+    return path;
+}
+
+std::string ComboText(int index) {
+    char text[200] = "";
+    if (index >= 0 && SendMessageA(g_dvrFileCombo, CB_GETLBTEXTLEN, index, 0) < LRESULT(sizeof text))
+        SendMessageA(g_dvrFileCombo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// A newer recording appears while the player runs, and the "DVRFile"
+// dialog rebuilds the recorded-file list as it opens: the drop-down list
+// shows the new list with its choice kept, and its keys go on choosing
+// recordings without the list being opened.
+TEST_F(DvrPlayerTest, TheDropDownListFollowsTheListRebuiltByTheDialog) {
+    const std::string eleven = RecordHour(&clock_, 11, 300);
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    std::string playedFirst, playedAfter, chosenAfterRebuild, chosenAtEnd;
+    int entries = -1;
+    g_steps = {
+        // The newest recording plays first.
+        [&] { return ShownWidth() >= 300; },
+        [&] {
+            playedFirst = PlayerContext()->dvrPath;
+            RecordHour(&clock_, 12, 500);
+            Command(Z360_ID_OPEN_FILE);
+            return g_dvrFileDialog != nullptr;
+        },
+        [&] {
+            SendMessageA(g_dvrFileDialog, WM_COMMAND, IDCANCEL, 0);
+            entries = static_cast<int>(SendMessageA(g_dvrFileCombo, CB_GETCOUNT, 0, 0));
+            chosenAfterRebuild = ComboText(static_cast<int>(SendMessageA(g_dvrFileCombo, CB_GETCURSEL, 0, 0)));
+            // The arrow key on the closed list chooses the entry below.
+            SetFocus(g_dvrFileCombo);
+            SendMessageA(g_dvrFileCombo, WM_KEYDOWN, VK_DOWN, 0);
+            SendMessageA(g_dvrFileCombo, WM_KEYUP, VK_DOWN, 0);
+            return g_dvrFileDialog == nullptr;
+        },
+        [&] {
+            const int w = ShownWidth();
+            return w >= 100 && w < 300;
+        },
+        [&] {
+            playedAfter = PlayerContext()->dvrPath;
+            chosenAtEnd = ComboText(static_cast<int>(SendMessageA(g_dvrFileCombo, CB_GETCURSEL, 0, 0)));
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 60000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    PlayDVR(host, nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(lstrcmpiA(playedFirst.c_str(), eleven.c_str()), 0) << playedFirst;
+    EXPECT_EQ(entries, 3) << "the drop-down list shows the rebuilt list";
+    EXPECT_EQ(chosenAfterRebuild, "2024/03/15 11:00  -- Gate");
+    EXPECT_EQ(lstrcmpiA(playedAfter.c_str(), path_.c_str()), 0) << playedAfter;
+    EXPECT_EQ(chosenAtEnd, "2024/03/15 10:00  -- Gate");
+}
+
+// A recording given by its path plays, wherever it lies and whatever the
+// drives hold under its name; the list shows it as an entry of its own.
+TEST_F(DvrPlayerTest, APathGivenToThePlayerPlaysThatRecording) {
+    // Outside every drive slot, under the name of the slot's recording,
+    // frames 300 + 4 i wide.
+    zentri_test::TempFolder elsewhere;
+    const std::string name = path_.substr(path_.rfind('\\') + 1);
+    const std::string given = elsewhere.File(name);
+    {
+        ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+        std::strcpy(writer->record.location, "Gate");
+        writer->record.lensType = 1;
+        writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
+        dvrtest::UseFolderAsOnlySlot(&drives_, elsewhere.path() + "\\");
+        for (int i = 0; i < 5; ++i) {
+            const Bytes jpeg = MakeJpeg(MakeScene(300 + 4 * i, 100), JpegMakeOptions{});
+            ASSERT_EQ(RecordDVRFrame(writer, jpeg.data(), static_cast<int>(jpeg.size())), 1);
+        }
+        ASSERT_EQ(lstrcmpiA(writer->dvrFile->path, given.c_str()), 0);
+        ReleaseDVRFileObject(writer->dvrFile);
+        std::free(writer);
+        dvrtest::UseFolderAsOnlySlot(&drives_, dir_);
+    }
+
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    std::string played;
+    int entries = -1;
+    char chosenText[200] = "", givenText[200] = "";
+    FormatDVRListText(name.c_str(), givenText, sizeof givenText);
+    bool dialogOpened = false;
+    g_steps = {
+        [&] { return ShownWidth() >= 300; },
+        [&] {
+            played = PlayerContext()->dvrPath;
+            entries = static_cast<int>(SendMessageA(g_dvrFileCombo, CB_GETCOUNT, 0, 0));
+            const LRESULT chosen = SendMessageA(g_dvrFileCombo, CB_GETCURSEL, 0, 0);
+            if (chosen != CB_ERR) SendMessageA(g_dvrFileCombo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(chosenText));
+            dialogOpened = g_dvrFileDialog != nullptr;
+            Command(907);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 60000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    EXPECT_EQ(PlayDVR(host, given.c_str()), nullptr);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(lstrcmpiA(played.c_str(), given.c_str()), 0) << played;
+    EXPECT_EQ(entries, 2) << "the drives' recording and the given one";
+    EXPECT_STREQ(chosenText, givenText);
+    EXPECT_FALSE(dialogOpened) << "a given recording needs no choice in the \"DVRFile\" dialog";
+
+    // A path that names no file plays nothing else: it says so.
+    std::wstring text;
+    {
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+            if (HWND box = d.WaitForWindow()) {
+                text = zentri_test::DialogDriver::MessageText(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        EXPECT_EQ(PlayDVR(host, elsewhere.File("missing.Z360").c_str()), nullptr);
+    }
+    EXPECT_EQ(text, L"No DVR File Found !!!");
+    EXPECT_EQ(g_dvrFrameWindow, nullptr);
 }
 
 TEST_F(DvrPlayerTest, PlaybackFollowsARecordingStillBeingWritten) {

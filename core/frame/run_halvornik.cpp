@@ -70,6 +70,8 @@ extern "C" HWND __stdcall RunHalvornik(HWND host, int, int layout, HWND* frameOu
         if (frameOut) *frameOut = nullptr;
         return nullptr;
     }
+    // The views record: the drives they record on are known first.
+    EnsureRecordingDrives();
     g_layoutCount = layout;
     SetCallerIdValue(callerId);
     ReadDisplaySettings();

@@ -51,7 +51,7 @@ std::vector<std::string> ListSnapshotNames(const char* folder) {
 }  // namespace
 
 const char* SnapshotFolder() {
-    if (!g_snapshotFolder[0]) MakeSnapshotFolder();
+    MakeSnapshotFolder();
     return g_snapshotFolder;
 }
 

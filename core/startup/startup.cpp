@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<bool> g_started{false};
 int g_startResult = 0;
+std::atomic<bool> g_playerOnly{false};
 
 // The interface font of the language library (C calling convention).
 typedef HFONT(__cdecl* ResGetHFontProc)();
@@ -76,8 +77,11 @@ int RegisterHalvornikClasses() {
     RegisterToolTipClass(g_moduleHandle);
     ReadMouseInvert();
     ReadNASSettings();
-    ScanDVRDrives();
-    GetDVRInfo();
+    // A player of one given recording looks at no drive.
+    if (!g_playerOnly.load()) {
+        ScanDVRDrives();
+        GetDVRInfo();
+    }
     for (const ClassSpec& spec : kClasses)
         if (!RegisterClassOf(spec)) return 0;
     return 1;
@@ -131,7 +135,9 @@ int EnsureHalvornikStarted() {
 void RunEntryWork(HMODULE module) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOALIGNMENTFAULTEXCEPT |
                  SEM_NOOPENFILEERRORBOX);
-    MakeSnapshotFolder();
+    // Named only: a process that takes no snapshot (a pack's player) makes
+    // no folder on the system drive.
+    NameSnapshotFolder();
     g_moduleHandle = module;
     // "User.dat" is found by its full path: changing the current directory
     // here would move it under the host at every thread start.
@@ -140,3 +146,9 @@ void RunEntryWork(HMODULE module) {
 }
 
 extern "C" int __stdcall HalvornikInit() { return EnsureHalvornikStarted(); }
+
+void StartAsPlayerOnly() {
+    if (!g_started.load(std::memory_order_acquire)) g_playerOnly.store(true);
+}
+
+void EnsureRecordingDrives() { ScanDVRDrivesOnce(); }

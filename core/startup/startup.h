@@ -21,6 +21,15 @@ int EnsureHalvornikStarted();
 // The work of HalvornikInit, in order; returns its result.
 int RunHalvornikInit();
 
+// Asked for before the first call of a process that only plays one given
+// recording (a pack's player): its start-up scans no drives and lists no
+// recordings, so it makes no recording folder on the machine's drives. No
+// effect once the core has started.
+void StartAsPlayerOnly();
+// The recording drives, for what records or lists recordings: scanned now
+// when the start-up left them out.
+void EnsureRecordingDrives();
+
 // Registers the tooltip class and the core's window classes (after reading
 // the mouse setting, the network-storage settings and scanning the
 // recording drives). 1 when all were registered; 0 at the first failure.

@@ -12,6 +12,7 @@ struct DvrFileNode;
 // Recording (core/dvr): settings, drive slots and the recorded-file list.
 void ReadDVRSettings();
 void ScanDVRDrives();
+void ScanDVRDrivesOnce();
 DvrFileNode* GetDVRInfo();
 
 // Network storage (core/storage).

@@ -49,11 +49,15 @@ void KeepWindowsRoot() {
     RootOfWindowsFolder(folder, g_windowsRoot, sizeof g_windowsRoot);
 }
 
-void MakeSnapshotFolder() {
+void NameSnapshotFolder() {
     // The entry runs this for every thread, so it keeps off the exported
     // function's shared buffer.
     char drive[MAX_PATH];
     SystemDrive(drive, sizeof drive);
     std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%sZentriDVR\\", drive);
+}
+
+void MakeSnapshotFolder() {
+    if (!g_snapshotFolder[0]) NameSnapshotFolder();
     if (GetFileAttributesA(g_snapshotFolder) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(g_snapshotFolder, nullptr);
 }

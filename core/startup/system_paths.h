@@ -21,6 +21,9 @@ extern "C" char* __stdcall ZentriGetSystemDrive();
 // Fills g_windowsRoot.
 void KeepWindowsRoot();
 
-// Formats g_snapshotFolder as "<system drive>ZentriDVR\" and creates the
-// folder when missing; a failure is not reported.
+// Formats g_snapshotFolder as "<system drive>ZentriDVR\" (the library
+// entry does this; nothing is made on the drive until a snapshot is taken).
+void NameSnapshotFolder();
+// Names the folder when it has no name yet, and creates it when missing; a
+// failure is not reported.
 void MakeSnapshotFolder();

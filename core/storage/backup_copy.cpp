@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/dvr/dvr_io.h"
 
@@ -64,7 +65,7 @@ bool SameFile(const char* a, const char* b) {
 }
 
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
-                                   const std::function<void(int64_t)>& progress, DvrFileIO* io) {
+                                   const std::function<void(int64_t)>& progress, DvrFileIO* io, bool mayReplace) {
     if (!io) io = DefaultDvrFileIO();
     if (!source || !destination || !*source || !*destination) return BackupCopyResult::kSourceFailed;
     if (SameFile(source, destination)) return BackupCopyResult::kSameFile;
@@ -99,7 +100,7 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
         if (out.Close() != 0 && result == BackupCopyResult::kCopied) result = BackupCopyResult::kDestinationFailed;
     }
     if (result == BackupCopyResult::kCopied &&
-        !MoveFileExA(temporary, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        !MoveFileExA(temporary, destination, (mayReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
         result = BackupCopyResult::kDestinationFailed;
     if (result != BackupCopyResult::kCopied) DeleteFileA(temporary);
     return result;
@@ -122,6 +123,42 @@ bool FilesEqual(const char* a, const char* b, DvrFileIO* io) {
         done += static_cast<int64_t>(piece);
     }
     return true;
+}
+
+namespace {
+
+// "name (n).ext": the number before the extension (the part from the last
+// dot), so that the copy keeps the recording's stamp and extension.
+std::string NumberedName(const std::string& name, int number) {
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    return stem + " (" + std::to_string(number) + ")" + extension;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+bool PlanBackupTarget(const std::string& folder, const std::string& name, const std::string& source,
+                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io) {
+    constexpr int kMostCopies = 1000;
+    for (int number = 1; number <= kMostCopies; ++number) {
+        const std::string path = folder + (number == 1 ? name : NumberedName(name, number));
+        if (path.size() >= MAX_PATH) return false;
+        bool used = SameFile(path.c_str(), source.c_str());
+        for (const std::string& t : taken) used = used || lstrcmpiA(t.c_str(), path.c_str()) == 0;
+        if (used) continue;
+        if (!Exists(path)) {
+            *out = BackupTarget{path, false};
+            return true;
+        }
+        if (FilesEqual(source.c_str(), path.c_str(), io)) {
+            *out = BackupTarget{path, true};
+            return true;
+        }
+    }
+    return false;
 }
 
 void FormatBackupText(const char* name, char* out, size_t outSize) {

@@ -5,12 +5,15 @@
 // copy a file onto itself (compared by identity, not by name), writes into
 // a temporary name beside the destination and renames that only once every
 // byte is written, and leaves no partial file behind. A source is deleted
-// only after the copy has been compared with it byte for byte.
+// only after its own copy has been compared with it byte for byte, and no
+// two sources ever share one copy.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class DvrFileIO;
 
@@ -28,9 +31,27 @@ enum class BackupCopyResult {
 
 // Copies source to destination through the file library (io; null: the
 // default). progress(bytesCopied) runs after every chunk and after the last
-// piece (and once with 0 for an empty source).
+// piece (and once with 0 for an empty source). Without mayReplace a file
+// that is at the destination by the time the copy is complete stays, and
+// the copy fails (kDestinationFailed).
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
-                                   const std::function<void(int64_t)>& progress, DvrFileIO* io = nullptr);
+                                   const std::function<void(int64_t)>& progress, DvrFileIO* io = nullptr,
+                                   bool mayReplace = true);
+
+// Where the backup copy of a recording goes. Two recordings may share a
+// name (an hour split over two drives by a restart, or recorded again
+// after a backup), and no copy ever replaces the copy of another one: the
+// name is used while no file has it; a file of the name that holds the
+// source's bytes already is its copy and is used again; otherwise the copy
+// takes the name with " (2)", " (3)" ... before its extension. Paths in
+// `taken` (the copies made so far in one run, compared ignoring case) and
+// the source itself are never chosen.
+struct BackupTarget {
+    std::string path;
+    bool alreadyCopied;  // the file there holds the source's bytes
+};
+bool PlanBackupTarget(const std::string& folder, const std::string& name, const std::string& source,
+                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io = nullptr);
 
 // True when both paths name one existing file (same volume and file index),
 // or the same full path.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/dvr/dvr_list.h"
@@ -179,13 +180,17 @@ int ChooseBackupFolder(HWND dialog) {
 
 int CopyLargeFile(HWND dialog, const char* source, const char* destination) {
     HWND bytes = dialog ? Item(dialog, Z360_IDC_BACKUP_BYTES) : nullptr;
-    const BackupCopyResult result = CopyRecordingFile(source, destination, [bytes](int64_t copied) {
-        if (!bytes) return;
-        char text[32];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(copied));
-        SetWindowTextA(bytes, text);
-        UpdateWindow(bytes);
-    });
+    // A backup copy never replaces a file: its name was chosen free.
+    const BackupCopyResult result = CopyRecordingFile(
+        source, destination,
+        [bytes](int64_t copied) {
+            if (!bytes) return;
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(copied));
+            SetWindowTextA(bytes, text);
+            UpdateWindow(bytes);
+        },
+        nullptr, false);
     return result == BackupCopyResult::kCopied ? 1 : 0;
 }
 
@@ -203,28 +208,45 @@ void CopyBackupFiles(HWND dialog) {
     std::vector<int> items(selected);
     const int got = static_cast<int>(SendMessageA(sources, LB_GETSELITEMS, selected, reinterpret_cast<LPARAM>(items.data())));
     items.resize(got > 0 ? got : 0);
+    // The recordings chosen now, by path: messages run between the copies,
+    // and a list rebuilt meanwhile must not make a later row name another
+    // recording.
+    struct Chosen {
+        std::string path;
+        std::string name;
+    };
+    std::vector<Chosen> chosen;
+    for (int item : items) {
+        const LRESULT data = SendMessageA(sources, LB_GETITEMDATA, item, 0);
+        const auto* node = data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
+        char path[MAX_PATH];
+        if (node && GetDVRFilePath(node, path, sizeof path)) chosen.push_back(Chosen{path, node->name});
+    }
+    const std::string folder = g_backupFolder;
 
     ShowBackupProgress(dialog, SW_SHOW);
     g_backupStopDialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
     EnableWindow(dialog, FALSE);
-    const int n = static_cast<int>(items.size());
+    const int n = static_cast<int>(chosen.size());
+    // The copies of this run: none is written or counted twice, so a source
+    // is deleted only while its own copy stays as it was compared.
+    std::vector<std::string> copies;
     bool failed = false;
     for (int i = 0; i < n; ++i) {
         SendDlgItemMessageA(dialog, Z360_IDC_BACKUP_PROGRESS, kProgressSetPercent, i * 100 / n, 0);
-        const LRESULT data = SendMessageA(sources, LB_GETITEMDATA, items[i], 0);
-        const auto* node = data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
-        char source[MAX_PATH];
-        char destination[MAX_PATH * 2];
-        if (!node || !GetDVRFilePath(node, source, sizeof source)) continue;
-        std::snprintf(destination, sizeof destination, "%s%s", g_backupFolder, node->name);
-        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FILE, node->name);
-        if (std::strlen(destination) >= MAX_PATH || !CopyLargeFile(dialog, source, destination)) {
+        const Chosen& source = chosen[i];
+        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FILE, source.name.c_str());
+        BackupTarget target;
+        if (!PlanBackupTarget(folder, source.name, source.path, copies, &target) ||
+            (!target.alreadyCopied && !CopyLargeFile(dialog, source.path.c_str(), target.path.c_str()))) {
             failed = true;
             break;
         }
+        copies.push_back(target.path);
         DispatchWaiting();
-        // The source goes only once its copy holds the same bytes.
-        if (g_deleteAfterBackup && g_deleteConfirmed && FilesEqual(source, destination)) DeleteFileA(source);
+        // The source goes only once its own copy holds the same bytes.
+        if (g_deleteAfterBackup && g_deleteConfirmed && FilesEqual(source.path.c_str(), target.path.c_str()))
+            DeleteFileA(source.path.c_str());
         if (g_copyState == kCopyStopRequested) {
             g_copyState = kCopyIdle;
             break;
@@ -238,8 +260,6 @@ void CopyBackupFiles(HWND dialog) {
     if (HWND start = Item(dialog, IDOK)) EnableWindow(start, FALSE);
     GetDVRInfo();
     FillDVRFileList(sources, nullptr);
-    // The player's list held the nodes just rebuilt.
-    RefreshPlayerLists();
     if (failed) MessageBoxA(dialog, LoadResStringA(Z360_IDS_BACKUP_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -288,7 +308,6 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_INITDIALOG:
         GetDVRInfo();
         FillDVRFileList(Item(dialog, Z360_IDC_BACKUP_SOURCES), nullptr);
-        RefreshPlayerLists();
         EnableWindow(Item(dialog, IDOK), FALSE);
         EnableWindow(Item(dialog, Z360_IDC_BACKUP_DELETE), FALSE);
         ShowBackupProgress(dialog, SW_HIDE);
@@ -335,6 +354,7 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 extern "C" int __stdcall Backup(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return 0;
+    EnsureRecordingDrives();
     DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
     return 1;
 }

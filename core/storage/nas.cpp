@@ -184,9 +184,8 @@ INT_PTR CALLBACK AdvanceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             WriteNASSettings();
             ScanDVRDrives();
             if (GetDVRDriveSlotCount() > 0) {
+                // Every list of recordings shows the new list.
                 GetDVRInfo();
-                // The player's list held the nodes just rebuilt.
-                RefreshPlayerLists();
             } else {
                 MessageBoxW(dialog, LoadResString(Z360_IDS_DISK_LOW), L"", MB_OK);
             }

@@ -2,7 +2,8 @@
 // (through a recording process runner that plays the tools' part), the
 // work folder that keeps the program folder untouched, the failure paths,
 // and a real snapshot pack built with the real tools, extracted under Wine
-// and its viewer started on the packed snapshot.
+// and its viewer started on the packed snapshot. A real DVR pack is handed
+// to a machine without recordings by pack_recipient_test.py.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
 #include <shlobj.h>
@@ -546,101 +547,6 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
     const std::string shortcut = DesktopShortcut();
     EXPECT_TRUE(FileExists(shortcut)) << shortcut;
     DeleteFileA(shortcut.c_str());
-}
-
-using ProgramWindows = std::pair<std::string, std::vector<std::pair<HWND, DWORD>>>;
-
-BOOL CALLBACK CollectProgramWindows(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<ProgramWindows*>(p);
-    DWORD id = 0;
-    GetWindowThreadProcessId(w, &id);
-    if (!IsWindowVisible(w)) return TRUE;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (!process) return TRUE;
-    char image[MAX_PATH * 2] = "";
-    DWORD size = sizeof image;
-    if (QueryFullProcessImageNameA(process, 0, image, &size) && lstrcmpiA(image, s->first.c_str()) == 0)
-        s->second.emplace_back(w, id);
-    CloseHandle(process);
-    return TRUE;
-}
-
-// The windows of processes started from `program` (by full path).
-std::vector<std::pair<HWND, DWORD>> WindowsOfProgram(const std::string& program) {
-    ProgramWindows state{program, {}};
-    EnumWindows(CollectProgramWindows, reinterpret_cast<LPARAM>(&state));
-    return state.second;
-}
-
-// A DVR pack with the player stand-in: it extracts and starts the player on
-// the packed recording. The player shows the core's DVR frame, or, with a
-// core that has no player, says so; either is closed here.
-TEST(RealPack, ADVRPackExtractsAndStartsItsPlayerOnThePackedRecording) {
-    zentri_test::SettingsKeys keys{{"Panorama", "DVRPos"}};
-    TempFolder program, data;
-    const std::string bin = BinFolder();
-    for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
-                             "Zentri360_003906.r", "DVRZentri.exe", "BRENVIKZIP.exe", "makesfx.exe", "360.ico"}) {
-        if (!FileExists(bin + "\\" + name) && std::string(name) == "Qv_Varo4.dll") continue;
-        ASSERT_TRUE(CopyFileA((bin + "\\" + name).c_str(), program.File(name).c_str(), FALSE)) << name;
-    }
-    char saved[sizeof g_moduleFolder];
-    std::memcpy(saved, g_moduleFolder, sizeof saved);
-    lstrcpynA(g_moduleFolder, program.path().c_str(), sizeof g_moduleFolder);
-    const std::string recording = data.File("2011022314Gate.Z360");
-    const Bytes bytes = MakeJpeg(MakeScene(64, 48), JpegMakeOptions{});
-    ASSERT_TRUE(::WriteWholeFile(recording, bytes));
-    lstrcpynA(g_packSourcePath, recording.c_str(), sizeof g_packSourcePath);
-    g_chosen = data.File("gate.exe");
-    SetPackFileChooser(ChooseForTest);
-    const int result = PackDVRFile(nullptr);
-    SetPackFileChooser(nullptr);
-    std::memcpy(g_moduleFolder, saved, sizeof saved);
-    ASSERT_EQ(result, 1);
-
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string line = "\"" + g_chosen + "\"";
-    ASSERT_TRUE(CreateProcessA(g_chosen.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, data.path().c_str(),
-                               &si, &pi));
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    const std::string extracted = data.path() + "\\ZentriDVR";
-    EXPECT_EQ(::ReadWholeFile(extracted + "\\2011022314Gate.Z360"), bytes);
-    EXPECT_EQ(RecordingRunner::ReadText(extracted + "\\ZentriDVR.dvr"), "2011022314Gate.Z360");
-    EXPECT_TRUE(FileExists(extracted + "\\360.ico"));
-
-    const std::string player = extracted + "\\DVRZentri.exe";
-    std::vector<std::pair<HWND, DWORD>> windows;
-    for (int i = 0; i < 600 && windows.empty(); ++i) {
-        windows = WindowsOfProgram(player);
-        if (windows.empty()) Sleep(100);
-    }
-    ASSERT_FALSE(windows.empty()) << "the player shows nothing";
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, windows[0].second);
-    ASSERT_TRUE(process);
-    bool sawPlayer = false;
-    for (int round = 0; round < 20 && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; ++round) {
-        for (const auto& [window, id] : WindowsOfProgram(player)) {
-            char cls[64] = "", text[512] = "";
-            GetClassNameA(window, cls, sizeof cls);
-            if (lstrcmpA(cls, "DVR Frame") == 0) sawPlayer = true;
-            // A message box: the core without a player says so; the core's
-            // player says what it made of the recording ("DVR file open
-            // failed !", ...). Either comes after the recording was found.
-            if (HWND label = FindWindowExA(window, nullptr, "Static", nullptr)) {
-                for (; label; label = FindWindowExA(window, label, "Static", nullptr))
-                    if (GetWindowTextA(label, text, sizeof text) && std::strstr(text, "DVR")) sawPlayer = true;
-            }
-            PostMessageA(window, WM_CLOSE, 0, 0);
-        }
-        Sleep(300);
-    }
-    EXPECT_TRUE(sawPlayer) << "the player found the packed recording";
-    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
-    CloseHandle(process);
 }
 
 }  // namespace

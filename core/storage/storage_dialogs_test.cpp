@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -102,14 +103,15 @@ std::string SelectedTreeText(HWND browser) {
 
 // Picks a folder in the shell's folder browser that the press of browseId
 // opens, and confirms it. The selection is set again until the browser,
-// which fills its tree as it starts, shows it.
+// which fills its tree (every drive) as it starts, shows it: on a busy
+// machine that takes seconds.
 bool ChooseInFolderBrowser(DialogDriver& d, HWND dialog, int browseId, const std::string& folder) {
     DialogDriver::Press(dialog, browseId);
     HWND browser = d.WaitForWindow();
     if (!browser) return false;
     const std::string name = folder.substr(folder.rfind('\\') + 1);
     bool selected = false;
-    for (int attempt = 0; attempt < 50 && !selected; ++attempt) {
+    for (int attempt = 0; attempt < 400 && !selected; ++attempt) {
         DialogDriver::Send(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
         Sleep(50);
         selected = lstrcmpiA(SelectedTreeText(browser).c_str(), name.c_str()) == 0;
@@ -206,6 +208,132 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
     EXPECT_EQ(backups_.FileCount(), 3) << "no temporary file stays";
     EXPECT_EQ(g_copyState, kCopyIdle);
     EXPECT_EQ(g_backupStopDialog, nullptr);
+}
+
+// A recording folder on each of the tests' own drives (test_drives.py),
+// as the drive scan makes them; removed with everything in it at the end.
+class TwoDrives {
+public:
+    TwoDrives() {
+        for (const char* root : {"P:\\", "Q:\\"}) {
+            drives_.Add(root, DRIVE_FIXED, 50e9, 100e9);
+            const std::string folder = std::string(root) + "ZENTRIDVR";
+            ready_ = ready_ && GetDriveTypeA(root) == DRIVE_FIXED &&
+                     (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        }
+        SetDVRNetworkStorage(0, "");
+        SetDvrDriveSystem(&drives_);
+        ScanDVRDrives();
+    }
+    ~TwoDrives() {
+        for (const char* folder : {"P:\\ZENTRIDVR", "Q:\\ZENTRIDVR"}) {
+            WIN32_FIND_DATAA found;
+            HANDLE h = FindFirstFileA((std::string(folder) + "\\*").c_str(), &found);
+            if (h != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                        DeleteFileA((std::string(folder) + "\\" + found.cFileName).c_str());
+                } while (FindNextFileA(h, &found));
+                FindClose(h);
+            }
+            RemoveDirectoryA(folder);
+        }
+    }
+    bool ready() const { return ready_ && GetDVRDriveSlotCount() == 2; }
+
+private:
+    FakeDrives drives_;
+    bool ready_ = true;
+};
+
+// Rebuilds the recorded-file list from inside the copy loop (which runs
+// the thread's messages after each file), after a newer recording appeared:
+// the rows of the recordings list move down by one.
+constexpr UINT kRebuildMessage = WM_APP + 7;
+bool g_rebuilt = false;
+LRESULT CALLBACK RebuildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kRebuildMessage) return DefWindowProcA(window, message, wParam, lParam);
+    if (g_copyState != kCopyRunning) {
+        PostMessageA(window, kRebuildMessage, 0, 0);  // not yet: the copies have not started
+        Sleep(5);
+        return 0;
+    }
+    zentri_test::WriteWholeFile("P:\\ZENTRIDVR\\2024030117" "00Dock.Z360", "dock", 4);
+    GetDVRInfo();
+    g_rebuilt = true;
+    return 0;
+}
+
+// Two recordings of one name on two drives (an hour split by a restart),
+// backed up with "delete the sources once copied": both survive, byte for
+// byte, under two names, and only then are the sources gone. A list rebuilt
+// while the copies run changes nothing of what was chosen at Start.
+TEST_F(StorageDialogTest, TwoRecordingsOfOneNameOnTwoDrivesBothSurviveABackupThatDeletesTheSources) {
+    TwoDrives drives;
+    ASSERT_TRUE(drives.ready()) << "the tests' drives P: and Q: (test_drives.py) are not mapped";
+    const std::string gateP = "P:\\ZENTRIDVR\\2024030115" "00Gate.Z360";
+    const std::string gateQ = "Q:\\ZENTRIDVR\\2024030115" "00Gate.Z360";
+    const std::string yard = "Q:\\ZENTRIDVR\\2024030116" "00Yard.Z360";
+    const std::vector<uint8_t> bytesP = Pattern(3 * static_cast<size_t>(kBackupChunkBytes) / 2, 11),
+                               bytesQ = Pattern(static_cast<size_t>(kBackupChunkBytes) / 2, 12), bytesYard = Pattern(777, 13);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(gateP, bytesP.data(), bytesP.size()));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(gateQ, bytesQ.data(), bytesQ.size()));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(yard, bytesYard.data(), bytesYard.size()));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+    g_deleteConfirmed = 1;  // the root password was given before
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RebuildWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "Zentri Test Rebuild";
+    RegisterClassA(&wc);
+    HWND rebuilder = Keep(CreateWindowA("Zentri Test Rebuild", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr));
+    g_rebuilt = false;
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    std::string failure;
+    std::vector<std::string> listed;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(failure = "no Backup dialog");
+            HWND sources = GetDlgItem(dialog, Z360_IDC_BACKUP_SOURCES);
+            if (DialogDriver::Send(sources, LB_GETCOUNT, 0, 0) != 3) return void(failure = "not three recordings listed");
+            DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_DELETE_AFTER), BM_CLICK, 0, 0);
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            if (!WaitFor([&] { return DialogDriver::Send(sources, LB_GETSELCOUNT, 0, 0) == 3; }))
+                return void(failure = "select all did not select");
+            PostMessageA(rebuilder, kRebuildMessage, 0, 0);
+            DialogDriver::Press(dialog, IDOK);
+            if (HWND stop = d.WaitForWindow()) DialogDriver::WaitClosed(stop, 60000);
+            HWND copies = GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES);
+            WaitFor([&] { return DialogDriver::Send(copies, LB_GETCOUNT, 0, 0) == 3; });
+            const int count = static_cast<int>(DialogDriver::Send(copies, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char text[MAX_PATH] = "";
+                DialogDriver::Send(copies, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+                listed.push_back(text);
+            }
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        Backup(host);
+    }
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(g_rebuilt) << "the list was rebuilt while the copies ran";
+    // Both recordings of the name are in the backup, each whole.
+    const std::vector<uint8_t> first = zentri_test::ReadWholeFile(backups_.File("2024030115" "00Gate.Z360"));
+    const std::vector<uint8_t> second = zentri_test::ReadWholeFile(backups_.File("2024030115" "00Gate (2).Z360"));
+    EXPECT_TRUE((first == bytesP && second == bytesQ) || (first == bytesQ && second == bytesP))
+        << first.size() << " and " << second.size() << " bytes";
+    EXPECT_EQ(zentri_test::ReadWholeFile(backups_.File("2024030116" "00Yard.Z360")), bytesYard);
+    EXPECT_EQ(backups_.FileCount(), 3) << "nothing else, no temporary file";
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"2024/03/01 15:00 -- Gate", "2024/03/01 15:00 -- Gate (2)",
+                                                "2024/03/01 16:00 -- Yard"}));
+    // The copied sources are gone; the recording that appeared meanwhile was
+    // neither chosen, copied nor deleted.
+    for (const std::string& source : {gateP, gateQ, yard}) EXPECT_FALSE(zentri_test::FileExists(source)) << source;
+    EXPECT_TRUE(zentri_test::FileExists("P:\\ZENTRIDVR\\2024030117" "00Dock.Z360"));
+    EXPECT_FALSE(zentri_test::FileExists(backups_.File("2024030117" "00Dock.Z360")));
 }
 
 TEST_F(StorageDialogTest, StopEndsTheBackupAfterTheFileBeingCopied) {

@@ -159,6 +159,61 @@ TEST(BackupCopy, ASparseFileOver4GBIsCopiedWhole) {
     CloseHandle(h);
 }
 
+// Where a recording's copy goes when the backup folder holds files of its
+// name already: never onto another recording's copy, never onto the
+// recording itself, never twice in one run.
+TEST(BackupCopy, ACopyNeverTakesTheNameOfAnotherRecordingsCopy) {
+    const std::string name = "2024030115" "00Gate.Z360";
+    const std::vector<uint8_t> ours = Pattern(5000), other = Pattern(4000);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> present;  // file in the folder, true: our bytes
+        std::vector<const char*> taken;                      // copies made earlier in the run
+        bool sourceInFolder;                                 // the recording lies in the backup folder
+        const char* expected;
+        bool alreadyCopied;
+    } cases[] = {
+        {"a free name", {}, {}, false, "2024030115" "00Gate.Z360", false},
+        {"our copy is there", {{"2024030115" "00Gate.Z360", true}}, {}, false, "2024030115" "00Gate.Z360", true},
+        {"another's copy is there", {{"2024030115" "00Gate.Z360", false}}, {}, false, "2024030115" "00Gate (2).Z360", false},
+        {"two others' copies", {{"2024030115" "00Gate.Z360", false}, {"2024030115" "00Gate (2).Z360", false}}, {},
+         false, "2024030115" "00Gate (3).Z360", false},
+        {"ours after another's", {{"2024030115" "00Gate.Z360", false}, {"2024030115" "00Gate (2).Z360", true}}, {},
+         false, "2024030115" "00Gate (2).Z360", true},
+        {"equal bytes copied for another recording of this run", {{"2024030115" "00Gate.Z360", true}},
+         {"2024030115" "00GATE.z360"}, false, "2024030115" "00Gate (2).Z360", false},
+        {"the recording itself lies there", {}, {}, true, "2024030115" "00Gate (2).Z360", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder backup, drive;
+        const std::string folder = backup.path() + "\\";
+        std::string source = drive.File(name);
+        if (c.sourceInFolder) source = backup.File(name);
+        ASSERT_TRUE(WriteBytes(source, ours));
+        for (const auto& [file, same] : c.present) ASSERT_TRUE(WriteBytes(backup.File(file), same ? ours : other));
+        std::vector<std::string> taken;
+        for (const char* t : c.taken) taken.push_back(folder + t);
+        BackupTarget target{};
+        ASSERT_TRUE(PlanBackupTarget(folder, name, source, taken, &target)) << c.what;
+        EXPECT_EQ(target.path, folder + c.expected) << c.what;
+        EXPECT_EQ(target.alreadyCopied, c.alreadyCopied) << c.what;
+        // Nothing was written while choosing.
+        EXPECT_EQ(backup.FileCount(), static_cast<int>(c.present.size()) + (c.sourceInFolder ? 1 : 0)) << c.what;
+    }
+}
+
+TEST(BackupCopy, WithoutLeaveToReplaceACopyKeepsAFileThatAppeared) {
+    TempFolder folder;
+    const std::string source = folder.File("source.Z360");
+    const std::string copy = folder.File("copy.Z360");
+    ASSERT_TRUE(WriteBytes(source, Pattern(3000)));
+    ASSERT_TRUE(WriteBytes(copy, Pattern(10)));
+    EXPECT_EQ(CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, nullptr, false),
+              BackupCopyResult::kDestinationFailed);
+    EXPECT_EQ(ReadBytes(copy), Pattern(10));
+    EXPECT_FALSE(Exists(copy + ".part"));
+}
+
 TEST(BackupTexts, StampAndPositionOfACopysName) {
     struct Case {
         const char* name;

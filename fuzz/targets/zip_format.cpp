@@ -4,7 +4,9 @@
 // inside the archive; a local header's length is its fixed part and its
 // two fields; an archive written by the writer's own records (ZIP64 ones
 // too) reads back entry for entry; damaged bytes are refused or read
-// within the buffer (AddressSanitizer guards every read).
+// within the buffer (AddressSanitizer guards every read). Inputs starting
+// with 'N' are lists of entry names, one per line, for the rules that keep
+// an extraction inside one folder.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +31,35 @@ void CheckEntries(const uint8_t* bytes, size_t size, uint64_t count, uint64_t ar
         FUZZ_CHECK(e.localOffset <= archiveSize && e.compressedSize <= archiveSize - e.localOffset);
 }
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The names an extractor would write into one folder: when accepted, each
+// is a plain name and no device, and no two are equal ignoring the letter
+// case; a device name with any extension stays a device name.
+void CheckNames(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (zipfmt::IsDeviceName(name)) {
+            FUZZ_CHECK(!zipfmt::IsPlainFileName(name));
+            FUZZ_CHECK(name.find('.') != std::string::npos || zipfmt::IsDeviceName(name + ".txt"));
+        }
+    }
+    std::string bad;
+    if (!zipfmt::ArchiveNamesFit(names, &bad)) {
+        bool named = false;
+        for (const std::string& name : names) named = named || name == bad;
+        FUZZ_CHECK(named);
+        return;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        FUZZ_CHECK(zipfmt::IsPlainFileName(names[i]) && !zipfmt::IsDeviceName(names[i]));
+        for (size_t k = i + 1; k < names.size(); ++k) {
+            bool equal = names[i].size() == names[k].size();
+            for (size_t c = 0; equal && c < names[i].size(); ++c) equal = UpperAscii(names[i][c]) == UpperAscii(names[k][c]);
+            FUZZ_CHECK(!equal);
+        }
+    }
+}
+
 uint64_t Size(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0: return in.ConsumeIntegralInRange<uint64_t>(0, 5000);
@@ -42,6 +73,22 @@ uint64_t Size(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
+    if (size > 0 && data[0] == 'N') {
+        // A list of names, one per line.
+        std::vector<std::string> names;
+        std::string name;
+        for (size_t i = 1; i < size && names.size() < 64; ++i) {
+            if (data[i] == '\n') {
+                names.push_back(name);
+                name.clear();
+            } else {
+                name += static_cast<char>(data[i]);
+            }
+        }
+        names.push_back(name);
+        CheckNames(names);
+        return 0;
+    }
     if (in.ConsumeBool()) {
         // Raw bytes as an archive's tail, its directory and a local header.
         const uint64_t tailOffset = in.ConsumeIntegralInRange<uint64_t>(0, 1ull << 33);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -122,7 +121,58 @@ void DosTimeOf(HANDLE file, zipfmt::Entry* e) {
     e->dosTime = time;
 }
 
+// The later of two names that are one file on Windows (equal in the
+// system's upper-casing), or null.
+const std::string* CaseTwin(const std::vector<std::string>& names) {
+    std::vector<std::string> upper = names;
+    for (std::string& u : upper)
+        if (!u.empty()) CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    std::vector<size_t> order(upper.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return upper[a] < upper[b]; });
+    for (size_t i = 1; i < order.size(); ++i)
+        if (upper[order[i]] == upper[order[i - 1]]) return &names[std::max(order[i], order[i - 1])];
+    return nullptr;
+}
+
+// Names that keep their folders ('/' between the parts): every part a
+// plain name, no two whole names one file.
+bool NamesWithFoldersFit(const std::vector<std::string>& names, std::string* bad) {
+    for (const std::string& name : names) {
+        for (size_t start = 0;;) {
+            const size_t slash = name.find('/', start);
+            if (!zipfmt::IsPlainFileName(name.substr(start, slash == std::string::npos ? slash : slash - start))) {
+                *bad = name;
+                return false;
+            }
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+    }
+    if (const std::string* twin = CaseTwin(names)) {
+        *bad = *twin;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ArchiveNamesFitOnWindows(const std::vector<std::string>& names, std::string* bad) {
+    if (!zipfmt::ArchiveNamesFit(names, bad)) return false;
+    if (const std::string* twin = CaseTwin(names)) {
+        if (bad) *bad = *twin;
+        return false;
+    }
+    return true;
+}
+
+const zipfmt::Entry* FindArchiveEntry(const std::vector<zipfmt::Entry>& entries, const std::string& name) {
+    for (const zipfmt::Entry& e : entries)
+        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, e.name.c_str(), -1, name.c_str(), -1) == CSTR_EQUAL)
+            return &e;
+    return nullptr;
+}
 
 std::string ZipEntryName(const std::string& path, bool junkPaths) {
     std::string name = path;
@@ -143,14 +193,15 @@ int WriteZipArchive(const std::string& archivePath, const std::vector<std::strin
         *message = "nothing to do";
         return kZipNothingToDo;
     }
-    std::set<std::string> names;
-    for (const std::string& path : files) {
-        std::string lower = ZipEntryName(path, options.junkPaths);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower.empty() || !names.insert(lower).second) {
-            *message = "first full name: " + path + " (the same name twice, or none)";
-            return kZipBadParameters;
-        }
+    // Names are checked before any file is opened: a device name would
+    // open the device.
+    std::vector<std::string> names;
+    for (const std::string& path : files) names.push_back(ZipEntryName(path, options.junkPaths));
+    std::string bad;
+    const bool fit = options.junkPaths ? ArchiveNamesFitOnWindows(names, &bad) : NamesWithFoldersFit(names, &bad);
+    if (!fit) {
+        *message = "first full name: " + bad + " (a name twice, a device or no name)";
+        return kZipBadParameters;
     }
 
     File out(CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -28,8 +28,18 @@ struct ZipWriteOptions {
     uint64_t zip64From = 0xFF000000ull;
 };
 
+// The archive's names as Windows will write them into one folder: those of
+// zipfmt::ArchiveNamesFit, and no two equal but for the letter case in the
+// system's own upper-casing (which reaches beyond ASCII). False with the
+// first offending name in *bad.
+bool ArchiveNamesFitOnWindows(const std::vector<std::string>& names, std::string* bad);
+// The entry of the archive named `name` (equal ignoring case), or null.
+const zipfmt::Entry* FindArchiveEntry(const std::vector<zipfmt::Entry>& entries, const std::string& name);
+
 // Writes a new archive of files (paths as given, in this order). Returns
-// kZipOk or an exit code with a message; on failure no archive is left.
+// kZipOk or an exit code with a message; on failure no archive is left. An
+// archive whose names would not fit one folder (ArchiveNamesFitOnWindows)
+// is refused before any file is opened.
 int WriteZipArchive(const std::string& archivePath, const std::vector<std::string>& files,
                     const ZipWriteOptions& options, std::string* message);
 

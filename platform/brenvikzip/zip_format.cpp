@@ -1,5 +1,7 @@
 #include "platform/brenvikzip/zip_format.h"
 
+#include <algorithm>
+
 #include "imagelib/byte_reader.h"
 
 namespace zipfmt {
@@ -222,6 +224,55 @@ size_t LocalHeaderLength(const uint8_t* bytes, size_t size) {
     return kLocalHeaderSize + r.WordLE(26) + r.WordLE(28);
 }
 
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualAsciiNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return i == a.size() && !b[i];
+}
+
+// A device's number: 1 to 9, or the superscripts 1, 2 and 3 of the ANSI
+// code page or of UTF-8.
+bool IsDeviceNumber(const std::string& s) {
+    if (s.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(s[0]);
+        return (c >= '1' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
+    }
+    return s == "\xC2\xB9" || s == "\xC2\xB2" || s == "\xC2\xB3";
+}
+
+// "NAME~1" with a short extension: the form Windows gives a long name's
+// short alias.
+bool LooksLikeShortAlias(const std::string& name) {
+    const size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos) return false;
+    const size_t tilde = base.find('~');
+    if (tilde == std::string::npos || tilde + 1 >= base.size()) return false;
+    for (size_t i = tilde + 1; i < base.size(); ++i)
+        if (base[i] < '0' || base[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsDeviceName(const std::string& name) {
+    // Windows looks at the part before the first dot, blanks at its end
+    // dropped.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (EqualAsciiNoCase(base, device)) return true;
+    if (base.size() < 4) return false;
+    const std::string stem = base.substr(0, 3);
+    return (EqualAsciiNoCase(stem, "COM") || EqualAsciiNoCase(stem, "LPT")) && IsDeviceNumber(base.substr(3));
+}
+
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
     for (unsigned char c : name) {
@@ -234,7 +285,31 @@ bool IsPlainFileName(const std::string& name) {
     }
     // Windows drops trailing dots and blanks, which would make two names one.
     const char last = name.back();
-    return last != '.' && last != ' ';
+    if (last == '.' || last == ' ') return false;
+    return !IsDeviceName(name) && !LooksLikeShortAlias(name);
+}
+
+bool ArchiveNamesFit(const std::vector<std::string>& names, std::string* bad) {
+    std::vector<std::string> folded;
+    folded.reserve(names.size());
+    for (const std::string& name : names) {
+        if (!IsPlainFileName(name)) {
+            if (bad) *bad = name;
+            return false;
+        }
+        std::string upper = name;
+        for (char& c : upper) c = UpperAscii(c);
+        folded.push_back(std::move(upper));
+    }
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
+    for (size_t i = 1; i < order.size(); ++i) {
+        if (folded[order[i]] != folded[order[i - 1]]) continue;
+        if (bad) *bad = names[std::max(order[i], order[i - 1])];
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zipfmt

@@ -74,7 +74,20 @@ bool ParseDirectory(const uint8_t* bytes, size_t size, uint64_t count, uint64_t 
 size_t LocalHeaderLength(const uint8_t* bytes, size_t size);
 
 // A name that can be written into one folder: no folder part, no drive,
-// not "." or "..", no characters that Windows refuses in file names.
+// not "." or "..", no characters that Windows refuses in file names, not a
+// device ("CON", "NUL", "COM1" ..., with or without an extension), which
+// Windows opens in place of a file, and not the short form of a longer name
+// ("LONGNA~1.TXT"), which Windows may take for that other file.
 bool IsPlainFileName(const std::string& name);
+// True for names Windows takes for a device: CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, CLOCK$, COM1 to COM9 and LPT1 to LPT9 (also with the digits
+// written as superscripts), in any letter case, whatever follows a dot and
+// with blanks before it.
+bool IsDeviceName(const std::string& name);
+
+// The names of one archive as they would be written into one folder: every
+// one plain, and no two of them one file on Windows (equal but for the
+// letter case). False with the first offending name in *bad.
+bool ArchiveNamesFit(const std::vector<std::string>& names, std::string* bad);
 
 }  // namespace zipfmt

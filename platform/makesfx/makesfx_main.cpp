@@ -1,8 +1,10 @@
 // makesfx: turns a zip archive into a self-extracting program. The program
 // is the extractor (kept in this program's resources) with the icon given,
 // then the archive, the settings and the trailer of sfx_layout.h. Exit 0
-// when the program was written; 2 bad options, 3 the archive is no zip,
-// 4 the icon cannot be used, 5 the program cannot be written (no partly
+// when the program was written; 2 bad options, 3 the archive is no zip, or
+// holds names that cannot be extracted into one folder (a device name, two
+// names equal but for the letter case) or not the program to start, 4 the
+// icon cannot be used, 5 the program cannot be written (no partly
 // written program is left).
 #include <windows.h>
 
@@ -82,7 +84,8 @@ int main() {
     std::string message;
     if (!ParseSfxOptions(GetCommandLineA(), &options, &message)) return Fail(2, message);
 
-    // The archive must be one the extractor can read.
+    // The archive must be one the extractor can read and write out whole:
+    // names that fit one folder, and the program to start among them.
     {
         HANDLE zip = CreateFileA(options.zip.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         LARGE_INTEGER size{};
@@ -91,6 +94,13 @@ int main() {
                         reader.Open(zip, 0, static_cast<uint64_t>(size.QuadPart)) && !reader.Entries().empty();
         if (zip != INVALID_HANDLE_VALUE) CloseHandle(zip);
         if (!ok) return Fail(3, "no zip archive: " + options.zip);
+        std::vector<std::string> names;
+        for (const zipfmt::Entry& e : reader.Entries()) names.push_back(e.name);
+        std::string bad;
+        if (!ArchiveNamesFitOnWindows(names, &bad))
+            return Fail(3, "the archive holds a name that cannot be extracted into one folder: " + bad);
+        if (!options.exec.empty() && !FindArchiveEntry(reader.Entries(), options.exec))
+            return Fail(3, "the program to start is not in the archive: " + options.exec);
     }
     std::vector<uint8_t> icon;
     if (!options.icon.empty() && !ReadFileBytes(options.icon, &icon)) return Fail(4, "cannot read the icon " + options.icon);

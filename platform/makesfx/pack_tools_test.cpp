@@ -2,6 +2,8 @@
 // and hostile archives refused, the options of makesfx, and both programs
 // run as the packs run them, down to a self-extractor that unpacks itself.
 #include <windows.h>
+#include <tlhelp32.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -157,10 +159,42 @@ TEST(ZipArchive, DamagedArchivesAreRefusedWithoutReadingPastThem) {
 }
 
 TEST(ZipArchive, OnlyPlainFileNamesMayBeExtracted) {
-    for (const char* name : {"Kelpview.exe", "2011022314Gate.Z360", "a b.360"}) EXPECT_TRUE(zipfmt::IsPlainFileName(name)) << name;
+    for (const char* name : {"Kelpview.exe", "2011022314Gate.Z360", "a b.360", "CONSOLE.txt", "com10.txt", "lpt0",
+                             "AUXILIARY", "nul-file.txt", "a~b.txt", "LONGNAME~1.TXT", "COM1X.txt"})
+        EXPECT_TRUE(zipfmt::IsPlainFileName(name)) << name;
+    // Windows opens a device, or another entry's file (its short name), for
+    // these.
     for (const char* name : {"", ".", "..", "..\\evil.dll", "../evil.dll", "C:evil.dll", "sub/file", "a:b", "x.",
-                             "x ", "a\"b"})
+                             "x ", "a\"b", "CON", "con.txt", "Nul.tar.gz", "PRN", "aux.Z360", "COM1", "com9.dll",
+                             "LPT1.txt", "lpt9 .log", "CONIN$", "conout$.txt", "CLOCK$", "COM\xB9.txt", "LPT\xC2\xB2",
+                             "LONGNA~1.TXT", "PROGR~12"})
         EXPECT_FALSE(zipfmt::IsPlainFileName(name)) << name;
+}
+
+TEST(ZipArchive, TheNamesOfOneArchiveMustFitOneFolder) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* bad;  // null: the names fit
+    } cases[] = {
+        {{"IJL15.DLL", "DVRZentri.exe", "2011022314Gate.Z360", "ZentriDVR.dvr"}, nullptr},
+        {{"ok.txt", "OK.TXT"}, "OK.TXT"},
+        {{"Gate.Z360", "other.dvr", "gATE.z360"}, "gATE.z360"},
+        {{"ok.txt", "CON.txt", "more.txt"}, "CON.txt"},
+        {{"ok.txt", "ok.txt"}, "ok.txt"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string bad;
+        EXPECT_EQ(zipfmt::ArchiveNamesFit(c.names, &bad), c.bad == nullptr) << c.names.size();
+        if (c.bad) EXPECT_EQ(bad, c.bad);
+        bad.clear();
+        EXPECT_EQ(ArchiveNamesFitOnWindows(c.names, &bad), c.bad == nullptr) << c.names.size();
+        if (c.bad) EXPECT_EQ(bad, c.bad);
+    }
+    // Letters beyond ASCII that Windows folds into one another.
+    std::string bad;
+    EXPECT_TRUE(zipfmt::ArchiveNamesFit({"\xE4.txt", "\xC4.txt"}, &bad)) << "byte rules alone do not fold them";
+    EXPECT_FALSE(ArchiveNamesFitOnWindows({"\xE4.txt", "\xC4.txt"}, &bad));
 }
 
 TEST(SfxOptions, ThePacksCommandLineParsesAndBadOnesAreRefused) {
@@ -324,6 +358,214 @@ TEST(PackPrograms, MakesfxBuildsAProgramThatUnpacksItselfBesideItself) {
         EXPECT_NE(RunProgram(BinFile("makesfx.exe"), "makesfx " + arguments, folder.path()), 0u) << arguments;
         EXPECT_FALSE(FileExists(folder.File("x.exe"))) << arguments;
     }
+}
+
+// ------------------------------------------------ hostile archives
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A zip archive of stored entries with the names given, whatever they are.
+Bytes HandMadeZip(const Entries& entries) {
+    Bytes zip;
+    std::vector<uint8_t> directory;
+    for (const auto& [name, content] : entries) {
+        zipfmt::Entry e;
+        e.name = name;
+        e.method = zipfmt::kMethodStored;
+        e.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        e.size = e.compressedSize = content.size();
+        e.localOffset = zip.size();
+        const std::vector<uint8_t> local = zipfmt::LocalHeader(e);
+        zip.insert(zip.end(), local.begin(), local.end());
+        zip.insert(zip.end(), content.begin(), content.end());
+        const std::vector<uint8_t> central = zipfmt::CentralHeader(e);
+        directory.insert(directory.end(), central.begin(), central.end());
+    }
+    const uint64_t at = zip.size();
+    zip.insert(zip.end(), directory.begin(), directory.end());
+    const std::vector<uint8_t> end = zipfmt::EndRecords(entries.size(), at, directory.size());
+    zip.insert(zip.end(), end.begin(), end.end());
+    return zip;
+}
+
+// A self-extractor as makesfx lays it out (the extractor, the archive, the
+// settings, the trailer), built here so that makesfx's own checks are not
+// in the way.
+bool WriteSelfExtractor(const std::string& path, const Bytes& zip, const sfx::Settings& settings) {
+    Bytes program = ReadWholeFile(BinFile("ZentriSfx.exe"));
+    if (program.empty()) return false;
+    sfx::Trailer t{};
+    std::memcpy(t.magic, sfx::kTrailerMagic, sizeof t.magic);
+    t.version = sfx::kTrailerVersion;
+    t.zipOffset = program.size();
+    t.zipSize = zip.size();
+    program.insert(program.end(), zip.begin(), zip.end());
+    const std::vector<uint8_t> encoded = sfx::EncodeSettings(settings);
+    t.settingsOffset = program.size();
+    t.settingsSize = static_cast<uint32_t>(encoded.size());
+    program.insert(program.end(), encoded.begin(), encoded.end());
+    const std::vector<uint8_t> trailer = sfx::EncodeTrailer(t);
+    program.insert(program.end(), trailer.begin(), trailer.end());
+    return WriteWholeFile(path, program.data(), program.size());
+}
+
+std::string ImageOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return {};
+    char image[MAX_PATH * 2] = "";
+    DWORD size = sizeof image;
+    if (!QueryFullProcessImageNameA(process, 0, image, &size)) image[0] = '\0';
+    CloseHandle(process);
+    return image;
+}
+
+struct BoxSearch {
+    DWORD processId;
+    HWND box;
+};
+
+BOOL CALLBACK FindBoxOf(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    char cls[16] = "";
+    if (id == search->processId && GetClassNameA(window, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs a program that may stop at a message box: its boxes are answered
+// with OK and their texts kept. The exit code, or 1001 after a minute.
+DWORD RunAnsweringBoxes(const std::string& program, std::string line, const std::string& folder,
+                        std::vector<std::string>* texts) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return 1000;
+    DWORD code = 1001;
+    for (int i = 0; i < 600; ++i) {
+        if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(pi.hProcess, &code);
+            break;
+        }
+        BoxSearch search{pi.dwProcessId, nullptr};
+        EnumWindows(FindBoxOf, reinterpret_cast<LPARAM>(&search));
+        if (!search.box) continue;
+        // The box may still be filling in its text.
+        char text[512] = "";
+        for (int k = 0; k < 100 && !text[0]; ++k) {
+            if (HWND label = GetDlgItem(search.box, 0xFFFF)) GetWindowTextA(label, text, sizeof text);
+            if (!text[0]) Sleep(50);
+        }
+        texts->push_back(text);
+        PostMessageA(search.box, WM_COMMAND, IDOK, 0);
+        // The box goes before the next one is looked for.
+        for (int k = 0; k < 100 && IsWindow(search.box); ++k) Sleep(50);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+// Processes started from a program file (by full path), ended here.
+int EndProcessesOf(const std::string& program) {
+    int found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(ImageOf(entry.th32ProcessID).c_str(), program.c_str()) != 0) continue;
+        ++found;
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(p, 9);
+            CloseHandle(p);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+int FilesIn(const std::string& folder) {
+    int n = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) ++n;
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return n;
+}
+
+// Names that Windows takes for a device or for another entry's file make
+// makesfx refuse the archive, and make a self-extractor that carries them
+// anyway write nothing at all; a program to start that is not the
+// archive's own is never started.
+TEST(HostileArchives, AreRefusedWholeByMakesfxAndByTheExtractor) {
+    struct Case {
+        const char* what;
+        Entries entries;
+        const char* exec;
+        const char* named;  // the name the refusal names
+    } cases[] = {
+        {"a device name among plain ones", {{"2011022314Gate.Z360", "recording"}, {"CON.txt", "x"}, {"z.dvr", "y"}}, "",
+         "CON.txt"},
+        {"a device without an extension", {{"a.txt", "a"}, {"NUL", "x"}}, "", "NUL"},
+        {"a printer port with a blank", {{"a.txt", "a"}, {"lpt9 .log", "x"}}, "", "lpt9 .log"},
+        {"two names equal but for their case", {{"ok.txt", "first"}, {"OK.TXT", "second"}}, "", "OK.TXT"},
+        {"the program to start is not in the archive", {{"a.txt", "a"}}, "planted.exe", "planted.exe"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const Bytes zip = HandMadeZip(c.entries);
+        ASSERT_TRUE(WriteWholeFile(folder.File("hostile.zip"), zip.data(), zip.size()));
+        // makesfx builds nothing from it.
+        const std::string built = folder.File("built.exe");
+        std::string line = "makesfx /zip=\"" + folder.File("hostile.zip") + "\" /sfx=\"" + built + "\" /autoextract";
+        if (c.exec[0]) line += std::string(" /exec=\"") + c.exec + "\"";
+        EXPECT_EQ(RunProgram(BinFile("makesfx.exe"), line, folder.path()), 3u) << c.what;
+        EXPECT_FALSE(FileExists(built)) << c.what;
+
+        // The extractor, given such an archive, refuses it before writing.
+        const std::string program = folder.File("hostile.exe");
+        sfx::Settings settings{{"autoextract", "1"}, {"overwrite", "1"}, {"defaultpath", "$targetdir$\\out"}};
+        if (c.exec[0]) settings["exec"] = c.exec;
+        ASSERT_TRUE(WriteSelfExtractor(program, zip, settings)) << c.what;
+        // A program of the name to start lies where it would be extracted.
+        ASSERT_TRUE(CreateDirectoryA(folder.File("out").c_str(), nullptr));
+        const std::string planted = folder.File("out\\planted.exe");
+        ASSERT_TRUE(CopyFileA(BinFile("ZentriSfx.exe").c_str(), planted.c_str(), FALSE));
+        std::vector<std::string> texts;
+        EXPECT_EQ(RunAnsweringBoxes(program, "\"" + program + "\"", folder.path(), &texts), 2u) << c.what;
+        ASSERT_EQ(texts.size(), 1u) << c.what;
+        EXPECT_NE(texts[0].find(c.named), std::string::npos) << c.what << ": " << texts[0];
+        EXPECT_EQ(FilesIn(folder.File("out")), 1) << c.what << ": nothing was extracted beside the planted program";
+        EXPECT_EQ(EndProcessesOf(planted), 0) << c.what << ": the planted program was started";
+    }
+}
+
+// A program to start that the archive brings, but which an earlier file of
+// its name keeps from being extracted (no overwriting), is not started: the
+// file in the way is not the archive's.
+TEST(HostileArchives, AKeptFileOfTheProgramsNameIsNotStarted) {
+    TempFolder folder;
+    const Bytes zip = HandMadeZip({{"run.exe", "the archive's program"}, {"a.txt", "a"}});
+    const std::string program = folder.File("pack.exe");
+    ASSERT_TRUE(WriteSelfExtractor(program, zip,
+                                   {{"autoextract", "1"}, {"overwrite", "0"}, {"defaultpath", "$targetdir$\\out"}, {"exec", "run.exe"}}));
+    ASSERT_TRUE(CreateDirectoryA(folder.File("out").c_str(), nullptr));
+    const std::string planted = folder.File("out\\run.exe");
+    ASSERT_TRUE(CopyFileA(BinFile("ZentriSfx.exe").c_str(), planted.c_str(), FALSE));
+    std::vector<std::string> texts;
+    EXPECT_EQ(RunAnsweringBoxes(program, "\"" + program + "\"", folder.path(), &texts), 2u);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("run.exe"), std::string::npos) << texts[0];
+    EXPECT_EQ(EndProcessesOf(planted), 0) << "the file in the way was started";
+    EXPECT_EQ(ReadWholeFile(folder.File("out\\a.txt")), Bytes{'a'});
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // trailer at its own end, unpacks the archive into the default folder
 // ("$targetdir$" is the folder this program lies in), asking first unless
 // told to extract at once, and starts the program named to run, in that
-// folder. Names in the archive that are not plain file names are refused,
-// so nothing is written outside the folder.
+// folder. Names in the archive that are not plain file names, that Windows
+// takes for devices or that name one file twice are refused before
+// anything is written, so nothing lands outside the folder and no entry
+// replaces another; the program started is always one just extracted.
 #include <windows.h>
 
 #include <string>
@@ -96,9 +98,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     ZipReader reader;
     if (!reader.Open(file.get(), trailer.zipOffset, trailer.zipSize)) return Fail("The archive is damaged.");
-    for (const zipfmt::Entry& e : reader.Entries())
-        if (!zipfmt::IsPlainFileName(e.name)) return Fail("The archive holds a file name that is not allowed: " + e.name);
+    // Every name is checked before anything is written: one that Windows
+    // would take for a device or for another entry's file stops the whole
+    // extraction, never half of it.
+    std::vector<std::string> names;
+    for (const zipfmt::Entry& e : reader.Entries()) names.push_back(e.name);
+    std::string bad;
+    if (!ArchiveNamesFitOnWindows(names, &bad)) return Fail("The archive holds a file name that is not allowed: " + bad);
+    // The program started afterwards is one this archive brings.
+    const zipfmt::Entry* program = exec.empty() ? nullptr : FindArchiveEntry(reader.Entries(), exec);
+    if (!exec.empty() && !program) return Fail("The program " + exec + " is not in this archive.");
     if (!MakeFolders(target)) return Fail("The folder " + target + " cannot be made.");
+    bool programWritten = false;
     for (const zipfmt::Entry& e : reader.Entries()) {
         const std::string path = target + "\\" + e.name;
         if (!overwrite && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
@@ -111,16 +122,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             DeleteFileA(path.c_str());
             return Fail("The file " + e.name + " cannot be extracted.");
         }
+        if (&e == program) programWritten = true;
     }
 
-    if (!exec.empty()) {
-        const std::string program = target + "\\" + exec;
-        std::string commandLine = "\"" + program + "\"";
+    if (program) {
+        // A file of that name that was there before and kept is not this
+        // archive's program: it is not started.
+        if (!programWritten) return Fail("The program " + exec + " was not extracted: a file of its name is in the way.");
+        const std::string path = target + "\\" + program->name;
+        std::string commandLine = "\"" + path + "\"";
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        if (!zipfmt::IsPlainFileName(exec) ||
-            !CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, target.c_str(), &si, &pi))
+        if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, target.c_str(), &si, &pi))
             return Fail("The program " + exec + " cannot be started.");
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Drives of the tests' own in a build tree's Wine prefix.
+
+    test_drives.py start BUILD   map the drive letters below to folders of
+                                 BUILD/test-drives (made empty)
+    test_drives.py stop BUILD    remove the mappings and the folders
+
+Tests of recordings that lie on more than one drive (a restart mid-hour
+splits an hour over two) need real drives: Wine takes a drive letter from
+a link in the prefix's "dosdevices" folder, read at every path lookup. The
+letters are ones the prefix does not use; a letter mapped elsewhere is never
+touched.
+"""
+import os
+import shutil
+import sys
+
+LETTERS = ("p", "q")
+
+
+def paths(build):
+    devices = os.path.join(build, "wine-env", "prefix", "dosdevices")
+    base = os.path.join(build, "test-drives")
+    return devices, base
+
+
+def start(build):
+    devices, base = paths(build)
+    if not os.path.isdir(devices):
+        sys.exit("test_drives: no Wine prefix at %s" % devices)
+    for letter in LETTERS:
+        link = os.path.join(devices, letter + ":")
+        target = os.path.join(base, letter)
+        if os.path.lexists(link) and os.path.realpath(link) != os.path.realpath(target):
+            sys.exit("test_drives: %s is mapped elsewhere" % link)
+        shutil.rmtree(target, ignore_errors=True)
+        os.makedirs(target)
+        if not os.path.lexists(link):
+            os.symlink(target, link)
+
+
+def stop(build):
+    devices, base = paths(build)
+    for letter in LETTERS:
+        link = os.path.join(devices, letter + ":")
+        target = os.path.join(base, letter)
+        if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(target):
+            os.unlink(link)
+        shutil.rmtree(target, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[2])
+    (start if sys.argv[1] == "start" else stop)(build)
+
+
+if __name__ == "__main__":
+    main()
