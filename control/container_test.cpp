@@ -8,9 +8,11 @@
 
 #include <windows.h>
 #include <ocidl.h>
+#include <objsafe.h>
 #include <olectl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,11 +123,80 @@ HWND ChildOfClass(HWND parent, const char* className) {
     return FindWindowExA(parent, nullptr, className, nullptr);
 }
 
+std::wstring FromUtf8(const std::string& s) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+    return out;
+}
+
+// A URL as a query value.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// A network share as Wine serves "\\server\share": a folder below the
+// prefix's "unc" device folder, removed again. Empty outside Wine.
+class TestShare {
+public:
+    explicit TestShare(const std::string& server) {
+        char prefix[MAX_PATH];
+        const DWORD n = GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+        if (n == 0 || n >= sizeof prefix) return;
+        std::string unc = std::string("Z:") + prefix + "\\dosdevices\\unc";
+        for (char& c : unc)
+            if (c == '/') c = '\\';
+        char share[64];
+        std::snprintf(share, sizeof share, "s%lu_%lu", GetCurrentProcessId(), GetTickCount());
+        unc_ = unc;
+        server_ = unc + "\\" + server;
+        folder_ = server_ + "\\" + share;
+        CreateDirectoryA(unc_.c_str(), nullptr);
+        CreateDirectoryA(server_.c_str(), nullptr);
+        if (!CreateDirectoryA(folder_.c_str(), nullptr)) {
+            folder_.clear();
+            return;
+        }
+        path_ = "\\\\" + server + "\\" + share;
+    }
+    ~TestShare() {
+        for (const std::string& f : files_) DeleteFileA(f.c_str());
+        if (!folder_.empty()) RemoveDirectoryA(folder_.c_str());
+        // Other tests may share the server or the device folder.
+        RemoveDirectoryA(server_.c_str());
+        RemoveDirectoryA(unc_.c_str());
+    }
+    // "\\server\share", or empty when no share could be made.
+    const std::string& path() const { return path_; }
+    std::string Put(const std::string& name, const std::string& text) {
+        const std::string local = folder_ + "\\" + name;
+        EXPECT_TRUE(zentri_test::WriteWholeFile(local, text.data(), text.size())) << local;
+        files_.push_back(local);
+        return path_ + "\\" + name;
+    }
+
+private:
+    std::string unc_, server_, folder_, path_;
+    std::vector<std::string> files_;
+};
+
 // One control on the page: its object, site and window.
 struct Hosted {
     Ref<IUnknown> control;
     ContainerSite* site = nullptr;
     HRESULT activation = E_FAIL;
+    HRESULT scripting = E_FAIL;     // asked for safe scripting, when the container asks
+    HRESULT initialising = E_FAIL;  // asked for safe initialising
     ~Hosted() {
         if (control) {
             Ref<IOleObject> object;
@@ -150,10 +221,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         ASSERT_GT(ServerPort(), 0) << "the file server is not running";
-        // The control and the web build in a folder of their own, as a
-        // browser installs them from the cabinet.
+        // The control, the web build and the libraries it imports in a
+        // folder of their own, as a browser installs them from the cabinet:
+        // they are looked for there and in the system's folder only.
         for (const char* name : {"Zentri360_003906.ocx", "HalvornikWeb_003906.dll", "Zentri360Web_003906.r",
-                                 "ZentriEventDouble.dll"})
+                                 "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriEventDouble.dll"})
             ASSERT_TRUE(CopyFileA(zentri_test::BinFile(name).c_str(), install_.File(name).c_str(), FALSE)) << name;
         // The site's folder on the file server.
         char name[64];
@@ -206,10 +278,11 @@ protected:
         return "http://127.0.0.1:" + std::to_string(ServerPort()) + "/" + siteName_ + "/" + relative;
     }
 
-    // Hosts a control on the page: client site first, then the page's
-    // parameters, then in-place activation over position.
+    // Hosts a control on the page: client site first, then (in a container
+    // that asks for safety, as a browser does) the safety options, then the
+    // page's parameters, then in-place activation over position.
     Hosted& Host(const std::string& pageUrl, const std::vector<std::pair<const wchar_t*, std::wstring>>& params,
-                 RECT position) {
+                 RECT position, bool askSafety = false) {
         hosted_.push_back(std::make_unique<Hosted>());
         Hosted& h = *hosted_.back();
         h.control.reset(Library().Create());
@@ -219,6 +292,7 @@ protected:
         Ref<IOleObject> object;
         h.control->QueryInterface(IID_IOleObject, object.outVoid());
         object->SetClientSite(h.site);
+        if (askSafety) AskSafety(h);
         Ref<IPersistPropertyBag> persist;
         h.control->QueryInterface(IID_IPersistPropertyBag, persist.outVoid());
         auto* bag = new PropertyBag;
@@ -229,10 +303,19 @@ protected:
         return h;
     }
 
+    static void AskSafety(Hosted& h) {
+        Ref<IObjectSafety> safety;
+        if (FAILED(h.control->QueryInterface(IID_IObjectSafety, safety.outVoid()))) return;
+        h.scripting = safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                        INTERFACESAFE_FOR_UNTRUSTED_CALLER);
+        h.initialising = safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                                                           INTERFACESAFE_FOR_UNTRUSTED_DATA);
+    }
+
     // Hosting that must fail with a message box; returns its text and
     // caption.
     std::pair<std::wstring, std::wstring> HostExpectingBox(const std::string& pageUrl, const std::wstring& config,
-                                                          Hosted** hosted = nullptr) {
+                                                          Hosted** hosted = nullptr, bool askSafety = false) {
         std::pair<std::wstring, std::wstring> box;
         {
             DialogDriver driver([&](DialogDriver& d) {
@@ -241,7 +324,7 @@ protected:
                 box = {DialogDriver::MessageText(w), DialogDriver::Caption(w)};
                 DialogDriver::Press(w, IDOK);
             });
-            Hosted& h = Host(pageUrl, {{kPropConfig, config}}, RECT{0, 0, 320, 240});
+            Hosted& h = Host(pageUrl, {{kPropConfig, config}}, RECT{0, 0, 320, 240}, askSafety);
             if (hosted) *hosted = &h;
         }
         return box;
@@ -440,26 +523,175 @@ TEST_F(ContainerTest, WithoutTheWebBuildBesideItNoWindowIsMade) {
     hosted_.clear();
 }
 
+// The web build inside a browser loads its libraries by full path from its
+// own folder: not the one beside the browser program, nor one planted in
+// the page's folder that is the current directory.
+TEST_F(ContainerTest, LibrariesComeFromTheWebBuildsFolder) {
+    ASSERT_TRUE(CopyFileA(zentri_test::BinFile("QvLoad5.dll").c_str(), install_.File("QvLoad5.dll").c_str(), FALSE));
+    TempFolder pageFolder;
+    ASSERT_TRUE(CopyFileA(zentri_test::BinFile("ZentriEventDouble.dll").c_str(), pageFolder.File("QvLoad5.dll").c_str(),
+                          FALSE));
+    const std::vector<uint8_t> jpeg = loopback::Picture(0);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_TRUE(zentri_test::WriteWholeFile(pageFolder.File("picture.jpg"), jpeg.data(), jpeg.size()));
+    ServeRecord("n.cctv", LoopbackRecord(1, "Nowhere"));
+    Hosted& h = Host(PageUrl("p.html"), {{kPropConfig, L"n.cctv"}}, RECT{0, 0, 320, 240});
+    ASSERT_EQ(h.activation, S_OK);
+    HMODULE web = GetModuleHandleA("HalvornikWeb_003906.dll");
+    ASSERT_TRUE(web);
+    using AppendProc = HWND(__stdcall*)(HWND, const char*, const char*, int);
+    auto append = reinterpret_cast<AppendProc>(reinterpret_cast<void*>(GetProcAddress(web, "AppendPanoramicImage")));
+    ASSERT_TRUE(append);
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    ASSERT_TRUE(SetCurrentDirectoryA(pageFolder.path().c_str()));
+    // The page's window is no MDI client: the picture is loaded, no child made.
+    append(page_, pageFolder.File("picture.jpg").c_str(), nullptr, 0);
+    SetCurrentDirectoryA(current);
+    HMODULE loader = GetModuleHandleA("QvLoad5.dll");
+    ASSERT_TRUE(loader) << "the picture loader was loaded";
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(loader, path, sizeof path);
+    EXPECT_EQ(lstrcmpiA(path, install_.File("QvLoad5.dll").c_str()), 0) << path;
+    hosted_.clear();
+}
+
+// A container that asks for safety, as a browser does, gets it for the
+// pages the control is meant for only: each page through a real URL
+// moniker, the verdict for scripting and for initialising.
+TEST_F(ContainerTest, SafetyByPageThroughUrlMonikers) {
+    TempFolder local;
+    const std::string plain = local.File("plain.html");
+    const std::string saved = local.File("saved.html");
+    const std::string test = local.File("test.html");
+    ASSERT_TRUE(zentri_test::WriteWholeFile(plain, "<html></html>", 13));
+    const std::string internetMark = "<!-- saved from url=(0014)about:internet -->\r\n<html></html>";
+    ASSERT_TRUE(zentri_test::WriteWholeFile(saved, internetMark.data(), internetMark.size()));
+    const std::string localhostMark = "<!-- saved from url=(0016)http://localhost -->\r\n<html></html>";
+    ASSERT_TRUE(zentri_test::WriteWholeFile(test, localhostMark.data(), localhostMark.size()));
+    std::string plainUrl = "file:///" + plain;
+    for (char& c : plainUrl)
+        if (c == '\\') c = '/';
+
+    struct Case {
+        std::string page;
+        bool allowed;
+    };
+    std::vector<Case> cases = {
+        // This PC and the local network.
+        {PageUrl("p.html"), true},
+        {"http://nvr/p.html", true},
+        {"http://nvr:8080/p.html", true},
+        {"http://192.168.1.5/p.html", true},
+        {"http://0x7f.1/p.html", true},
+        {"http://[::ffff:192.168.1.1]/p.html", true},
+        {"http://[fe80::1]/p.html", true},
+        {plainUrl, true},
+        {plain, true},
+        {test, true},
+        // Internet addresses in every disguise.
+        {"http://www.example.com/p.html", false},
+        {"http://0x8080808/p.html", false},
+        {"http://134744072/p.html", false},
+        {"http://8.8.8.8./p.html", false},
+        {"http://8%2e8%2e8%2e8/p.html", false},
+        {"http://[::ffff:8.8.8.8]/p.html", false},
+        {"http://nvr./p.html", false},
+        {"http://example\xE3\x80\x82" "com/p.html", false},
+        {"http://example\xEF\xBC\x8E" "com/p.html", false},
+        {"http://example\xEF\xBD\xA1" "com/p.html", false},
+        {"http://nvr\xE3\x80\x82/p.html", false},
+        // A page saved from the internet, and one that is not there.
+        {saved, false},
+        {local.File("missing.html"), false},
+        // Pages of shares that cannot be read, whatever their host.
+        {"\\\\www.example.com@SSL\\DavWWWRoot\\p.html", false},
+        {"file:////8.8.8.8/share/p.html", false},
+    };
+    // Shares that can be read: judged by their host and their mark.
+    TestShare nearby("nvrshare");
+    TestShare internetAddress("8.8.8.8");
+    TestShare internetName("cams.example.com");
+    if (!nearby.path().empty() && !internetAddress.path().empty() && !internetName.path().empty()) {
+        cases.push_back({nearby.Put("p.html", "<html></html>"), true});
+        cases.push_back({nearby.Put("saved.html", internetMark), false});
+        cases.push_back({internetAddress.Put("p.html", "<html></html>"), false});
+        cases.push_back({internetName.Put("p.html", "<html></html>"), false});
+    } else {
+        ADD_FAILURE() << "no share could be made";
+    }
+
+    for (const Case& c : cases) {
+        auto site = std::make_unique<Hosted>();
+        site->control.reset(Library().Create());
+        ASSERT_TRUE(site->control);
+        site->site = new ContainerSite(FromUtf8(c.page), page_, RECT{0, 0, 10, 10});
+        Ref<IOleObject> object;
+        site->control->QueryInterface(IID_IOleObject, object.outVoid());
+        object->SetClientSite(site->site);
+        AskSafety(*site);
+        const HRESULT expected = c.allowed ? S_OK : E_FAIL;
+        EXPECT_EQ(site->scripting, expected) << "scripting from " << c.page;
+        EXPECT_EQ(site->initialising, expected) << "initialising from " << c.page;
+    }
+}
+
+// A page that is refused but shown anyway gets no camera: the control's
+// window is not made, and the operator sees why.
+TEST_F(ContainerTest, RefusedPageShowsWhyAtCreation) {
+    const loopback::Camera camera = loopback::NewCamera("frames=0&interval=20");
+    ASSERT_NE(camera.id, 0);
+    ServeRecord("Lobby.cctv", LoopbackRecord(camera.port, "Lobby"));
+    Hosted* hosted = nullptr;
+    // The data address is the loopback's: only the page is at fault.
+    const auto box = HostExpectingBox("http://0x8080808/p.html", FromUtf8(PageUrl("Lobby.cctv")), &hosted, true);
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->scripting, E_FAIL);
+    EXPECT_EQ(hosted->initialising, E_FAIL);
+    EXPECT_EQ(box.first, L"This web site is not allowed to show cameras with the Zentri360 control.");
+    EXPECT_EQ(box.second, L"Zentri360");
+    EXPECT_NE(hosted->activation, S_OK);
+    EXPECT_FALSE(hosted->Window());
+    EXPECT_EQ(loopback::Stats(camera).connections, 0);
+}
+
+// The camera file's address and every redirect's target are judged as the
+// page is: a trusted address that redirects to a trusted one shows the
+// camera; one that redirects to, or names, an internet address does not.
+TEST_F(ContainerTest, DataAddressesAndRedirectsAreJudged) {
+    const loopback::Camera camera = loopback::NewCamera("frames=0&interval=20");
+    ASSERT_NE(camera.id, 0);
+    const std::string cameraFile = ServeRecord("Lobby.cctv", LoopbackRecord(camera.port, "Lobby"));
+    const std::string local = "/redirect/302?to=" + Escaped(cameraFile);
+    Hosted& h = Host(PageUrl("p.html"), {{kPropConfig, FromUtf8(local)}}, RECT{0, 0, 320, 240}, true);
+    EXPECT_EQ(h.scripting, S_OK);
+    ASSERT_EQ(h.activation, S_OK);
+    HWND view = ChildOfClass(h.Window(), "Halvornik Activex Control");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsPicture(view); })) << "the redirected camera file is used";
+    hosted_.clear();
+    const int connections = loopback::Stats(camera).connections;
+
+    const std::string marker = "refused" + std::to_string(GetTickCount());
+    const std::string away = "/redirect/302?" + marker + "=1&to=" + Escaped("http://0x8080808/Lobby.cctv");
+    auto box = HostExpectingBox(PageUrl("p.html"), FromUtf8(away), nullptr, true);
+    EXPECT_EQ(box.first, L"Can't Download Configure File !!(HTTP download!)");
+    EXPECT_NE(hosted_.back()->activation, S_OK);
+    EXPECT_FALSE(hosted_.back()->Window());
+    // The redirect itself was asked for.
+    const auto log = zentri_test::ReadWholeFile(ServerState() + "\\requests.log");
+    EXPECT_NE(std::string(log.begin(), log.end()).find(marker), std::string::npos);
+
+    box = HostExpectingBox(PageUrl("p.html"), L"http://0x8080808/Lobby.cctv", nullptr, true);
+    EXPECT_EQ(box.first, L"Can't Download Configure File !!(HTTP download!)");
+    EXPECT_EQ(box.second, L"http://0x8080808/Lobby.cctv");
+    EXPECT_FALSE(hosted_.back()->Window());
+    EXPECT_EQ(loopback::Stats(camera).connections, connections) << "no refused control reached the camera";
+}
+
 // The snapshot path: a ".360" file from the page's folder, over HTTP and
 // from disk, shown by the web build's snapshot window.
 TEST_F(ContainerTest, ShowsASnapshot) {
-    // The snapshot window is the core's (SnapFrameWndProc); until it is in
-    // the build, its stand-in refuses every window.
-    {
-        HMODULE web = LoadLibraryA(install_.File("HalvornikWeb_003906.dll").c_str());
-        ASSERT_TRUE(web);
-        auto snap = reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(GetProcAddress(web, "SnapFrameWndProc")));
-        ASSERT_TRUE(snap);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = snap;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "Zentri Snapshot Probe";
-        RegisterClassA(&wc);
-        HWND probe = CreateWindowExA(0, "Zentri Snapshot Probe", "", WS_CHILD, 0, 0, 64, 48, page_, nullptr,
-                                     wc.hInstance, nullptr);
-        if (probe) DestroyWindow(probe);
-        if (!probe) GTEST_SKIP() << "the snapshot window (SnapFrameWndProc) is not in the core yet";
-    }
     const std::vector<uint8_t> jpeg = loopback::Picture(0);
     ASSERT_FALSE(jpeg.empty());
     const std::vector<unsigned char> snapshot = SnapshotFile(jpeg);

@@ -789,7 +789,27 @@ STDMETHODIMP CZentri360_003906Ctrl::SetInterfaceSafetyOptions(REFIID riid, DWORD
 bool CZentri360_003906Ctrl::PageAllowed() {
     if (!site_) return true;  // checked again once the page is known
     if (!GetPageUrl()) return false;
-    return IsTrustedPage(ClassifyPage(pageUrl_, ReadAllowedSites()));
+    return IsTrustedPage(JudgePage(ReadAllowedSites()));
+}
+
+// A page from a file is judged with its Mark of the Web, read from the
+// file itself on every judgement (the file is what the browser shows).
+PageTrust CZentri360_003906Ctrl::JudgePage(const std::vector<std::string>& allowList) const {
+    std::string head;
+    bool read = false;
+    const std::wstring path = Wide(PageFilePath(pageUrl_));
+    if (!path.empty()) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            head.resize(kPageHeadBytes);
+            DWORD got = 0;
+            read = ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) != FALSE;
+            head.resize(got);
+            CloseHandle(file);
+        }
+    }
+    return ClassifyPage(pageUrl_, allowList, read ? &head : nullptr);
 }
 
 // ---- The control window ---------------------------------------------------
@@ -853,7 +873,11 @@ int CZentri360_003906Ctrl::OnCreate(HWND window) {
     const size_t cap = mode_ == Mode::Live ? kCameraFileCap : kSnapshotCap;
 
     if (!GetPageUrl()) return -1;
-    if (safetyRequested_ && !IsTrustedPage(ClassifyPage(pageUrl_, ReadAllowedSites()))) {
+    // In a container that asks for safety, the page and every address the
+    // data comes from must be trusted.
+    const bool judged = safetyRequested_;
+    const std::vector<std::string> allowList = judged ? ReadAllowedSites() : std::vector<std::string>();
+    if (judged && !IsTrustedPage(JudgePage(allowList))) {
         MessageBoxW(window, L"This web site is not allowed to show cameras with the Zentri360 control.",
                     L"Zentri360", MB_OK | MB_ICONERROR);
         return -1;
@@ -861,11 +885,15 @@ int CZentri360_003906Ctrl::OnCreate(HWND window) {
     const std::string name = Utf8(mode_ == Mode::Live ? config_ : snapshot_);
     if (!ResolveDataUrl(pageUrl_, name, &location_)) return -1;
     isLocal_ = location_.isLocal ? 1 : 0;
+    DownloadJudge mayFetch;
+    if (judged)
+        mayFetch = [&allowList](const std::string& url) { return IsTrustedPage(ClassifyAddress(url, allowList)); };
 
     std::vector<unsigned char> data;
     if (location_.isLocal) {
         const std::wstring path = Wide(location_.dataPath);
-        if (path.empty() || path.size() >= MAX_PATH || !ReadLocalData(path, cap, &data)) {
+        if (path.empty() || path.size() >= MAX_PATH || (mayFetch && !mayFetch(location_.dataPath)) ||
+            !ReadLocalData(path, cap, &data)) {
             MessageBoxW(window, L"Can't Download Configure File !!\n(File not Opened!)", path.c_str(),
                         MB_OK | MB_ICONERROR);
             return -1;
@@ -873,7 +901,7 @@ int CZentri360_003906Ctrl::OnCreate(HWND window) {
     } else {
         unsigned char* bytes = nullptr;
         size_t length = 0;
-        const bool ok = DownloadToMemory(location_.dataUrl.c_str(), port_, cap, &bytes, &length) != 0;
+        const bool ok = DownloadToMemory(location_.dataUrl.c_str(), port_, cap, &bytes, &length, mayFetch) != 0;
         if (ok) data.assign(bytes, bytes + length);
         delete[] bytes;
         // An empty camera file describes no camera.

@@ -172,6 +172,7 @@ private:
     void FireParameterLoaded();
     bool GetPageUrl();
     bool PageAllowed();
+    PageTrust JudgePage(const std::vector<std::string>& allowList) const;
     bool ReadLocalData(const std::wstring& path, size_t cap, std::vector<unsigned char>* data);
     void ResetProperties();
 

@@ -13,6 +13,7 @@
 #include "control/control_ids.h"
 #include "control/control_test_support.h"
 #include "tests/support/core_copy.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -336,13 +337,15 @@ TEST_F(ControlObject, StreamRoundTripAndDamagedStreams) {
 // pages.
 TEST_F(ControlObject, SafetyFollowsThePage) {
     struct Case {
-        const wchar_t* page;
+        std::wstring page;
         HRESULT result;
     };
+    zentri_test::TempFolder folder;
+    ASSERT_TRUE(zentri_test::WriteWholeFile(folder.File("p.html"), "<html>", 6));
     const Case cases[] = {
         {L"http://www.example.com/cams/p.html", E_FAIL},
         {L"http://192.168.1.5/p.html", S_OK},
-        {L"file:///C:/Web/p.html", S_OK},
+        {WidePath(folder.File("p.html")), S_OK},
         {L"http://nvr:8080/p.html", S_OK},
     };
     const DWORD both = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
@@ -357,15 +360,16 @@ TEST_F(ControlObject, SafetyFollowsThePage) {
         DWORD supported = 0, enabled = 0;
         EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled), S_OK);
         EXPECT_EQ(supported, both);
-        EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, both, both), c.result) << c.page;
-        EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag, both, both), c.result) << c.page;
+        const std::string page(c.page.begin(), c.page.end());
+        EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, both, both), c.result) << page;
+        EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag, both, both), c.result) << page;
         // Scripting the control from a refused page fails.
         Ref<IDispatch> dispatch;
         control->QueryInterface(IID_IDispatch, dispatch.outVoid());
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         const HRESULT call =
             dispatch->Invoke(3, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
-        EXPECT_EQ(call, c.result == S_OK ? S_OK : E_ACCESSDENIED) << c.page;
+        EXPECT_EQ(call, c.result == S_OK ? S_OK : E_ACCESSDENIED) << page;
         object->SetClientSite(nullptr);
         site->Release();
     }

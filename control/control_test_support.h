@@ -1,12 +1,13 @@
-// Test-only COM pieces around the browser control: a moniker that names the
-// hosting page, a container site (client site and in-place site over a
-// window of the test's), a property bag, an event sink, and the control
-// made from its library's class factory.
+// Test-only COM pieces around the browser control: a container site (client
+// site with the page's URL moniker, and in-place site over a window of the
+// test's), a property bag, an event sink, and the control made from its
+// library's class factory.
 #pragma once
 
 #include <windows.h>
 #include <ocidl.h>
 #include <oleidl.h>
+#include <urlmon.h>
 
 #include <cstring>
 #include <map>
@@ -31,52 +32,6 @@ protected:
     LONG refs_ = 1;
 };
 
-// A moniker whose display name is the page URL, exactly as given.
-class PageMoniker : public TestObject<IMoniker> {
-public:
-    explicit PageMoniker(std::wstring url) : url_(std::move(url)) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-        *out = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IMoniker && riid != IID_IPersist && riid != IID_IPersistStream)
-            return E_NOINTERFACE;
-        *out = static_cast<IMoniker*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR* name) override {
-        const size_t bytes = (url_.size() + 1) * sizeof(wchar_t);
-        *name = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-        if (!*name) return E_OUTOFMEMORY;
-        std::memcpy(*name, url_.c_str(), bytes);
-        return S_OK;
-    }
-    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP IsDirty() override { return S_FALSE; }
-    STDMETHODIMP Load(IStream*) override { return E_NOTIMPL; }
-    STDMETHODIMP Save(IStream*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP BindToObject(IBindCtx*, IMoniker*, REFIID, void**) override { return E_NOTIMPL; }
-    STDMETHODIMP BindToStorage(IBindCtx*, IMoniker*, REFIID, void**) override { return E_NOTIMPL; }
-    STDMETHODIMP Reduce(IBindCtx*, DWORD, IMoniker**, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP ComposeWith(IMoniker*, BOOL, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP Enum(BOOL, IEnumMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP IsEqual(IMoniker*) override { return S_FALSE; }
-    STDMETHODIMP Hash(DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP IsRunning(IBindCtx*, IMoniker*, IMoniker*) override { return S_FALSE; }
-    STDMETHODIMP GetTimeOfLastChange(IBindCtx*, IMoniker*, FILETIME*) override { return E_NOTIMPL; }
-    STDMETHODIMP Inverse(IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP CommonPrefixWith(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP RelativePathTo(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP ParseDisplayName(IBindCtx*, IMoniker*, LPOLESTR, ULONG*, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP IsSystemMoniker(DWORD* kind) override {
-        *kind = MKSYS_NONE;
-        return S_FALSE;
-    }
-
-private:
-    std::wstring url_;
-};
-
 // The container's side of one control: a client site that names the page,
 // and an in-place site over the given window (position rect).
 class ContainerSite : public TestObject<IOleClientSite, IOleInPlaceSite> {
@@ -97,12 +52,13 @@ public:
     }
     // IOleClientSite
     STDMETHODIMP SaveObject() override { return S_OK; }
+    // The page's moniker is a real URL moniker, as a browser's: the
+    // control sees the page URL in the form URL monikers give it.
     STDMETHODIMP GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override {
         *moniker = nullptr;
         if (pageUrl_.empty() || which != OLEWHICHMK_CONTAINER) return E_FAIL;
         lastAssign = assign;
-        *moniker = new PageMoniker(pageUrl_);
-        return S_OK;
+        return CreateURLMonikerEx(nullptr, pageUrl_.c_str(), moniker, URL_MK_UNIFORM);
     }
     STDMETHODIMP GetContainer(IOleContainer** container) override {
         *container = nullptr;

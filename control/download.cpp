@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "control/page_location.h"
 #include "core/startup/proxy_settings.h"
 
 namespace {
@@ -44,35 +45,38 @@ size_t NextDownloadCapacity(size_t capacity, size_t cap) {
     return next > cap + 1 ? cap + 1 : next;
 }
 
-int DownloadToMemory(const char* url, long port, size_t cap, unsigned char** buffer, size_t* length) {
-    (void)port;
-    *buffer = nullptr;
-    *length = 0;
-    InternetHandle internet(g_proxySettings.enable
-                                ? InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, g_proxySettings.server,
-                                                g_proxySettings.override_, 0)
-                                : InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (!internet.get()) return 0;
-    DWORD timeout = kConnectTimeoutMs;
-    InternetSetOptionA(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-    timeout = kReceiveTimeoutMs;
-    InternetSetOptionA(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+namespace {
 
-    InternetHandle request(InternetOpenUrlA(internet.get(), url, nullptr, 0,
-                                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI,
-                                            0));
-    if (!request.get()) return 0;
-    DWORD status = 0;
-    if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, &status) || status != HTTP_STATUS_OK) return 0;
+bool IsRedirect(DWORD status) {
+    return status == HTTP_STATUS_MOVED || status == HTTP_STATUS_REDIRECT || status == HTTP_STATUS_REDIRECT_METHOD ||
+           status == HTTP_STATUS_REDIRECT_KEEP_VERB || status == 308;
+}
+
+// The Location of a redirect, or empty when there is none or it is longer
+// than any URL taken.
+std::string LocationOf(HINTERNET request) {
+    std::string location(kMaxUrlLength + 1, '\0');
+    DWORD size = static_cast<DWORD>(location.size());
+    DWORD index = 0;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location.data(), &size, &index) || size > kMaxUrlLength)
+        return {};
+    location.resize(size);
+    return location;
+}
+
+// The body of a 200 reply, bounded by cap.
+DownloadFailure ReadBody(HINTERNET request, size_t cap, unsigned char** buffer, size_t* length) {
     DWORD declared = 0;
-    if (QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, &declared) && declared > cap) return 0;
-
+    if (QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH, &declared) && declared > cap) return DownloadFailure::TooLong;
     size_t capacity = NextDownloadCapacity(0, cap);
     unsigned char* data = new (std::nothrow) unsigned char[capacity]();
     size_t total = 0;
     while (data) {
         if (total == capacity) {
-            if (total > cap) break;
+            if (total > cap) {
+                delete[] data;
+                return DownloadFailure::TooLong;
+            }
             const size_t grown = NextDownloadCapacity(capacity, cap);
             auto* bigger = new (std::nothrow) unsigned char[grown]();
             if (bigger) std::memcpy(bigger, data, total);
@@ -83,18 +87,61 @@ int DownloadToMemory(const char* url, long port, size_t cap, unsigned char** buf
         }
         const size_t room = capacity - total;
         DWORD got = 0;
-        if (!InternetReadFile(request.get(), data + total, room > 0x10000000 ? 0x10000000 : static_cast<DWORD>(room),
-                              &got)) {
+        if (!InternetReadFile(request, data + total, room > 0x10000000 ? 0x10000000 : static_cast<DWORD>(room), &got)) {
             delete[] data;
-            return 0;
+            return DownloadFailure::Connection;
         }
         if (got == 0) {
             *buffer = data;
             *length = total;
-            return 1;
+            return DownloadFailure::None;
         }
         total += got;
     }
-    delete[] data;
-    return 0;
+    return DownloadFailure::Memory;
+}
+
+}  // namespace
+
+int DownloadToMemory(const char* url, long port, size_t cap, unsigned char** buffer, size_t* length,
+                     const DownloadJudge& mayFetch, DownloadFailure* why) {
+    (void)port;
+    *buffer = nullptr;
+    *length = 0;
+    const auto fail = [&](DownloadFailure reason) {
+        if (why) *why = reason;
+        return 0;
+    };
+    std::string address = url ? url : "";
+    if (mayFetch && !mayFetch(address)) return fail(DownloadFailure::Refused);
+    InternetHandle internet(g_proxySettings.enable
+                                ? InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, g_proxySettings.server,
+                                                g_proxySettings.override_, 0)
+                                : InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!internet.get()) return fail(DownloadFailure::Connection);
+    DWORD timeout = kConnectTimeoutMs;
+    InternetSetOptionA(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    timeout = kReceiveTimeoutMs;
+    InternetSetOptionA(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+
+    // Every address is judged before it is asked for: WinINet would follow
+    // a redirect anywhere, the PC's own files excepted.
+    constexpr DWORD kFlags =
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    for (int redirects = 0;; ++redirects) {
+        InternetHandle request(InternetOpenUrlA(internet.get(), address.c_str(), nullptr, 0, kFlags, 0));
+        if (!request.get()) return fail(DownloadFailure::Connection);
+        DWORD status = 0;
+        if (!QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, &status)) return fail(DownloadFailure::Connection);
+        if (status == HTTP_STATUS_OK) {
+            const DownloadFailure failure = ReadBody(request.get(), cap, buffer, length);
+            return failure == DownloadFailure::None ? 1 : fail(failure);
+        }
+        if (!IsRedirect(status)) return fail(DownloadFailure::Status);
+        std::string next;
+        if (redirects == kMaxDownloadRedirects || !ResolveRedirect(address, LocationOf(request.get()), &next))
+            return fail(DownloadFailure::BadRedirect);
+        if (mayFetch && !mayFetch(next)) return fail(DownloadFailure::RedirectRefused);
+        address = next;
+    }
 }

@@ -1,17 +1,19 @@
 // Downloads from the loopback file server: the caps, the geometric growth,
-// failed replies and silent servers.
+// failed replies, silent servers and redirects.
 #include "control/download.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "control/control_ids.h"
+#include "control/page_location.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,17 +37,40 @@ struct Download {
     int result = -1;
     unsigned char* data = nullptr;
     size_t length = 12345;
+    DownloadFailure why = DownloadFailure::None;
+    std::vector<std::string> judged;  // every address the judge was asked about
     ~Download() { delete[] data; }
 };
 
-void Fetch(const std::string& path, size_t cap, Download* d) {
+void Fetch(const std::string& path, size_t cap, Download* d, bool judge = false) {
     const std::string url = ServerUrl(path);
     ASSERT_FALSE(url.empty()) << "the file server is not running";
-    d->result = DownloadToMemory(url.c_str(), 80, cap, &d->data, &d->length);
+    DownloadJudge trusted;
+    if (judge)
+        trusted = [d](const std::string& address) {
+            d->judged.push_back(address);
+            return IsTrustedPage(ClassifyAddress(address, {}));
+        };
+    d->result = DownloadToMemory(url.c_str(), 80, cap, &d->data, &d->length, trusted, &d->why);
+}
+
+// A URL as a query value.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 void ExpectPattern(const Download& d, size_t size) {
-    ASSERT_EQ(d.result, 1);
+    ASSERT_EQ(d.result, 1) << "failure " << static_cast<int>(d.why);
     ASSERT_EQ(d.length, size);
     ASSERT_TRUE(d.data);
     for (size_t i = 0; i < size; ++i)
@@ -111,6 +136,65 @@ TEST(Download, FailedRepliesFail) {
     Download bad;
     bad.result = DownloadToMemory("not a url", 80, kCameraFileCap, &bad.data, &bad.length);
     ExpectFailure(bad);
+}
+
+// WinINet follows no redirect by itself: every status that redirects is
+// followed here, relative or absolute, five times in a row at most, and
+// never to another scheme.
+TEST(Download, RedirectsFollowedAtMostFiveTimes) {
+    for (int code : {301, 302, 303, 307, 308}) {
+        Download d;
+        Fetch("/redirect/" + std::to_string(code) + "?to=/gen/100", kCameraFileCap, &d);
+        SCOPED_TRACE(code);
+        ExpectPattern(d, 100);
+    }
+    Download absolute;
+    Fetch("/redirect/302?to=" + Escaped(ServerUrl("/gen/50")), kCameraFileCap, &absolute);
+    ExpectPattern(absolute, 50);
+    Download five;
+    Fetch("/hops/5", kCameraFileCap, &five);
+    ExpectPattern(five, 16);
+    Download six;
+    Fetch("/hops/6", kCameraFileCap, &six);
+    ExpectFailure(six);
+    EXPECT_EQ(six.why, DownloadFailure::BadRedirect);
+    for (const char* target : {"file:///C:/windows/win.ini", "file://server/share/c.cctv", "ftp://127.0.0.1/c.cctv",
+                               "C:\\windows\\win.ini", ""}) {
+        Download d;
+        Fetch("/redirect/302?to=" + Escaped(target), kCameraFileCap, &d);
+        SCOPED_TRACE(target);
+        ExpectFailure(d);
+        EXPECT_EQ(d.why, DownloadFailure::BadRedirect);
+    }
+}
+
+// With a judge, every address is judged before it is asked for, the first
+// as every redirect's target: a trusted address that redirects to an
+// untrusted one gives nothing.
+TEST(Download, RedirectTargetsJudgedByTheSameRules) {
+    Download trusted;
+    Fetch("/redirect/302?to=" + Escaped(ServerUrl("/gen/10")), kCameraFileCap, &trusted, true);
+    ExpectPattern(trusted, 10);
+    EXPECT_EQ(trusted.judged, (std::vector<std::string>{ServerUrl("/redirect/302?to=" + Escaped(ServerUrl("/gen/10"))),
+                                                         ServerUrl("/gen/10")}));
+    for (const char* target : {"http://0x8080808/c.cctv", "http://134744072/c.cctv", "http://8.8.8.8./c.cctv",
+                               "http://nvr./c.cctv", "http://[::ffff:8.8.8.8]/c.cctv", "https://www.example.com/c.cctv",
+                               "http://evil.example%2Ecom/c.cctv"}) {
+        Download d;
+        Fetch("/redirect/302?to=" + Escaped(target), kCameraFileCap, &d, true);
+        SCOPED_TRACE(target);
+        ExpectFailure(d);
+        EXPECT_EQ(d.why, DownloadFailure::RedirectRefused);
+        ASSERT_EQ(d.judged.size(), 2u);
+        EXPECT_EQ(d.judged[1], target);
+    }
+    // An untrusted first address is never asked for.
+    DownloadJudge never = [](const std::string&) { return false; };
+    Download refused;
+    refused.result = DownloadToMemory(ServerUrl("/gen/10").c_str(), 80, kCameraFileCap, &refused.data,
+                                      &refused.length, never, &refused.why);
+    ExpectFailure(refused);
+    EXPECT_EQ(refused.why, DownloadFailure::Refused);
 }
 
 // The buffer at least doubles and never passes the cap by more than a byte,

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "control/control_ids.h"
+#include "resources/language_loader.h"
 
 HINSTANCE g_controlInstance = nullptr;
 
@@ -38,13 +39,9 @@ T Export(HMODULE module, const char* name) {
 }
 
 int BindWebCore() {
-    wchar_t path[MAX_PATH];
-    const wchar_t* folder = ControlFolder();
-    if (!folder[0] || lstrlenW(folder) + lstrlenW(kWebCoreFile) >= MAX_PATH) return 0;
-    lstrcpyW(path, folder);
-    lstrcatW(path, kWebCoreFile);
-    // Its own imports are looked for beside it first.
-    g_webCore = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // Its own imports are looked for beside it, never in the page's or the
+    // browser's current folder.
+    g_webCore = zentri::LoadModuleFolderLibrary(g_controlInstance, kWebCoreFile);
     if (!g_webCore) return 0;
     g_halvornikWndProc = Export<WNDPROC>(g_webCore, "HalvornikWndProc");
     g_snapFrameWndProc = Export<WNDPROC>(g_webCore, "SnapFrameWndProc");
@@ -56,23 +53,6 @@ int BindWebCore() {
 }
 
 }  // namespace
-
-const wchar_t* ControlFolder() {
-    static wchar_t folder[MAX_PATH] = L"";
-    static std::once_flag once;
-    std::call_once(once, [] {
-        wchar_t path[MAX_PATH];
-        const DWORD n = GetModuleFileNameW(g_controlInstance, path, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return;
-        wchar_t* slash = nullptr;
-        for (wchar_t* p = path; *p; ++p)
-            if (*p == L'\\' || *p == L'/') slash = p;
-        if (!slash) return;
-        slash[1] = L'\0';
-        lstrcpyW(folder, path);
-    });
-    return folder;
-}
 
 int LoadWebCore() {
     std::call_once(g_webCoreOnce, [] { g_webCoreResult = BindWebCore(); });

@@ -19,8 +19,5 @@ int LoadWebCore();
 // True once the web build was loaded into the process.
 bool WebCoreLoaded();
 
-// The control library's folder with a trailing backslash.
-const wchar_t* ControlFolder();
-
 LRESULT CALLBACK ControlClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SnapshotClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // The gradient chooser: a modeless dialog over the gradients of the gradient
 // table library "QvGrad.DLL", run in a message loop of its own by
 // SetupGradient. Picking a gradient shows it and hands the owner a copy.
+// The gradient table library comes from the image library's own folder.
 #include <windows.h>
 
 #include "imagelib/controls.h"
@@ -9,6 +10,7 @@
 #include "imagelib/gradients_internal.h"
 #include "imagelib/library_startup.h"
 #include "imagelib/qvdib7.h"
+#include "resources/language_loader.h"
 
 namespace qvdib {
 namespace {
@@ -170,7 +172,7 @@ extern "C" int __stdcall SetupGradient(HWND owner, UINT message, GradientRecord*
     auto* p = static_cast<GradientDialogParams*>(
         HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(GradientDialogParams)));
     if (!p) return 0;
-    p->gradientTable = LoadLibraryA("QvGrad.DLL");
+    p->gradientTable = zentri::LoadModuleFolderLibrary(ImageLibraryInstance(), L"QvGrad.DLL");
     if (!p->gradientTable) {
         HeapFree(GetProcessHeap(), 0, p);
         return 0;

@@ -1,5 +1,6 @@
 #include "resources/language_loader.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace zentri {
@@ -27,6 +28,18 @@ HMODULE LoadLanguageLibrary(HMODULE module, const wchar_t* file, LanguageLoad ho
     if (how == LanguageLoad::kWithCode) return LoadLibraryExW(path.c_str(), nullptr, 0);
     return LoadLibraryExW(path.c_str(), nullptr,
                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+HMODULE LoadModuleFolderLibrary(HMODULE module, const wchar_t* file) {
+    if (!file || !file[0] || wcspbrk(file, L"\\/:") || !lstrcmpW(file, L".") || !lstrcmpW(file, L"..")) return nullptr;
+    const std::wstring path = ModuleFolderPath(module, file);
+    if (path.empty()) return nullptr;
+    HMODULE library =
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Systems without the search flags refuse them.
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER)
+        library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return library;
 }
 
 }  // namespace zentri

@@ -31,6 +31,15 @@ std::wstring ModuleFolderPath(HMODULE module, const wchar_t* file);
 // Null when the library is missing or cannot be loaded.
 HMODULE LoadLanguageLibrary(HMODULE module, const wchar_t* file, LanguageLoad how);
 
+// A library of code that `module` uses, loaded from the folder of `module`
+// by full path, the same way: never through the system's search, so a
+// library of that name in the current directory, beside a web page or on
+// the path is never taken in its place. Its own imports are looked for in
+// its folder and the system folder only (beside it first on systems that
+// lack that choice). `file` is a bare file name; null when it is not, or
+// when the library is missing or cannot be loaded.
+HMODULE LoadModuleFolderLibrary(HMODULE module, const wchar_t* file);
+
 }  // namespace zentri
 
 #endif

@@ -232,7 +232,7 @@ inline LibrarySpec CoreLibrary(const wchar_t* file) {
         {{2301, "", nullptr}, {2304, "", nullptr}},
         Range(2306, 2309),
         {{2311, "", nullptr}, {2318, "", nullptr}, {2319, "", nullptr}, {2320, "", nullptr},
-         {2321, "", nullptr}, {2327, "", nullptr}, {2553, "", nullptr}, {2554, "", nullptr},
+         {2321, "", nullptr}, {2322, "", nullptr}, {2327, "", nullptr}, {2553, "", nullptr}, {2554, "", nullptr},
          {2555, "", nullptr}, {2764, "", nullptr}, {2800, "", nullptr}, {2328, "", nullptr}, {2329, "", nullptr},
          {2338, "", nullptr},
          {2400, "", nullptr}, {2401, "", nullptr}},

@@ -40,8 +40,9 @@ void Accept(HWND dialog, ViewContext* view) {
         EndDialog(dialog, 1);
         return;
     }
-    // The name the operator typed is looked for in the program's folder
-    // only; under the browser control nothing is loaded.
+    // A name the operator typed is looked for in the program's folder
+    // only, a full path taken as it stands; under the browser control
+    // nothing is loaded.
     HMODULE module = EventLibrariesAllowed() ? LoadProgramFolderLibrary(library) : nullptr;
     if (!module) {
         Complain(dialog, Z360_IDS_PLUGIN_NOT_FOUND);

@@ -27,9 +27,25 @@ bool IsBareLibraryName(const char* name) {
     return std::strpbrk(name, "\\/:") == nullptr;
 }
 
+bool IsFullLibraryPath(const char* name) {
+    if (!name) return false;
+    const bool separator1 = name[0] == '\\' || name[0] == '/';
+    const bool separator2 = name[0] && (name[1] == '\\' || name[1] == '/');
+    const bool drive = ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) && name[1] == ':' &&
+                       (name[2] == '\\' || name[2] == '/');
+    const bool share = separator1 && separator2 && name[2] && name[2] != '?' && name[2] != '.' &&
+                       std::strpbrk(name + 2, "\\/") != nullptr;
+    return (drive && !std::strchr(name + 2, ':') && name[3]) || (share && !std::strchr(name, ':'));
+}
+
 HMODULE LoadProgramFolderLibrary(const char* name) {
     char path[MAX_PATH];
-    if (!IsBareLibraryName(name) || !ModuleFilePath(name, path, sizeof path)) return nullptr;
+    if (IsFullLibraryPath(name)) {
+        if (std::strlen(name) >= sizeof path) return nullptr;
+        std::strcpy(path, name);
+    } else if (!IsBareLibraryName(name) || !ModuleFilePath(name, path, sizeof path)) {
+        return nullptr;
+    }
     // A full path: the system's library search never takes part, and the
     // library's own imports are looked for in its folder first.
     return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -4,8 +4,9 @@
 // ignored.
 //
 // It is code the record names, so it is only taken from where the local
-// operator put it: a bare file name found in the core library's folder
-// (never a path, never the system's library search), for a record whose
+// operator put it: a bare file name found in the core library's folder, or
+// the full path the operator gave (never a relative path, never the
+// system's library search, so never the current folder), for a record whose
 // library and function are the ones the local camera store holds for that
 // camera, and never under the browser control (caller id 2). Records read
 // from pictures, DVR files or downloads therefore never load anything
@@ -27,8 +28,12 @@ bool EventLibrariesAllowed();
 // ("\", "/", ":"), not "." or "..".
 bool IsBareLibraryName(const char* name);
 
-// Loads a bare file name from the core library's folder; null for any other
-// name or when it cannot be loaded.
+// True for a full path: "X:\..." from a drive's root or "\\server\share\...",
+// without a stream part.
+bool IsFullLibraryPath(const char* name);
+
+// Loads a bare file name from the core library's folder, or a full path as
+// it stands; null for any other name or when it cannot be loaded.
 HMODULE LoadProgramFolderLibrary(const char* name);
 
 // True when the local camera store ("Config.ure" in the core library's

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -222,6 +223,14 @@ TEST_F(MotionHandOff, EventLibraryOnlyFromTheLocalStoreAndFolder) {
     switchedOff.eventOn = 0;
     CameraRecord otherCamera = plain;
     otherCamera.cameraId = kCameraId + 5;
+    // A full path the operator gave is taken as it stands (short enough for
+    // the record's field: a folder of the test's own at the drive's root).
+    char fullFolder[32];
+    std::snprintf(fullFolder, sizeof fullFolder, "C:\\zt%04lx", GetCurrentProcessId() & 0xFFFF);
+    const std::string fullPath = std::string(fullFolder) + "\\Events.dll";
+    CreateDirectoryA(fullFolder, nullptr);
+    ASSERT_TRUE(CopyFileA(inBin.c_str(), fullPath.c_str(), FALSE));
+    const CameraRecord byFullPath = named(fullPath.c_str(), "OnMotionEvent");
     const struct {
         const char* name;
         CameraRecord viewRecord;
@@ -246,6 +255,8 @@ TEST_F(MotionHandOff, EventLibraryOnlyFromTheLocalStoreAndFolder) {
         // plain load; never here.
         {"relative path", named(".\\ZentriEventDouble.dll", "OnMotionEvent"),
          {named(".\\ZentriEventDouble.dll", "OnMotionEvent")}, 0, true, 0},
+        {"full path", byFullPath, {byFullPath}, 0, true, 1},
+        {"full path, browser control", byFullPath, {byFullPath}, 2, true, 0},
     };
     for (const auto& c : cases) {
         UnloadViewEventLibrary(*view_);
@@ -266,6 +277,23 @@ TEST_F(MotionHandOff, EventLibraryOnlyFromTheLocalStoreAndFolder) {
             ASSERT_TRUE(CopyFileA(inBin.c_str(), folder_.File(zentri_test::kEventDoubleLibrary).c_str(), FALSE));
         }
     }
+    UnloadViewEventLibrary(*view_);
+    DeleteFileA(fullPath.c_str());
+    RemoveDirectoryA(fullFolder);
+}
+
+TEST(EventLibraryName, FullPathsFromARootOrAShare) {
+    const struct {
+        const char* name;
+        bool full;
+    } cases[] = {
+        {"C:\\Tools\\Events.dll", true}, {"c:/Tools/Events.dll", true}, {"\\\\server\\share\\Events.dll", true},
+        {"Events.dll", false}, {"C:Events.dll", false}, {"C:\\", false}, {"\\Events.dll", false},
+        {"..\\Events.dll", false}, {"\\\\?\\C:\\Events.dll", false}, {"\\\\.\\pipe\\x", false},
+        {"\\\\server", false}, {"C:\\Tools\\Events.dll:stream", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFullLibraryPath(c.name), c.full) << c.name;
+    EXPECT_FALSE(IsFullLibraryPath(nullptr));
 }
 
 TEST(EventLibraryName, OnlyBareFileNames) {

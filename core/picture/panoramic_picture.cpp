@@ -10,6 +10,7 @@
 #include "core/picture/trailer_files.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
+#include "core/startup/module_library.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_window.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -106,7 +107,7 @@ bool PrepareCreationBlock(DibHandle image, ViewContext* block) {
 
 int LoadImageLoader() {
     if (g_loaderModule && g_loadDib) return 1;
-    if (!g_loaderModule) g_loaderModule = LoadLibraryA("QvLoad5.dll");
+    if (!g_loaderModule) g_loaderModule = LoadModuleFolderLibrary("QvLoad5.dll");
     if (!g_loaderModule) return 0;
     g_loadDib = reinterpret_cast<LoadDibProc>(reinterpret_cast<void*>(GetProcAddress(g_loaderModule, "LoadDIB")));
     if (!g_loadDib) {

@@ -6,6 +6,18 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
+// A file name as the file system tells files apart: without the dots and
+// blanks Windows drops from its end, in ASCII lower case.
+std::string FileKey(std::string_view name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+std::string_view FileNameOf(std::string_view path) { return path.substr(path.rfind('\\') + 1); }
+
 }  // namespace
 
 bool MakeWebPageNames(std::string_view chosenPath, WebPageNames* out) {
@@ -24,6 +36,13 @@ bool MakeWebPageNames(std::string_view chosenPath, WebPageNames* out) {
     names.cctvPath = names.pagePath.substr(0, dot) + ".cctv";
     *out = names;
     return true;
+}
+
+bool WebPageNamesDistinct(const WebPageNames& names) {
+    const std::string_view page = FileNameOf(names.pagePath);
+    if (page.find(':') != std::string_view::npos) return false;
+    const std::string pageKey = FileKey(page);
+    return !pageKey.empty() && pageKey != FileKey(FileNameOf(names.cctvPath)) && pageKey != FileKey(kControlCabinet);
 }
 
 std::string CctvParameterValue(std::string_view baseName) {

@@ -31,6 +31,13 @@ struct WebPageNames {
 // False when the path holds no backslash or names no file.
 bool MakeWebPageNames(std::string_view chosenPath, WebPageNames* out);
 
+// True when the page, its ".cctv" file and the cabinet copy beside them
+// ("Zentri360_003906.cab") are three files by name: names that differ only
+// in case or in the dots and blanks Windows drops from the end of a name
+// are one file, and a page name holding ":" names a stream of another
+// file. Names that are not distinct would have one file overwrite another.
+bool WebPageNamesDistinct(const WebPageNames& names);
+
 // The "Config" value for a ".cctv" file name: a relative URL, with the
 // characters that URLs or HTML give a meaning (blank, "%", "#", "?", "&",
 // "<", ">", quotes) escaped, so the control finds the file whatever its

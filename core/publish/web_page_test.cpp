@@ -76,6 +76,32 @@ TEST(WebPage, NamesOfPageAndCctvFile) {
     }
 }
 
+// The page, its ".cctv" file and the cabinet copy must be three files.
+TEST(WebPage, NamesThatWouldBeOneFile) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\web\\Lobby.html", true},
+        {"C:\\web\\Lobby", true},
+        {"C:\\web\\cam.north.htm", true},
+        {"C:\\web\\Lobby.cctv.html", true},
+        {"C:\\web\\Lobby.cctv", false},
+        {"C:\\web\\LOBBY.CCTV", false},
+        {"C:\\web\\Lobby.cctv ", false},
+        // The page is "Lobby.cctv" on disk, its camera file "Lobby.cctv.cctv".
+        {"C:\\web\\Lobby.cctv.", true},
+        {"C:\\web\\Zentri360_003906.cab", false},
+        {"C:\\web\\zentri360_003906.CAB", false},
+        {"C:\\web\\Zentri360_003906.cab.", false},
+        {"C:\\web\\Zentri360_003906.cab.html", true},
+        {"C:\\web\\Lobby.html:stream", false},
+        {"C:\\web\\...", false},
+    };
+    for (const auto& [chosen, distinct] : cases) {
+        WebPageNames names;
+        ASSERT_TRUE(MakeWebPageNames(chosen, &names)) << chosen;
+        EXPECT_EQ(WebPageNamesDistinct(names), distinct) << chosen;
+    }
+}
+
 TEST(WebPage, ParameterValueEscapesWhatUrlsAndHtmlMean) {
     const std::pair<const char*, const char*> cases[] = {
         {"Lobby", "Lobby.cctv"},

@@ -166,15 +166,29 @@ int CopyFileChunked(const char* source, const char* destination) {
 int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& options) {
     WebPageNames names;
     if (!options.pagePath || !MakeWebPageNames(options.pagePath, &names)) return 0;
+    char cabinet[MAX_PATH];
+    const bool haveCabinet = ModuleFilePath(kControlCabinet, cabinet, sizeof cabinet);
+    const std::string cabinetCopy = names.folder + "\\" + kControlCabinet;
+    // Two of the files written under one name would leave the first one
+    // overwritten by the second: refused before anything is written, by
+    // name and, for files already there, by what the file system says (a
+    // short name is another name of the same file).
+    const char* page = names.pagePath.c_str();
+    if (!WebPageNamesDistinct(names) || SameFile(page, names.cctvPath.c_str()) || SameFile(page, cabinetCopy.c_str()) ||
+        (haveCabinet && SameFile(page, cabinet))) {
+        MessageBoxW(owner, LoadResString(Z360_IDS_WEB_NAME_TAKEN), LoadResString2(Z360_IDS_TITLE),
+                    MB_OK | MB_ICONERROR);
+        return 0;
+    }
 
-    std::FILE* page = std::fopen(names.pagePath.c_str(), "wb+");
-    if (!page) {
-        MessageBoxA(owner, names.pagePath.c_str(), "File Create Fail !!", MB_OK | MB_ICONERROR);
+    std::FILE* pageFile = std::fopen(page, "wb+");
+    if (!pageFile) {
+        MessageBoxA(owner, page, "File Create Fail !!", MB_OK | MB_ICONERROR);
         return 0;
     }
     const std::string text = BuildWebPageText(options.width, options.height, names.baseName);
-    const bool pageWritten = WriteAll(page, text.data(), text.size());
-    if (std::fclose(page) != 0 || !pageWritten) return 0;
+    const bool pageWritten = WriteAll(pageFile, text.data(), text.size());
+    if (std::fclose(pageFile) != 0 || !pageWritten) return 0;
 
     std::FILE* cctv = std::fopen(names.cctvPath.c_str(), "wb+");
     if (!cctv) {
@@ -186,11 +200,7 @@ int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& o
     const bool cctvWritten = WriteAll(cctv, &published, sizeof published);
     if (std::fclose(cctv) != 0 || !cctvWritten) return 0;
 
-    char cabinet[MAX_PATH];
-    if (ModuleFilePath(kControlCabinet, cabinet, sizeof cabinet)) {
-        const std::string copy = names.folder + "\\" + kControlCabinet;
-        CopyFileChunked(cabinet, copy.c_str());
-    }
+    if (haveCabinet) CopyFileChunked(cabinet, cabinetCopy.c_str());
     return 1;
 }
 

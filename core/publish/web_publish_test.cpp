@@ -152,6 +152,60 @@ TEST_F(WebPublish, PathWithoutFolderIsRefused) {
     EXPECT_EQ(Write(Camera(1, "Hall"), "Hall.html"), 0);
 }
 
+// A page name that is also the name of the ".cctv" file or of the cabinet
+// copy would have one overwrite the other: refused with a message before
+// anything is written, and whatever was there stays.
+TEST_F(WebPublish, PageNamesThatCollideAreRefused) {
+    const CameraRecord camera = Camera(7, "Lobby");
+    ASSERT_EQ(Write(camera, site_.File("Old.html")), 1);
+    const auto oldPage = ReadWholeFile(site_.File("Old.html"));
+    const auto oldCctv = ReadWholeFile(site_.File("Old.cctv"));
+    ASSERT_EQ(site_.FileCount(), 3);
+
+    std::vector<std::string> names = {"Lobby.cctv", "LOBBY.CCTV", "Lobby.cctv ", "Old.cctv", "Zentri360_003906.cab",
+                                      "zentri360_003906.CAB.", "Lobby.html:stream"};
+    // The cabinet copy's short name is another name of the same file.
+    char shortPath[MAX_PATH] = "";
+    if (GetShortPathNameA(site_.File(kControlCabinet).c_str(), shortPath, sizeof shortPath)) {
+        const std::string alias = std::string(shortPath).substr(std::string(shortPath).rfind('\\') + 1);
+        if (alias != kControlCabinet) names.push_back(alias);
+    }
+    for (const std::string& name : names) {
+        std::wstring text, caption;
+        int result = -1;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND box = d.WaitForWindow();
+                ASSERT_TRUE(box);
+                text = DialogDriver::MessageText(box);
+                caption = DialogDriver::Caption(box);
+                DialogDriver::Press(box, IDOK);
+            });
+            result = Write(camera, site_.File(name));
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(text, LoadResString(Z360_IDS_WEB_NAME_TAKEN));
+        EXPECT_EQ(caption, LoadResString(Z360_IDS_TITLE));
+        EXPECT_EQ(site_.FileCount(), 3) << "nothing written";
+        EXPECT_EQ(ReadWholeFile(site_.File("Old.html")), oldPage);
+        EXPECT_EQ(ReadWholeFile(site_.File("Old.cctv")), oldCctv);
+        EXPECT_EQ(ReadWholeFile(site_.File(kControlCabinet)), cabinet_);
+    }
+    // Nor is the cabinet beside the core taken for a page.
+    int result = -1;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        result = Write(camera, core_.File(kControlCabinet));
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(core_.File(kControlCabinet)), cabinet_);
+}
+
 TEST_F(WebPublish, PageThatCannotBeCreatedIsReported) {
     const std::string path = site_.File("missing\\Hall.html");
     int result = -1;

@@ -1,8 +1,10 @@
 // Where the browser control finds its data file, from the page's URL and the
-// name it was given, and how far it trusts the page. Properties: results
-// stay within the limits, hold no control characters, climb no folders
-// ("..") and keep the page's kind (a web page never yields a file); URL
-// unescaping that fails changes nothing.
+// name it was given, how far it trusts the page (its host, its file's Mark
+// of the Web) and where a redirect leads. Properties: results stay within
+// the limits, hold no control characters, climb no folders ("..") and keep
+// the page's kind (a web page never yields a file); URL unescaping that
+// fails changes nothing; a web address is never this PC; a mark never
+// raises a page's trust; a redirect leads only to http(s).
 #include <string>
 #include <vector>
 
@@ -35,10 +37,22 @@ bool StartsWithCase(const std::string& s, const char* prefix) {
 
 }  // namespace
 
+int Rank(PageTrust t) {
+    switch (t) {
+        case PageTrust::Local: return 3;
+        case PageTrust::Intranet:
+        case PageTrust::AllowListed: return 2;
+        case PageTrust::Internet: return 1;
+        default: return 0;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const std::string page = in.ConsumeRandomLengthString(kMaxUrlLength + 64);
     const std::string name = in.ConsumeRandomLengthString(kMaxUrlLength + 64);
+    const std::string head = in.ConsumeRandomLengthString(kPageHeadBytes + 64);
+    const std::string location = in.ConsumeRandomLengthString(kMaxUrlLength + 64);
     std::vector<std::string> allow;
     while (in.remaining_bytes() > 0 && allow.size() < 4) allow.push_back(in.ConsumeRandomLengthString(40));
 
@@ -73,7 +87,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string host = PageHost(page);
     FUZZ_CHECK(host.size() <= page.size());
     for (unsigned char c : host) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
-    const PageTrust trust = ClassifyPage(page, allow);
-    (void)IsTrustedPage(trust);
+
+    const bool webPage = StartsWithCase(page, "http://") || StartsWithCase(page, "https://");
+    const PageTrust address = ClassifyAddress(page, allow);
+    const PageTrust trust = ClassifyPage(page, allow, &head);
+    FUZZ_CHECK(Rank(trust) <= Rank(address));
+    if (webPage) {
+        FUZZ_CHECK(address != PageTrust::Local);
+        FUZZ_CHECK(trust == address);
+        FUZZ_CHECK(PageFilePath(page).empty());
+    } else {
+        FUZZ_CHECK(ClassifyPage(page, allow, nullptr) == PageTrust::Invalid);
+    }
+    const std::string file = PageFilePath(page);
+    FUZZ_CHECK(file.find('/') == std::string::npos && !HasControl(file));
+
+    std::string target = "untouched";
+    if (ResolveRedirect(page, location, &target)) {
+        FUZZ_CHECK(webPage);
+        FUZZ_CHECK(StartsWithCase(target, "http://") || StartsWithCase(target, "https://"));
+        FUZZ_CHECK(target.size() <= kMaxUrlLength);
+        for (unsigned char c : target) FUZZ_CHECK(c > 0x20 && c != 0x7F);
+        FUZZ_CHECK(ClassifyAddress(target, allow) != PageTrust::Local);
+    } else {
+        FUZZ_CHECK(target == "untouched");
+    }
     return 0;
 }

@@ -13,6 +13,9 @@ bodies:
     GET /gen-nolength/N    the same without Content-Length (HTTP/1.0, ends at close)
     GET /gen-lie/N/M       declares Content-Length M, sends N bytes
     GET /status/CODE       an empty reply with that status
+    GET /redirect/CODE?to=URL
+                           a redirect with that status to URL (as given, unescaped)
+    GET /hops/N            N redirects in a row (relative: /hops/N-1, ... /gen/16)
     GET /silent            reads the request and never answers
 
 Every request line is appended to DIR/requests.log.
@@ -72,6 +75,12 @@ def make_handler(state):
             self.send_header("Content-Length", "0")
             self.end_headers()
 
+        def redirect(self, code, location):
+            self.send_response(code)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
         def do_GET(self):
             with log_lock:
                 with open(os.path.join(state, "requests.log"), "a") as f:
@@ -89,6 +98,12 @@ def make_handler(state):
                     return self.body(int(parts[1]), int(parts[2]), True)
                 if parts[:1] == ["status"] and len(parts) == 2:
                     return self.empty(int(parts[1]))
+                if parts[:1] == ["redirect"] and len(parts) == 2:
+                    query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                    return self.redirect(int(parts[1]), query.get("to", [""])[0])
+                if parts[:1] == ["hops"] and len(parts) == 2:
+                    n = int(parts[1])
+                    return self.redirect(302, "/hops/%d" % (n - 1) if n > 1 else "/gen/16")
                 if parts == ["silent"]:
                     time.sleep(60)
                     return None
@@ -109,9 +124,15 @@ def make_handler(state):
     return Handler
 
 
+class Server(ThreadingHTTPServer):
+    # Tests running side by side connect at once (a redirect chain is one
+    # connection a hop): the default backlog of 5 refuses some of them.
+    request_queue_size = 128
+
+
 def serve(state):
     os.makedirs(os.path.join(state, "root"), exist_ok=True)
-    server = ThreadingHTTPServer((LOOPBACK, 0), make_handler(state))
+    server = Server((LOOPBACK, 0), make_handler(state))
     server.daemon_threads = True
 
     def watchdog():
