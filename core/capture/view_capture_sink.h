@@ -40,6 +40,8 @@ public:
 
     // Frames shown or recorded since the thread started (for the benchmark).
     long framesHandedOn() const { return framesHandedOn_; }
+    // How the last frame with privacy zones was made for others.
+    JpegMasker::Way maskWay() const { return masker_.way(); }
 
 protected:
     // A frame has gone the whole road: shown (or recorded in the background)

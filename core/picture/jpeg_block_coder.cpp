@@ -108,6 +108,33 @@ int ZoneCover::Cover(int x0, int y0, int x1, int y1) const {
     return masked == (c1 - c0 + 1) * (r1 - r0 + 1) ? 2 : 1;
 }
 
+// The block's level-shifted samples: each the mean of its sx x sy pixels,
+// rows and columns past the picture's edge repeating its last ones.
+template <typename Component>
+void BlockCoder::Gather(const ComponentGeometry& g, int bx, int by, float samples[64], Component component) const {
+    const int x0 = bx * 8 * g.sx, y0 = by * 8 * g.sy;
+    int columns[32];
+    const int across = 8 * g.sx;
+    for (int i = 0; i < across && i < 32; ++i) {
+        const int x = x0 + i;
+        columns[i] = 3 * (x < p_.width ? x : p_.width - 1);
+    }
+    const float share = 1.0f / static_cast<float>(g.sx * g.sy);
+    for (int v = 0; v < 8; ++v) {
+        float sums[8] = {};
+        for (int dy = 0; dy < g.sy; ++dy) {
+            const uint8_t* row = Row(y0 + v * g.sy + dy);
+            if (g.sx == 1) {
+                for (int u = 0; u < 8; ++u) sums[u] += component(row + columns[u]);
+            } else {
+                for (int u = 0; u < 8; ++u)
+                    for (int dx = 0; dx < g.sx; ++dx) sums[u] += component(row + columns[u * g.sx + dx]);
+            }
+        }
+        for (int u = 0; u < 8; ++u) samples[v * 8 + u] = sums[u] * share - 128.0f;
+    }
+}
+
 const uint8_t* BlockCoder::Row(int y) const {
     if (y >= p_.height) y = p_.height - 1;
     const ptrdiff_t memoryRow = p_.bottomUp ? p_.height - 1 - y : y;
@@ -123,21 +150,11 @@ bool BlockCoder::Code(const ComponentGeometry& g, int bx, int by, int cover, con
         return true;
     }
     float samples[64];
-    const int x0 = bx * 8 * g.sx, y0 = by * 8 * g.sy;
-    const float share = 1.0f / static_cast<float>(g.sx * g.sy);
-    for (int v = 0; v < 8; ++v)
-        for (int u = 0; u < 8; ++u) {
-            float sum = 0;
-            for (int dy = 0; dy < g.sy; ++dy) {
-                const uint8_t* row = Row(y0 + v * g.sy + dy);
-                for (int dx = 0; dx < g.sx; ++dx) {
-                    int x = x0 + u * g.sx + dx;
-                    if (x >= p_.width) x = p_.width - 1;
-                    sum += ComponentOf(g.kind, row + 3 * x);
-                }
-            }
-            samples[v * 8 + u] = sum * share - 128.0f;
-        }
+    switch (g.kind) {
+        case 0: Gather(g, bx, by, samples, [](const uint8_t* p) { return LumaOf(p); }); break;
+        case 1: Gather(g, bx, by, samples, [](const uint8_t* p) { return BlueDifferenceOf(p); }); break;
+        default: Gather(g, bx, by, samples, [](const uint8_t* p) { return RedDifferenceOf(p); }); break;
+    }
     for (int y = 0; y < 8; ++y) FastDct8(samples + 8 * y, 1);
     for (int x = 0; x < 8; ++x) FastDct8(samples + x, 8);
     for (int k = 0; k < 64; ++k) out[k] = Quantise(samples[k] / s.divisor[k], quant[k]);

@@ -61,6 +61,8 @@ public:
 
 private:
     const uint8_t* Row(int y) const;
+    template <typename Component>
+    void Gather(const ComponentGeometry& g, int bx, int by, float samples[64], Component component) const;
 
     const PicturePixels& p_;
     const ZoneCover& cover_;

@@ -75,10 +75,11 @@ struct ErrorManager {
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
 void EmitMessage(j_common_ptr cinfo, int level) {
-    // Damaged scan data: the frame on show was decoded by the same library
-    // and dropped when it was damaged, so here a warning is a failure too.
+    // Any damage, even what a decoder passes over (bytes between a scan's
+    // intervals): libjpeg's rewriting of damaged coefficients can make a
+    // scan its own decoder finds short. Such a frame is coded whole.
     if (level < 0 && cinfo->err->msg_code != JWRN_JFIF_MAJOR && cinfo->err->msg_code != JWRN_ADOBE_XFORM &&
-        cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA && cinfo->err->msg_code != JWRN_BOGUS_ICC)
+        cinfo->err->msg_code != JWRN_BOGUS_ICC)
         ErrorExit(cinfo);
 }
 

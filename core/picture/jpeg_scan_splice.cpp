@@ -170,15 +170,15 @@ class BitReader {
 public:
     BitReader(const uint8_t* data, size_t begin, size_t end) : data_(data), pos_(begin), end_(end) {}
 
-    uint32_t Peek(int n) {
-        if (count_ < n) Fill();
+    [[gnu::always_inline]] uint32_t Peek(int n) {
+        if (count_ < n) [[unlikely]] Fill();
         return static_cast<uint32_t>(buffer_ >> (64 - n));
     }
-    void Skip(int n) {
+    [[gnu::always_inline]] void Skip(int n) {
         buffer_ <<= n;
         count_ -= n;
     }
-    uint32_t Take(int n) {
+    [[gnu::always_inline]] uint32_t Take(int n) {
         if (n == 0) return 0;
         const uint32_t v = Peek(n);
         Skip(n);
@@ -189,7 +189,7 @@ public:
     bool Overrun() const { return Position() > end_ * 8; }
 
     // The next symbol of a table; -1 when the bits are no code of it.
-    int Decode(const HuffTable& t) {
+    [[gnu::always_inline]] int Decode(const HuffTable& t) {
         const uint16_t e = t.look[Peek(kLookBits)];
         if (e) {
             Skip(e >> 8);
@@ -208,8 +208,10 @@ public:
     }
 
 private:
-    void Fill() {
-        if (pos_ + 8 <= end_) {
+    // Inlined like the rest, so that no call takes the reader's address and
+    // its state can stay in registers.
+    [[gnu::always_inline]] void Fill() {
+        if (pos_ + 8 <= end_) [[likely]] {
             // Whole bytes up to the buffer's room; the bits loaded past them
             // are the data's next bits, loaded again next time.
             uint64_t v = 0;
@@ -220,6 +222,9 @@ private:
             count_ += 8 * bytes;
             return;
         }
+        FillAtEnd();
+    }
+    [[gnu::always_inline]] void FillAtEnd() {
         while (count_ <= 56) {
             uint64_t byte = 0;
             if (pos_ < end_) {
