@@ -525,7 +525,9 @@ TEST_F(CalibWindowTest, MaskEditorShowsTheCleanPictureWithItsDialogOnTopAndEscCl
     HWND options = MaskZoneOptionsDialog();
     ASSERT_TRUE(editor && options);
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    const auto centre = [&](int cell) { return POINT{(cell % 32) * sw / 32 + sw / 64, (cell / 32) * sh / 32 + sh / 64}; };
+    const auto centre = [&](int cell) {
+        return POINT{(cell % 32) * sw / 32 + sw / 64, (cell / 32) * sh / 32 + sh / 64};
+    };
     // Cell 40 is cleared with the right button.
     const POINT cleared = centre(40);
     EditorMouse(editor, WM_RBUTTONDOWN, WM_RBUTTONUP, cleared.x, cleared.y, cleared.x, cleared.y);

@@ -184,7 +184,8 @@ OnScreen ReadScreen(HWND window, const BgrImage* camera) {
             const uint32_t shown = screen[static_cast<size_t>(y) * v->outputWidth + x];
             if (InZone(sx, sy, 2)) {
                 ++seen.zonePixels;
-                seen.zoneWorst = std::max({seen.zoneWorst, ChannelOf(shown, 0), ChannelOf(shown, 1), ChannelOf(shown, 2)});
+                seen.zoneWorst =
+                    std::max({seen.zoneWorst, ChannelOf(shown, 0), ChannelOf(shown, 1), ChannelOf(shown, 2)});
             } else if (AwayFromZone(sx, sy, 4) && sx >= 1 && sy >= 1 && sx < kWidth - 2 && sy < kHeight - 2) {
                 ++seen.awayPixels;
                 if (camera) {
@@ -250,7 +251,8 @@ TEST_F(PrivacyZoneTest, HiddenOnScreenInSnapshotsAndRecordingsForEveryKindAndHos
         // bars are only known to be bright).
         const BgrImage* camera = kind.kind == Kind::rtsp ? nullptr : &camera_;
         for (int callerId : {0, 1, 4, 128}) {
-            const std::string location = "Zone " + std::to_string(static_cast<int>(kind.kind)) + "-" + std::to_string(callerId);
+            const std::string location =
+                "Zone " + std::to_string(static_cast<int>(kind.kind)) + "-" + std::to_string(callerId);
             SCOPED_TRACE(std::string(kind.name) + ", caller " + std::to_string(callerId));
             CallerIdScope caller(callerId);
             CameraRecord record = RecordFor(kind.kind, port, location.c_str());
@@ -361,7 +363,8 @@ TEST_F(PrivacyZoneTest, HalfStrengthIsShadedOnceOnScreenAndInTheRecording) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             if (!InZone(x, y, 16)) continue;
-            for (int k = 0; k < 3; ++k) recordedToHalf += std::abs(recorded.Pixel(x, y)[k] - (camera_.Pixel(x, y)[k] >> 1));
+            for (int k = 0; k < 3; ++k)
+                recordedToHalf += std::abs(recorded.Pixel(x, y)[k] - (camera_.Pixel(x, y)[k] >> 1));
             ++m;
         }
     ASSERT_GT(m, 1000);

@@ -239,7 +239,8 @@ void ViewCaptureSink::CallEventLibrary(ViewContext& view, const MotionVerdict& v
     if (!ViewEventLibraryWanted(view, verdict)) return;
     const uint8_t* frame = nullptr;
     size_t frameLength = 0;
-    if (OutgoingFrame(view, jpeg, length, &frame, &frameLength)) CallViewEventLibrary(view, verdict, frame, frameLength);
+    if (OutgoingFrame(view, jpeg, length, &frame, &frameLength))
+        CallViewEventLibrary(view, verdict, frame, frameLength);
 }
 
 void ViewCaptureSink::ForgetMask() {

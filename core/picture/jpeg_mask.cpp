@@ -171,7 +171,8 @@ bool FindRecordedMask(const uint8_t* jpeg, size_t size, RecordedMaskMark* mark) 
         const uint8_t* payload = jpeg + offset + 4;
         std::memcpy(mark->tag, payload + offsetof(RecordedMaskMark, tag), sizeof mark->tag);
         uint32_t t = 0;
-        for (int i = 0; i < 4; ++i) t |= static_cast<uint32_t>(payload[offsetof(RecordedMaskMark, type) + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            t |= static_cast<uint32_t>(payload[offsetof(RecordedMaskMark, type) + i]) << (8 * i);
         mark->type = static_cast<int32_t>(t);
         std::memcpy(mark->cells, payload + offsetof(RecordedMaskMark, cells), sizeof mark->cells);
     });

@@ -134,7 +134,8 @@ struct Zones {
             const int l = x0 < 0 ? 0 : x0, r = x1 > state.width ? state.width : x1;
             if (l < r) total += row(r) - row(l);
             if (x0 < 0) total += static_cast<long>(-x0) * (row(1) - row(0));
-            if (x1 > state.width) total += static_cast<long>(x1 - state.width) * (row(state.width) - row(state.width - 1));
+            if (x1 > state.width)
+                total += static_cast<long>(x1 - state.width) * (row(state.width) - row(state.width - 1));
         }
         return total;
     }
@@ -400,7 +401,8 @@ TEST(JpegMask, OnlyTheMarkGoesWithAMaskedFrame) {
     late.insert(late.end() - 2, forged, forged + sizeof forged);
     EXPECT_FALSE(FindRecordedMask(late.data(), late.size(), nullptr));
     for (size_t cut = 0; cut < sizeof forged; ++cut) {
-        Bytes truncated(source.begin(), source.begin() + static_cast<ptrdiff_t>(2 + thumbnailSegment.size() + sizeof comment + cut));
+        Bytes truncated(source.begin(),
+                        source.begin() + static_cast<ptrdiff_t>(2 + thumbnailSegment.size() + sizeof comment + cut));
         EXPECT_FALSE(FindRecordedMask(truncated.data(), truncated.size(), nullptr)) << cut;
     }
 }

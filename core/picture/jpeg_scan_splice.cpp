@@ -245,7 +245,9 @@ private:
     size_t overrunBits_ = 0;
 };
 
-inline int Extend(uint32_t v, int s) { return s == 0 ? 0 : (v < (1u << (s - 1)) ? static_cast<int>(v) - (1 << s) + 1 : static_cast<int>(v)); }
+inline int Extend(uint32_t v, int s) {
+    return s == 0 ? 0 : (v < (1u << (s - 1)) ? static_cast<int>(v) - (1 << s) + 1 : static_cast<int>(v));
+}
 
 inline int Category(int v) {
     unsigned a = static_cast<unsigned>(v < 0 ? -v : v);
@@ -510,7 +512,8 @@ bool ParseHeader(const uint8_t* d, size_t size, Frame& f, std::vector<std::pair<
                 f.height = BigEndian16(p + 1);
                 f.width = BigEndian16(p + 3);
                 f.count = p[5];
-                if (f.width <= 0 || f.height <= 0 || (f.count != 1 && f.count != 3) || n != 6 + 3 * static_cast<size_t>(f.count))
+                if (f.width <= 0 || f.height <= 0 || (f.count != 1 && f.count != 3) ||
+                    n != 6 + 3 * static_cast<size_t>(f.count))
                     return false;
                 for (int i = 0; i < f.count; ++i) {
                     Component& c = f.components[i];
