@@ -17,6 +17,9 @@ zentri_fuzz_target(rtsp_url SOURCES core/rtsp/rtsp_url.cpp)
 zentri_fuzz_target(page_location SOURCES control/page_location.cpp)
 zentri_fuzz_target(config_import SOURCES config/store_rules.cpp core/view/camera_slots.cpp)
 zentri_fuzz_target(jpeg_codec SOURCES core/picture/jpeg_codec.cpp LIBS JPEG::JPEG)
+# A masked camera's frames and the mark the player reads.
+zentri_fuzz_target(jpeg_mask SOURCES core/picture/jpeg_mask.cpp core/picture/jpeg_block_coder.cpp
+  core/picture/jpeg_scan_splice.cpp core/picture/jpeg_codec.cpp core/calib/mask_zones.cpp LIBS JPEG::JPEG)
 zentri_fuzz_target(dvr_format SOURCES core/dvr/dvr_format.cpp)
 zentri_fuzz_target(text_format SOURCES)
 # The capture loops' own files over a scripted camera; support/win_types

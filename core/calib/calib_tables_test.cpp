@@ -367,6 +367,40 @@ TEST(MaskGrid, ApplyMasksExactlyTheCells) {
     for (uint8_t b : p.bits) ASSERT_EQ(b, 200);
 }
 
+// What the mask changes is kept on request and put back exactly; the
+// count of such bytes is the cells' area, nothing when the mask is off.
+TEST(MaskGrid, KeptBytesGiveThePictureBack) {
+    for (const int type : {1, 5, 15}) {
+        Picture p(721, 577);
+        for (size_t i = 0; i < p.bits.size(); ++i) p.bits[i] = static_cast<uint8_t>(i * 7);
+        const std::vector<uint8_t> original = p.bits;
+        MaskZoneState s{};
+        s.type = type;
+        LayoutMaskGrid(s, p.width, p.height);
+        for (int n : {0, 1, 2, 33, 500, 1023}) s.cells[n] = 1;
+        const size_t count = MaskedByteCount(s, s.cells);
+        size_t area = 0;
+        for (int n : {0, 1, 2, 33, 500, 1023}) area += size_t(s.columnWidths[n % 32]) * s.rowHeights[n / 32] * 3;
+        EXPECT_EQ(count, area) << type;
+        std::vector<uint8_t> kept(count);
+        ApplyMaskGrid(s, s.cells, p.bits.data(), p.width, p.height, p.stride, kept.data());
+        EXPECT_NE(p.bits, original);
+        RestoreMaskGrid(s, s.cells, p.bits.data(), p.width, p.height, p.stride, kept.data());
+        EXPECT_EQ(p.bits, original) << type;
+        EXPECT_TRUE(MaskHidesAnything(s, s.cells));
+    }
+    MaskZoneState off{};
+    off.type = 4;  // half strength, mask off
+    LayoutMaskGrid(off, 640, 480);
+    off.cells[5] = 1;
+    EXPECT_EQ(MaskedByteCount(off, off.cells), 0u);
+    EXPECT_FALSE(MaskHidesAnything(off, off.cells));
+    MaskZoneState empty{};
+    empty.type = 1;
+    LayoutMaskGrid(empty, 640, 480);
+    EXPECT_FALSE(MaskHidesAnything(empty, empty.cells));
+}
+
 TEST(MaskGrid, ZoneRectangleToCells) {
     uint8_t cells[kMaskCellCount] = {};
     // Screen 1280 x 1024: cells are 40 x 32 screen pixels.

@@ -497,36 +497,103 @@ TEST_F(CalibWindowTest, MaskEditorLeavesAReloadedViewAlone) {
     EXPECT_EQ(r.maskZoneFlags, 0);
 }
 
-// The view's mask follows its frame: laid out again when the frame size
-// changes, and only for callers 0 to 2.
-TEST_F(CalibWindowTest, ViewMaskFollowsTheFrameSize) {
-    CallerIdScope caller(0);
+// A pixel as the screen shows it (0x00RRGGBB).
+uint32_t ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+int BlueOf(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+// The editor opened on a view whose frame shows its zones at half strength:
+// it shows the camera's own picture with the zones shaded once (not twice),
+// a cell cleared by a right drag shows the picture as it is, its options
+// dialog is on the screen above it and has the keyboard, and Esc (from the
+// host's message loop) closes the editor keeping what was drawn.
+TEST_F(CalibWindowTest, MaskEditorShowsTheCleanPictureWithItsDialogOnTopAndEscClosesIt) {
     HWND w = ShowLens(zentri_test::PlainCameraRecord(3, "Gate", 640, 480));
     ViewContext* v = ViewOf(w);
-    v->record.maskZoneFlags = 1;
-    v->record.maskCells[0] = 1;  // cell 0
+    v->record.maskZoneFlags = 5;  // darken, half strength
+    for (int n : {33, 40}) v->record.maskCells[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
     StartViewMaskZones(v);
+    ASSERT_TRUE(ApplyViewMaskZones(v)) << "the view's frame carries its zones";
+
+    ASSERT_EQ(OpenMaskZoneEditor(v), 1);
+    HWND editor = MaskZoneEditorWindow();
+    HWND options = MaskZoneOptionsDialog();
+    ASSERT_TRUE(editor && options);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const auto centre = [&](int cell) {
+        return POINT{(cell % 32) * sw / 32 + sw / 64, (cell / 32) * sh / 32 + sh / 64};
+    };
+    // Cell 40 is cleared with the right button.
+    const POINT cleared = centre(40);
+    EditorMouse(editor, WM_RBUTTONDOWN, WM_RBUTTONUP, cleared.x, cleared.y, cleared.x, cleared.y);
+    // Moved aside so that both cells are on the screen.
+    RECT box{};
+    GetWindowRect(options, &box);
+    SetWindowPos(options, nullptr, sw - (box.right - box.left) - 4, sh - (box.bottom - box.top) - 4, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(options, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages(100);
+
+    // The gradient's blue is 128 everywhere: halved once it is 64.
+    const POINT shaded = centre(33);
+    EXPECT_NEAR(BlueOf(ScreenPixel(shaded.x, shaded.y)), 64, 6) << "the zone is shaded once";
+    EXPECT_NEAR(BlueOf(ScreenPixel(cleared.x, cleared.y)), 128, 6) << "a cleared cell shows the camera's picture";
+
+    // The dialog over the editor: the screen shows its grey face, mouse and
+    // keyboard reach it.
+    GetWindowRect(options, &box);
+    const POINT face{box.left + 6, box.bottom - 6};
+    HWND hit = WindowFromPoint(face);
+    EXPECT_TRUE(hit == options || IsChild(options, hit)) << "the dialog lies above the editor";
+    EXPECT_EQ(ScreenPixel(face.x, face.y), 0xC0C0C0u) << "its face is on the screen";
+    HWND focus = GetFocus();
+    ASSERT_TRUE(focus == options || IsChild(options, focus)) << "the dialog has the keyboard";
+
+    PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    for (int i = 0; i < 100 && IsWindow(editor); ++i) PumpMessages(20);
+    EXPECT_FALSE(IsWindow(editor)) << "Esc closes the editor";
+    EXPECT_EQ(MaskZoneEditorWindow(), nullptr);
+    EXPECT_TRUE(CellOf(v->record, 33));
+    EXPECT_FALSE(CellOf(v->record, 40)) << "what was drawn is kept";
+    EXPECT_EQ(v->record.maskZoneFlags, 5);
+}
+
+// The view's mask follows its frame: laid out again when the frame size
+// changes, and whichever host runs the core: a mask that depended on the
+// host would show the zone to every other one.
+TEST_F(CalibWindowTest, ViewMaskFollowsTheFrameSizeForEveryCaller) {
     const auto pixelAt = [](DibHandle frame, int x, int y) {
         LockedDib d(frame);
         const DibLayout& l = d.layout();
         const uint8_t* p = l.bits + static_cast<size_t>(l.height - 1 - y) * l.stride + 3 * x;
         return p[0] | (p[1] << 8) | (p[2] << 16);
     };
-    ApplyViewMaskZones(v);
-    EXPECT_EQ(pixelAt(v->currentFrame, 19, 14), 0);  // 20 x 15 cells
-    EXPECT_NE(pixelAt(v->currentFrame, 20, 14), 0);
-    EXPECT_NE(pixelAt(v->currentFrame, 19, 15), 0);
+    for (int callerId : {0, 1, 2, 3, 4, 16, 128}) {
+        CallerIdScope caller(callerId);
+        HWND w = ShowLens(zentri_test::PlainCameraRecord(3, "Gate", 640, 480));
+        ViewContext* v = ViewOf(w);
+        v->record.maskZoneFlags = 1;
+        v->record.maskCells[0] = 1;  // cell 0
+        StartViewMaskZones(v);
+        EXPECT_TRUE(ApplyViewMaskZones(v)) << "caller " << callerId;
+        EXPECT_EQ(pixelAt(v->currentFrame, 19, 14), 0) << "caller " << callerId;  // 20 x 15 cells
+        EXPECT_NE(pixelAt(v->currentFrame, 20, 14), 0);
+        EXPECT_NE(pixelAt(v->currentFrame, 19, 15), 0);
 
-    ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(720, 576)), 1);
-    ApplyViewMaskZones(v);
-    EXPECT_EQ(v->maskZones.width, 720);
-    EXPECT_EQ(pixelAt(v->currentFrame, 22, 17), 0);  // 23 x 18 cells
-    EXPECT_NE(pixelAt(v->currentFrame, 23, 17), 0);
-
-    CallerIdScope browser(3);
-    ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(720, 576)), 1);
-    ApplyViewMaskZones(v);
-    EXPECT_NE(pixelAt(v->currentFrame, 0, 0), 0) << "the browser's views are not masked";
+        ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(720, 576)), 1);
+        EXPECT_TRUE(ApplyViewMaskZones(v));
+        EXPECT_EQ(v->maskZones.width, 720);
+        EXPECT_EQ(pixelAt(v->currentFrame, 22, 17), 0) << "caller " << callerId;  // 23 x 18 cells
+        EXPECT_NE(pixelAt(v->currentFrame, 23, 17), 0);
+        DestroyWindow(w);
+    }
 }
 
 // --- Colour balance ----------------------------------------------------------------

@@ -59,6 +59,7 @@ void DetachCopy(ViewContext* c, HWND window) {
     c->videoDecoder = nullptr;
     c->viewMutex = nullptr;
     c->cameraWindowEntry = nullptr;
+    c->maskKeep = nullptr;
     std::memset(c->cellRect, 0, sizeof c->cellRect);
     c->monitorIndex = 0;
     c->viewWindow = window;

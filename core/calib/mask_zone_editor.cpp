@@ -3,11 +3,11 @@
 #include <windowsx.h>
 
 #include <cstring>
+#include <new>
 
 #include "core/calib/live_view.h"
 #include "core/calib/mask_zones.h"
 #include "core/picture/dib_blocks.h"
-#include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
@@ -20,11 +20,6 @@ namespace {
 
 constexpr char kEditorClass[] = "Halvornik MaskZome";
 constexpr int kMaskTypeBits = 0xF;
-
-bool MasksForCaller() {
-    const int caller = GetCallerId();
-    return caller >= 0 && caller <= 2;
-}
 
 int StoredMaskType(const CameraRecord& r) {
     return r.maskZoneFlags >= 0 && r.maskZoneFlags < kMaskTypeLimit ? r.maskZoneFlags : 0;
@@ -45,6 +40,9 @@ struct ZoneEditor {
     uint8_t fill = 0;
     POINT anchor{};
     POINT current{};
+    // Feeds the options dialog its keys (Enter, Esc, Tab) from whatever
+    // message loop the host runs.
+    HHOOK keysHook = nullptr;
 };
 
 ZoneEditor g_zone;
@@ -151,6 +149,49 @@ int MaskTypeFromRadios(HWND dialog) {
                                IsDlgButtonChecked(dialog, Z360_IDC_ZONE_WHITE) == BST_CHECKED, strength);
 }
 
+// The options dialog over the editor, which is topmost itself: a dialog
+// that is not topmost would sit under it where the operator cannot reach
+// its buttons.
+void KeepDialogOnTop() {
+    if (g_zone.dialog && IsWindow(g_zone.dialog))
+        SetWindowPos(g_zone.dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The dialog is the active window and its first option has the focus, so
+// Enter and Esc reach it.
+void GiveDialogTheKeyboard() {
+    HWND dialog = g_zone.dialog;
+    if (!dialog || !IsWindow(dialog)) return;
+    KeepDialogOnTop();
+    SetActiveWindow(dialog);
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    SetFocus(first ? first : dialog);
+}
+
+LRESULT CALLBACK EditorKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = g_zone.keysHook;
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        auto* msg = reinterpret_cast<MSG*>(lParam);
+        HWND dialog = g_zone.dialog;
+        if (dialog && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
+            // Handled by the dialog: nothing left for the host's loop.
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// OK, Cancel, Enter and Esc alike: the editor's destruction stores cells
+// and type.
+void CloseEditor() {
+    HWND editor = g_zone.window;
+    if (g_zone.dialog && IsWindow(g_zone.dialog)) DestroyWindow(g_zone.dialog);
+    if (editor && IsWindow(editor)) DestroyWindow(editor);
+}
+
 void CentreOnScreen(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
@@ -196,13 +237,15 @@ void ApplyMaskZones(ViewContext* view, MaskZoneState* state, DibHandle picture, 
 }
 
 void StartViewMaskZones(ViewContext* view) {
-    if (!view || !MasksForCaller()) return;
+    if (!view) return;
     view->maskZonesReady = 0;
     UnpackMaskCells(view, &view->maskZones);
 }
 
-void ApplyViewMaskZones(ViewContext* view) {
-    if (!view || !MasksForCaller() || !(view->record.maskZoneFlags & kMaskOn)) return;
+bool ApplyViewMaskZones(ViewContext* view, const uint8_t* alreadyApplied, MaskZoneState* applied) {
+    if (!view) return false;
+    if (view->maskKeep) view->maskKeep->valid = false;
+    if (!(view->record.maskZoneFlags & kMaskOn) || !view->currentFrame) return false;
     MaskZoneState& s = view->maskZones;
     // The grid follows the camera when it changes its picture size.
     if (!view->maskZonesReady || s.width != view->frameWidth || s.height != view->frameHeight) {
@@ -210,7 +253,69 @@ void ApplyViewMaskZones(ViewContext* view) {
         view->maskZonesReady = 1;
     }
     s.type = view->record.maskZoneFlags;
-    ApplyMaskZones(view, &s, view->currentFrame, s.cells);
+    if (s.type >= kMaskTypeLimit) return false;
+    // The grid, type and cells that this frame gets: a recording's frame
+    // that already carries cells is not shaded again there.
+    MaskZoneState local;
+    MaskZoneState& effective = applied ? *applied : local;
+    effective = s;
+    if (alreadyApplied)
+        for (int n = 0; n < kMaskCellCount; ++n)
+            if (alreadyApplied[n]) effective.cells[n] = 0;
+    if (!MaskHidesAnything(effective, effective.cells)) return false;
+
+    LockedDib frame(view->currentFrame);
+    if (!frame.valid() || frame.layout().bitsPerPixel != 24) return false;
+    const DibLayout& l = frame.layout();
+    if (l.width != view->frameWidth || l.height != view->frameHeight || l.width != s.width || l.height != s.height)
+        return false;
+    const int stride = static_cast<int>(l.stride);
+    // The bytes the mask changes are kept for the editor, which shows the
+    // camera's own picture; without room for them the frame is masked all
+    // the same.
+    uint8_t* kept = nullptr;
+    const size_t count = MaskedByteCount(effective, effective.cells);
+    if (!view->maskKeep) view->maskKeep = new (std::nothrow) MaskedFrameKeep();
+    if (MaskedFrameKeep* keep = view->maskKeep) {
+        if (keep->capacity < count) {
+            delete[] keep->bytes;
+            keep->bytes = new (std::nothrow) uint8_t[count];
+            keep->capacity = keep->bytes ? count : 0;
+        }
+        if (keep->bytes) {
+            kept = keep->bytes;
+            keep->size = count;
+            keep->applied = effective;
+            keep->frame = view->currentFrame;
+        }
+    }
+    ApplyMaskGrid(effective, effective.cells, frame.rows(), l.width, l.height, stride, kept);
+    if (kept) view->maskKeep->valid = true;
+    return true;
+}
+
+bool ViewMaskWanted(const ViewContext* view) {
+    if (!view) return false;
+    const int type = view->record.maskZoneFlags;
+    if (type < 0 || type >= kMaskTypeLimit || !(type & kMaskOn)) return false;
+    for (uint8_t byte : view->record.maskCells)
+        if (byte) return true;
+    return false;
+}
+
+DibHandle CleanFrameCopy(ViewContext* view) {
+    if (!view || !view->currentFrame) return nullptr;
+    ViewLock lock(view);
+    DibHandle copy = DuplicateAs24(view->currentFrame);
+    const MaskedFrameKeep* keep = view->maskKeep;
+    if (!copy || !keep || !keep->valid || keep->frame != view->currentFrame) return copy;
+    LockedDib picture(copy);
+    if (picture.valid()) {
+        const DibLayout& l = picture.layout();
+        RestoreMaskGrid(keep->applied, keep->applied.cells, picture.rows(), l.width, l.height,
+                        static_cast<int>(l.stride), keep->bytes);
+    }
+    return copy;
 }
 
 // --- The editor --------------------------------------------------------------
@@ -221,6 +326,7 @@ HWND MaskZoneOptionsDialog() { return g_zone.dialog; }
 int OpenMaskZoneEditor(ViewContext* view) {
     if (g_zone.window && IsWindow(g_zone.window)) {
         SetWindowPos(g_zone.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        GiveDialogTheKeyboard();
         return 1;
     }
     if (!view || !view->currentFrame) return 0;
@@ -228,8 +334,10 @@ int OpenMaskZoneEditor(ViewContext* view) {
     g_zone = ZoneEditor{};
     g_zone.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_zone.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    g_zone.shown = DuplicateAs24(view->currentFrame);
-    g_zone.clean = DuplicateAs24(view->currentFrame);
+    // The camera's own picture, without the mask the view shows over it:
+    // the editor draws the mask being edited, once.
+    g_zone.clean = CleanFrameCopy(view);
+    g_zone.shown = DuplicateAs24(g_zone.clean);
     int width = 0, height = 0;
     {
         LockedDib clean(g_zone.clean);
@@ -255,6 +363,7 @@ int OpenMaskZoneEditor(ViewContext* view) {
         return 0;
     }
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    GiveDialogTheKeyboard();
     return 1;
 }
 
@@ -271,9 +380,21 @@ LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARA
                 g_zone.window = nullptr;
                 return -1;
             }
+            g_zone.keysHook = SetWindowsHookExA(WH_GETMESSAGE, EditorKeysHook, nullptr, GetCurrentThreadId());
             return 0;
         }
         case WM_NCHITTEST: return HTCLIENT;
+        // Drawing on the picture leaves the keyboard with the dialog.
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        case WM_WINDOWPOSCHANGED:
+            KeepDialogOnTop();
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
+                CloseEditor();
+                return 0;
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: Paint(window); return 0;
         case WM_LBUTTONDOWN: BeginSelection(window, 1, lParam); return 0;
@@ -288,6 +409,8 @@ LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_RBUTTONUP: EndSelection(window, lParam); return 0;
         case WM_DESTROY:
             if (g_zone.window == window) {
+                if (g_zone.keysHook) UnhookWindowsHookEx(g_zone.keysHook);
+                g_zone.keysHook = nullptr;
                 StoreMaskZones();
                 FreeEditorPictures();
                 g_zone.window = nullptr;
@@ -307,6 +430,7 @@ INT_PTR CALLBACK MaskZoneDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_INITDIALOG:
             CentreOnScreen(dialog);
             if (g_zone.window) SetWindowPos(g_zone.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             CheckRadios(dialog, g_zone.grid.type);
             return TRUE;
         case WM_COMMAND: {
@@ -318,11 +442,9 @@ INT_PTR CALLBACK MaskZoneDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 return TRUE;
             }
             if (id == IDOK || id == IDCANCEL) {
-                // Either button keeps what was drawn: the editor's
-                // destruction stores cells and type.
-                HWND editor = g_zone.window;
-                DestroyWindow(dialog);
-                if (editor) DestroyWindow(editor);
+                // Either button keeps what was drawn.
+                if (g_zone.dialog != dialog) DestroyWindow(dialog);
+                CloseEditor();
                 return TRUE;
             }
             return FALSE;

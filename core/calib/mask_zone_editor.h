@@ -19,10 +19,22 @@ void PackMaskCells(ViewContext* view);
 void ApplyMaskZones(ViewContext* view, MaskZoneState* state, DibHandle picture, const uint8_t* cells);
 
 // The frame hand-off's step, for the thread that holds the view mutex with
-// the new frame current: for callers 0 to 2 with mask zones on, lays the
+// the new frame current: with mask zones on, whatever the host, lays the
 // grid out when it has none yet or the frame's size changed, and masks the
-// current frame.
-void ApplyViewMaskZones(ViewContext* view);
+// current frame (keeping what it covered for the editor). Cells set in
+// alreadyApplied (1024 bytes, may be null) are left alone: a recorded frame
+// that carries them was masked when it was recorded. True when something
+// was hidden; `applied` (may be null) then gets the grid, type and cells
+// that were applied.
+bool ApplyViewMaskZones(ViewContext* view, const uint8_t* alreadyApplied = nullptr,
+                        MaskZoneState* applied = nullptr);
+// Whether the view's record asks for privacy zones that hide something
+// (mask on, a valid type, a cell set).
+bool ViewMaskWanted(const ViewContext* view);
+// A copy of the view's current frame as the camera sent it: the bytes its
+// mask covers put back. Null without a frame or memory. Takes the view
+// mutex.
+DibHandle CleanFrameCopy(ViewContext* view);
 // A capture thread's start: the record's cells into the view's state, the
 // grid to be laid out for the first frame.
 void StartViewMaskZones(ViewContext* view);

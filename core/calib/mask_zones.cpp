@@ -62,32 +62,89 @@ bool BuildMaskEffectTable(int type, uint8_t table[256]) {
     return true;
 }
 
-void ApplyMaskGrid(const MaskZoneState& s, const uint8_t* cells, uint8_t* bits, int width, int height, int stride) {
-    if (!cells || !bits || width != s.width || height != s.height || width <= 0 || height <= 0) return;
-    if (stride < s.stride) return;
-    uint8_t table[256];
-    if (!BuildMaskEffectTable(s.type, table)) return;
+namespace {
+
+// Calls span(offset, length) for every run of masked bytes of a picture of
+// the state's size, in the order the grid is walked (grid rows from the top
+// of the picture, pixel rows within them, columns from the left).
+template <typename Span>
+void ForEachMaskedSpan(const MaskZoneState& s, const uint8_t* cells, int height, int stride, Span span) {
     int top = 0;  // picture row from the top
     for (int gridRow = 0; gridRow < kMaskGridSide; ++gridRow) {
         const int rows = s.rowHeights[gridRow];
         const uint8_t* rowCells = cells + gridRow * kMaskGridSide;
         bool any = false;
-        for (int c = 0; c < kMaskGridSide && !any; ++c) any = rowCells[c] != 0;
-        for (int r = 0; r < rows && top + r < height; ++r) {
-            if (!any) continue;
-            uint8_t* line = bits + static_cast<size_t>(height - 1 - (top + r)) * static_cast<size_t>(stride);
+        for (int c = 0; c < kMaskGridSide && !any; ++c) any = rowCells[c] != 0 && s.columnWidths[c] > 0;
+        for (int r = 0; any && r < rows && top + r < height; ++r) {
+            const size_t line = static_cast<size_t>(height - 1 - (top + r)) * static_cast<size_t>(stride);
             int x = 0;
-            for (int c = 0; c < kMaskGridSide; ++c) {
-                const int w = s.columnWidths[c];
-                if (rowCells[c] && w > 0) {
-                    uint8_t* p = line + static_cast<size_t>(x) * 3;
-                    for (int i = 0; i < w * 3; ++i) p[i] = table[p[i]];
+            for (int c = 0; c < kMaskGridSide;) {
+                // Neighbouring masked cells make one run.
+                int w = 0;
+                const int start = x;
+                while (c < kMaskGridSide && rowCells[c] && s.columnWidths[c] > 0) {
+                    w += s.columnWidths[c];
+                    x += s.columnWidths[c];
+                    ++c;
                 }
-                x += w;
+                if (w > 0) span(line + static_cast<size_t>(start) * 3, static_cast<size_t>(w) * 3);
+                if (c < kMaskGridSide) x += s.columnWidths[c++];
             }
         }
         top += rows;
     }
+}
+
+bool FitsGrid(const MaskZoneState& s, const uint8_t* cells, const uint8_t* bits, int width, int height, int stride) {
+    return cells && bits && width == s.width && height == s.height && width > 0 && height > 0 && stride >= s.stride;
+}
+
+}  // namespace
+
+void ApplyMaskGrid(const MaskZoneState& s, const uint8_t* cells, uint8_t* bits, int width, int height, int stride,
+                   uint8_t* kept) {
+    if (!FitsGrid(s, cells, bits, width, height, stride)) return;
+    uint8_t table[256];
+    if (!BuildMaskEffectTable(s.type, table)) return;
+    const bool constant = ((s.type >> kMaskStrengthShift) & 3) == 0;
+    ForEachMaskedSpan(s, cells, height, stride, [&](size_t offset, size_t length) {
+        uint8_t* p = bits + offset;
+        if (kept) {
+            std::memcpy(kept, p, length);
+            kept += length;
+        }
+        if (constant) {
+            std::memset(p, table[0], length);
+        } else {
+            for (size_t i = 0; i < length; ++i) p[i] = table[p[i]];
+        }
+    });
+}
+
+size_t MaskedByteCount(const MaskZoneState& s, const uint8_t* cells) {
+    uint8_t table[256];
+    if (!cells || !BuildMaskEffectTable(s.type, table) || s.width <= 0 || s.height <= 0) return 0;
+    size_t total = 0;
+    ForEachMaskedSpan(s, cells, s.height, s.stride, [&](size_t, size_t length) { total += length; });
+    return total;
+}
+
+void RestoreMaskGrid(const MaskZoneState& s, const uint8_t* cells, uint8_t* bits, int width, int height, int stride,
+                     const uint8_t* kept) {
+    uint8_t table[256];
+    if (!kept || !FitsGrid(s, cells, bits, width, height, stride) || !BuildMaskEffectTable(s.type, table)) return;
+    ForEachMaskedSpan(s, cells, height, stride, [&](size_t offset, size_t length) {
+        std::memcpy(bits + offset, kept, length);
+        kept += length;
+    });
+}
+
+bool MaskHidesAnything(const MaskZoneState& s, const uint8_t* cells) {
+    uint8_t table[256];
+    if (!cells || !BuildMaskEffectTable(s.type, table)) return false;
+    for (int n = 0; n < kMaskCellCount; ++n)
+        if (cells[n] && s.columnWidths[n % kMaskGridSide] > 0 && s.rowHeights[n / kMaskGridSide] > 0) return true;
+    return false;
 }
 
 void FillZoneCells(uint8_t cells[kMaskCellCount], int x0, int y0, int x1, int y1, int screenWidth, int screenHeight,

@@ -31,6 +31,24 @@ struct MaskZoneState {
     int32_t rowHeights[kMaskGridSide];
 };
 
+// The bytes a view's mask changed in its current frame, kept with the grid
+// and cells they were taken with, so that the mask editor can show the
+// camera's own picture. Made on the first masked frame, freed with the
+// view's frames.
+struct MaskedFrameKeep {
+    MaskZoneState applied{};
+    const void* frame = nullptr;  // the image the bytes belong to
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    bool valid = false;
+
+    MaskedFrameKeep() = default;
+    ~MaskedFrameKeep() { delete[] bytes; }
+    MaskedFrameKeep(const MaskedFrameKeep&) = delete;
+    MaskedFrameKeep& operator=(const MaskedFrameKeep&) = delete;
+};
+
 // Lays the grid out for a width x height picture: columns 0..30 are
 // (W + 31) / 32 pixels wide and column 31 takes the rest, rows likewise;
 // cells that would reach past the picture are cut at its edge (widths of 0
@@ -48,9 +66,22 @@ bool BuildMaskEffectTable(int type, uint8_t table[256]);
 
 // Applies the mask of `state` (its type, layout and the given cells) to a
 // bottom-up 24-bit picture. Nothing when the picture's size is not the one
-// the grid was laid out for or the stride is too small for it.
+// the grid was laid out for or the stride is too small for it. With `kept`
+// (MaskedByteCount bytes), the bytes the mask changes are copied there
+// first, so that RestoreMaskGrid can give the picture back as it was.
 void ApplyMaskGrid(const MaskZoneState& state, const uint8_t* cells, uint8_t* bits, int width, int height,
-                   int stride);
+                   int stride, uint8_t* kept = nullptr);
+
+// How many bytes of its picture the cells cover (0 when the mask is off).
+size_t MaskedByteCount(const MaskZoneState& state, const uint8_t* cells);
+
+// Puts back the bytes ApplyMaskGrid kept for the same state, cells and
+// picture size.
+void RestoreMaskGrid(const MaskZoneState& state, const uint8_t* cells, uint8_t* bits, int width, int height,
+                     int stride, const uint8_t* kept);
+
+// Whether any cell is set and the type masks something.
+bool MaskHidesAnything(const MaskZoneState& state, const uint8_t* cells);
 
 // Sets the cells between two points of a screen of screenWidth x
 // screenHeight (each point's cell clamped into the grid; both corners

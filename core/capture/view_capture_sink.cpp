@@ -13,6 +13,7 @@
 #include "core/motion/motion_handoff.h"
 #include "core/picture/dib_blocks.h"
 #include "core/picture/jpeg_bridge.h"
+#include "core/picture/jpeg_mask.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/text_loaders.h"
@@ -101,12 +102,14 @@ HandOffResult ViewCaptureSink::HandOffFrame(ViewContext& view, const uint8_t* jp
     WaitAtSafePoint(&view);
     if (view.stopRequest || length > 0x7FFFFFFF) return HandOffResult::Dropped;
     const int32_t n = static_cast<int32_t>(length);
+    ForgetMask();
+    maskWanted_ = ViewMaskWanted(&view);
 
     if (PerFrameKind() && view.frameCallback) view.frameCallback(&view, jpeg, n);
 
     // Background recording without a detector: nothing is shown, so nothing
-    // is decoded.
-    if (GetCallerId() == 0 && g_backgroundMode && !view.motionDetector) {
+    // is decoded (unless the recording must hide privacy zones).
+    if (GetCallerId() == 0 && g_backgroundMode && !view.motionDetector && !maskWanted_) {
         if (!CheckJPEGBuffer(jpeg, n)) return HandOffResult::Dropped;
         Record(view, jpeg, length, true);
         ++framesHandedOn_;
@@ -145,9 +148,11 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     view.decodeSlot = spare;
     if (PerFrameKind()) DispatchMessages(view);
 
-    // Background mode with a detector: detection and recording, nothing shown.
-    if (GetCallerId() == 0 && g_backgroundMode && view.motionDetector) {
+    // Background mode with a detector (or zones to hide): detection and
+    // recording, nothing shown.
+    if (GetCallerId() == 0 && g_backgroundMode && (view.motionDetector || maskWanted_)) {
         const MotionVerdict verdict = DetectViewMotion(view);
+        MaskFrame(view);
         Record(view, jpeg, length, MotionAllowsRecording(verdict));
         ++framesHandedOn_;
         mutex.Release();
@@ -166,7 +171,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
 
     MotionVerdict verdict;
     if (!(push && browser)) verdict = DetectViewMotion(view);
-    ApplyViewMaskZones(&view);
+    MaskFrame(view);
 
     UpdatePanorama(&view);
     mutex.Release();
@@ -183,7 +188,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     ++framesHandedOn_;
 
     if (!(push && browser)) {
-        CallViewEventLibrary(view, verdict, jpeg, length);
+        CallEventLibrary(view, verdict, jpeg, length);
         Record(view, jpeg, length, MotionAllowsRecording(verdict));
     }
     FrameDone(view, verdict, jpeg, length);
@@ -220,10 +225,64 @@ void ViewCaptureSink::DrawResolutionLines(ViewContext& view) {
 // the same camera records already.
 void ViewCaptureSink::Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows) {
     if (!RecordingAllowed() || !motionAllows || !CameraWindowMayRecord(view) || !view.dvrFile) return;
+    const uint8_t* frame = nullptr;
+    size_t frameLength = 0;
+    if (!OutgoingFrame(view, jpeg, length, &frame, &frameLength) || frameLength > 0x7FFFFFFF) return;
     // The name may have changed with another view's camera since the file
     // was opened; it counts from the next file on.
     CameraWindowRecordingName(view, view.dvrFile->recordingName, sizeof view.dvrFile->recordingName);
-    RecordDVRFrame(&view, jpeg, static_cast<int>(length));
+    RecordDVRFrame(&view, frame, static_cast<int>(frameLength));
+}
+
+void ViewCaptureSink::CallEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg,
+                                       size_t length) {
+    if (!ViewEventLibraryWanted(view, verdict)) return;
+    const uint8_t* frame = nullptr;
+    size_t frameLength = 0;
+    if (OutgoingFrame(view, jpeg, length, &frame, &frameLength))
+        CallViewEventLibrary(view, verdict, frame, frameLength);
+}
+
+void ViewCaptureSink::ForgetMask() {
+    maskWanted_ = false;
+    masked_ = false;
+    outgoing_ = Outgoing::notMade;
+}
+
+void ViewCaptureSink::MaskFrame(ViewContext& view) { masked_ = ApplyViewMaskZones(&view, nullptr, &appliedMask_); }
+
+bool ViewCaptureSink::OutgoingFrame(ViewContext& view, const uint8_t* jpeg, size_t length, const uint8_t** out,
+                                    size_t* outLength) {
+    if (!masked_) {
+        // Zones wanted but not hidden in this frame (it could not be
+        // masked): the camera's picture goes nowhere.
+        if (maskWanted_) return false;
+        // A camera's frame that claims to carry a mask was not masked here:
+        // the player must not take its word for it.
+        if (outgoing_ == Outgoing::notMade)
+            outgoing_ = !FindRecordedMask(jpeg, length, nullptr) ? Outgoing::asSent
+                        : masker_.StripMark(jpeg, length)       ? Outgoing::made
+                                                                : Outgoing::failed;
+        if (outgoing_ == Outgoing::failed) return false;
+        *out = outgoing_ == Outgoing::made ? masker_.data() : jpeg;
+        *outLength = outgoing_ == Outgoing::made ? masker_.size() : length;
+        return true;
+    }
+    if (outgoing_ == Outgoing::notMade) {
+        // The frame the view shows, zones hidden; the camera's coded blocks
+        // wherever no zone reaches.
+        const PicturePixels picture{view.sourceBits, view.sourceStride, true, view.frameWidth, view.frameHeight};
+        const PictureZones zones{appliedMask_.width, appliedMask_.height, appliedMask_.columnWidths,
+                                 appliedMask_.rowHeights, appliedMask_.cells};
+        uint8_t packed[kMaskPackedBytes];
+        PackMaskCells(appliedMask_.cells, packed);
+        outgoing_ = masker_.Mask(jpeg, length, picture, zones, appliedMask_.type, packed) ? Outgoing::made
+                                                                                          : Outgoing::failed;
+    }
+    if (outgoing_ != Outgoing::made) return false;
+    *out = masker_.data();
+    *outLength = masker_.size();
+    return true;
 }
 
 void ViewCaptureSink::ShowStatus(ViewContext& view, const StatusLine& status) {

@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/calib/mask_zones.h"
 #include "core/capture/capture_kind.h"
 #include "core/capture/capture_sink.h"
 #include "core/motion/motion_handoff.h"
+#include "core/picture/jpeg_mask.h"
 
 struct ViewContext;
 
@@ -38,6 +40,8 @@ public:
 
     // Frames shown or recorded since the thread started (for the benchmark).
     long framesHandedOn() const { return framesHandedOn_; }
+    // How the last frame with privacy zones was made for others.
+    JpegMasker::Way maskWay() const { return masker_.way(); }
 
 protected:
     // A frame has gone the whole road: shown (or recorded in the background)
@@ -51,8 +55,28 @@ private:
     void ShowPicture(ViewContext& view);
     void DrawResolutionLines(ViewContext& view);
     void Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows);
+    void CallEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length);
+    // The frame's bytes for the recording and the event library: the
+    // camera's own, or, for a camera with privacy zones, the frame with the
+    // zones hidden. False when no such frame can be had: then nobody gets
+    // the frame.
+    bool OutgoingFrame(ViewContext& view, const uint8_t* jpeg, size_t length, const uint8_t** out, size_t* outLength);
+    // Starts a frame's hand-off: what the mask did to the last frame no
+    // longer counts.
+    void ForgetMask();
+    // With the view mutex held and the new frame current.
+    void MaskFrame(ViewContext& view);
 
     CaptureKind kind_;
     bool firstFrame_ = true;
     long framesHandedOn_ = 0;
+    // The current frame's privacy zones: wanted (the record asks for them),
+    // hidden in the picture (with the grid, type and cells applied), and
+    // the frame made for others from it (once per frame).
+    bool maskWanted_ = false;
+    bool masked_ = false;
+    MaskZoneState appliedMask_{};
+    enum class Outgoing { notMade, asSent, made, failed };
+    Outgoing outgoing_ = Outgoing::notMade;
+    JpegMasker masker_;
 };

@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "core/calib/mask_zones.h"
 #include "core/capture/camera_window_table.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/dvr/dvr_file.h"
+#include "core/motion/event_library.h"
 #include "core/motion/motion_handoff.h"
+#include "core/picture/jpeg_mask.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/event_library_fixture.h"
 #include "tests/support/recording_folder.h"
 
 namespace {
@@ -243,6 +247,81 @@ TEST_F(RecordingHandOffTest, PositionTextsOfOneFileNameRecordApart) {
     }
     EXPECT_EQ(Recorded("Gate_North"), a);
     EXPECT_EQ(Recorded("gate_north (2)"), b);
+}
+
+// A camera with privacy zones and an event library: the frames of motion
+// reach the library with the zones hidden (and the mark of the mask), not
+// as the camera sent them.
+class MaskedEventTest : public zentri_test::EventLibraryFolder {
+protected:
+    void SetUp() override {
+        EventLibraryFolder::SetUp();
+        savedSwitch_ = g_dvrRecording;
+        g_dvrRecording = 1;
+        view_->viewId = -1;
+        view_->record.lensType = 1;
+        view_->record.cameraType = 27;
+        view_->record.motionRecording = 1;
+        // The right half of the picture is a zone.
+        view_->record.maskZoneFlags = kMaskOn;
+        for (int row = 0; row < kMaskGridSide; ++row)
+            for (int column = kMaskGridSide / 2; column < kMaskGridSide; ++column) {
+                const int n = row * kMaskGridSide + column;
+                view_->record.maskCells[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+            }
+    }
+    void TearDown() override {
+        DeleteViewMotionDetector(*view_);
+        FreeViewFrameBuffers(view_.get());
+        g_dvrRecording = savedSwitch_;
+        EventLibraryFolder::TearDown();
+    }
+    // A bright bar in the zone that never moves, and a square at x in the
+    // open half.
+    static Bytes Frame(int x) {
+        BgrImage image;
+        image.width = 320;
+        image.height = 240;
+        image.pixels.assign(size_t(image.width) * image.height * 3, 30);
+        for (int y = 0; y < 240; ++y)
+            for (int px = 0; px < 320; ++px) {
+                const bool bar = px >= 200 && px < 300 && y >= 40 && y < 200;
+                const bool square = px >= x && px < x + 40 && y >= 100 && y < 140;
+                if (bar || square) std::memset(&image.pixels[(size_t(y) * image.width + px) * 3], 220, 3);
+            }
+        JpegMakeOptions options;
+        options.quality = 90;
+        return MakeJpeg(image, options);
+    }
+    int savedSwitch_ = 0;
+};
+
+TEST_F(MaskedEventTest, TheLibraryGetsFramesWithTheZonesHidden) {
+    StoreTheViewsRecord();
+    StartViewMotionDetection(*view_, false);
+    ASSERT_TRUE(view_->motionDetector);
+    ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
+    ViewCaptureSink sink(CaptureKind::MjpegPush);
+    for (int x : {20, 20, 60, 100}) {
+        const Bytes jpeg = Frame(x);
+        ASSERT_EQ(sink.HandOffFrame(*view_, jpeg.data(), jpeg.size()), HandOffResult::Shown);
+    }
+    const auto calls = Calls();
+    ASSERT_GE(calls.size(), 2u) << "the moving square calls the library";
+    for (const auto& call : calls) {
+        RecordedMaskMark mark{};
+        ASSERT_TRUE(FindRecordedMask(call.bytes.data(), call.bytes.size(), &mark)) << "a masked frame";
+        EXPECT_EQ(std::memcmp(mark.cells, view_->record.maskCells, sizeof mark.cells), 0);
+        BgrImage picture;
+        ASSERT_TRUE(ReferenceDecode(call.bytes, &picture));
+        int barWorst = 0, squareLit = 0;
+        for (int y = 56; y < 184; ++y)
+            for (int px = 176; px < 300; ++px) barWorst = std::max<int>(barWorst, picture.Pixel(px, y)[1]);
+        for (int y = 108; y < 132; ++y)
+            for (int px = 0; px < 150; ++px) squareLit += picture.Pixel(px, y)[1] > 150;
+        EXPECT_LE(barWorst, 2) << "the bar in the zone does not reach the library";
+        EXPECT_GT(squareLit, 100) << "the square outside it does";
+    }
 }
 
 TEST(CameraWindowTable, RecordingNamesOfCamerasDiffer) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,7 +21,9 @@
 #include "core/dvr/dvr_file_dialog.h"
 #include "core/dvr/dvr_player.h"
 #include "core/picture/dib_blocks.h"
+#include "core/picture/jpeg_mask.h"
 #include "core/view/view_lock.h"
+#include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_context.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -499,6 +502,146 @@ TEST_F(DvrPlayerTest, ThePrivacyMaskOfTheRecordCoversPlayedFrames) {
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(maskedLit, 0) << "the masked zone is black";
     EXPECT_GT(openLit, 0) << "the rest of the picture shows";
+}
+
+// The frame shown by the player: bytes of its zone cells and of the rest
+// against what a picture shaded once would give.
+struct ShadedOnce {
+    double zoneError = -1;  // mean distance in the zone from the picture halved once
+    double restError = -1;  // mean distance elsewhere from the picture
+};
+
+ShadedOnce CompareShown(const BgrImage& picture, const MaskZoneState& zones) {
+    ShadedOnce result;
+    ViewContext* view = PlayerContext();
+    ViewLock lock(view);
+    LockedDib frame(view->currentFrame);
+    if (!frame.valid() || frame.layout().width != picture.width || frame.layout().height != picture.height)
+        return result;
+    const DibLayout& l = frame.layout();
+    double zone = 0, rest = 0;
+    long zoneCount = 0, restCount = 0;
+    int top = 0;
+    for (int r = 0; r < kMaskGridSide; ++r) {
+        int left = 0;
+        for (int c = 0; c < kMaskGridSide; ++c) {
+            const bool masked = zones.cells[r * kMaskGridSide + c] != 0;
+            for (int y = top; y < top + zones.rowHeights[r]; ++y)
+                for (int x = left; x < left + zones.columnWidths[c]; ++x) {
+                    const uint8_t* shown = frame.rows() + static_cast<size_t>(l.height - 1 - y) * l.stride + 3 * x;
+                    for (int k = 0; k < 3; ++k) {
+                        const int want = masked ? picture.Pixel(x, y)[k] >> 1 : picture.Pixel(x, y)[k];
+                        (masked ? zone : rest) += std::abs(shown[k] - want);
+                    }
+                    ++(masked ? zoneCount : restCount);
+                }
+            left += zones.columnWidths[c];
+        }
+        top += zones.rowHeights[r];
+    }
+    if (zoneCount) result.zoneError = zone / (3.0 * zoneCount);
+    if (restCount) result.restError = rest / (3.0 * restCount);
+    return result;
+}
+
+// A recording of a camera whose zones are shaded at half strength, as the
+// pack's player plays it (it never sets a caller id: 4) and as the core's
+// own host does: a frame of an older recording (the camera's JPEG, no
+// mark) and a frame as a masked camera records it now (shaded, marked) both
+// show their zones shaded once, never twice, and the rest as it was.
+TEST_F(DvrPlayerTest, ZonesAreShadedOnceWhoeverHostsThePlayer) {
+    ASSERT_TRUE(DeleteFileA(path_.c_str()));
+    const int half = kMaskOn | (1 << kMaskStrengthShift);
+    // Frame 0: 160 wide, as an older recording holds it; frame 1: 164
+    // wide, masked when it was recorded.
+    const Bytes older = MakeJpeg(MakeScene(160, 120), JpegMakeOptions{});
+    const Bytes camera = MakeJpeg(MakeScene(164, 120), JpegMakeOptions{});
+    BgrImage olderPicture, cameraPicture;
+    ASSERT_TRUE(ReferenceDecode(older, &olderPicture));
+    ASSERT_TRUE(ReferenceDecode(camera, &cameraPicture));
+    MaskZoneState olderZones{}, cameraZones{};
+    for (MaskZoneState* z : {&olderZones, &cameraZones}) {
+        z->type = half;
+        for (int row = 0; row < kMaskGridSide; ++row)
+            for (int column = 0; column < kMaskGridSide / 2; ++column) z->cells[row * kMaskGridSide + column] = 1;
+    }
+    LayoutMaskGrid(olderZones, 160, 120);
+    LayoutMaskGrid(cameraZones, 164, 120);
+    // The recorder's masking: the picture shaded as the view shows it.
+    BgrImage shaded = cameraPicture;
+    {
+        std::vector<uint8_t> rows(shaded.pixels.size());
+        const int stride = 164 * 3;
+        for (int y = 0; y < 120; ++y)
+            std::memcpy(&rows[static_cast<size_t>(119 - y) * stride], shaded.Pixel(0, y), stride);
+        MaskZoneState s = cameraZones;
+        s.stride = stride;
+        ApplyMaskGrid(s, s.cells, rows.data(), 164, 120, stride);
+        for (int y = 0; y < 120; ++y)
+            std::memcpy(&shaded.pixels[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(119 - y) * stride],
+                        stride);
+    }
+    JpegMasker masker;
+    uint8_t packed[kMaskPackedBytes];
+    PackMaskCells(cameraZones.cells, packed);
+    ASSERT_TRUE(masker.Mask(camera.data(), camera.size(),
+                            PicturePixels{shaded.pixels.data(), 164 * 3, false, 164, 120},
+                            PictureZones{164, 120, cameraZones.columnWidths, cameraZones.rowHeights, cameraZones.cells},
+                            half, packed));
+    const Bytes masked(masker.data(), masker.data() + masker.size());
+
+    ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
+    std::strcpy(writer->record.location, "Yard");
+    writer->record.lensType = 1;
+    writer->record.sourceWidth = 164;
+    writer->record.sourceHeight = 120;
+    writer->record.maskZoneFlags = half;
+    PackMaskCells(cameraZones.cells, writer->record.maskCells);
+    writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
+    ASSERT_EQ(RecordDVRFrame(writer, older.data(), static_cast<int>(older.size())), 1);
+    ASSERT_EQ(RecordDVRFrame(writer, masked.data(), static_cast<int>(masked.size())), 1);
+    ReleaseDVRFileObject(writer->dvrFile);
+    std::free(writer);
+    GetDVRInfo();
+
+    for (int callerId : {kInitialCallerId, 0}) {
+        SCOPED_TRACE("caller " + std::to_string(callerId));
+        zentri_test::CallerIdScope caller(callerId);
+        HWND host = Keep(MakeHost(50, 50, 200, 150));
+        g_step = 0;
+        g_failure.clear();
+        ShadedOnce first, second;
+        g_steps = {
+            [&] { return ShownWidth() > 0; },
+            [&] {
+                Command(Z360_ID_STOP);
+                SendMessageA(g_dvrFrameWindow, WM_HSCROLL, SB_TOP, reinterpret_cast<LPARAM>(g_dvrSlider));
+                return ShownWidth() == 160;
+            },
+            [&] {
+                first = CompareShown(olderPicture, olderZones);
+                Command(1601);
+                return ShownWidth() == 164;
+            },
+            [&] {
+                second = CompareShown(cameraPicture, cameraZones);
+                Command(907);
+                return true;
+            },
+        };
+        g_deadline = GetTickCount() + 30000;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+        PlayDVR(host, nullptr);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(g_failure, "");
+        EXPECT_EQ(g_step, g_steps.size());
+        EXPECT_GE(first.zoneError, 0);
+        EXPECT_LT(first.zoneError, 1.0) << "an older frame is shaded by the player";
+        EXPECT_LT(first.restError, 1.0);
+        EXPECT_GE(second.zoneError, 0);
+        EXPECT_LT(second.zoneError, 3.0) << "a masked frame is not shaded a second time";
+        EXPECT_LT(second.restError, 3.0);
+    }
 }
 
 }  // namespace

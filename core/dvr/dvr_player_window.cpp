@@ -18,6 +18,7 @@
 #include "core/dvr/dvr_player_link.h"
 #include "core/picture/dib_blocks.h"
 #include "core/picture/jpeg_bridge.h"
+#include "core/picture/jpeg_mask.h"
 #include "core/picture/snap_window.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
@@ -128,8 +129,13 @@ bool ShowRecordedFrame(ViewContext* view, const uint8_t* jpeg, int32_t size) {
         }
         view->decodeSlot = spare;
         // The record's privacy mask zones cover the played frame as they
-        // cover a live one.
-        ApplyViewMaskZones(view);
+        // cover a live one, whoever hosts the player; the cells a frame was
+        // masked in when it was recorded are not shaded a second time.
+        RecordedMaskMark mark;
+        uint8_t applied[kMaskCellCount];
+        const bool carries = FindRecordedMask(jpeg, static_cast<size_t>(size), &mark);
+        if (carries) UnpackMaskCells(mark.cells, applied);
+        ApplyViewMaskZones(view, carries ? applied : nullptr);
         UpdatePanorama(view);
     }
     if (view->viewWindow) Repaint(view->viewWindow);

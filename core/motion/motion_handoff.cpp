@@ -19,9 +19,13 @@ MotionVerdict DetectViewMotion(ViewContext& view) {
     return verdict;
 }
 
+bool ViewEventLibraryWanted(const ViewContext& view, const MotionVerdict& verdict) {
+    return view.record.eventOn && verdict.detecting && verdict.motionFlag == kMotionDetected && view.eventModule &&
+           view.eventProc;
+}
+
 int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) {
-    if (!view.record.eventOn || !verdict.detecting || verdict.motionFlag != kMotionDetected) return 0;
-    if (!view.eventModule || !view.eventProc || !jpeg || length > 0x7fffffff) return 0;
+    if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
     view.eventProc(&view.record, kEventMotion, jpeg, static_cast<int>(length));
     return 1;
 }

@@ -39,6 +39,8 @@ MotionVerdict DetectViewMotion(ViewContext& view);
 // frame has motion (kMotionDetected) and the view has its event function.
 // 1 when it was called.
 int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length);
+// Whether CallViewEventLibrary would call the function for this frame.
+bool ViewEventLibraryWanted(const ViewContext& view, const MotionVerdict& verdict);
 
 // The motion side of the recording decision: a view without a detector
 // records every frame; with one, frames with motion and the first frame.

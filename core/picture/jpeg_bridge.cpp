@@ -1,7 +1,10 @@
 #include "core/picture/jpeg_bridge.h"
 
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,31 +102,48 @@ bool WriteWhole(FILE* f, const void* data, size_t size) {
 
 }  // namespace
 
-int WriteSnapshotFile(ViewContext* view, void* /*unused*/, const char* path) {
-    if (!view || !path || !*path || !view->currentFrame) return 0;
-    uint8_t* jpeg = nullptr;
-    size_t jpegSize = 0;
+SnapshotBytes::~SnapshotBytes() { free(jpeg_); }
+
+bool SnapshotBytes::Make(ViewContext* view) {
+    free(jpeg_);
+    jpeg_ = nullptr;
+    jpegSize_ = 0;
+    if (!view || !view->currentFrame) return false;
     {
         LockedDib frame(view->currentFrame);
-        if (!frame.valid() || frame.layout().bitsPerPixel != 24) return 0;
+        if (!frame.valid() || frame.layout().bitsPerPixel != 24) return false;
         const DibLayout& in = frame.layout();
         if (!EncodeJpegFromBgr24(in.bits, static_cast<ptrdiff_t>(in.stride), true, in.width, in.height,
-                                 kSnapshotJpegQuality, JpegChroma::h4v1, &jpeg, &jpegSize))
-            return 0;
+                                 kSnapshotJpegQuality, JpegChroma::h4v1, &jpeg_, &jpegSize_))
+            return false;
     }
-    uint8_t trailer[kTrailerSize];
-    MakeTrailerBytes(view->record, trailer);
+    MakeTrailerBytes(view->record, trailer_);
+    return true;
+}
 
+SnapshotWrite SnapshotBytes::WriteNew(const char* path) const {
+    if (!jpeg_ || !path || !*path) return SnapshotWrite::failed;
+    // Made here or not at all: another snapshot taken in the same second
+    // keeps its file.
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return errno == EEXIST ? SnapshotWrite::exists : SnapshotWrite::failed;
     bool ok = false;
-    if (FILE* f = fopen(path, "wb")) {
-        ok = WriteWhole(f, jpeg, jpegSize) && WriteWhole(f, trailer, sizeof(trailer));
+    if (FILE* f = _fdopen(fd, "wb")) {
+        ok = WriteWhole(f, jpeg_, jpegSize_) && WriteWhole(f, trailer_, sizeof trailer_);
         ok = fclose(f) == 0 && ok;
+    } else {
+        _close(fd);
     }
-    free(jpeg);
     if (!ok) {
-        // A snapshot file is whole or absent.
-        if (_access(path, 0) == 0) _unlink(path);
-        return 0;
+        // A snapshot file is whole or absent; the file removed is the one
+        // made here.
+        _unlink(path);
+        return SnapshotWrite::failed;
     }
-    return 1;
+    return SnapshotWrite::written;
+}
+
+int WriteSnapshotFile(ViewContext* view, void* /*unused*/, const char* path) {
+    SnapshotBytes bytes;
+    return bytes.Make(view) && bytes.WriteNew(path) == SnapshotWrite::written ? 1 : 0;
 }

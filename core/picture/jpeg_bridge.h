@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/picture/settings_trailer.h"
 #include "core/view/view_context.h"
 
 // Size limits of each side, in pixels.
@@ -46,6 +47,33 @@ int DecodeJPEGBufferInto(const uint8_t* data, int32_t length, DibHandle* slot);
 
 // Writes view->currentFrame (24 bits) as a JPEG of quality 75 with 4:1:1
 // chroma, followed by the settings trailer of view->record (account and
-// password zeroed). 1 when the whole file was written; otherwise 0 and no
-// file is left at `path`. `unused` is not read.
+// password zeroed), into a new file: a file already at `path` is never
+// written over nor removed. 1 when the whole file was written; otherwise 0
+// and the file this call made is gone again. `unused` is not read.
 int WriteSnapshotFile(ViewContext* view, void* unused, const char* path);
+
+enum class SnapshotWrite {
+    written,
+    exists,  // a file is at the path already; nothing was touched
+    failed,  // nothing is left of this attempt
+};
+
+// The bytes of a snapshot file of a view's current frame, made once and
+// written into a new file under as many names as it takes.
+class SnapshotBytes {
+public:
+    SnapshotBytes() = default;
+    ~SnapshotBytes();
+    SnapshotBytes(const SnapshotBytes&) = delete;
+    SnapshotBytes& operator=(const SnapshotBytes&) = delete;
+
+    // False without a 24-bit current frame or when it cannot be encoded.
+    bool Make(ViewContext* view);
+    // Creates the file at `path`, which must not exist yet.
+    SnapshotWrite WriteNew(const char* path) const;
+
+private:
+    uint8_t* jpeg_ = nullptr;
+    size_t jpegSize_ = 0;
+    uint8_t trailer_[kTrailerSize] = {};
+};

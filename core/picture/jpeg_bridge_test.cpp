@@ -480,6 +480,31 @@ TEST(JpegBridge, SnapshotIsAQuality75JpegWith411ChromaAndATrailer) {
     delete view;
 }
 
+// A snapshot goes into a new file or none: a file at its path stays as it
+// was, also when the write fails.
+TEST(JpegBridge, ASnapshotNeverWritesOverAFile) {
+    TempFolder folder;
+    auto* view = new ViewContext{};
+    view->currentFrame = BgrToDib(MakeScene(120, 100));
+    const std::string path = folder.File("201102231405093Gate.360");
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    ASSERT_TRUE(WriteWholeFile(path, earlier));
+    EXPECT_EQ(WriteSnapshotFile(view, nullptr, path.c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(path), earlier);
+    SnapshotBytes bytes;
+    ASSERT_TRUE(bytes.Make(view));
+    EXPECT_EQ(bytes.WriteNew(path.c_str()), SnapshotWrite::exists);
+    EXPECT_EQ(ReadWholeFile(path), earlier);
+    // A folder in the way fails the write and is left standing too.
+    const std::string folderInTheWay = folder.File("201102231405093Gate-2.360");
+    ASSERT_TRUE(CreateDirectoryA(folderInTheWay.c_str(), nullptr));
+    EXPECT_NE(bytes.WriteNew(folderInTheWay.c_str()), SnapshotWrite::written);
+    EXPECT_NE(GetFileAttributesA(folderInTheWay.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    RemoveDirectoryA(folderInTheWay.c_str());
+    GlobalFree(view->currentFrame);
+    delete view;
+}
+
 TEST(JpegBridge, FailedSnapshotLeavesNoFile) {
     TempFolder folder;
     auto* view = new ViewContext{};

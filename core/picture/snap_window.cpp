@@ -141,7 +141,18 @@ void RenderPicture(ViewContext* view) {
 // that a file could not be written.
 void WriteSnapshot(HWND window, ViewContext* view, const ViewContext* block) {
     const char* name = MakeSnapshotFileName(block);
-    const bool saved = name && KeepPicturePath(view, name) && WriteSnapshotFile(view, nullptr, name);
+    // A snapshot of the same view in the same second gets a name of its own.
+    bool saved = false;
+    char path[MAX_PATH];
+    SnapshotBytes bytes;
+    const bool made = name && bytes.Make(view);
+    for (int attempt = 1; made && attempt <= kSnapshotNameAttempts; ++attempt) {
+        if (!SnapshotNameAttempt(name, attempt, path, sizeof path)) break;
+        const SnapshotWrite written = bytes.WriteNew(path);
+        if (written == SnapshotWrite::exists) continue;
+        saved = written == SnapshotWrite::written && KeepPicturePath(view, path);
+        break;
+    }
     if (saved) {
         RemovePropA(window, kUnsavedProperty);
     } else {

@@ -276,6 +276,49 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
 
 // The browser control's snapshots only show: no file, no list; and views
 // without a picture or that are stopping give no snapshot.
+// Snapshots of one view in the same second each get a file of their own;
+// files already in the folder under the names they would take stay as
+// they were.
+TEST_F(LiveSnapshotTest, SnapshotsInOneSecondEachGetTheirOwnFile) {
+    // The names of this view's snapshots for the next half minute, taken.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME base;
+    SystemTimeToFileTime(&now, &base);
+    std::vector<std::string> taken;
+    for (int s = 0; s < 30; ++s) {
+        ULARGE_INTEGER t;
+        t.LowPart = base.dwLowDateTime;
+        t.HighPart = base.dwHighDateTime;
+        t.QuadPart += static_cast<ULONGLONG>(s) * 10000000ULL;
+        FILETIME ft{t.LowPart, t.HighPart};
+        SYSTEMTIME at;
+        FileTimeToSystemTime(&ft, &at);
+        char name[64];
+        std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d0Gate.360", at.wYear, at.wMonth, at.wDay, at.wHour,
+                      at.wMinute, at.wSecond);
+        taken.push_back(SnapshotPath(name));
+        ASSERT_TRUE(WriteWholeFile(taken.back(), Bytes{'o', 'l', 'd'}));
+    }
+    const int before = snapshots_.FileCount();
+    std::vector<std::string> written;
+    for (int i = 0; i < 3; ++i) {
+        HWND frame = Keep(Snapshot(host_, ViewOf(view_)));
+        ASSERT_TRUE(frame);
+        written.push_back(ViewOf(frame)->picturePath);
+        ASSERT_FALSE(written.back().empty()) << "each snapshot is written";
+    }
+    EXPECT_EQ(snapshots_.FileCount(), before + 3);
+    EXPECT_NE(written[0], written[1]);
+    EXPECT_NE(written[1], written[2]);
+    for (const std::string& path : written) {
+        EXPECT_NE(path.find("0Gate-"), std::string::npos) << path << ": a name of its own";
+        CameraRecord stored{};
+        EXPECT_EQ(ReadSnapshotTrailer(nullptr, path.c_str(), &stored), 1) << path;
+    }
+    for (const std::string& path : taken) EXPECT_EQ(ReadWholeFile(path), (Bytes{'o', 'l', 'd'})) << path;
+}
+
 TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAPackHostGreysPackingAndStoppingViewsGiveNone) {
     {
         CallerIdScope browser(kBrowserCallerId);

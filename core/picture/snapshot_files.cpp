@@ -38,6 +38,21 @@ bool FormatSnapshotFileName(char* out, size_t outSize, const char* folder, const
     return true;
 }
 
+bool SnapshotNameAttempt(const char* name, int attempt, char* out, size_t outSize) {
+    if (!out || outSize == 0) return false;
+    out[0] = '\0';
+    if (!name || attempt < 1 || !HasSnapshotExtension(name)) return false;
+    const size_t stem = std::strlen(name) - (sizeof kSnapshotExtension - 1);
+    const int written = attempt == 1 ? std::snprintf(out, outSize, "%s", name)
+                                     : std::snprintf(out, outSize, "%.*s-%d%s", static_cast<int>(stem), name, attempt,
+                                                     name + stem);
+    if (written <= 0 || static_cast<size_t>(written) >= outSize) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 bool HasSnapshotExtension(const char* name) {
     if (!name) return false;
     const size_t length = std::strlen(name);

@@ -28,6 +28,13 @@ constexpr size_t kSnapshotStampChars = 14;
 bool FormatSnapshotFileName(char* out, size_t outSize, const char* folder, const RecordTime& time, int viewId,
                             const char* location, size_t locationSize);
 
+// The name a snapshot takes when `name` ("....360") is in use already:
+// attempt 1 is the name itself, attempt n > 1 puts "-n" before the
+// extension ("201102231405093Gate-2.360"). False when it does not fit or
+// the name has no ".360".
+constexpr int kSnapshotNameAttempts = 1000;
+bool SnapshotNameAttempt(const char* name, int attempt, char* out, size_t outSize);
+
 // True when the name ends in ".360", ignoring case.
 bool HasSnapshotExtension(const char* name);
 

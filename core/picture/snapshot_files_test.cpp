@@ -69,6 +69,28 @@ TEST(SnapshotNames, NamesAndEntriesOfTheBrowser) {
     EXPECT_EQ(Entry(Stem(Name(t, 7, "2024"))), "2011/02/23 14:05:09 7 2024");
 }
 
+// A name in use: the next attempts carry a number before the extension,
+// and their list entries open them again.
+TEST(SnapshotNames, AttemptsAfterANameInUse) {
+    const std::string gate = Name(At(2011, 2, 23, 14, 5, 9), 3, "Gate");
+    const struct {
+        int attempt;
+        const char* name;
+    } cases[] = {{1, "C:\\ZENTRIDVR\\201102231405093Gate.360"},
+                 {2, "C:\\ZENTRIDVR\\201102231405093Gate-2.360"},
+                 {17, "C:\\ZENTRIDVR\\201102231405093Gate-17.360"}};
+    for (const auto& c : cases) {
+        char out[400];
+        ASSERT_TRUE(SnapshotNameAttempt(gate.c_str(), c.attempt, out, sizeof out)) << c.attempt;
+        EXPECT_STREQ(out, c.name);
+        EXPECT_EQ(PathOf(Entry(Stem(out))), out);
+    }
+    char out[400];
+    EXPECT_FALSE(SnapshotNameAttempt(gate.c_str(), 0, out, sizeof out));
+    EXPECT_FALSE(SnapshotNameAttempt("C:\\ZENTRIDVR\\notes.txt", 2, out, sizeof out));
+    EXPECT_FALSE(SnapshotNameAttempt(gate.c_str(), 2, out, gate.size() + 1)) << "does not fit";
+}
+
 TEST(SnapshotNames, EveryViewAndLongLocationsRoundTrip) {
     const std::string hundred(100, 'L');
     const std::vector<std::string> locations = {"Gate", "", "Dock 7", std::string(79, 'x'), hundred, "Hall-2.b"};

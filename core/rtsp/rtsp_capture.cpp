@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/capture/camera_credential.h"
 #include "core/capture/camera_socket.h"
 #include "core/capture/capture_loop.h"
@@ -43,6 +44,7 @@ bool StartsAsJpeg(const uint8_t* data, size_t n) { return n >= 3 && data[0] == 0
 // start of the capture kinds without set-up requests, receive buffer and
 // recording, which an RTSP view does not use).
 void StartRtspCapture(ViewContext& view) {
+    WithViewMutex(view, [&view] { StartViewMaskZones(&view); });
     WithViewMutex(view, [&view] { BuildViewColorTables(&view); });
     view.captureStarted = 1;
     view.pauseState = 0;

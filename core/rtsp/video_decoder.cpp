@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "core/calib/mask_zone_editor.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/picture/dib_blocks.h"
@@ -153,6 +154,8 @@ bool VideoDecoder::ShowDecodedFrame() {
         for (int i = 0; i < kPresetSubViews; ++i) LoadSubViewPTZ(&view, i);
     }
     AutoPanView(view);
+    // Decoded pictures carry the privacy mask as every camera's pictures do.
+    ApplyViewMaskZones(&view);
     UpdatePanorama(&view);
     mutex.Release();
     if (HWND window = view.viewWindow) {

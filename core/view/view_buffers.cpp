@@ -107,6 +107,8 @@ void FreeViewFrameBuffers(ViewContext* view) {
     view->sourceBits = nullptr;
     view->outputHeader = nullptr;
     view->outputBits = nullptr;
+    delete view->maskKeep;
+    view->maskKeep = nullptr;
     FreeDewarpEngine(view);
 }
 
@@ -119,6 +121,8 @@ int MakeFrameCurrent(ViewContext* view, DibHandle frame) {
     view->previousWidth = view->frameWidth;
     view->previousHeight = view->frameHeight;
     view->currentFrame = frame;
+    // What the mask kept belongs to the frame before.
+    if (view->maskKeep) view->maskKeep->valid = false;
     if (view->decodeSlot == frame) view->decodeSlot = nullptr;
     view->frameWidth = layout.width;
     view->frameHeight = layout.height;

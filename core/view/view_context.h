@@ -178,4 +178,6 @@ struct ViewContext {
     // Privacy mask grid and cells (maskZonesReady: laid out for this
     // capture thread run); guarded by viewMutex.
     MaskZoneState maskZones;
+    // What the mask covered in currentFrame (owned; guarded by viewMutex).
+    MaskedFrameKeep* maskKeep;
 };
