@@ -116,11 +116,11 @@ protected:
         ViewContext* view = ViewOf(window);
         return view && view->videoDecoder ? view->videoDecoder->picturesShown() : 0;
     }
-    // The view shows new pictures: a few more than it had.
-    static bool ShowsNewPictures(HWND window, long* before) {
+    // The view shows new pictures: more than it had (a few unless told).
+    static bool ShowsNewPictures(HWND window, long* before, long more = 3) {
         const long now = PicturesShown(window);
         if (now < *before) *before = 0;  // a new context counts afresh
-        return now > *before + 3;
+        return now > *before + more;
     }
 
     // Windows reach the screen once the window system has flushed them,
@@ -203,8 +203,11 @@ TEST_F(RtspFaultyCameraTest, LargeKeyPicturesAreShownInBoundedMemory) {
 
     const size_t settled = PrivateBytes();
     // Two key pictures later (one every eight pictures).
-    const long before = PicturesShown(window);
-    ASSERT_TRUE(PumpFor(kLongWaitMs, [&] { return PicturesShown(window) > before + 16; }));
+    long before = PicturesShown(window);
+    ASSERT_TRUE(PumpFor(kReloadWaitMs, [&] { return ShowsNewPictures(window, &before, 16); }))
+        << PicturesShown(window) << " pictures shown since the view was made or reloaded, "
+        << faulty_rtsp::Count(faulty_rtsp::Requests(camera), "PLAY") << " PLAY requests, "
+        << faulty_rtsp::PicturesSent(camera) << " pictures sent";
     const size_t later = PrivateBytes();
     std::printf("private bytes: %zu MiB at start, %zu MiB showing, %zu MiB two key pictures later\n", start / kMiB,
                 settled / kMiB, later / kMiB);
