@@ -36,9 +36,6 @@ constexpr int kBusyCheckMs = 200;
 // passed over without counting.
 constexpr size_t kMinJpegFrame = 2000;
 constexpr int kBadFramesShown = 5;
-// A stream that shows no picture for this long (audio flowing or not) is
-// opened again: longer than the key picture interval of any camera.
-constexpr unsigned kRtspPictureStallMs = 10000;
 constexpr size_t kOpenUrlSize = 1024;
 
 bool StartsAsJpeg(const uint8_t* data, size_t n) { return n >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
@@ -263,19 +260,21 @@ RtspOpenResult RtspCapture::OpenRedirect() {
 }
 
 // Only pictures prove a stream alive: audio, or video that shows nothing,
-// does not keep the view's watchdog quiet, and a stream that has shown no
-// picture for kRtspPictureStallMs is closed and opened again.
+// does not keep the view's watchdog quiet (it reloads the view). A stream
+// whose video stopped while its audio flows is closed and opened again as
+// a silent one is; video that still arrives, however slowly a loaded
+// machine takes in large pictures, is left to the watchdog.
 void RtspCapture::Receive() {
-    uint64_t lastPicture = GetTickCount64();
+    uint64_t lastVideo = GetTickCount64();
     while (!Stopped()) {
         SetSecondCounter(view_, 0);
         sink_.DispatchMessages(view_);
         RtspPacket packet;
         if (stream_.Read(&packet) != RtspReadResult::Packet) return;
         if (packet.video) {
+            lastVideo = GetTickCount64();
             switch (OnRtpFrame(packet)) {
                 case FrameVerdict::Shown:
-                    lastPicture = GetTickCount64();
                     SetIdleSeconds(view_, 0);
                     badFrames_ = 0;
                     break;
@@ -283,10 +282,10 @@ void RtspCapture::Receive() {
                 case FrameVerdict::Nothing: break;
             }
         }
-        // A paused view shows nothing and is not judged.
-        if (view_.pauseState) lastPicture = GetTickCount64();
-        if (GetTickCount64() - lastPicture > kRtspPictureStallMs) {
-            DebugViewTrace("rtspRecvDataThread  no picture for %u ms\n", kRtspPictureStallMs);
+        // A paused view is not judged.
+        if (view_.pauseState) lastVideo = GetTickCount64();
+        if (GetTickCount64() - lastVideo > kRtspStallMs) {
+            DebugViewTrace("rtspRecvDataThread  no video for %u ms\n", kRtspStallMs);
             return;
         }
     }

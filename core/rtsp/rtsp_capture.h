@@ -5,8 +5,8 @@
 // pictures take the frame hand-off of the HTTP cameras (motion detection,
 // event library), and nothing is recorded.
 //
-// A stream that ends or shows no picture for a while (audio alone does not
-// count) is closed and opened again, like a lost HTTP connection; a camera
+// A stream that ends or whose video stops for a while (audio alone does
+// not count) is closed and opened again, like a lost HTTP connection; a camera
 // that cannot be opened is tried again every few seconds, with the reason
 // on the view's status lines; a stream of a video format the view cannot
 // show says so and waits for the watchdog. The thread keeps the view's

@@ -9,9 +9,10 @@
 // the RTSP types the RTSP port (554), which goes where the type's RTSP
 // address takes it from (the record's video port, or the host text for the
 // types whose address names no port; the types that always use 554 take no
-// other); TYPE the camera type code (27: server push with "--myboundary"); LENS the lens type (2: fisheye seeing a full circle);
-// WIDTH x HEIGHT the camera's picture size; MODE the 360 view mode; FOV the
-// degrees a fisheye lens sees (default 180). A lens circle centred in the
+// other); TYPE the camera type code (27: server push with "--myboundary");
+// LENS the lens type (2: fisheye seeing a full circle); WIDTH x HEIGHT the
+// camera's picture size; MODE the 360 view mode; FOV the degrees a fisheye
+// lens sees (default 180). A lens circle centred in the
 // picture and touching its shorter side is assumed.
 // The camera account, when it has one, comes from the environment
 // (ZENTRI_CAMERA_USER, ZENTRI_CAMERA_PASSWORD), never from the command line.
