@@ -377,6 +377,15 @@ bool BuildRtspUrlText(const CameraRecord& record, char* out, size_t outSize) {
     return FormatRequestTemplate(pattern->pattern, args, out, outSize) != 0;
 }
 
+RtspPortSource RtspPortSourceOf(int cameraType) {
+    for (const RtspPattern& p : kRtspPatterns) {
+        if (cameraType < p.first || cameraType > p.last) continue;
+        if (p.port < 0) return RtspPortSource::VideoPort;
+        return p.port == 0 ? RtspPortSource::Host : RtspPortSource::Fixed;
+    }
+    return RtspPortSource::None;
+}
+
 SetupRequest SetupRequestFor(int cameraType) {
     SetupRequest r;
     for (const SetupEntry& s : kSetupRequests) {

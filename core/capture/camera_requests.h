@@ -75,6 +75,16 @@ constexpr int kLoginStreamPort = 6002;
 // other types; returns false with an empty out when the host is unsafe.
 bool BuildRtspUrlText(const CameraRecord& record, char* out, size_t outSize);
 
+// Where a camera type's RTSP address takes its port from.
+enum class RtspPortSource {
+    None,       // no RTSP address
+    VideoPort,  // the record's videoPort
+    Host,       // none of its own: a port goes into the host text ("host:port")
+    Fixed,      // always kRtspFixedPort
+};
+constexpr int kRtspFixedPort = 554;
+RtspPortSource RtspPortSourceOf(int cameraType);
+
 // Set-up requests sent once before streaming.
 enum class SetupSender {
     None,

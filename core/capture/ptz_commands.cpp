@@ -225,12 +225,12 @@ bool HasMechanicalPTZ(int cameraType) { return cameraType == 131 || cameraType =
 
 int PtzPanStep(int argument) {
     if (argument == 0) return 400;
-    return ClampStep((400 * static_cast<int64_t>(argument) - 4000) / 100, 400);
+    return ClampStep((400 * static_cast<int64_t>(argument) - 4000) / 100, kPtzLargestPanStep);
 }
 
 int PtzTiltStep(int argument) {
     if (argument == 0) return 300;
-    return ClampStep((300 * static_cast<int64_t>(argument) - 3000) / 100, 300);
+    return ClampStep((300 * static_cast<int64_t>(argument) - 3000) / 100, kPtzLargestTiltStep);
 }
 
 size_t BuildPTZRequest(int cameraType, int code, int argument, std::string_view credentialBlock, char* out,

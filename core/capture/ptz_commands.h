@@ -47,10 +47,14 @@ inline constexpr char kTextPtzSendFail[] = "PTZ Command Send Unsuccessful !!";
 // The camera types that take PTZ commands.
 bool HasMechanicalPTZ(int cameraType);
 
-// Steps of types 198 and 199 for an argument (a speed): 400 and 300 for 0,
-// else (400 x s - 4000) / 100 and (300 x s - 3000) / 100, never below 1 nor
-// above 400 and 300 (a step of 0 or below would ask the camera for nothing,
-// or for the other way).
+// Steps of types 198 and 199 for an argument (a speed, or a drag's
+// distance): 400 and 300 for 0, else (400 x s - 4000) / 100 and
+// (300 x s - 3000) / 100, never below 1 (a step of 0 or below would ask the
+// camera for nothing, or for the other way) nor above the largest relative
+// move the protocol's hundredths of a degree can mean: a whole turn of pan,
+// half a turn of tilt.
+constexpr int kPtzLargestPanStep = 36000;
+constexpr int kPtzLargestTiltStep = 18000;
 int PtzPanStep(int argument);
 int PtzTiltStep(int argument);
 

@@ -37,15 +37,19 @@ struct PtzView {
     }
 };
 
-TEST(PtzSteps, PanAndTiltStepsAreNeverBelowOneNorAboveTheDefault) {
+// A drag's distance is the argument: a long drag moves the camera further
+// than a key press (400 and 300), up to a whole turn and half a turn.
+TEST(PtzSteps, PanAndTiltStepsFollowTheDistanceNeverBelowOneNorPastATurn) {
     struct Case {
         int argument, pan, tilt;
     };
     const Case cases[] = {
-        {0, 400, 300},  {20, 40, 30},    {11, 4, 3},     {100, 360, 270},
+        {0, 400, 300},  {20, 40, 30},     {11, 4, 3},       {100, 360, 270},
         {10, 1, 1},     // the formula gives 0: the camera would not move
         {5, 1, 1},      // ... or below 0: it would move the other way
-        {-7, 1, 1},     {200, 400, 300}, {INT_MAX, 400, 300}, {INT_MIN, 1, 1},
+        {-7, 1, 1},     {110, 400, 300},  {111, 404, 303},  {200, 760, 570},
+        {6010, 24000, 18000},             {9010, 36000, 18000},
+        {INT_MAX, 36000, 18000},          {INT_MIN, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PtzPanStep(c.argument), c.pan) << c.argument;
@@ -91,6 +95,8 @@ TEST(PtzCommands, EachTypeAndCommandSendsItsRequest) {
         {199, 7, 20, "GET /-wvhttp-01-/control.cgi?pan=d+40 HTTP/1.1", kControlTail},
         {199, 9, 20, "GET /-wvhttp-01-/control.cgi?tilt=d-30 HTTP/1.1", kControlTail},
         {199, 8, 5, "GET /-wvhttp-01-/control.cgi?pan=d-1 HTTP/1.1", kControlTail},
+        {198, 7, 300, "GET /-wvhttp-01-/control.cgi?pan=d+1160 HTTP/1.1", kControlTail},
+        {199, 10, 250, "GET /-wvhttp-01-/control.cgi?tilt=d+720 HTTP/1.1", kControlTail},
         {198, 11, 2, "Get /SetPTZ.cgi?Dir=Point2 HTTP/1.1", kSetPtzTail},
         {199, 16, 0, "Get /SetPTZ.cgi?Dir=FocusNesr HTTP/1.1", kSetPtzTail},
         {199, 17, 9, "Get /SetPTZ.cgi?PTZSpeed=9 HTTP/1.1", kSetPtzTail},

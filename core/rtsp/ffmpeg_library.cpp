@@ -35,6 +35,7 @@ FfmpegLibrary::FfmpegLibrary() {
     // Windows program does not have; they could also name an account that
     // is part of a camera's address.
     av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(kFfmpegMaxAllocation);
     network_ = avformat_network_init() == 0;
 }
 

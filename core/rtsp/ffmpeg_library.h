@@ -6,9 +6,16 @@
 // loads, so every stream and decoder may hold its own.
 //
 // The types are FFmpeg's own headers of the same build.
+//
+// Whatever a camera states, no single allocation inside the libraries may
+// exceed kFfmpegMaxAllocation: a reply that announces a gigabyte is refused
+// instead of reserved.
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,7 +35,10 @@ extern "C" {
     X(avutil, av_dict_set)                    \
     X(avutil, av_dict_free)                   \
     X(avutil, av_log_set_level)               \
+    X(avutil, av_log_set_callback)            \
+    X(avutil, av_max_alloc)                   \
     X(avcodec, avcodec_find_decoder)          \
+    X(avcodec, avcodec_get_name)              \
     X(avcodec, avcodec_alloc_context3)        \
     X(avcodec, avcodec_free_context)          \
     X(avcodec, avcodec_parameters_to_context) \
@@ -72,6 +82,14 @@ private:
     bool loaded_ = false;
     bool network_ = false;
 };
+
+// The largest picture a stream may have (its sides are 16..16384 pixels
+// each besides): several times the area of the largest fisheye sensors.
+constexpr int64_t kMaxPicturePixels = int64_t{16384} * 4096;
+// One plane of such a picture at 16 bits a sample, with the decoder's
+// padding, fits; nothing legitimate needs more in one piece.
+constexpr size_t kFfmpegMaxAllocation = size_t{192} << 20;
+static_assert(kMaxPicturePixels * 2 < static_cast<int64_t>(kFfmpegMaxAllocation));
 
 // The file names, in load order (each library needs only those before it).
 constexpr const char* kFfmpegLibraryNames[] = {"avutil-57.dll", "swscale-6.dll", "avcodec-59.dll", "avformat-59.dll"};

@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -55,6 +56,31 @@ void StartRtspCapture(ViewContext& view) {
     LoadViewEventLibrary(view);
 }
 
+// What became of one unit of the video stream.
+enum class FrameVerdict {
+    Shown,    // a picture reached the view (or would have, in a paused view)
+    Nothing,  // no picture yet, and nothing wrong (parameter sets, a small JPEG)
+    Bad,      // a bad picture: refused, undecodable or of a size not shown
+};
+
+// The status line that names a camera's refusal.
+void StatusReplyText(int status, char* out, size_t size) {
+    out[0] = '\0';
+    const char* phrase = nullptr;
+    switch (status) {
+        case 401: phrase = "Unauthorized"; break;
+        case 403: phrase = "Forbidden"; break;
+        case 404: phrase = "Not Found"; break;
+        case 461: phrase = "Unsupported Transport"; break;
+        default:
+            if (status >= 300 && status < 400) phrase = "Redirection";
+            else if (status >= 400 && status < 500) phrase = "Client Error";
+            else if (status >= 500 && status < 600) phrase = "Server Error";
+            break;
+    }
+    if (phrase) std::snprintf(out, size, "RTSP/1.0 %d %s", status, phrase);
+}
+
 class RtspCapture {
 public:
     RtspCapture(ViewContext& view, CaptureSink& sink, RtspStream& stream, VideoDecoder& decoder)
@@ -90,24 +116,33 @@ private:
         sink_.Repaint(view_);
         if (lineAbove) ShowStatusText(view_, sink_, -1, lineAbove);
         ShowStatusText(view_, sink_, 0, line0);
-        if (line1) ShowStatusText(view_, sink_, 1, line1);
+        if (line1 && *line1) ShowStatusText(view_, sink_, 1, line1);
         if (line1Id) ShowStatusId(view_, sink_, 1, line1Id);
         ZeroCounters();
         sink_.Pause(view_, kOpenRetryMs);
         return false;
     }
+    bool FailWithReply(const char* line0) {
+        StatusReplyText(stream_.lastStatus(), replyText_, sizeof replyText_);
+        return Fail(line0, replyText_);
+    }
 
     bool OpenAndPlay();
     bool OpenStream();
+    RtspOpenResult OpenRedirect();
+    bool VideoShowable();
+    void WaitForReload();
     void Receive();
-    void OnRtpFrame(const RtspPacket& packet);
-    HandOffResult HandleJpegFrame(const uint8_t* data, size_t n);
+    FrameVerdict OnRtpFrame(const RtspPacket& packet);
+    FrameVerdict HandleJpegFrame(const uint8_t* data, size_t n);
+    void CountBadPicture();
 
     ViewContext& view_;
     CaptureSink& sink_;
     RtspStream& stream_;
     VideoDecoder& decoder_;
     int badFrames_ = 0;
+    char replyText_[64] = {};
 };
 
 bool RtspCapture::OpenAndPlay() {
@@ -116,10 +151,10 @@ bool RtspCapture::OpenAndPlay() {
     ShowStatusId(view_, sink_, 1, kTextConnecting);
     if (!OpenStream()) return false;
     ShowStatusText(view_, sink_, 0, kTextRtspOpened);
-    // A decoder that cannot be opened leaves the view without pictures: it
-    // says so.
-    if (stream_.videoCodec() == RtspVideoCodec::H264 && !decoder_.Open(stream_.videoParameters()))
-        ShowStatusId(view_, sink_, 0, kTextBadPictureFormat);
+    if (!VideoShowable()) {
+        WaitForReload();
+        return false;
+    }
     if (stream_.Play() < 0) {
         stream_.Close();
         decoder_.Close();
@@ -128,6 +163,37 @@ bool RtspCapture::OpenAndPlay() {
     ZeroCounters();
     badFrames_ = 0;
     return true;
+}
+
+// H.264 and MPEG-4 pictures are decoded, JPEG pictures take the hand-off of
+// the HTTP cameras; a stream of any other video (or one whose decoder
+// cannot be opened) is closed again with a word on the status lines.
+bool RtspCapture::VideoShowable() {
+    const RtspVideoCodec codec = stream_.videoCodec();
+    if (codec == RtspVideoCodec::Jpeg) return true;
+    if ((codec == RtspVideoCodec::H264 || codec == RtspVideoCodec::Mpeg4) && decoder_.Open(stream_.videoParameters()))
+        return true;
+    char format[64];
+    std::snprintf(format, sizeof format, "%s%s", kTextRtspVideoFormat, stream_.videoCodecName());
+    DebugViewTrace("%s: %s\n", view_.rtspUrl, format);
+    stream_.Close();
+    decoder_.Close();
+    if (Stopped()) return false;
+    sink_.Repaint(view_);
+    ShowStatusId(view_, sink_, 0, kTextBadPictureFormat);
+    ShowStatusText(view_, sink_, 1, format);
+    return false;
+}
+
+// A camera whose pictures cannot be shown is not asked again and again:
+// the view's watchdog, which sees no picture, reloads it after its time
+// like a silent camera, and the new thread tries once more.
+void RtspCapture::WaitForReload() {
+    while (!Stopped()) {
+        SetSecondCounter(view_, 0);
+        sink_.DispatchMessages(view_);
+        sink_.Pause(view_, kBusyCheckMs);
+    }
 }
 
 // OPTIONS, DESCRIBE and SETUP, at the address the host resolved to, with
@@ -154,61 +220,106 @@ bool RtspCapture::OpenStream() {
         WipeCredential(openUrl, sizeof openUrl);
         return Fail(kTextRtspClientFailed);
     }
-    const RtspOpenResult result = stream_.Open(openUrl);
+    RtspOpenResult result = stream_.Open(openUrl);
     WipeCredential(openUrl, sizeof openUrl);
+    if (result == RtspOpenResult::Redirected) result = OpenRedirect();
     switch (result) {
         case RtspOpenResult::Opened: return true;
         case RtspOpenResult::Stopped: return false;
         case RtspOpenResult::NoLibraries: return Fail(kTextRtspClientFailed, kTextRtspNoLibraries);
         case RtspOpenResult::Unreachable: return Fail(kTextRtspOptionsFailed, nullptr, kTextConnectFailed);
-        case RtspOpenResult::Unauthorized: return Fail(kTextRtspDescribeFailed, "RTSP/1.0 401 Unauthorized");
-        case RtspOpenResult::Forbidden: return Fail(kTextRtspDescribeFailed, "RTSP/1.0 403 Forbidden");
-        case RtspOpenResult::NotFound: return Fail(kTextRtspDescribeFailed, "RTSP/1.0 404 Not Found");
-        case RtspOpenResult::ClientError: return Fail(kTextRtspDescribeFailed, "RTSP/1.0 4xx Client Error");
-        case RtspOpenResult::ServerError: return Fail(kTextRtspDescribeFailed, "RTSP/1.0 5xx Server Error");
-        case RtspOpenResult::NoStream: return Fail(kTextRtspNoStream);
-        case RtspOpenResult::BadDescription: return Fail(kTextRtspSessionFailed);
+        case RtspOpenResult::OptionsFailed: return FailWithReply(kTextRtspOptionsFailed);
+        case RtspOpenResult::DescribeFailed: return FailWithReply(kTextRtspDescribeFailed);
+        case RtspOpenResult::SessionFailed: return Fail(kTextRtspSessionFailed);
+        case RtspOpenResult::NoStream: return FailWithReply(kTextRtspNoStream);
+        case RtspOpenResult::Redirected: break;
     }
     return Fail(kTextRtspSessionFailed);
 }
 
+// The camera sent the client to another host or port: it is followed there
+// without the camera's account, which goes only to the camera's own address.
+RtspOpenResult RtspCapture::OpenRedirect() {
+    char target[kOpenUrlSize];
+    const int n = std::snprintf(target, sizeof target, "%s", stream_.redirectUrl());
+    std::string_view host;
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target ||
+        !RtspUrlHost(std::string_view(target, static_cast<size_t>(n)), &host))
+        return RtspOpenResult::DescribeFailed;
+    in_addr address{};
+    const NetResult resolved = ResolveCameraHost(view_, host, &address);
+    if (resolved == NetResult::Stopped) return RtspOpenResult::Stopped;
+    if (resolved != NetResult::Done) return RtspOpenResult::Unreachable;
+    char addressText[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, addressText, sizeof addressText);
+    char openUrl[kOpenUrlSize];
+    if (BuildRtspOpenUrl(std::string_view(target, static_cast<size_t>(n)), addressText, {}, {}, openUrl,
+                         sizeof openUrl) == 0)
+        return RtspOpenResult::DescribeFailed;
+    const RtspOpenResult result = stream_.Open(openUrl);
+    // A second redirect elsewhere is not followed.
+    return result == RtspOpenResult::Redirected ? RtspOpenResult::DescribeFailed : result;
+}
+
+// Only pictures prove a stream alive: audio, or video that shows nothing,
+// does not keep the view's watchdog quiet (it reloads the view). A stream
+// whose video stopped while its audio flows is closed and opened again as
+// a silent one is; video that still arrives, however slowly a loaded
+// machine takes in large pictures, is left to the watchdog.
 void RtspCapture::Receive() {
+    uint64_t lastVideo = GetTickCount64();
     while (!Stopped()) {
         SetSecondCounter(view_, 0);
         sink_.DispatchMessages(view_);
         RtspPacket packet;
         if (stream_.Read(&packet) != RtspReadResult::Packet) return;
-        SetIdleSeconds(view_, 0);
-        if (packet.video) OnRtpFrame(packet);
+        if (packet.video) {
+            lastVideo = GetTickCount64();
+            switch (OnRtpFrame(packet)) {
+                case FrameVerdict::Shown:
+                    SetIdleSeconds(view_, 0);
+                    badFrames_ = 0;
+                    break;
+                case FrameVerdict::Bad: CountBadPicture(); break;
+                case FrameVerdict::Nothing: break;
+            }
+        }
+        // A paused view is not judged.
+        if (view_.pauseState) lastVideo = GetTickCount64();
+        if (GetTickCount64() - lastVideo > kRtspStallMs) {
+            DebugViewTrace("rtspRecvDataThread  no video for %u ms\n", kRtspStallMs);
+            return;
+        }
     }
 }
 
 // One picture of the video stream. A paused view keeps receiving (and
 // decoding, so the next picture it shows is whole) but shows nothing.
-void RtspCapture::OnRtpFrame(const RtspPacket& packet) {
-    if (stream_.videoCodec() == RtspVideoCodec::H264) {
-        if (decoder_.DecodeVideoFrame(packet.data, packet.size) && !view_.pauseState) decoder_.ShowDecodedFrame();
-        return;
+FrameVerdict RtspCapture::OnRtpFrame(const RtspPacket& packet) {
+    if (decoder_.IsOpen()) {
+        if (!decoder_.DecodeVideoFrame(packet.data, packet.size))
+            return decoder_.unitRefused() ? FrameVerdict::Bad : FrameVerdict::Nothing;
+        if (view_.pauseState) return FrameVerdict::Shown;
+        if (decoder_.ShowDecodedFrame()) return FrameVerdict::Shown;
+        return Stopped() ? FrameVerdict::Nothing : FrameVerdict::Bad;
     }
-    if (view_.pauseState) return;
-    // JPEG pictures; MPEG-4 and any other video is not decoded and counts
-    // as a bad picture here.
+    if (view_.pauseState) return FrameVerdict::Nothing;
     while (view_.busy && !Stopped()) sink_.Pause(view_, kBusyCheckMs);
-    HandleJpegFrame(packet.data, packet.size);
+    return HandleJpegFrame(packet.data, packet.size);
 }
 
-HandOffResult RtspCapture::HandleJpegFrame(const uint8_t* data, size_t n) {
-    if (n < kMinJpegFrame) return HandOffResult::Dropped;
+FrameVerdict RtspCapture::HandleJpegFrame(const uint8_t* data, size_t n) {
+    if (n < kMinJpegFrame) return FrameVerdict::Nothing;
     const HandOffResult result =
         StartsAsJpeg(data, n) ? sink_.HandOffFrame(view_, data, n) : HandOffResult::Dropped;
-    if (result == HandOffResult::Shown) {
-        badFrames_ = 0;
-        SetSecondCounter(view_, 0);
-        return result;
-    }
-    if (Stopped()) return result;
+    if (result == HandOffResult::Shown) return FrameVerdict::Shown;
+    return Stopped() ? FrameVerdict::Nothing : FrameVerdict::Bad;
+}
+
+// From the fifth bad picture in a row on, the view says so.
+void RtspCapture::CountBadPicture() {
+    if (Stopped()) return;
     if (++badFrames_ >= kBadFramesShown) ShowStatusId(view_, sink_, 0, kTextBadPictureFormat);
-    return result;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 // pictures take the frame hand-off of the HTTP cameras (motion detection,
 // event library), and nothing is recorded.
 //
-// A stream that ends or delivers nothing for a while is closed and opened
-// again, like a lost HTTP connection; a camera that cannot be opened is
-// tried again every few seconds, with the reason on the view's status
-// lines. The thread keeps the view's watchdog counters, so a thread that
-// stopped answering is reloaded by the watchdog like any other.
+// A stream that ends or whose video stops for a while (audio alone does
+// not count) is closed and opened again, like a lost HTTP connection; a camera
+// that cannot be opened is tried again every few seconds, with the reason
+// on the view's status lines; a stream of a video format the view cannot
+// show says so and waits for the watchdog. The thread keeps the view's
+// watchdog counters, and only pictures clear them, so a thread that stopped
+// answering or showing is reloaded by the watchdog like any other.
 //
 // Stopping: stopRequest ends every wait within a fraction of a second; the
 // thread sends TEARDOWN on its way out.
@@ -35,3 +37,5 @@ inline constexpr char kTextRtspSessionFailed[] = "Create MediaSession failed";
 inline constexpr char kTextRtspNoStream[] = "Stream Not Found";
 inline constexpr char kTextRtspPlayFailed[] = "PlayMediaSession failed !             ";
 inline constexpr char kTextRtspNoLibraries[] = "Video libraries not found";
+// Followed by the name of a video format the view cannot show.
+inline constexpr char kTextRtspVideoFormat[] = "Video format: ";

@@ -3,10 +3,13 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "core/rtsp/debug_trace.h"
 #include "core/rtsp/ffmpeg_library.h"
+#include "core/rtsp/rtsp_url.h"
 #include "core/view/view_context.h"
 
 namespace {
@@ -20,37 +23,41 @@ constexpr int kReorderingDelayUs = 200000;
 // when each step answers just in time.
 constexpr uint64_t kOpenLimitMs = 20000;
 
-RtspOpenResult OpenResultOf(int error) {
-    switch (error) {
-        case AVERROR_HTTP_UNAUTHORIZED: return RtspOpenResult::Unauthorized;
-        case AVERROR_HTTP_FORBIDDEN: return RtspOpenResult::Forbidden;
-        case AVERROR_HTTP_NOT_FOUND: return RtspOpenResult::NotFound;
-        case AVERROR_HTTP_BAD_REQUEST:
-        case AVERROR_HTTP_OTHER_4XX: return RtspOpenResult::ClientError;
-        case AVERROR_HTTP_SERVER_ERROR: return RtspOpenResult::ServerError;
-        // Both transports refused: libavformat's network errors are the
-        // Windows Sockets codes.
-        case AVERROR(WSAEPROTONOSUPPORT): return RtspOpenResult::NoStream;
-        case AVERROR_INVALIDDATA:
-        case AVERROR_PATCHWELCOME:
-        case AVERROR_DECODER_NOT_FOUND:
-        case AVERROR_DEMUXER_NOT_FOUND:
-        case AVERROR(ENOMEM): return RtspOpenResult::BadDescription;
-        default: return RtspOpenResult::Unreachable;
-    }
-}
-
 RtspVideoCodec VideoCodecOf(AVCodecID id) {
     switch (id) {
         case AV_CODEC_ID_H264: return RtspVideoCodec::H264;
+        case AV_CODEC_ID_MPEG4: return RtspVideoCodec::Mpeg4;
         case AV_CODEC_ID_MJPEG: return RtspVideoCodec::Jpeg;
         default: return RtspVideoCodec::Other;
     }
 }
 
+// The stream whose thread is inside the RTSP client just now: the client's
+// reports on this thread are about it.
+thread_local RtspStream* t_clientStream = nullptr;
+
+class InClient {
+public:
+    explicit InClient(RtspStream* stream) : saved_(t_clientStream) { t_clientStream = stream; }
+    ~InClient() { t_clientStream = saved_; }
+    InClient(const InClient&) = delete;
+    InClient& operator=(const InClient&) = delete;
+
+private:
+    RtspStream* saved_;
+};
+
+void ClientLog(void*, int, const char* format, va_list arguments) {
+    if (RtspStream* stream = t_clientStream; stream && format) stream->OnClientLog(format, arguments);
+}
+
 }  // namespace
 
-RtspStream::RtspStream(ViewContext* view) : view_(view), av_(new (std::nothrow) FfmpegLibrary()) {}
+RtspStream::RtspStream(ViewContext* view) : view_(view), av_(new (std::nothrow) FfmpegLibrary()) {
+    // The client's reports tell which request failed and how much a reply
+    // announces; nothing of them is written anywhere.
+    if (LibrariesLoaded()) av_->av_log_set_callback(&ClientLog);
+}
 
 RtspStream::~RtspStream() {
     Close();
@@ -65,6 +72,8 @@ int RtspStream::Interrupt(void* opaque) { return static_cast<RtspStream*>(opaque
 bool RtspStream::InterruptNow() {
     // A TEARDOWN still goes out after a stop; its own limit ends it.
     if (view_->stopRequest && !closing_) return true;
+    if (oversizedReply_) return true;
+    if (guardAccount_ && RedirectedAway()) return true;
     const uint64_t now = GetTickCount64();
     if (deadline_ && now > deadline_) return true;
     return reading_ && now - lastPacket_ > kRtspStallMs;
@@ -77,7 +86,7 @@ RtspOpenResult RtspStream::Open(const char* url) {
     format_ = av_->avformat_alloc_context();
     if (!format_ || !packet_) {
         if (format_) av_->avformat_close_input(&format_);
-        return RtspOpenResult::BadDescription;
+        return RtspOpenResult::SessionFailed;
     }
     format_->interrupt_callback.callback = &RtspStream::Interrupt;
     format_->interrupt_callback.opaque = this;
@@ -94,15 +103,41 @@ RtspOpenResult RtspStream::Open(const char* url) {
     set("initial_pause", "1");  // PLAY is sent by Play
     static_assert(kRtspRequestWaitMs == 5000, "the timeout option above");
 
+    step_ = Step::Connect;
+    lastStatus_ = 0;
+    oversizedReply_ = false;
+    redirected_ = false;
+    redirect_[0] = '\0';
+    // The client follows a redirect with the account it holds: only to the
+    // camera's own host and port.
+    guardAccount_ = RtspUrlHasAccount(url) && RtspUrlAuthority(url, authority_, sizeof authority_);
     deadline_ = GetTickCount64() + kOpenLimitMs;
-    const int opened = av_->avformat_open_input(&format_, url, nullptr, &options);
+    int opened = 0;
+    {
+        InClient inClient(this);
+        opened = av_->avformat_open_input(&format_, url, nullptr, &options);
+    }
     deadline_ = 0;
+    guardAccount_ = false;
     av_->av_dict_free(&options);
     if (opened < 0) {
         format_ = nullptr;  // freed by the failed open
         if (view_->stopRequest) return RtspOpenResult::Stopped;
         DebugViewTrace("rtspClientOpenStream %s failed %d\n", view_->rtspUrl, opened);
-        return OpenResultOf(opened);
+        if (redirected_) return redirect_[0] ? RtspOpenResult::Redirected : RtspOpenResult::DescribeFailed;
+        // Both transports refused: libavformat's network errors are the
+        // Windows Sockets codes.
+        if (opened == AVERROR(WSAEPROTONOSUPPORT) || opened == AVERROR(EPROTONOSUPPORT))
+            return RtspOpenResult::NoStream;
+        switch (step_) {
+            case Step::Connect: return RtspOpenResult::Unreachable;
+            case Step::Options: return RtspOpenResult::OptionsFailed;
+            case Step::Describe: return RtspOpenResult::DescribeFailed;
+            case Step::Description: return RtspOpenResult::SessionFailed;
+            case Step::Setup: return RtspOpenResult::NoStream;
+            case Step::Later: break;
+        }
+        return RtspOpenResult::SessionFailed;
     }
 
     videoIndex_ = -1;
@@ -122,9 +157,49 @@ RtspOpenResult RtspStream::Open(const char* url) {
     return RtspOpenResult::Opened;
 }
 
+// The client has taken a redirect to another host or port: the open ends
+// before it sends anything there (it checks this before every write).
+bool RtspStream::RedirectedAway() {
+    if (redirected_) return true;
+    if (!format_ || !format_->url) return false;
+    char now[sizeof authority_];
+    if (RtspUrlAuthority(format_->url, now, sizeof now) && std::strcmp(now, authority_) == 0) return false;
+    if (!RtspUrlWithoutAccount(format_->url, redirect_, sizeof redirect_)) redirect_[0] = '\0';
+    redirected_ = true;
+    DebugViewTrace("rtspClientOpenStream: redirected to another address\n");
+    return true;
+}
+
+void RtspStream::OnClientLog(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    if (std::strcmp(format, "Sending:\n%s--\n") == 0) {
+        // Only the method is looked at: the rest may hold the account.
+        const char* sent = va_arg(copy, const char*);
+        const std::string_view request = sent ? sent : "";
+        const std::string_view method = request.substr(0, request.find(' '));
+        lastStatus_ = 0;
+        // Every connection of an open (a redirect makes a new one) starts
+        // with OPTIONS.
+        if (method == "OPTIONS") step_ = Step::Options;
+        else if (method == "DESCRIBE") step_ = Step::Describe;
+        else if (method == "SETUP") step_ = Step::Setup;
+        else if (step_ == Step::Setup) step_ = Step::Later;
+    } else if (std::strcmp(format, "line='%s'\n") == 0) {
+        const char* line = va_arg(copy, const char*);
+        const RtspReplyLine reply = ParseRtspReplyLine(line ? line : "");
+        if (reply.status) lastStatus_ = reply.status;
+        if (reply.hasLength && reply.contentLength > kRtspMaxReplyContent) oversizedReply_ = true;
+    } else if (std::strncmp(format, "SDP:", 4) == 0 && step_ == Step::Describe) {
+        step_ = Step::Description;
+    }
+    va_end(copy);
+}
+
 int RtspStream::Play() {
     if (state_ != RtspState::Open && state_ != RtspState::Paused) return -1;
     deadline_ = GetTickCount64() + kRtspRequestWaitMs;
+    InClient inClient(this);
     const int played = av_->av_read_play(format_);
     deadline_ = 0;
     if (played < 0) return -1;
@@ -136,6 +211,7 @@ int RtspStream::Play() {
 int RtspStream::Pause() {
     if (state_ != RtspState::Playing) return -1;
     deadline_ = GetTickCount64() + kRtspRequestWaitMs;
+    InClient inClient(this);
     const int paused = av_->av_read_pause(format_);
     deadline_ = 0;
     if (paused < 0) return -1;
@@ -148,7 +224,11 @@ RtspReadResult RtspStream::Read(RtspPacket* out) {
     if (state_ != RtspState::Playing || !format_) return RtspReadResult::Lost;
     av_->av_packet_unref(packet_);
     reading_ = true;
-    const int got = av_->av_read_frame(format_, packet_);
+    int got = 0;
+    {
+        InClient inClient(this);
+        got = av_->av_read_frame(format_, packet_);
+    }
     reading_ = false;
     if (view_->stopRequest) return RtspReadResult::Stopped;
     if (got < 0) {
@@ -171,7 +251,10 @@ void RtspStream::Close() {
     closing_ = true;
     deadline_ = GetTickCount64() + kRtspTeardownWaitMs;
     DebugViewTrace("begin teardownMediaSession \n");
-    av_->avformat_close_input(&format_);  // TEARDOWN for a stream that was set up
+    {
+        InClient inClient(this);
+        av_->avformat_close_input(&format_);  // TEARDOWN for a stream that was set up
+    }
     DebugViewTrace("end teardownMediaSession \n");
     deadline_ = 0;
     closing_ = false;
@@ -185,4 +268,10 @@ void RtspStream::Close() {
 const AVCodecParameters* RtspStream::videoParameters() const {
     if (!format_ || videoIndex_ < 0) return nullptr;
     return format_->streams[videoIndex_]->codecpar;
+}
+
+const char* RtspStream::videoCodecName() const {
+    const AVCodecParameters* p = videoParameters();
+    const char* name = p ? av_->avcodec_get_name(p->codec_id) : nullptr;
+    return name ? name : "";
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The host of an "rtsp://" address: the text between the scheme (and any
@@ -22,3 +23,26 @@ bool RtspUrlHost(std::string_view url, std::string_view* host);
 // fit in outSize.
 size_t BuildRtspOpenUrl(std::string_view url, std::string_view address, std::string_view user,
                         std::string_view password, char* out, size_t outSize);
+
+// Whether an "rtsp://" address names an account ("account@" before its host).
+bool RtspUrlHasAccount(std::string_view url);
+
+// The authority an account may be sent to: "host:port" of an "rtsp://"
+// address, in lower case, without any account, with port 554 when it names
+// none. False (and an empty out) when it is no RTSP address, has no host
+// or does not fit.
+bool RtspUrlAuthority(std::string_view url, char* out, size_t outSize);
+
+// The "rtsp://" address without its account; false (and an empty out) when
+// it is no RTSP address or does not fit.
+bool RtspUrlWithoutAccount(std::string_view url, char* out, size_t outSize);
+
+// One line of an RTSP reply's head: its status code when it is the status
+// line ("RTSP/1.0 401 Unauthorized"), the length it announces when it is a
+// Content-Length line (the largest value when the number does not fit).
+struct RtspReplyLine {
+    int status = 0;
+    bool hasLength = false;
+    uint64_t contentLength = 0;
+};
+RtspReplyLine ParseRtspReplyLine(std::string_view line);

@@ -448,4 +448,39 @@ TEST_F(RtspViewTest, AKilledCameraIsReconnectedWhenItReturns) {
     }
 }
 
+// The README's own-camera command (scripts/run --camera HOST:PORT --type
+// 252) writes its camera store with write_camera_store.exe: for the RTSP
+// types the port given is the camera's RTSP port. A view made from that
+// store (as the run's host makes it) shows a camera that listens on a port
+// of its own, not on 554.
+TEST_F(RtspViewTest, TheRunCommandsStoreReachesAnRtspCameraOnItsPort) {
+    const rtsp_server::Camera camera = rtsp_server::NewCamera("size=634x476");
+    ASSERT_NE(camera.id, 0);
+    ASSERT_NE(camera.port, 554);
+    const std::string store = folder_.File(kCameraStoreFile);
+    // The arguments scripts/run passes: STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE LOCATION FOV.
+    std::string command = "\"" + program_folder_ + "\\write_camera_store.exe\" \"" + store + "\" 127.0.0.1 " +
+                          std::to_string(camera.port) + " 252 2 634 476 2 Camera 180";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process))
+        << command;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(exitCode, 0u) << command;
+
+    // No record given: the view reads slot 0 of the store.
+    HWND window = Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 480, 360, parent_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle, nullptr));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(PumpFor(kLongWaitMs, [&] { return ShowsSize(window, kH264Width, kH264Height); }))
+        << "the camera on port " << camera.port << " is shown";
+    EXPECT_GE(rtsp_server::CountRequests(rtsp_server::Requests(camera), "DESCRIBE", "/h264"), 1);
+}
+
 }  // namespace

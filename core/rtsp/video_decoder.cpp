@@ -29,6 +29,20 @@ void UnlockFully(DibHandle image) {
 
 }  // namespace
 
+bool VideoPictureSizeAllowed(int width, int height) {
+    return width >= kMinVideoSide && width <= kMaxVideoSide && height >= kMinVideoSide && height <= kMaxVideoSide;
+}
+
+size_t MaxVideoUnitBytes(int width, int height) {
+    // Three 16-bit samples a pixel, and a megabyte for parameter sets,
+    // supplemental data and the coding's own overhead.
+    constexpr int64_t kBytesPerPixel = 6;
+    constexpr int64_t kHeaderRoom = int64_t{1} << 20;
+    int64_t pixels = static_cast<int64_t>(width) * height;
+    if (width <= 0 || height <= 0 || pixels > kMaxPicturePixels) pixels = kMaxPicturePixels;
+    return static_cast<size_t>(pixels * kBytesPerPixel + kHeaderRoom);
+}
+
 VideoDecoder::VideoDecoder(ViewContext* view) : view_(view), av_(new (std::nothrow) FfmpegLibrary()) {}
 
 VideoDecoder::~VideoDecoder() {
@@ -46,7 +60,9 @@ bool VideoDecoder::LibrariesLoaded() const { return av_ && av_->loaded(); }
 
 bool VideoDecoder::Open(const AVCodecParameters* parameters) {
     Close();
-    if (!LibrariesLoaded() || !parameters || parameters->codec_id != AV_CODEC_ID_H264) return false;
+    if (!LibrariesLoaded() || !parameters ||
+        (parameters->codec_id != AV_CODEC_ID_H264 && parameters->codec_id != AV_CODEC_ID_MPEG4))
+        return false;
     if (!picture_) picture_ = av_->av_frame_alloc();
     if (!scratch_) scratch_ = av_->av_frame_alloc();
     if (!packet_) packet_ = av_->av_packet_alloc();
@@ -64,6 +80,9 @@ bool VideoDecoder::Open(const AVCodecParameters* parameters) {
         // Nothing before the first key picture: a stream joined midway
         // would show grey smears until then.
         context_->flags &= ~AV_CODEC_FLAG_OUTPUT_CORRUPT;
+        // A parameter set that states a huge picture is refused before its
+        // tables and frames are allocated.
+        context_->max_pixels = kMaxPicturePixels;
         ok = av_->avcodec_open2(context_, codec, nullptr) >= 0;
     }
     if (!ok) av_->avcodec_free_context(&context_);
@@ -78,14 +97,24 @@ void VideoDecoder::Close() {
 }
 
 bool VideoDecoder::DecodeVideoFrame(const uint8_t* unit, size_t length) {
-    if (!context_ || !unit || length == 0 || length > kMaxVideoUnitBytes) return false;
+    unitRefused_ = false;
+    if (!context_ || !unit || length == 0) return false;
+    // The size the stream last stated (its session description's, then its
+    // parameter sets').
+    if (length > MaxVideoUnitBytes(context_->width, context_->height) || length > INT32_MAX) {
+        unitRefused_ = true;
+        return false;
+    }
     // The decoder copies a packet that does not own its bytes.
     packet_->data = const_cast<uint8_t*>(unit);
     packet_->size = static_cast<int>(length);
     const int sent = av_->avcodec_send_packet(context_, packet_);
     packet_->data = nullptr;
     packet_->size = 0;
-    if (sent < 0) return false;
+    if (sent < 0) {
+        unitRefused_ = sent != AVERROR(EAGAIN);
+        return false;
+    }
     bool got = false;
     // Every picture the unit completes is taken; the last one is shown.
     while (av_->avcodec_receive_frame(context_, scratch_) == 0) {
@@ -102,7 +131,7 @@ bool VideoDecoder::DecodeVideoFrame(const uint8_t* unit, size_t length) {
 bool VideoDecoder::Convert() {
     const int width = picture_->width;
     const int height = picture_->height;
-    if (!FrameSizeAllowed(CaptureKind::Rtsp, view_->record.cameraType, width, height)) return false;
+    if (!VideoPictureSizeAllowed(width, height)) return false;
     DibHandle slot = view_->decodeSlot;
     if (slot) {
         LockedDib existing(slot);

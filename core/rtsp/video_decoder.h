@@ -24,8 +24,16 @@ struct AVPacket;
 struct SwsContext;
 class FfmpegLibrary;
 
-// A unit longer than this is skipped.
-constexpr size_t kMaxVideoUnitBytes = 2097144;
+// Sides of a picture that is shown (as for JPEG pictures).
+constexpr int kMinVideoSide = 16;
+constexpr int kMaxVideoSide = 16384;
+bool VideoPictureSizeAllowed(int width, int height);
+
+// The longest unit a picture of this size can need: its samples at the
+// deepest sample size the decoders take, uncompressed, and room for its
+// headers. A size of 0 (not known yet) gives the bound of the largest
+// picture allowed.
+size_t MaxVideoUnitBytes(int width, int height);
 
 class VideoDecoder {
 public:
@@ -37,13 +45,17 @@ public:
     bool LibrariesLoaded() const;
 
     // Opens the decoder for a stream (a new session: anything decoded before
-    // is dropped). False when the codec is not one this build decodes.
+    // is dropped): H.264 or MPEG-4 part 2. False when the codec is not one
+    // this build decodes.
     bool Open(const AVCodecParameters* parameters);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
 
-    // Decodes one unit; true when a picture came out of it.
+    // Decodes one unit; true when a picture came out of it. A unit longer
+    // than a picture of the stream's size can need, or one the decoder
+    // rejects, is refused (unitRefused() until the next unit).
     bool DecodeVideoFrame(const uint8_t* unit, size_t length);
+    bool unitRefused() const { return unitRefused_; }
     // Shows the picture of the last successful DecodeVideoFrame in the
     // view: converted, made current, the sub-view presets loaded when its
     // size is new, automatic panning, rendering and the repaint. False when
@@ -64,6 +76,7 @@ private:
     AVPacket* packet_ = nullptr;
     SwsContext* converter_ = nullptr;
     bool pictureReady_ = false;
+    bool unitRefused_ = false;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     std::atomic<long> picturesShown_{0};

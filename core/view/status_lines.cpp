@@ -49,14 +49,49 @@ void DrawWide(HWND window, const wchar_t* text, int line, Look look) {
     if (dc.dc()) TextOutW(dc.dc(), kStatusLineX, StatusLineY(line), text, static_cast<int>(std::wcslen(text)));
 }
 
+// How long another thread waits for the window to paint a line's band.
+constexpr UINT kClearWaitMs = 500;
+
+// A status line replaces what an earlier, longer one left there: the band
+// of the line is painted anew by the window (the view's picture, or its
+// background) before the text goes on. The window's thread paints it; a
+// capture thread (which may hold the view's mutex that the window's thread
+// waits for) waits a bounded time and writes the text in any case.
+void ClearLine(HWND window, int line) {
+    RECT client;
+    if (!window || !IsWindow(window) || !GetClientRect(window, &client)) return;
+    int height = kStatusLineHeight;
+    if (HDC dc = GetDC(window)) {
+        HGDIOBJ old = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
+        TEXTMETRICW metrics;
+        if (GetTextMetricsW(dc, &metrics) && metrics.tmHeight > height) height = metrics.tmHeight;
+        if (old) SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    const RECT band = {kStatusLineX, StatusLineY(line), client.right, StatusLineY(line) + height};
+    // Erased too: a window that paints no picture shows its background.
+    InvalidateRect(window, &band, TRUE);
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        UpdateWindow(window);
+        return;
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_PAINT, 0, 0, SMTO_NORMAL, kClearWaitMs, &result);
+}
+
 }  // namespace
 
 void DrawViewTextA(HWND window, const char* text, int line) {
     if (!text || !*text) return;
+    ClearLine(window, line);
     StatusDC dc(window, Look::YellowOnRed);
     if (dc.dc()) TextOutA(dc.dc(), kStatusLineX, StatusLineY(line), text, static_cast<int>(std::strlen(text)));
 }
 
-void DrawViewText(HWND window, const wchar_t* text, int line) { DrawWide(window, text, line, Look::YellowOnRed); }
+void DrawViewText(HWND window, const wchar_t* text, int line) {
+    if (!text || !*text) return;
+    ClearLine(window, line);
+    DrawWide(window, text, line, Look::YellowOnRed);
+}
 
 void DrawViewLabel(HWND window, const wchar_t* text, int line) { DrawWide(window, text, line, Look::RedLabel); }

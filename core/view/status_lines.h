@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
-// Yellow on an opaque red background.
+// Yellow on an opaque red background, over a line cleared first of any
+// earlier text (the window repaints the line's band before the text goes
+// on).
 void DrawViewTextA(HWND window, const char* text, int line);
 void DrawViewText(HWND window, const wchar_t* text, int line);
 // Red on a transparent background.
@@ -18,3 +20,4 @@ void DrawViewLabel(HWND window, const wchar_t* text, int line);
 // Where line n is written.
 constexpr int kStatusLineX = 10;
 inline int StatusLineY(int line) { return (line + 2) * 16; }
+constexpr int kStatusLineHeight = 16;
