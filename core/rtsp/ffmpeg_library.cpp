@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/rtsp/ffmpeg_sockets.h"
+
 namespace {
 
 // Only from the folder of the module that holds this code (the core
@@ -53,6 +55,8 @@ FfmpegLibrary::FfmpegLibrary() {
     // Windows program does not have; they could also name an account that
     // is part of a camera's address.
     av_log_set_level(AV_LOG_QUIET);
+    // Without it the stream is read as before, only at more cost.
+    BufferSocketReads(avformat_);
     network_ = avformat_network_init() == 0;
 }
 
