@@ -185,7 +185,8 @@ void RtspCapture::Receive() {
 // decoding, so the next picture it shows is whole) but shows nothing.
 void RtspCapture::OnRtpFrame(const RtspPacket& packet) {
     if (stream_.videoCodec() == RtspVideoCodec::H264) {
-        if (decoder_.DecodeVideoFrame(packet.data, packet.size) && !view_.pauseState) decoder_.ShowDecodedFrame();
+        if (decoder_.DecodeVideoFrame(packet.data, packet.size, packet.time) && !view_.pauseState)
+            decoder_.ShowDecodedFrame();
         return;
     }
     if (view_.pauseState) return;

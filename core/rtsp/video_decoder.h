@@ -42,8 +42,10 @@ public:
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
 
-    // Decodes one unit; true when a picture came out of it.
-    bool DecodeVideoFrame(const uint8_t* unit, size_t length);
+    // Decodes one unit; true when a picture came out of it. time: the unit's
+    // presentation time in the stream's units (INT64_MIN unknown), which the
+    // picture keeps.
+    bool DecodeVideoFrame(const uint8_t* unit, size_t length, int64_t time = INT64_MIN);
     // Shows the picture of the last successful DecodeVideoFrame in the
     // view: converted, made current, the sub-view presets loaded when its
     // size is new, automatic panning, rendering and the repaint. False when
@@ -52,6 +54,10 @@ public:
 
     // Pictures shown so far (read from any thread).
     long picturesShown() const { return picturesShown_.load(); }
+    // The same, with the presentation time of the last one shown (INT64_MIN
+    // unknown), read together from any thread: a benchmark counts the
+    // pictures shown between two times against those the camera sent.
+    void ShownSoFar(long* pictures, int64_t* lastTime) const;
 
 private:
     bool Convert();
@@ -67,4 +73,6 @@ private:
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     std::atomic<long> picturesShown_{0};
+    std::atomic<int64_t> lastShownTime_{INT64_MIN};
+    std::atomic<long> shownChanges_{0};  // odd while the count and time change
 };
