@@ -46,6 +46,8 @@ constexpr int kFrameHeight = 960;
 constexpr int kCellWidth = 640;
 constexpr int kCellHeight = 360;
 constexpr int kWarmUpMs = 4000;
+// The longest wait for every session to show its first picture.
+constexpr int kSetUpMs = 60000;
 
 double Seconds(const FILETIME& t) {
     ULARGE_INTEGER v;
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("rtsp bench: %d streams of %d x %d H.264 (a moving test picture at 3000 kbit/s, a key picture a "
-                "second) at %d fps over RTP on %s, %d s measured after %d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                "second) at %d fps over RTP on %s, %d s measured %d s after every stream shows pictures; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
                 count, kFrameWidth, kFrameHeight, fps, udp ? "UDP" : "TCP", seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
@@ -140,6 +142,20 @@ int main(int argc, char** argv) {
         }
     }
     for (Stream& s : streams) s.thread = CreateThread(nullptr, 0, RtspCameraThreadProc, s.view, 0, nullptr);
+    // A loaded machine may take longer to set a session up than the warm-up:
+    // the measurement starts once every stream shows pictures (their time
+    // stamps known), and then the warm-up again so none is catching up.
+    for (int waited = 0; waited < kSetUpMs; waited += 100) {
+        bool all = true;
+        for (const Stream& s : streams) {
+            long pictures = 0;
+            int64_t time = INT64_MIN;
+            ShownSoFar(s.view, &pictures, &time);
+            all = all && time != INT64_MIN;
+        }
+        if (all) break;
+        Sleep(100);
+    }
     Sleep(kWarmUpMs);
 
     FILETIME c0, e0, k0, u0;
