@@ -225,8 +225,14 @@ ZENTRI_AVX512 inline void PrefetchSixteen(const Kernel512& k, const uint8_t* upp
     for (int p = 0; p < 16; p += 2) _mm_prefetch(reinterpret_cast<const char*>(upper + off[p]), _MM_HINT_T0);
 }
 
+// A function of its own rather than a lambda: a lambda does not take its
+// caller's target, and the 32-bit build has no SSE2 without it.
+ZENTRI_AVX512 inline __m128i LoadEightBytes(const uint8_t* row, const int32_t* off, int p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[p]));
+}
+
 ZENTRI_AVX512 inline __m512i GatherEight(const uint8_t* row, const int32_t* off) {
-    const auto at = [row, off](int p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + off[p])); };
+    const auto at = [row, off](int p) ZENTRI_AVX512 { return LoadEightBytes(row, off, p); };
     const __m256i low = _mm256_set_m128i(_mm_unpacklo_epi64(at(2), at(3)), _mm_unpacklo_epi64(at(0), at(1)));
     const __m256i high = _mm256_set_m128i(_mm_unpacklo_epi64(at(6), at(7)), _mm_unpacklo_epi64(at(4), at(5)));
     return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
