@@ -11,12 +11,15 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
@@ -37,6 +40,9 @@ constexpr int kLoopbackPicture1280x960 = 4;  // the loopback camera's 1280 x 960
 // Each view as one cell of a 4 x 4 grid on a 1920 x 1080 screen.
 constexpr int kCellWidth = 480;
 constexpr int kCellHeight = 270;
+// Connections, first frames and first touches of new memory come before the
+// steady state that is measured.
+constexpr int kWarmUpMs = 4000;
 
 double Seconds(const FILETIME& t) {
     ULARGE_INTEGER v;
@@ -53,10 +59,12 @@ public:
         ++found;
         const HandOffResult r = ViewCaptureSink::HandOffFrame(view, jpeg, length);
         dropped += r == HandOffResult::Dropped;
+        if (r == HandOffResult::Shown) ++shown;
         return r;
     }
     long found = 0;
     long dropped = 0;
+    std::atomic<long> shown{0};  // read while the thread runs
 };
 
 struct Camera {
@@ -64,14 +72,105 @@ struct Camera {
     ViewContext* view = nullptr;
     std::unique_ptr<CountingSink> sink;
     HANDLE thread = nullptr;
-    double cpuSeconds = 0;
+    double cpuSeconds = 0;  // over the measured time
+    long shownMeasured = 0;
     int sent = 0;
 };
+
+double ThreadCpuSeconds(HANDLE thread) {
+    FILETIME tc, te, tk, tu;
+    return GetThreadTimes(thread, &tc, &te, &tk, &tu) ? Seconds(tk) + Seconds(tu) : 0.0;
+}
 
 DWORD WINAPI CaptureThread(LPVOID parameter) {
     auto* camera = static_cast<Camera*>(parameter);
     RunMjpegPushCapture(*camera->view, *camera->sink);
     return 0;
+}
+
+// The reference: the picture decoded by libjpeg-turbo alone into BGR rows of
+// a buffer kept from frame to frame (its default decoding, as the JPEG
+// bridge asks for), nothing received, shown or kept.
+class DecodeAlone {
+public:
+    explicit DecodeAlone(const std::vector<uint8_t>& jpeg) : jpeg_(jpeg) {
+        cinfo_.err = jpeg_std_error(&err_);
+        jpeg_create_decompress(&cinfo_);
+    }
+    ~DecodeAlone() { jpeg_destroy_decompress(&cinfo_); }
+
+    bool Decode() {
+        jpeg_mem_src(&cinfo_, jpeg_.data(), static_cast<unsigned long>(jpeg_.size()));
+        if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) return false;
+        cinfo_.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&cinfo_);
+        const size_t stride = (static_cast<size_t>(cinfo_.output_width) * 3 + 3) & ~size_t{3};
+        rows_.resize(stride * cinfo_.output_height);
+        while (cinfo_.output_scanline < cinfo_.output_height) {
+            JSAMPROW row = rows_.data() + stride * cinfo_.output_scanline;
+            jpeg_read_scanlines(&cinfo_, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo_);
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& jpeg_;
+    jpeg_decompress_struct cinfo_{};
+    jpeg_error_mgr err_{};
+    std::vector<uint8_t> rows_;
+};
+
+struct ReferenceThread {
+    const std::vector<uint8_t>* jpeg = nullptr;
+    int fps = 0;  // 0: flat out
+    ULONGLONG until = 0;
+    long decodes = 0;
+    double cpuSeconds = 0;
+    HANDLE thread = nullptr;
+};
+
+DWORD WINAPI ReferenceThreadProc(LPVOID parameter) {
+    auto* r = static_cast<ReferenceThread*>(parameter);
+    DecodeAlone decoder(*r->jpeg);
+    // The first decode touches the rows for the first time: not measured.
+    if (!decoder.Decode()) return 0;
+    FILETIME c, e, k, u;
+    const double cpu0 = GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0.0;
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() < r->until) {
+        if (!decoder.Decode()) break;
+        ++r->decodes;
+        if (r->fps > 0) {
+            const ULONGLONG next = start + static_cast<ULONGLONG>(r->decodes) * 1000 / static_cast<ULONGLONG>(r->fps);
+            const ULONGLONG now = GetTickCount64();
+            if (next > now) Sleep(static_cast<DWORD>(next - now));
+        }
+    }
+    if (GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u)) r->cpuSeconds = Seconds(k) + Seconds(u) - cpu0;
+    return 0;
+}
+
+// Milliseconds of processor time per decode of `threads` threads decoding
+// at `fps` each (0: flat out) for `seconds`.
+double ReferenceMs(const std::vector<uint8_t>& jpeg, int threads, int fps, int seconds, long* decodes) {
+    std::vector<ReferenceThread> runs(static_cast<size_t>(threads));
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    for (ReferenceThread& r : runs) {
+        r.jpeg = &jpeg;
+        r.fps = fps;
+        r.until = until;
+        r.thread = CreateThread(nullptr, 0, ReferenceThreadProc, &r, 0, nullptr);
+    }
+    double cpu = 0;
+    *decodes = 0;
+    for (ReferenceThread& r : runs) {
+        WaitForSingleObject(r.thread, INFINITE);
+        CloseHandle(r.thread);
+        cpu += r.cpuSeconds;
+        *decodes += r.decodes;
+    }
+    return *decodes ? 1000.0 * cpu / static_cast<double>(*decodes) : 0.0;
 }
 
 // A view as the view window prepares one, without a window: record, output
@@ -115,9 +214,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> picture = loopback::Picture(kLoopbackPicture1280x960);
-    std::printf("capture bench: %d cameras, %d x %d MJPEG (%zu bytes a picture) at %d fps, %d s; "
-                "views %d x %d, fisheye, 360 mode 0; %lu processors\n",
-                count, kFrameWidth, kFrameHeight, picture.size(), fps, seconds, kCellWidth, kCellHeight,
+    std::printf("capture bench: %d cameras, %d x %d MJPEG (%zu bytes a picture) at %d fps, %d s measured after "
+                "%d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                count, kFrameWidth, kFrameHeight, picture.size(), fps, seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
     std::vector<Camera> cameras(static_cast<size_t>(count));
@@ -132,17 +231,26 @@ int main(int argc, char** argv) {
         c.sink = std::make_unique<CountingSink>();
     }
 
+    for (Camera& c : cameras) c.thread = CreateThread(nullptr, 0, CaptureThread, &c, 0, nullptr);
+    Sleep(kWarmUpMs);
     FILETIME c0, e0, k0, u0;
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
     const ULONGLONG start = GetTickCount64();
-    for (Camera& c : cameras) c.thread = CreateThread(nullptr, 0, CaptureThread, &c, 0, nullptr);
+    for (Camera& c : cameras) {
+        c.cpuSeconds = -ThreadCpuSeconds(c.thread);
+        c.shownMeasured = -c.sink->shown.load();
+    }
     Sleep(static_cast<DWORD>(seconds) * 1000);
     // Processor time of each thread while it still runs (an ended thread's
     // times are not kept everywhere).
     for (Camera& c : cameras) {
-        FILETIME tc, te, tk, tu;
-        if (GetThreadTimes(c.thread, &tc, &te, &tk, &tu)) c.cpuSeconds = Seconds(tk) + Seconds(tu);
+        c.cpuSeconds += ThreadCpuSeconds(c.thread);
+        c.shownMeasured += c.sink->shown.load();
     }
+    const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    FILETIME c1, e1, k1, u1;
+    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
+    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
     // Stop: as the view does it.
     for (Camera& c : cameras) {
         InterlockedExchange(&c.view->stopRequest, 1);
@@ -152,36 +260,44 @@ int main(int argc, char** argv) {
         WaitForSingleObject(c.thread, INFINITE);
         CloseHandle(c.thread);
     }
-    const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
-    FILETIME c1, e1, k1, u1;
-    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
-    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
 
-    long sent = 0, delivered = 0;
+    long sent = 0, delivered = 0, measured = 0;
     double threadCpu = 0;
-    std::printf("\n camera   sent  found  delivered  lost  CPU s  CPU %% of a core\n");
+    std::printf("\n camera   sent  found  delivered  lost  measured  CPU s  CPU %% of a core\n");
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera& c = cameras[i];
         c.sent = loopback::Stats(c.loop).parts;
         const long got = c.sink->framesHandedOn();
         sent += c.sent;
         delivered += got;
+        measured += c.shownMeasured;
         threadCpu += c.cpuSeconds;
-        std::printf(" %6zu %6d %6ld %10ld %5ld %6.2f %8.1f\n", i, c.sent, c.sink->found, got, c.sent - got, c.cpuSeconds,
-                    100.0 * c.cpuSeconds / wall);
+        std::printf(" %6zu %6d %6ld %10ld %5ld %9ld %6.2f %8.1f\n", i, c.sent, c.sink->found, got, c.sent - got,
+                    c.shownMeasured, c.cpuSeconds, 100.0 * c.cpuSeconds / wall);
         loopback::CloseCamera(c.loop);
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("\nframes sent %ld, delivered %ld (%.2f%%); in-flight at the stop count as sent\n", sent, delivered,
-                sent ? 100.0 * static_cast<double>(delivered) / static_cast<double>(sent) : 0.0);
-    std::printf("delivered rate %.1f frames/s in all, %.2f per camera\n", static_cast<double>(delivered) / wall,
-                static_cast<double>(delivered) / wall / count);
+    // The reference, after the cameras: the same picture on as many threads
+    // at the same rate, then on one thread flat out.
+    const int referenceSeconds = seconds / 2 > 5 ? seconds / 2 : 5;
+    long pacedDecodes = 0, flatDecodes = 0;
+    const double pacedMs = ReferenceMs(picture, count, fps, referenceSeconds, &pacedDecodes);
+    const double flatMs = ReferenceMs(picture, 1, 0, referenceSeconds, &flatDecodes);
+    std::printf("\nframes sent %ld, delivered %ld (%.2f%%) over the whole run; in-flight at the stop count as sent\n",
+                sent, delivered, sent ? 100.0 * static_cast<double>(delivered) / static_cast<double>(sent) : 0.0);
+    std::printf("measured: %ld frames shown in %.1f s, %.2f a second per camera\n", measured, wall,
+                static_cast<double>(measured) / wall / count);
+    const double productMs = measured ? 1000.0 * threadCpu / static_cast<double>(measured) : 0.0;
     std::printf("CPU: capture threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per camera, "
-                "%.2f ms per frame\n",
-                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count,
-                delivered ? 1000.0 * threadCpu / static_cast<double>(delivered) : 0.0);
+                "%.2f ms per frame (receive, decode, hand-off, dewarp)\n",
+                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count, productMs);
+    std::printf("reference, libjpeg-turbo decoding the same picture alone: %.2f ms per frame on %d threads at %d fps "
+                "(%ld frames), %.2f ms on one thread flat out (%ld frames)\n",
+                pacedMs, count, fps, pacedDecodes, flatMs, flatDecodes);
+    std::printf("capture per frame against decoding alone at the same rate: %.2f ms / %.2f ms = %.2fx\n", productMs,
+                pacedMs, pacedMs > 0 ? productMs / pacedMs : 0.0);
     std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
                 static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0,
                 static_cast<double>(memory.PeakPagefileUsage) / 1048576.0);

@@ -3,6 +3,12 @@
 // panorama, perspective sub-view, plain source view), beside a memory copy of
 // the same output bytes measured in the same run; and the time to rebuild the
 // map of one full-screen PTZ sub-view, which runs on every drag step.
+//
+//   dewarp_bench [--maps DIR]
+// --maps writes the source picture and each case's map into DIR (raw files,
+// see WriteMap) and adds one "result" line per case, so that
+// bench/dewarp/run_dewarp_bench can time OpenCV's remap on the same maps
+// beside it.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/dewarp/dewarp_tables.h"
@@ -126,6 +133,40 @@ struct Pictures {
     }
 };
 
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The source picture as the rows of the picture from its top, 3 bytes a
+// pixel (blue, green, red), no padding.
+bool WriteSource(const std::string& dir, const Pictures& p) {
+    std::vector<uint8_t> rows(size_t(kSourceW) * kSourceH * 3);
+    for (int y = 0; y < kSourceH; ++y)
+        std::memcpy(&rows[size_t(y) * kSourceW * 3], p.source.bits + size_t(kSourceH - 1 - y) * p.source.stride,
+                    size_t(kSourceW) * 3);
+    return WriteFile(dir + "\\source.bgr", rows.data(), rows.size());
+}
+
+// A map as the rows of the output picture from its top: per pixel int16
+// source x, int16 source y (from the top of the source), uint8 x and y
+// fractions in 1/256 pixel; the entries of the bottom-up map reordered,
+// nothing else changed.
+bool WriteMap(const std::string& dir, const char* key, const BenchView& b) {
+    std::vector<uint8_t> out(size_t(kOutW) * kOutH * 6);
+    uint8_t* o = out.data();
+    for (int y = 0; y < kOutH; ++y) {
+        const size_t row = size_t(kOutH - 1 - y) * kOutW;
+        for (int x = 0; x < kOutW; ++x, o += 6) {
+            std::memcpy(o, b.v->mapCoords + 2 * (row + x), 4);
+            std::memcpy(o + 4, b.v->mapFractions + 2 * (row + x), 2);
+        }
+    }
+    return WriteFile(dir + "\\" + key + ".map", out.data(), out.size());
+}
+
 void BuildMode(BenchView& b, int mode) {
     b.v->record.viewMode360 = mode;
     RebuildPanorama(b.v);
@@ -134,7 +175,14 @@ void BuildMode(BenchView& b, int mode) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string mapsDir;
+    if (argc == 3 && std::strcmp(argv[1], "--maps") == 0) {
+        mapsDir = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: dewarp_bench [--maps DIR]\n");
+        return 2;
+    }
     InitDewarpTables();
     const double megapixels = double(kOutW) * kOutH / 1e6;
     const size_t outBytes = size_t(kOutW) * kOutH * 4;
@@ -146,14 +194,22 @@ int main() {
     BenchView b;
     struct Case {
         const char* name;
+        const char* key;
         int mode;  // view mode whose map fills the whole output
     };
     const Case cases[] = {
-        {"panorama strip (whole output)", 2},
-        {"full panorama (mode 6)", 6},
-        {"perspective sub-view (mode 7)", 7},
-        {"plain source view (mode 5)", 5},
+        {"panorama strip (whole output)", "strip", 2},
+        {"full panorama (mode 6)", "panorama", 6},
+        {"perspective sub-view (mode 7)", "subview", 7},
+        {"plain source view (mode 5)", "source", 5},
     };
+    if (!mapsDir.empty()) {
+        Pictures p(b.v);
+        if (!WriteSource(mapsDir, p)) {
+            std::fprintf(stderr, "dewarp_bench: cannot write into %s\n", mapsDir.c_str());
+            return 1;
+        }
+    }
     for (const Case& c : cases) {
         BuildMode(b, c.mode);
         if (c.mode == 2) {
@@ -171,6 +227,13 @@ int main() {
         const double plain = BestSeconds(3, [&] { RenderMapRectReference(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); });
         std::printf("  %-34s %8.3f ms  %8.1f MP/s   (processor time %.1f MP/s; plain reference %.1f MP/s; first frame %.3f ms)\n",
                     c.name, fast * 1e3, megapixels / fast, megapixels / cpu, megapixels / plain, first * 1e3);
+        if (!mapsDir.empty()) {
+            if (!WriteMap(mapsDir, c.key, b)) {
+                std::fprintf(stderr, "dewarp_bench: cannot write into %s\n", mapsDir.c_str());
+                return 1;
+            }
+            std::printf("result %s %.1f %.1f\n", c.key, megapixels / fast, megapixels / cpu);
+        }
     }
 
     // One full-screen PTZ sub-view map, as a drag step rebuilds it.

@@ -3,9 +3,13 @@
 // session of their own, through the views' real RTSP capture threads:
 // RTP over TCP, decoding, conversion into the view's frame and dewarping
 // into its output image. Prints, per stream, the pictures shown against the
-// pictures the camera's encoder put out while they were measured (it may
-// fall short of the rate asked on a busy machine), and the processor time
-// of the stream's thread, beside a plain memory copy of the same pictures.
+// pictures the camera sent over the same stretch of the stream: those whose
+// time stamps lie between the last picture shown when the measurement began
+// and the last one shown when it ended (the camera sends one every
+// 1/fps second of stream time), and the processor time of the stream's
+// thread per picture. bench/rtsp/run_rtsp_bench prints a native reference
+// beside it: libavcodec and libswscale decoding and converting the same
+// clip, nothing else.
 //
 // Run through bench/rtsp/run_rtsp_bench, which starts the RTSP cameras'
 // controller and runs this under Wine:
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +46,8 @@ constexpr int kFrameHeight = 960;
 constexpr int kCellWidth = 640;
 constexpr int kCellHeight = 360;
 constexpr int kWarmUpMs = 4000;
+// The longest wait for every session to show its first picture.
+constexpr int kSetUpMs = 60000;
 
 double Seconds(const FILETIME& t) {
     ULARGE_INTEGER v;
@@ -54,16 +61,25 @@ double ThreadSeconds(HANDLE thread) {
     return GetThreadTimes(thread, &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0.0;
 }
 
+// RTP's clock for video: 90 kHz.
+constexpr int64_t kStreamTicksPerSecond = 90000;
+
 struct Stream {
     ViewContext* view = nullptr;
     HANDLE thread = nullptr;
     long shownAtStart = 0;
+    int64_t timeAtStart = INT64_MIN;
     long shown = 0;
+    long sent = 0;  // pictures of the stream between the two times
     double cpuAtStart = 0;
     double cpu = 0;
 };
 
-long Shown(const ViewContext* view) { return view->videoDecoder ? view->videoDecoder->picturesShown() : 0; }
+void ShownSoFar(const ViewContext* view, long* pictures, int64_t* time) {
+    *pictures = 0;
+    *time = INT64_MIN;
+    if (view->videoDecoder) view->videoDecoder->ShownSoFar(pictures, time);
+}
 
 // A view as the view window prepares one, without a window: record, output
 // buffers, maps and mutex.
@@ -86,24 +102,6 @@ ViewContext* NewBenchView(int port, const char* path) {
     RebuildPanorama(view);
     view->rebuildLevel = 1;
     return view;
-}
-
-// Milliseconds to copy one 24-bit picture, steady state.
-double CopyMs() {
-    const size_t bytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 3;
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    const int rounds = 200;
-    LARGE_INTEGER f, t0, t1;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t0);
-    for (int i = 0; i < rounds; ++i) {
-        a[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-        std::memcpy(b.data(), a.data(), bytes);
-    }
-    QueryPerformanceCounter(&t1);
-    volatile uint8_t sink = b[static_cast<size_t>(rounds)];
-    (void)sink;
-    return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart) / rounds;
 }
 
 }  // namespace
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("rtsp bench: %d streams of %d x %d H.264 (a moving test picture at 3000 kbit/s, a key picture a "
-                "second) at %d fps over RTP on %s, %d s measured after %d s; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
+                "second) at %d fps over RTP on %s, %d s measured %d s after every stream shows pictures; views %d x %d, fisheye, 360 mode 0; %lu processors\n",
                 count, kFrameWidth, kFrameHeight, fps, udp ? "UDP" : "TCP", seconds, kWarmUpMs / 1000, kCellWidth, kCellHeight,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
@@ -144,24 +142,47 @@ int main(int argc, char** argv) {
         }
     }
     for (Stream& s : streams) s.thread = CreateThread(nullptr, 0, RtspCameraThreadProc, s.view, 0, nullptr);
+    // A loaded machine may take longer to set a session up than the warm-up:
+    // the measurement starts once every stream shows pictures (their time
+    // stamps known), and then the warm-up again so none is catching up.
+    for (int waited = 0; waited < kSetUpMs; waited += 100) {
+        bool all = true;
+        for (const Stream& s : streams) {
+            long pictures = 0;
+            int64_t time = INT64_MIN;
+            ShownSoFar(s.view, &pictures, &time);
+            all = all && time != INT64_MIN;
+        }
+        if (all) break;
+        Sleep(100);
+    }
     Sleep(kWarmUpMs);
 
     FILETIME c0, e0, k0, u0;
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
     const ULONGLONG start = GetTickCount64();
-    const long sentAtStart = rtsp_server::FramesSent(camera, path);
+    const long cameraAtStart = rtsp_server::FramesSent(camera, path);
     for (Stream& s : streams) {
-        s.shownAtStart = Shown(s.view);
+        ShownSoFar(s.view, &s.shownAtStart, &s.timeAtStart);
         s.cpuAtStart = ThreadSeconds(s.thread);
     }
     Sleep(static_cast<DWORD>(seconds) * 1000);
+    bool timed = true;
     for (Stream& s : streams) {
-        s.shown = Shown(s.view) - s.shownAtStart;
+        int64_t time = INT64_MIN;
+        ShownSoFar(s.view, &s.shown, &time);
         s.cpu = ThreadSeconds(s.thread) - s.cpuAtStart;
+        s.shown -= s.shownAtStart;
+        // One picture every kStreamTicksPerSecond / fps ticks of stream time.
+        if (s.timeAtStart == INT64_MIN || time == INT64_MIN) {
+            timed = false;
+        } else {
+            s.sent = static_cast<long>(std::llround(static_cast<double>(time - s.timeAtStart) * fps /
+                                                    static_cast<double>(kStreamTicksPerSecond)));
+        }
     }
-    // The camera counts the pictures of all sessions a few times a second.
-    const long sent = rtsp_server::FramesSent(camera, path) - sentAtStart;
-    const long sentEach = sent / count;
+    // The camera's own count, of all sessions, a few times a second.
+    const long cameraSent = rtsp_server::FramesSent(camera, path) - cameraAtStart;
     const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
     FILETIME c1, e1, k1, u1;
     GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
@@ -174,31 +195,36 @@ int main(int argc, char** argv) {
         CloseHandle(s.thread);
     }
 
-    long shown = 0;
+    long shown = 0, sent = 0;
     double threadCpu = 0;
     std::printf("\n stream   sent  shown  dropped  CPU s  CPU %% of a core  ms per picture\n");
     for (size_t i = 0; i < streams.size(); ++i) {
         const Stream& s = streams[i];
         shown += s.shown;
+        sent += s.sent;
         threadCpu += s.cpu;
-        const long dropped = sentEach - s.shown;
-        std::printf(" %6zu %6ld %6ld %8ld %6.2f %16.1f %15.2f\n", i, sentEach, s.shown, dropped > 0 ? dropped : 0,
-                    s.cpu, 100.0 * s.cpu / wall, s.shown ? 1000.0 * s.cpu / static_cast<double>(s.shown) : 0.0);
+        std::printf(" %6zu %6ld %6ld %8ld %6.2f %16.1f %15.2f\n", i, s.sent, s.shown, s.sent - s.shown, s.cpu,
+                    100.0 * s.cpu / wall, s.shown ? 1000.0 * s.cpu / static_cast<double>(s.shown) : 0.0);
     }
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("\npictures sent %ld (%ld a session over %.1f s: %.1f a second of %d asked), shown %ld (%.2f%%), "
-                "dropped %ld; pictures still on their way at the end count as dropped\n",
-                sent, sentEach, wall, static_cast<double>(sentEach) / wall, fps, shown,
-                sent > 0 ? 100.0 * static_cast<double>(shown) / static_cast<double>(sent) : 0.0,
-                sent > shown ? sent - shown : 0);
+    if (timed) {
+        std::printf("\npictures sent %ld, shown %ld (%.2f%%), dropped %ld, counted over the same pictures (their time "
+                    "stamps); %.1f a second per session of %d asked\n",
+                    sent, shown, sent > 0 ? 100.0 * static_cast<double>(shown) / static_cast<double>(sent) : 0.0,
+                    sent - shown, static_cast<double>(sent) / count / wall, fps);
+    } else {
+        std::printf("\npictures shown %ld; a stream without time stamps: sent not counted\n", shown);
+    }
+    std::printf("the camera's own count over the wall-clock time: %ld, %.1f a second per session\n", cameraSent,
+                static_cast<double>(cameraSent) / count / wall);
+    const double msPerPicture = shown ? 1000.0 * threadCpu / static_cast<double>(shown) : 0.0;
     std::printf("CPU: stream threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per stream, "
                 "%.2f ms per picture (receive, decode, convert, dewarp)\n",
-                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count,
-                shown ? 1000.0 * threadCpu / static_cast<double>(shown) : 0.0);
-    std::printf("reference: a plain copy of one %d x %d 24-bit picture takes %.2f ms\n", kFrameWidth, kFrameHeight,
-                CopyMs());
+                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count, msPerPicture);
+    std::printf("result %d %d %.3f %.2f\n", count, fps, msPerPicture,
+                sent > 0 ? 100.0 * static_cast<double>(shown) / static_cast<double>(sent) : 0.0);
     std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
                 static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0,
                 static_cast<double>(memory.PeakPagefileUsage) / 1048576.0);

@@ -111,8 +111,7 @@ int CaptureLoop::RunPasses() {
 }
 
 void CaptureLoop::KeepRoomFor(size_t frameBytes) {
-    const size_t piece = frameBytes < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
-    const size_t wanted = frameBytes + 2 * piece;
+    const size_t wanted = frameBytes + 2 * kFrameReceivePiece;
     ReserveReceiveBuffer(view_, wanted < kMaxReceiveBufferSize ? wanted : kMaxReceiveBufferSize);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/capture/camera_window_table.h"
 #include "core/capture/capture_sink.h"
 #include "core/capture/view_capture_test_support.h"
 #include "core/dewarp/view_dewarp.h"
@@ -27,6 +28,7 @@
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/recording_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -79,6 +81,29 @@ std::vector<uint32_t> ReferenceRender(const CameraRecord& record, int outputWidt
     FreeViewFrameBuffers(ref);
     DeleteViewContext(ref);
     return pixels;
+}
+
+// The frames of a recording cut out of its bytes by the file's layout: the
+// frame count at offset 16, then from offset 15316 one frame after another,
+// each a 24-byte header (JPEG size, extra size, time) and its bytes.
+std::vector<std::vector<uint8_t>> CutRecordedFrames(const std::string& path) {
+    const std::vector<unsigned char> file = zentri_test::ReadWholeFile(path);
+    std::vector<std::vector<uint8_t>> frames;
+    if (file.size() < 15316) return frames;
+    int32_t count = 0;
+    std::memcpy(&count, file.data() + 16, 4);
+    size_t at = 15316;
+    for (int32_t i = 0; i < count && at + 24 <= file.size(); ++i) {
+        int32_t size = 0, extra = 0;
+        std::memcpy(&size, file.data() + at, 4);
+        std::memcpy(&extra, file.data() + at + 4, 4);
+        if (size < 0 || extra < 0 || at + 24 + size_t(size) + size_t(extra) > file.size()) break;
+        frames.emplace_back(file.begin() + at + 24, file.begin() + at + 24 + size);
+        at += 24 + size_t(size) + size_t(extra);
+        // Frame 1023 is followed by the next block of the frame index.
+        if (i % 1024 == 1023) at += 8 * 1024;
+    }
+    return frames;
 }
 
 // A frame of four views on four cameras, each a fisheye picture of its own:
@@ -266,6 +291,67 @@ TEST_F(GridCaptureTest, AnFfmpegCameraIsShownAsItsPicture) {
     size_t matching = 0;
     for (size_t k = 0; k < output.size(); ++k) matching += expected[k] == output[k];
     EXPECT_EQ(matching, output.size());
+}
+
+// Debian's ffmpeg as a camera whose reply names no boundary at all
+// ("application/octet-stream"), its parts led by "--ffmpeg", a boundary
+// the camera type does not know: the view shows the camera's pictures, and
+// its recording holds them byte for byte, nothing of the multipart framing
+// in them.
+TEST_F(GridCaptureTest, AnFfmpegCameraNamingNoBoundaryIsShownAndRecordedClean) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const std::vector<std::vector<uint8_t>> served = {loopback::Picture(4), loopback::Picture(0), loopback::Picture(4),
+                                                      loopback::Picture(1)};
+    const int port = loopback::StartFfmpegCamera("frames=4,0,4,1&boundary=ffmpeg");
+    ASSERT_NE(port, 0);
+    // Recording on, and the view the one cell of a grid: a view records
+    // through its entry in the same-camera table.
+    struct RecordingOn {
+        int savedSwitch = g_dvrRecording;
+        int savedLayout = g_layoutCount;
+        RecordingOn() {
+            g_dvrRecording = 1;
+            g_layoutCount = 1;
+            ClearCameraWindowTable();
+        }
+        ~RecordingOn() {
+            ClearCameraWindowTable();
+            g_dvrRecording = savedSwitch;
+            g_layoutCount = savedLayout;
+        }
+    } recordingOn;
+    // Made after the core started, which read the recording drives.
+    zentri_test::RecordingFolder recordings;
+    CameraRecord record = LoopbackRecord(31, "Foreign yard", port);
+    record.motionRecording = 0;  // every frame is recorded
+    HWND parent = MakeHost(0, 0, 700, 560);
+    HWND window = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle, &record);
+    ASSERT_TRUE(window);
+    // The recorder keeps its file to itself while it writes: its size tells
+    // when six frames are in.
+    size_t sixFrames = 15316;
+    for (size_t i = 0; i < 6; ++i) sixFrames += 24 + served[i % 4].size();
+    const auto recordedBytes = [&] {
+        uint64_t bytes = 0;
+        for (const std::string& name : recordings.Files("Foreign yard")) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (GetFileAttributesExA(recordings.folder().File(name).c_str(), GetFileExInfoStandard, &data))
+                bytes += (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        }
+        return bytes;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return HasFrame(window) && recordedBytes() >= sixFrames; }))
+        << "frames shown " << HasFrame(window) << ", bytes recorded " << recordedBytes();
+    DestroyWindow(window);
+
+    std::vector<std::vector<uint8_t>> frames;
+    for (const std::string& name : recordings.Files("Foreign yard"))
+        for (auto& f : CutRecordedFrames(recordings.folder().File(name))) frames.push_back(std::move(f));
+    ASSERT_GE(frames.size(), 6u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(frames[i] == served[i % 4]) << "frame " << i << " of " << frames.size() << ", " << frames[i].size()
+                                                << " bytes";
 }
 
 }  // namespace

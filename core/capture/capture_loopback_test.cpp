@@ -999,6 +999,8 @@ TEST_F(LoopbackCamera, FfmpegServerOfAnotherMake) {
     const Case cases[] = {
         {"frames=4,0,4,1&boundary=zcam&announce=1", 27},   // a boundary the type does not know, named
         {"frames=4,0,4,1&boundary=myboundary", 27},        // the type's own, not named
+        {"frames=4,0,4,1&boundary=ffmpeg", 27},            // one the type does not know, not named
+        {"frames=4,0,4,1&boundary=ffmpeg", 1},
         {"frames=4,0,4,1&boundary=ffmpeg&announce=1", 1},
     };
     const std::vector<Bytes> served = {loopback::Picture(4), pictures_[0], loopback::Picture(4), pictures_[1]};

@@ -28,14 +28,15 @@ constexpr size_t kReceiveBufferSize = 1024000;
 // The largest frame, or one-picture reply, that is taken; a larger one ends
 // the connection.
 constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
-// Receives take pieces of this size; past kLargePiecesFrom buffered bytes
-// (a frame larger than most) pieces of kLargeReceivePiece, so a large frame
-// costs a few hundred receive calls rather than thousands.
+// The head of a camera's reply is received in pieces of kReceivePiece; a
+// frame's bytes in pieces of up to kFrameReceivePiece, taking whatever the
+// socket holds: every receive call costs a round trip to the system (and
+// under Wine one to its server, about as much as decoding a few kilobytes),
+// so a frame comes in a handful of calls rather than one per 2 KB.
 constexpr size_t kReceivePiece = 2048;
-constexpr size_t kLargePiecesFrom = 1000000;
-constexpr size_t kLargeReceivePiece = 65536;
-constexpr size_t kMaxReceiveBufferSize = kMaxFrameBytes + kLargeReceivePiece;
-static_assert(kLargePiecesFrom + kReceivePiece <= kReceiveBufferSize);
+constexpr size_t kFrameReceivePiece = 65536;
+constexpr size_t kMaxReceiveBufferSize = kMaxFrameBytes + kFrameReceivePiece;
+static_assert(2 * kFrameReceivePiece < kReceiveBufferSize);
 
 // The view's receiveBuffer: allocated zeroed (kReceiveBufferSize bytes) when
 // it has none, freed with FreeReceiveBuffer. False when it cannot be

@@ -147,7 +147,7 @@ PollCapture::More PollCapture::ReceiveMore() {
     if (Stopped()) return More::Stopped;
     if (bodyComplete_) return More::Ended;
     if (body_ >= kMaxFrameBytes) return More::TooLarge;
-    const size_t piece = body_ < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+    const size_t piece = kFrameReceivePiece;
     if (!ReserveReceiveBuffer(view_, body_ + piece)) return More::TooLarge;
     uint8_t* at = Buffer() + body_;
     const int n = ReceiveSome(view_, Socket(), at, piece);
@@ -281,7 +281,7 @@ void PollCapture::ReadLengthBody(const ReplyHead& head, bool http, size_t jpegSt
             return;
         }
         // Room for the whole picture at once.
-        if (!ReserveReceiveBuffer(view_, jpegStart + length.value + kReceivePiece)) {
+        if (!ReserveReceiveBuffer(view_, jpegStart + length.value + kFrameReceivePiece)) {
             CloseCameraSocket(view_);
             BadFrame();
             return;

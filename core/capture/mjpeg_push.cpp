@@ -271,7 +271,7 @@ int PushCapture::ReceiveIntoBuffer(size_t wanted) {
     if (bodyEnded_) return kReceiveError;
     size_t sum = 0;
     while (filled_ < kMaxFrameBytes) {
-        const size_t piece = filled_ < kLargePiecesFrom ? kReceivePiece : kLargeReceivePiece;
+        const size_t piece = kFrameReceivePiece;
         if (!ReserveReceiveBuffer(view_, filled_ + piece)) return kReceiveError;
         const int n = ReceiveSome(view_, Socket(), Buffer() + filled_, piece);
         if (n == kReceiveIdle || n == kReceiveStopped) return n;

@@ -92,6 +92,43 @@ bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out) {
     return false;
 }
 
+BodyBoundary FindBodyBoundary(ByteSpan body, FrameSeparator* out) {
+    // No line from the first JPEG start on counts: the delimiter comes
+    // before the part it leads.
+    const size_t jpeg = FindJpegMarker(body.first(std::min(body.size(), kBodyBoundaryReach + 2)));
+    const size_t reach = std::min(jpeg, kBodyBoundaryReach);
+    size_t line = 0;
+    for (;;) {
+        if (line >= reach) return BodyBoundary::None;
+        if (line >= body.size()) return BodyBoundary::Unknown;
+        // A delimiter line ends within a separator's length.
+        const size_t endLimit = line + kMaxSeparatorLength;
+        size_t end = line;
+        bool printable = true;
+        while (end < body.size() && end < endLimit && body[end] != '\r' && body[end] != '\n') {
+            printable = printable && body[end] >= 0x20 && body[end] < 0x7F;
+            ++end;
+        }
+        if (end == body.size() && end < endLimit) return BodyBoundary::Unknown;  // the line goes on
+        if (end < endLimit && printable) {
+            size_t textEnd = end;
+            while (textEnd > line && IsBlank(body[textEnd - 1])) --textEnd;
+            if (textEnd - line > 2 && body[line] == '-' && body[line + 1] == '-') {
+                FrameSeparator s;
+                s.mode = FrameEndMode::Boundary;
+                s.length = textEnd - line;
+                std::memcpy(s.bytes, body.data() + line, s.length);
+                *out = s;
+                return BodyBoundary::Found;
+            }
+        }
+        // Past this line's line break to the next line.
+        while (end < body.size() && body[end] != '\n') ++end;
+        if (end == body.size()) return end >= reach ? BodyBoundary::None : BodyBoundary::Unknown;
+        line = end + 1;
+    }
+}
+
 namespace {
 
 size_t PatternLength(const FrameSeparator& s) { return s.mode == FrameEndMode::JpegStart ? 5 : s.length; }
@@ -107,6 +144,17 @@ bool SameSeparator(const FrameSeparator& a, const FrameSeparator& b) {
 }  // namespace
 
 size_t PushFrameScanner::Scan(ByteSpan data) {
+    if (learning_) {
+        FrameSeparator body;
+        const BodyBoundary found = FindBodyBoundary(data, &body);
+        if (found != BodyBoundary::Unknown) learning_ = false;
+        if (found == BodyBoundary::Found && !SameSeparator(body, separator_)) {
+            also_ = body;
+            hasAlso_ = true;
+            // What was scanned before is looked at again for it.
+            scanned_ = 0;
+        }
+    }
     size_t patternLength = PatternLength(separator_);
     if (hasAlso_ && also_.length > patternLength) patternLength = also_.length;
     if (patternLength == 0) return kNotFound;
@@ -138,7 +186,12 @@ size_t PushFrameScanner::Scan(ByteSpan data) {
 PushFrameScanner ScannerForReply(int cameraType, const FrameSeparator* named) {
     if (SeparatorFromReply(cameraType)) return PushFrameScanner(named ? *named : SeparatorForType(cameraType));
     const FrameSeparator own = SeparatorForType(cameraType);
-    if (own.mode == FrameEndMode::JpegStart || !named || SameSeparator(own, *named) || TypeIn(cameraType, {110, 111}))
-        return PushFrameScanner(own);
+    if (own.mode == FrameEndMode::JpegStart || TypeIn(cameraType, {110, 111})) return PushFrameScanner(own);
+    if (!named) {
+        PushFrameScanner scanner(own);
+        scanner.LearnBoundaryFromBody();
+        return scanner;
+    }
+    if (SameSeparator(own, *named)) return PushFrameScanner(own);
     return PushFrameScanner(own, *named);
 }

@@ -40,6 +40,25 @@ bool SeparatorFromReply(int cameraType);
 // doubled. False when the reply names none.
 bool ParseReplyBoundary(ByteSpan reply, FrameSeparator* out);
 
+// A reply whose header names no boundary may still use one: its body
+// starts with the delimiter line. These many bytes of a body, and none from
+// its first JPEG start on, are looked at for that line.
+constexpr size_t kBodyBoundaryReach = 1024;
+
+enum class BodyBoundary {
+    Found,     // *out holds the delimiter ("--" and the boundary)
+    Unknown,   // the bytes so far do not tell yet
+    None,      // the body starts without a delimiter line
+};
+
+// The delimiter of the first line of body that starts with "--" (up to its
+// line break, trailing blanks dropped), when it comes within
+// kBodyBoundaryReach bytes and before the first JPEG start. A line of
+// anything but printable text, or longer than a separator, is passed over.
+// The answer for a body never changes once it is Found or None, however
+// many more of its bytes arrive.
+BodyBoundary FindBodyBoundary(ByteSpan body, FrameSeparator* out);
+
 // Finds frame ends in a buffer that only grows between Reset calls. Each
 // Scan looks at the bytes added since the previous one, starting far enough
 // back that a separator split across two receives is still found whole.
@@ -54,6 +73,11 @@ public:
     PushFrameScanner(const FrameSeparator& separator, const FrameSeparator& also)
         : separator_(separator), also_(also), hasAlso_(also.mode == FrameEndMode::Boundary && also.length > 0) {}
 
+    // The second separator is taken from the body's first delimiter line
+    // (FindBodyBoundary) once the buffer shows it; from the first buffer
+    // of a connection on, before any frame is cut.
+    void LearnBoundaryFromBody() { learning_ = !hasAlso_; }
+
     // The buffer was refilled from its start (new connection, or the rest of
     // the last frame moved to the front).
     void Reset() { scanned_ = 0; }
@@ -66,12 +90,14 @@ private:
     FrameSeparator separator_;
     FrameSeparator also_;
     bool hasAlso_ = false;
+    bool learning_ = false;
     size_t scanned_ = 0;  // every frame end starting before this was looked for
 };
 
 // The separators of a reply: the type's own and, when the reply names a
-// boundary that differs from it, that boundary too. Types that take their
-// separator from the reply keep only the named one (or JPEG-start mode when
-// the reply names none); JPEG-start types and the login-block stream keep
-// theirs alone.
+// boundary that differs from it, that boundary too; when it names none, the
+// boundary of the body's first delimiter line, if it has one. Types that
+// take their separator from the reply keep only the named one (or JPEG-start
+// mode when the reply names none); JPEG-start types and the login-block
+// stream keep theirs alone.
 PushFrameScanner ScannerForReply(int cameraType, const FrameSeparator* named);

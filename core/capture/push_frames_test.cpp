@@ -325,6 +325,93 @@ TEST(PushFrames, ScannerForEachKindOfReply) {
     }
 }
 
+// A reply that names no boundary: the body's first delimiter line gives it.
+TEST(PushFrames, BoundaryOfTheBodysFirstLine) {
+    struct Case {
+        const char* name;
+        std::string body;
+        BodyBoundary result;
+        const char* separator;
+    };
+    const std::string jpeg = "\xFF\xD8\xFF\xE0";
+    const Case cases[] = {
+        {"first line", "--ffmpeg\r\nContent-type: image/jpeg\r\n\r\n" + jpeg, BodyBoundary::Found, "--ffmpeg"},
+        {"bare line feeds", "--abc\nContent-type: image/jpeg\n\n" + jpeg, BodyBoundary::Found, "--abc"},
+        {"after an empty line", "\r\n--abc\r\n" + jpeg, BodyBoundary::Found, "--abc"},
+        {"after a preamble", "This is a multipart stream\r\n--a b'c  \r\n" + jpeg, BodyBoundary::Found, "--a b'c"},
+        {"line not ended yet", "--ffmp", BodyBoundary::Unknown, nullptr},
+        {"nothing yet", "", BodyBoundary::Unknown, nullptr},
+        {"preamble not ended yet", "Content-type: image/jpeg\r\n", BodyBoundary::Unknown, nullptr},
+        {"picture first", jpeg + "\r\n--abc\r\n", BodyBoundary::None, nullptr},
+        {"dashes alone", "--\r\n" + jpeg + "\r\n--abc\r\n", BodyBoundary::None, nullptr},
+        {"not printable", "--a\x01" "b\r\n" + jpeg, BodyBoundary::None, nullptr},
+        {"line longer than a separator", "--" + std::string(200, 'a') + "\r\n" + jpeg, BodyBoundary::None, nullptr},
+        {"beyond the reach", std::string(kBodyBoundaryReach, '\n') + "--abc\r\n", BodyBoundary::None, nullptr},
+        {"just within it", std::string(kBodyBoundaryReach - 1, '\n') + "--abc\r\n", BodyBoundary::Found, "--abc"},
+        {"no line break in reach", std::string(kBodyBoundaryReach + 10, 'x'), BodyBoundary::None, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameSeparator s;
+        EXPECT_EQ(FindBodyBoundary(FromText(c.body), &s), c.result);
+        if (c.separator) {
+            EXPECT_EQ(s.mode, FrameEndMode::Boundary);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.bytes), s.length), c.separator);
+        }
+    }
+}
+
+// The body as a camera of another make writes it (ffmpeg's multipart
+// muxer, its reply naming no boundary): each part led by the delimiter line
+// and its own header lines, received in pieces cut at every offset inside
+// the delimiters, the first line among them. A type's fixed separator
+// still cuts its frames when the body uses it.
+TEST(PushFrames, BoundaryTakenFromTheBodyCutsFrames) {
+    for (const char* written : {"--ffmpeg", "--myboundary"}) {
+        SCOPED_TRACE(written);
+        Bytes body;
+        std::vector<size_t> delimiterAt;
+        std::vector<Bytes> pictures;
+        for (int i = 0; i < 5; ++i) {
+            pictures.push_back(FakeJpeg(1800 + 900 * (i % 3), static_cast<uint8_t>(i)));
+            if (i > 0) Append(body, FromText("\r\n"));
+            delimiterAt.push_back(body.size());
+            Append(body, FromText(std::string(written) + "\r\nContent-type: image/jpeg\r\nContent-length: " +
+                                  std::to_string(pictures.back().size()) + "\r\n\r\n"));
+            Append(body, pictures.back());
+        }
+        for (size_t k = 1; k < std::strlen(written) + 2; ++k) {
+            std::vector<size_t> cuts;
+            for (size_t at : delimiterAt) cuts.push_back(at + k);
+            cuts.push_back(body.size());
+            std::vector<Bytes> frames;
+            PushFrameScanner scanner = ScannerForReply(27, nullptr);
+            Bytes buffer;
+            size_t fed = 0;
+            for (size_t cut : cuts) {
+                buffer.insert(buffer.end(), body.begin() + fed, body.begin() + cut);
+                fed = cut;
+                for (size_t end = scanner.Scan(buffer); end != kNotFound; end = scanner.Scan(buffer)) {
+                    size_t offset = 0, length = 0;
+                    if (LocateFrameJpeg(ByteSpan(buffer.data(), end), JpegStartTest::Marker, true, &offset, &length))
+                        frames.emplace_back(buffer.begin() + offset, buffer.begin() + offset + length);
+                    buffer.erase(buffer.begin(), buffer.begin() + end);
+                    scanner.Reset();
+                }
+            }
+            ASSERT_EQ(frames.size(), pictures.size() - 1) << "split at " << k;
+            for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], pictures[i]) << "split at " << k;
+        }
+    }
+    // Without a delimiter line the fixed separator alone cuts: a line of
+    // "--" text inside a picture is no boundary.
+    Bytes body = FakeJpeg(3000, 1);
+    std::memcpy(body.data() + 2000, "\n--zz\r\n", 7);
+    Append(body, FromText("\r\n--myboundary\r\n"));
+    PushFrameScanner scanner = ScannerForReply(27, nullptr);
+    EXPECT_EQ(scanner.Scan(body), 3002u);
+}
+
 TEST(FrameBytes, JpegStartNeedsFiveHundredBytesToTheEnd) {
     for (size_t tail : {499u, 500u, 600u}) {
         Bytes span(1000, 'x');

@@ -39,7 +39,8 @@ void RenderPixel(const int16_t* coord, const uint8_t* frac, const SourcePixels& 
                  ColorTables tables);
 void RenderRowsReference(const RowJob& job);
 // The vector path; false when the processor or the picture does not allow it
-// (the caller then renders with the reference).
-bool RenderRowsFast(const RowJob& job);
+// (the caller then renders with the reference). allowAvx512 false keeps to
+// AVX2, so that both paths can be compared with the reference.
+bool RenderRowsFast(const RowJob& job, bool allowAvx512 = true);
 
 }  // namespace dewarp_internal

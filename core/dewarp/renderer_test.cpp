@@ -165,9 +165,11 @@ TEST(Renderer, MismatchedSizesRenderNothing) {
     for (uint8_t b : s.output) ASSERT_EQ(b, 0);
 }
 
-// The fast path renders exactly what the plain implementation renders, over
-// maps with interior, border, outside and off-picture entries, odd widths and
-// rectangles, with and without colour tables; and leaves fourth bytes alone.
+// Both vector paths render exactly what the plain implementation renders,
+// over maps with interior, border, outside and off-picture entries (now and
+// then, or in most groups of pixels), odd widths and rectangles, rows that
+// the prefetch of rows ahead reaches and rows it does not, with and without
+// colour tables; and leave fourth bytes alone.
 TEST(Renderer, FastPathEqualsThePlainImplementation) {
     std::mt19937 rng(7);
     uint8_t tables[4][256];
@@ -181,44 +183,51 @@ TEST(Renderer, FastPathEqualsThePlainImplementation) {
                           {11000, 3, 64, 8, 0} /* stride beyond the vector offsets */};
     for (const Case& c : cases) {
         for (int colour = 0; colour < 2; ++colour) {
-            SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " colour " << colour);
-            Scene fast(c.srcW, c.srcH, c.outW, c.outH, c.extraStride), plain(c.srcW, c.srcH, c.outW, c.outH, c.extraStride);
-            for (auto& b : fast.source) b = static_cast<uint8_t>(rng());
-            plain.source = fast.source;
-            for (size_t i = 0; i < fast.coords.size() / 2; ++i) {
-                const unsigned kind = rng() % 16;
-                int x, y;
-                if (kind == 0) {
-                    x = y = kOffPicture;
-                } else if (kind == 1) {
-                    x = int(rng() % 5) - 2;
-                    y = int(rng() % c.srcH);
-                } else if (kind == 2) {
-                    x = int(rng() % c.srcW);
-                    y = c.srcH - 2 + int(rng() % 3);
-                } else {
-                    x = int(rng() % (c.srcW - 1));
-                    y = int(rng() % (c.srcH - 1));
+            // One entry in 16, or in 512, off the interior.
+            for (unsigned rare : {16u, 512u}) {
+                for (bool avx512 : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " colour " << colour << " rare " << rare
+                                                    << " avx512 " << avx512);
+                    Scene fast(c.srcW, c.srcH, c.outW, c.outH, c.extraStride),
+                        plain(c.srcW, c.srcH, c.outW, c.outH, c.extraStride);
+                    for (auto& b : fast.source) b = static_cast<uint8_t>(rng());
+                    plain.source = fast.source;
+                    for (size_t i = 0; i < fast.coords.size() / 2; ++i) {
+                        const unsigned kind = rng() % rare;
+                        int x, y;
+                        if (kind == 0) {
+                            x = y = kOffPicture;
+                        } else if (kind == 1) {
+                            x = int(rng() % 5) - 2;
+                            y = int(rng() % c.srcH);
+                        } else if (kind == 2) {
+                            x = int(rng() % c.srcW);
+                            y = c.srcH - 2 + int(rng() % 3);
+                        } else {
+                            x = int(rng() % (c.srcW - 1));
+                            y = int(rng() % (c.srcH - 1));
+                        }
+                        fast.coords[2 * i] = static_cast<int16_t>(x);
+                        fast.coords[2 * i + 1] = static_cast<int16_t>(y);
+                        fast.fractions[2 * i] = static_cast<uint8_t>(rng());
+                        fast.fractions[2 * i + 1] = static_cast<uint8_t>(rng());
+                    }
+                    plain.coords = fast.coords;
+                    plain.fractions = fast.fractions;
+                    for (auto& b : fast.output) b = static_cast<uint8_t>(rng());
+                    plain.output = fast.output;
+                    const PixelRect rect{3, 1, c.outW - 5, c.outH - 1};
+                    dewarp_internal::RowJob job;
+                    ASSERT_TRUE(dewarp_internal::PrepareRowJob(fast.Map(), fast.Source(), fast.Output(), rect,
+                                                               colour ? tables : nullptr, &job));
+                    // The vector path takes every picture whose rows it can address.
+                    const bool vector = dewarp_internal::RenderRowsFast(job, avx512);
+                    ASSERT_EQ(vector, dewarp_cpu::HasAvx2() && fast.stride <= 32767);
+                    if (!vector) RenderMapRect(fast.Map(), fast.Source(), fast.Output(), rect, colour ? tables : nullptr);
+                    RenderMapRectReference(plain.Map(), plain.Source(), plain.Output(), rect, colour ? tables : nullptr);
+                    ASSERT_EQ(fast.output, plain.output);
                 }
-                fast.coords[2 * i] = static_cast<int16_t>(x);
-                fast.coords[2 * i + 1] = static_cast<int16_t>(y);
-                fast.fractions[2 * i] = static_cast<uint8_t>(rng());
-                fast.fractions[2 * i + 1] = static_cast<uint8_t>(rng());
             }
-            plain.coords = fast.coords;
-            plain.fractions = fast.fractions;
-            for (auto& b : fast.output) b = static_cast<uint8_t>(rng());
-            plain.output = fast.output;
-            const PixelRect rect{3, 1, c.outW - 5, c.outH - 1};
-            dewarp_internal::RowJob job;
-            ASSERT_TRUE(dewarp_internal::PrepareRowJob(fast.Map(), fast.Source(), fast.Output(), rect,
-                                                       colour ? tables : nullptr, &job));
-            // The vector path takes every picture whose rows it can address.
-            const bool vector = dewarp_internal::RenderRowsFast(job);
-            ASSERT_EQ(vector, dewarp_cpu::HasAvx2() && fast.stride <= 32767);
-            if (!vector) RenderMapRect(fast.Map(), fast.Source(), fast.Output(), rect, colour ? tables : nullptr);
-            RenderMapRectReference(plain.Map(), plain.Source(), plain.Output(), rect, colour ? tables : nullptr);
-            ASSERT_EQ(fast.output, plain.output);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/rtsp/ffmpeg_sockets.h"
 #include "core/startup/module_library.h"
 
 namespace {
@@ -36,6 +37,8 @@ FfmpegLibrary::FfmpegLibrary() {
     // is part of a camera's address.
     av_log_set_level(AV_LOG_QUIET);
     av_max_alloc(kFfmpegMaxAllocation);
+    // Without it the stream is read as before, only at more cost.
+    BufferSocketReads(avformat_);
     network_ = avformat_network_init() == 0;
 }
 

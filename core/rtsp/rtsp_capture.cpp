@@ -297,7 +297,7 @@ void RtspCapture::Receive() {
 // decoding, so the next picture it shows is whole) but shows nothing.
 FrameVerdict RtspCapture::OnRtpFrame(const RtspPacket& packet) {
     if (decoder_.IsOpen()) {
-        if (!decoder_.DecodeVideoFrame(packet.data, packet.size))
+        if (!decoder_.DecodeVideoFrame(packet.data, packet.size, packet.time))
             return decoder_.unitRefused() ? FrameVerdict::Bad : FrameVerdict::Nothing;
         if (view_.pauseState) return FrameVerdict::Shown;
         if (decoder_.ShowDecodedFrame()) return FrameVerdict::Shown;

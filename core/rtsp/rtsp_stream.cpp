@@ -239,6 +239,7 @@ RtspReadResult RtspStream::Read(RtspPacket* out) {
     out->video = packet_->stream_index == videoIndex_;
     out->data = packet_->data;
     out->size = packet_->size > 0 ? static_cast<size_t>(packet_->size) : 0;
+    out->time = packet_->pts == AV_NOPTS_VALUE ? INT64_MIN : packet_->pts;
     return RtspReadResult::Packet;
 }
 

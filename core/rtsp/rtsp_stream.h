@@ -51,6 +51,7 @@ struct RtspPacket {
     bool video = false;          // of the stream's video (else audio, ignored)
     const uint8_t* data = nullptr;
     size_t size = 0;             // valid until the next Read or Close
+    int64_t time = INT64_MIN;    // presentation time in the stream's units (RTP video: 1/90000 s); INT64_MIN unknown
 };
 
 enum class RtspReadResult { Packet, Stopped, Lost };

@@ -96,7 +96,7 @@ void VideoDecoder::Close() {
     pictureReady_ = false;
 }
 
-bool VideoDecoder::DecodeVideoFrame(const uint8_t* unit, size_t length) {
+bool VideoDecoder::DecodeVideoFrame(const uint8_t* unit, size_t length, int64_t time) {
     unitRefused_ = false;
     if (!context_ || !unit || length == 0) return false;
     // The size the stream last stated (its session description's, then its
@@ -108,9 +108,11 @@ bool VideoDecoder::DecodeVideoFrame(const uint8_t* unit, size_t length) {
     // The decoder copies a packet that does not own its bytes.
     packet_->data = const_cast<uint8_t*>(unit);
     packet_->size = static_cast<int>(length);
+    packet_->pts = time == INT64_MIN ? AV_NOPTS_VALUE : time;
     const int sent = av_->avcodec_send_packet(context_, packet_);
     packet_->data = nullptr;
     packet_->size = 0;
+    packet_->pts = AV_NOPTS_VALUE;
     if (sent < 0) {
         unitRefused_ = sent != AVERROR(EAGAIN);
         return false;
@@ -191,6 +193,24 @@ bool VideoDecoder::ShowDecodedFrame() {
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
     }
+    ++shownChanges_;
+    lastShownTime_.store(picture_->pts == AV_NOPTS_VALUE ? INT64_MIN : picture_->pts);
     ++picturesShown_;
+    ++shownChanges_;
     return true;
+}
+
+void VideoDecoder::ShownSoFar(long* pictures, int64_t* lastTime) const {
+    // Read again when a change began or ended meanwhile.
+    for (;;) {
+        const long changes = shownChanges_.load();
+        const long count = picturesShown_.load();
+        const int64_t time = lastShownTime_.load();
+        if (changes % 2 == 0 && shownChanges_.load() == changes) {
+            *pictures = count;
+            *lastTime = time;
+            return;
+        }
+        Sleep(0);
+    }
 }

@@ -53,8 +53,10 @@ public:
 
     // Decodes one unit; true when a picture came out of it. A unit longer
     // than a picture of the stream's size can need, or one the decoder
-    // rejects, is refused (unitRefused() until the next unit).
-    bool DecodeVideoFrame(const uint8_t* unit, size_t length);
+    // rejects, is refused (unitRefused() until the next unit). time: the unit's
+    // presentation time in the stream's units (INT64_MIN unknown), which the
+    // picture keeps.
+    bool DecodeVideoFrame(const uint8_t* unit, size_t length, int64_t time = INT64_MIN);
     bool unitRefused() const { return unitRefused_; }
     // Shows the picture of the last successful DecodeVideoFrame in the
     // view: converted, made current, the sub-view presets loaded when its
@@ -64,6 +66,10 @@ public:
 
     // Pictures shown so far (read from any thread).
     long picturesShown() const { return picturesShown_.load(); }
+    // The same, with the presentation time of the last one shown (INT64_MIN
+    // unknown), read together from any thread: a benchmark counts the
+    // pictures shown between two times against those the camera sent.
+    void ShownSoFar(long* pictures, int64_t* lastTime) const;
 
 private:
     bool Convert();
@@ -80,4 +86,6 @@ private:
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     std::atomic<long> picturesShown_{0};
+    std::atomic<int64_t> lastShownTime_{INT64_MIN};
+    std::atomic<long> shownChanges_{0};  // odd while the count and time change
 };

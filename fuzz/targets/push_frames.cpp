@@ -1,7 +1,9 @@
-// Server-push framing: the boundary a reply names and the scanner that cuts
-// the stream into frames. Properties: a frame end is a real separator (or
-// JPEG start) past the frame's own start, the first one there is; and the
-// stream received in any pieces ends its frame where the whole stream does.
+// Server-push framing: the boundary a reply names (or, when it names none,
+// the body's first delimiter line) and the scanner that cuts the stream into
+// frames. Properties: a frame end is a real separator (or JPEG start) past
+// the frame's own start, the first one there is; the stream received in any
+// pieces ends its frame where the whole stream does; and the boundary of the
+// body, once a part of it tells, is that of the whole body.
 #include <cstring>
 #include <vector>
 
@@ -60,18 +62,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PushFrameScanner wholeScanner = scanner;
     const size_t atOnce = wholeScanner.Scan(whole);
 
+    // The body's delimiter line: a property of its own, and the second
+    // separator of a reply that names none.
+    FrameSeparator body;
+    const BodyBoundary bodyFound = FindBodyBoundary(whole, &body);
+    FUZZ_CHECK(bodyFound != BodyBoundary::Unknown || stream.size() < kBodyBoundaryReach + kMaxSeparatorLength);
+    if (bodyFound == BodyBoundary::Found) {
+        FUZZ_CHECK(body.mode == FrameEndMode::Boundary);
+        FUZZ_CHECK(body.length > 2 && body.length < kMaxSeparatorLength);
+        FUZZ_CHECK(body.bytes[0] == '-' && body.bytes[1] == '-');
+        // It is a whole line of the body, bar trailing blanks.
+        bool line = false;
+        for (size_t at = FindBytes(whole, body.Pattern()); at != kNotFound && at < kBodyBoundaryReach && !line;
+             at = FindBytes(whole, body.Pattern(), at + 1)) {
+            const size_t after = at + body.length;
+            line = (at == 0 || whole[at - 1] == '\n') && after < whole.size() &&
+                   (whole[after] == '\r' || whole[after] == '\n' || whole[after] == ' ' || whole[after] == '\t');
+        }
+        FUZZ_CHECK(line);
+    }
+
     // The separators the scanner was given, for the plain search.
     const FrameSeparator own = SeparatorFromReply(type) ? (found ? named : SeparatorForType(type)) : SeparatorForType(type);
-    const bool usesAlso = !SeparatorFromReply(type) && found && own.mode == FrameEndMode::Boundary &&
-                          !(own.length == named.length && std::memcmp(own.bytes, named.bytes, own.length) == 0) &&
-                          !(type == 110 || type == 111);
-    const size_t expected = FirstEnd(whole, own, usesAlso ? &named : nullptr);
+    const bool mayHaveAlso = !SeparatorFromReply(type) && own.mode == FrameEndMode::Boundary && !(type == 110 || type == 111);
+    const FrameSeparator* also = nullptr;
+    if (mayHaveAlso && found) also = &named;
+    if (mayHaveAlso && !found && bodyFound == BodyBoundary::Found) also = &body;
+    if (also && own.length == also->length && std::memcmp(own.bytes, also->bytes, own.length) == 0) also = nullptr;
+    const size_t expected = FirstEnd(whole, own, also);
     FUZZ_CHECK(atOnce == expected);
 
     size_t filled = 0, end = kNotFound;
     for (size_t i = 0; end == kNotFound && filled < stream.size(); i = (i + 1) % pieces.size()) {
         filled = std::min(stream.size(), filled + pieces[i]);
         end = scanner.Scan(whole.first(filled));
+        // A part of the body that tells its boundary tells the whole's.
+        FrameSeparator part;
+        const BodyBoundary partFound = FindBodyBoundary(whole.first(filled), &part);
+        if (partFound != BodyBoundary::Unknown) FUZZ_CHECK(partFound == bodyFound);
+        if (partFound == BodyBoundary::Found)
+            FUZZ_CHECK(part.length == body.length && std::memcmp(part.bytes, body.bytes, body.length) == 0);
     }
     FUZZ_CHECK(end == atOnce);
     if (end != kNotFound) FUZZ_CHECK(end >= kMinFrameEnd && end < stream.size());

@@ -1,0 +1,33 @@
+// The network reads of libavformat, buffered.
+//
+// Its RTSP client reads the RTP stream interleaved in an RTSP connection in
+// pieces of 1, 3 and a packet's length, each after a select: six system
+// calls a packet, a hundred and more a picture, and every one of them a
+// round trip to the server under Wine (milliseconds a picture at a camera's
+// rate). BufferSocketReads points the library's imports of recv, select and
+// closesocket here: a socket's bytes are received in pieces of up to
+// kSocketReadPiece and handed out from that buffer in order, none lost or
+// added; select reports a socket that has buffered bytes readable at once;
+// closing a socket drops its buffer. Sockets that find no free buffer (more
+// than kBufferedSockets at once) are read directly, as before.
+//
+// A socket is read by one thread at a time (the library reads a session's
+// connection on the thread that runs the session).
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstddef>
+
+constexpr size_t kSocketReadPiece = 65536;
+constexpr int kBufferedSockets = 64;
+
+// Patches the imports of a loaded module; true when its reads are buffered
+// (also when they were already).
+bool BufferSocketReads(HMODULE module);
+
+// The buffered functions themselves, as the module calls them.
+int WSAAPI BufferedRecv(SOCKET s, char* buffer, int length, int flags);
+int WSAAPI BufferedSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout);
+int WSAAPI BufferedCloseSocket(SOCKET s);
