@@ -98,6 +98,8 @@ macro(zentri_add_googletest)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   include(GoogleTest)
+  # Every test program marks its start for the test runner (cmake/wine-run).
+  add_library(zentri_test_start OBJECT ${CMAKE_SOURCE_DIR}/tests/support/start_mark.cpp)
 endmacro()
 
 # The shared Wine environment (prefix, wineserver, Xvfb) as a ctest fixture:
@@ -120,13 +122,18 @@ function(zentri_add_test target)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${target} ${A_SOURCES})
-  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock ${A_LIBS})
+  target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main GTest::gmock ${A_LIBS})
   if(ZENTRI_RUN_TESTS)
+    # The runner starts again a program that never began (and only such a
+    # program) when it knows the program marks its start. The first listing
+    # of a run may bring the Wine environment up: minutes for a new prefix
+    # on a busy machine.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
+      DISCOVERY_TIMEOUT 600
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+      PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT}
+                 ENVIRONMENT_MODIFICATION ZENTRI_MARKS_START=set:1 ${A_PROPERTIES})
     if(A_FIXTURES)
       # Discovery flattens list-valued properties (a list there would also
       # shift every property after it): the whole fixture list is set once
