@@ -98,9 +98,38 @@ macro(zentri_add_googletest)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   include(GoogleTest)
-  # Every test program marks its start for the test runner (cmake/wine-run).
+  # Every test program marks its start for the test runner (cmake/wine-run),
+  # and every test source reuses the header precompiled with this object.
   add_library(zentri_test_start OBJECT ${CMAKE_SOURCE_DIR}/tests/support/start_mark.cpp)
+  target_link_libraries(zentri_test_start PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(zentri_test_start PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/tests/support/test_precompiled.h>")
+  # ccache takes a compile that uses a precompiled header only when told
+  # that the header's macros and time stamps may be left out of its key
+  # (the precompiled file itself stays in it).
+  set(ZENTRI_TEST_LAUNCHER "")
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(sloppiness "pch_defines,time_macros")
+    if(NOT "$ENV{CCACHE_SLOPPINESS}" STREQUAL "")
+      string(PREPEND sloppiness "$ENV{CCACHE_SLOPPINESS},")
+    endif()
+    set(ZENTRI_TEST_LAUNCHER ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=${sloppiness}"
+        ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  zentri_use_test_pch(zentri_test_start)
 endmacro()
+
+# Sources of test programs: the precompiled test header, and a compiler
+# launcher that caches compiles using it.
+function(zentri_use_test_pch target)
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(NOT pch)
+    target_precompile_headers(${target} REUSE_FROM zentri_test_start)
+  endif()
+  if(ZENTRI_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ZENTRI_TEST_LAUNCHER}")
+  endif()
+endfunction()
 
 # The shared Wine environment (prefix, wineserver, Xvfb) as a ctest fixture:
 # brought up before the first Windows test and torn down after the last.
@@ -123,6 +152,7 @@ function(zentri_add_test target)
   endif()
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main GTest::gmock ${A_LIBS})
+  zentri_use_test_pch(${target})
   if(ZENTRI_RUN_TESTS)
     # The runner starts again a program that never began (and only such a
     # program) when it knows the program marks its start. The first listing
