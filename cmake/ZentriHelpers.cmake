@@ -1,6 +1,16 @@
 # Build helpers shared by every module of the suite.
 set(ZENTRI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The build's scripts need only Python's standard library, so the system's
+# Python serves. Every find_package(Python3) runs the interpreter several
+# times, and a version manager's shim first on PATH costs seconds a run on a
+# busy machine: configuring took minutes for it.
+foreach(python_var Python3_EXECUTABLE Python_EXECUTABLE)
+  if(NOT DEFINED ${python_var} AND EXISTS /usr/bin/python3)
+    set(${python_var} /usr/bin/python3 CACHE FILEPATH "Python for the build's scripts")
+  endif()
+endforeach()
+
 # zentri_add_dll(<target> OUTPUT_NAME <file name without extension>
 #                DEF <exports.def> [SUFFIX <.ext>] SOURCES ... [LIBS ...])
 # A DLL whose export names are exactly those of its .def file, undecorated
