@@ -10,6 +10,7 @@
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/config_state.h"
 #include "config/store_file.h"
 #include "config/store_rules.h"
@@ -20,6 +21,10 @@
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 
 namespace {
+
+// The list shows a store that it must not replace (too large, unreadable or
+// damaged when the dialog opened): nothing in it can be changed or saved.
+bool g_listReadOnly = false;
 
 HWND CameraList(HWND dialog) { return GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST); }
 
@@ -42,14 +47,55 @@ void ShowEntry(HWND list, LRESULT at) {
     SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
 }
 
+// Reads the library's store whole and says whether it may be shown and
+// replaced. Missing is only a file that is not there.
+StoreVerdict ReadConfigStore(std::vector<uint8_t>* bytes) {
+    char path[MAX_PATH];
+    ConfigStorePath(path, sizeof path);
+    StoreVerdict verdict;
+    switch (ReadStoreFile(path, bytes, kMaxStoreBytes, &verdict.systemError)) {
+        case StoreRead::Ok:
+            break;
+        case StoreRead::Missing:
+            verdict.missing = true;
+            return verdict;
+        case StoreRead::TooLarge:
+            verdict.problem = StoreProblem::TooLarge;
+            return verdict;
+        case StoreRead::Failed:
+            verdict.problem = StoreProblem::Unreadable;
+            return verdict;
+    }
+    if (ShapeOfStore(bytes->size()) != StoreShape::Whole) {
+        verdict.problem = StoreProblem::Damaged;
+        verdict.strayBytes = StrayStoreBytes(bytes->size());
+    }
+    return verdict;
+}
+
 // The list's slots in list order, made unique, in place of "Config.ure".
-// Entries without a buffer are skipped.
+// Entries without a buffer are skipped. Nothing replaces a store that is
+// now too large, unreadable or damaged (it may have changed since the list
+// was read), and no list of more cameras than a store holds is written.
 bool SaveCameraList(HWND dialog) {
     HWND list = CameraList(dialog);
     std::vector<uint8_t> bytes;
     const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
         if (const uint8_t* buffer = EntryBuffer(list, i)) AppendSlot(bytes, buffer);
+    if (bytes.size() > kMaxStoreBytes) {
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_STORE_FULL), L"", MB_ICONINFORMATION);
+        return false;
+    }
+    StoreVerdict verdict;
+    {
+        std::vector<uint8_t> stored;
+        verdict = ReadConfigStore(&stored);
+    }
+    if (verdict.problem != StoreProblem::None) {
+        ShowStoreProblem(dialog, verdict);
+        return false;
+    }
     NormalizeStoreBytes(bytes);
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
@@ -58,14 +104,34 @@ bool SaveCameraList(HWND dialog) {
     return false;
 }
 
+// The ids of the list's cameras: what a save writes.
+std::vector<int32_t> ListCameraIds(HWND list) {
+    std::vector<int32_t> ids;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (const uint8_t* buffer = EntryBuffer(list, i)) {
+            CameraRecord r;
+            std::memcpy(&r, buffer, sizeof r);
+            ids.push_back(r.cameraId);
+        }
+    return ids;
+}
+
 void NewCamera(HWND dialog) {
+    HWND list = CameraList(dialog);
+    if (SendMessageA(list, LB_GETCOUNT, 0, 0) >= kMaxStoreSlots) {
+        MessageBoxW(dialog, LoadResString(ZCFG_IDS_STORE_FULL), L"", MB_ICONINFORMATION);
+        return;
+    }
     std::memset(&g_currentRecord, 0, sizeof g_currentRecord);
     const int row = RunModelPicker(dialog);
     if (row < 0 || row >= kCameraModelCount) return;
     g_listModified = true;
     g_currentRecord = *DefaultCameraRecord();
     ScanHighestCameraId();
-    NextCameraId(&g_currentRecord);
+    // Above the highest id there may be no room left: the lowest id that
+    // no camera of the list has.
+    if (!NextCameraId(&g_currentRecord)) g_currentRecord.cameraId = LowestFreeCameraId(ListCameraIds(list));
     const CameraModel& model = g_cameraModels[row];
     g_chosenTypeCode = model.typeCode;
     ApplyCatalogueRow(&g_currentRecord, model, true);
@@ -78,7 +144,6 @@ void NewCamera(HWND dialog) {
     auto* buffer = static_cast<uint8_t*>(std::calloc(1, kStoreSlotSize));
     if (!buffer) return;
     std::memcpy(buffer, &g_currentRecord, sizeof g_currentRecord);
-    HWND list = CameraList(dialog);
     const LRESULT at = AddEntry(list, g_currentRecord, buffer);
     if (at < 0) {
         std::free(buffer);
@@ -123,9 +188,10 @@ void EditCamera(HWND dialog) {
 }
 
 // Exit, and OK or Cancel from the keyboard or the close box. A save that
-// fails keeps the dialog open: the changes are still in the list.
+// fails keeps the dialog open: the changes are still in the list. A list
+// that must not replace its store has nothing to save.
 void CloseCameraList(HWND dialog) {
-    if (g_listModified &&
+    if (g_listModified && !g_listReadOnly &&
         MessageBoxW(dialog, LoadResString(ZCFG_IDS_SAVE_CHANGES), L"Query", MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (!SaveCameraList(dialog)) return;
         g_listModified = false;
@@ -136,31 +202,34 @@ void CloseCameraList(HWND dialog) {
 
 }  // namespace
 
-int LoadCameraList(HWND dialog) {
-    char path[MAX_PATH];
-    ConfigStorePath(path, sizeof path);
+int LoadCameraList(HWND dialog, bool* mayReplace) {
+    if (mayReplace) *mayReplace = false;
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) {
+    const StoreVerdict verdict = ReadConfigStore(&bytes);
+    if (verdict.missing) {
+        if (mayReplace) *mayReplace = true;
         MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG), L"???", MB_ICONINFORMATION);
         return 0;
     }
+    ShowStoreProblem(dialog, verdict);
+    if (verdict.problem == StoreProblem::TooLarge || verdict.problem == StoreProblem::Unreadable) return 0;
     g_cameraIdCounter = 0;
     HWND list = CameraList(dialog);
-    const int n = WholeSlotCount(bytes.size());
+    const int n = StoreSlotCount(static_cast<long long>(bytes.size()));
     for (int i = 0; i < n; ++i) {
-        auto* buffer = static_cast<uint8_t*>(std::calloc(1, kStoreSlotSize));
+        auto* buffer = static_cast<StoreSlot*>(std::calloc(1, sizeof(StoreSlot)));
         if (!buffer) return 0;
-        std::memcpy(buffer, bytes.data() + static_cast<size_t>(i) * kStoreSlotSize, kStoreSlotSize);
-        CameraRecord record;
-        std::memcpy(&record, buffer, sizeof record);
-        if (record.cameraId > g_cameraIdCounter) g_cameraIdCounter = record.cameraId;
-        const LRESULT at = AddEntry(list, record, buffer);
+        ReadStoreSlotBytes(bytes, i, buffer);
+        if (buffer->record.cameraId > g_cameraIdCounter) g_cameraIdCounter = buffer->record.cameraId;
+        const LRESULT at = AddEntry(list, buffer->record, reinterpret_cast<uint8_t*>(buffer));
         if (at < 0) {
             std::free(buffer);
             return 0;
         }
         SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
+    // A damaged store is shown, never replaced.
+    if (mayReplace) *mayReplace = verdict.problem == StoreProblem::None;
     return n;
 }
 
@@ -182,7 +251,7 @@ void ScanHighestCameraId() {
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return;
+    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) return;
     g_cameraIdCounter = HighestCameraId(bytes);
 }
 
@@ -191,7 +260,7 @@ int NormalizeConfigFile() {
     ConfigStorePath(path, sizeof path);
     if (!StoreFileWritable(path)) return 0;
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
+    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) return 0;
     switch (NormalizeStoreBytes(bytes)) {
         case NormalizeOutcome::Unchanged: return 1;
         case NormalizeOutcome::Unreadable: return 0;
@@ -202,9 +271,14 @@ int NormalizeConfigFile() {
 
 INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            LoadCameraList(dialog);
+        case WM_INITDIALOG: {
+            bool mayReplace = false;
+            LoadCameraList(dialog, &mayReplace);
+            g_listReadOnly = !mayReplace;
+            for (int id : {ZCFG_IDC_NEW, ZCFG_IDC_DELETE, ZCFG_IDC_PROPERTIES, ZCFG_IDC_SAVE})
+                EnableWindow(GetDlgItem(dialog, id), mayReplace);
             return TRUE;
+        }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case ZCFG_IDC_EXIT:
@@ -212,6 +286,9 @@ INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                 case IDCANCEL:
                     CloseCameraList(dialog);
                     return TRUE;
+            }
+            if (g_listReadOnly) return FALSE;
+            switch (LOWORD(wParam)) {
                 case ZCFG_IDC_NEW:
                     NewCamera(dialog);
                     return TRUE;
@@ -244,9 +321,9 @@ extern "C" int __stdcall Configure(HWND owner) {
 
 extern "C" int __stdcall MyImport(const char* source, const char* target) {
     std::vector<uint8_t> from;
-    if (ReadStoreFile(source, &from, kMaxStoreFileBytes) != StoreRead::Ok) return 0;
+    if (ReadStoreFile(source, &from, kMaxStoreBytes) != StoreRead::Ok) return 0;
     std::vector<uint8_t> into;
-    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreFileBytes);
+    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreBytes);
     if (targetRead == StoreRead::Ok) {
         if (!StoreFileWritable(target)) return 0;
     } else if (targetRead != StoreRead::Missing) {

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/config_state.h"
 #include "config/record_rules.h"
 #include "core/startup/text_loaders.h"
@@ -84,6 +84,15 @@ void ShowDelay(HWND dialog, LPARAM notification) {
     SetDlgItemTextA(dialog, ZCFG_IDC_DELAY_TEXT, text);
     // The spin sends 0 when its button is released: the value is settled.
     if (notification == 0) g_currentRecord.frameDelay = v * 10;
+}
+
+// The one name rule of every dialog that stores a camera name: a name
+// that cannot be part of a file name is refused with text 2315, titled
+// with the name, and the dialog stays open.
+bool NameAccepted(HWND dialog, const char* name) {
+    if (CheckCameraName(name)) return true;
+    MessageBoxW(dialog, LoadResString(ZCFG_IDS_BAD_NAME), WideFromAnsi(name).c_str(), MB_ICONERROR);
+    return false;
 }
 
 void InitCameraProps(HWND dialog) {
@@ -174,14 +183,9 @@ void AcceptCameraProps(HWND dialog) {
 
     char name[sizeof r.location];
     CopyFieldText(name, r.location);
-    if (CheckCameraName(name)) {
-        ApplyLensDefaults(&r);
-        EndDialog(dialog, 1);
-        return;
-    }
-    wchar_t title[sizeof name];
-    if (!MultiByteToWideChar(CP_ACP, 0, name, -1, title, static_cast<int>(std::size(title)))) title[0] = L'\0';
-    MessageBoxW(dialog, LoadResString(ZCFG_IDS_BAD_NAME), title, MB_ICONERROR);
+    if (!NameAccepted(dialog, name)) return;
+    ApplyLensDefaults(&r);
+    EndDialog(dialog, 1);
 }
 
 }  // namespace
@@ -266,6 +270,7 @@ INT_PTR CALLBACK NewConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                     }
                     char name[41] = "";
                     GetDlgItemTextA(dialog, ZCFG_IDC_NEW_NAME, name, sizeof name);
+                    if (!NameAccepted(dialog, name)) return TRUE;
                     ApplyNewConfiguration(&g_currentRecord, width, height, name);
                     EndDialog(dialog, 1);
                     return TRUE;
@@ -284,9 +289,12 @@ extern "C" CameraRecord* __stdcall ConfigureCCTV(HWND owner) {
     g_listModified = false;
     const int row = RunModelPicker(owner);
     if (row < 0 || row >= kCameraModelCount) return nullptr;
-    g_listModified = true;
     g_currentRecord = *DefaultCameraRecord();
-    NextCameraId(&g_currentRecord);
+    if (!NextCameraId(&g_currentRecord)) {
+        MessageBoxW(owner, LoadResString(ZCFG_IDS_NO_CAMERA_ID), nullptr, MB_ICONERROR);
+        return nullptr;
+    }
+    g_listModified = true;
     const CameraModel& model = g_cameraModels[row];
     g_chosenTypeCode = model.typeCode;
     ApplyCatalogueRow(&g_currentRecord, model, false);

@@ -28,11 +28,14 @@ INT_PTR CALLBACK ExportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // for lens type 10, else the nine lens entries with the record's selected.
 void FillLensTypeCombo(HWND dialog, int comboId, const CameraRecord& record);
 
-// List box 103 of "Configure" and "Export": one entry per whole slot of
-// "Config.ure", its text the record's location, its item data a 3000-byte
-// heap copy of the slot. Returns the number of slots, or 0 (text 2301 shown)
-// when the store cannot be read.
-int LoadCameraList(HWND dialog);
+// List box 103 of "Configure" and "Export": one entry per slot of
+// "Config.ure" (StoreSlotCount), its text the record's location, its item
+// data a 3000-byte heap copy of the slot. Returns the number of slots, or 0
+// when there is no store (text 2301 shown) or it is too large or cannot be
+// read (the reason shown). A damaged store is shown with its reason too.
+// *mayReplace tells whether a save may replace the store: only one read
+// whole, or none at all.
+int LoadCameraList(HWND dialog, bool* mayReplace = nullptr);
 // Frees the buffer of every entry of list 103 and empties the list.
 void FreeCameraList(HWND dialog);
 // Frees the buffers of list 103, keeping the entries.

@@ -6,9 +6,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/config_state.h"
 #include "config/config_test_support.h"
 #include "core/startup/caller_id.h"
@@ -111,6 +115,31 @@ protected:
         EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
     }
 
+    // The same for a message that carries a value: its text holds
+    // `fragment`.
+    static void AnswerContaining(DialogDriver& d, const std::wstring& fragment, const std::wstring& caption,
+                                 int button, std::wstring* text = nullptr) {
+        HWND box = d.WaitForWindow(kWaitMs);
+        ASSERT_TRUE(box);
+        const std::wstring shown = DialogDriver::MessageText(box);
+        EXPECT_NE(shown.find(fragment), std::wstring::npos) << Narrow(shown);
+        EXPECT_EQ(DialogDriver::Caption(box), caption);
+        if (text) *text = shown;
+        DialogDriver::Press(box, button);
+        EXPECT_TRUE(DialogDriver::WaitClosed(box, kWaitMs));
+    }
+    static std::string Narrow(const std::wstring& text) {
+        char out[1024] = "";
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
+        return out;
+    }
+    // The library's text up to its conversion: what every message of it
+    // starts with.
+    static std::wstring LibraryTextBefore(int id, const wchar_t* conversion) {
+        const std::wstring text = LibraryText(id);
+        return text.substr(0, text.find(conversion));
+    }
+
     HMODULE imageLibrary_ = nullptr;
     std::unique_ptr<LibraryFolder> folder_;
 };
@@ -198,6 +227,116 @@ TEST_F(ConfigDialogsTest, PickerCancelAndOk) {
         }
         EXPECT_EQ(result, c.result) << c.button << " " << c.select;
     }
+}
+
+// The pixels of a window's client area as the screen shows them, rows
+// top-down, 0x00RRGGBB.
+std::vector<uint32_t> ScreenPixels(HWND window, int* width, int* height) {
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    std::vector<uint32_t> pixels;
+    if (*width <= 0 || *height <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<size_t>(*width) * *height);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The rightmost column of a row band that holds a pixel unlike the band's
+// background (its most frequent colour); -1 for none.
+int RightmostInk(const std::vector<uint32_t>& pixels, int width, int top, int bottom) {
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x) ++counts[pixels[static_cast<size_t>(y) * width + x]];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    int rightmost = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = width - 1; x > rightmost; --x)
+            if (pixels[static_cast<size_t>(y) * width + x] != background) rightmost = x;
+    return rightmost;
+}
+
+// Model names are wider than the list: the list scrolls sideways far
+// enough that the widest one's end comes into view.
+TEST_F(ConfigDialogsTest, PickerShowsWholeModelNames) {
+    DialogDriver driver([&](DialogDriver& d) {
+        HWND dialog = d.WaitForWindow(kWaitMs);
+        ASSERT_TRUE(dialog);
+        HWND models = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
+        // The widest name, measured in the list's font.
+        HDC dc = GetDC(models);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendTo(models, WM_GETFONT, 0, 0)));
+        int widest = 0;
+        LRESULT widestRow = 0;
+        for (int i = 0; i < kCameraModelCount; ++i) {
+            SIZE size{};
+            const std::wstring name = Text(g_cameraModels[i].name);
+            GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+            if (size.cx > widest) {
+                widest = size.cx;
+                widestRow = i;
+            }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(models, dc);
+        RECT client;
+        GetClientRect(models, &client);
+        ASSERT_GT(widest, client.right) << "the names must not fit for this test to mean anything";
+
+        // The widest name's row, unselected, at the top of the list.
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, widestRow == 0 ? 1 : 0);
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETTOPINDEX, static_cast<WPARAM>(widestRow));
+        RECT row;
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETITEMRECT, static_cast<WPARAM>(widestRow), reinterpret_cast<LPARAM>(&row));
+        UpdateWindow(models);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = ScreenPixels(models, &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        // Cut off at the list's right edge at first.
+        EXPECT_GE(RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height)), width - 12);
+
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE};
+        ASSERT_TRUE(GetScrollInfo(models, SB_HORZ, &info));
+        EXPECT_GE(info.nMax - info.nMin + 1, widest);
+        Send(dialog, ZCFG_IDC_CAMERA_LIST, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0));
+        UpdateWindow(models);
+        int ink = -1;
+        EXPECT_TRUE(Eventually([&] {
+            pixels = ScreenPixels(models, &width, &height);
+            ink = RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height));
+            // Scrolled all the way: the name ends before the list does.
+            return ink > width / 2 && ink < width - 5;
+        }, 5000)) << "ink ends at " << ink << " of " << width << ", scrolled to " << GetScrollPos(models, SB_HORZ);
+        DialogDriver::Press(dialog, IDCANCEL);
+        EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+    });
+    EXPECT_EQ(RunModelPicker(nullptr), -1);
 }
 
 // ---- Camera properties ----
@@ -528,6 +667,52 @@ TEST_F(ConfigDialogsTest, ConfigureCctvBuildsANewCameraFromTheChosenModel) {
     EXPECT_FALSE(g_listModified);
 }
 
+// One name rule wherever a name is stored: what cannot be part of a file
+// name is refused, and the message names each refused character; full
+// stops, apostrophes and blanks are names' own.
+TEST_F(ConfigDialogsTest, NameRuleAndItsMessage) {
+    const std::wstring badName = LibraryText(ZCFG_IDS_BAD_NAME);
+    const char refused[] = "<>:\"/\\|?*";
+    for (const char* c = refused; *c; ++c)
+        EXPECT_NE(badName.find(static_cast<wchar_t>(*c)), std::wstring::npos) << "the message names " << *c;
+
+    g_currentRecord = *DefaultCameraRecord();
+    g_newRecordMode = false;
+    PropsView view;
+    EXPECT_EQ(RunProps(&view,
+                       [&](DialogDriver& d, HWND dialog) {
+                           for (const char* c = refused; *c; ++c) {
+                               const std::string name = std::string("Gate") + *c + "West";
+                               SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, name.c_str());
+                               DialogDriver::Press(dialog, IDOK);
+                               Answer(d, badName, WideFromAnsi(name.c_str()), IDOK);
+                               EXPECT_TRUE(IsWindow(dialog)) << name;
+                           }
+                           SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate's cam. 2");
+                           PressOk(d, dialog);
+                       }),
+              1);
+    EXPECT_STREQ(g_currentRecord.location, "Gate's cam. 2");
+
+    // The new-configuration dialog stores a name by the same rule.
+    CameraRecord* result = nullptr;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            SetItemText(dialog, ZCFG_IDC_NEW_NAME, "Hall|2");
+            DialogDriver::Press(dialog, IDOK);
+            Answer(d, badName, L"Hall|2", IDOK);
+            EXPECT_TRUE(IsWindow(dialog));
+            SetItemText(dialog, ZCFG_IDC_NEW_NAME, "Hall 2.");
+            PressOk(d, dialog);
+        });
+        result = DialogConfigure(nullptr);
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result->location, "Hall 2.");
+}
+
 TEST_F(ConfigDialogsTest, NewConfigurationSizes) {
     const struct {
         const char* width;
@@ -763,6 +948,164 @@ TEST_F(ConfigDialogsTest, ListWithoutStore) {
     EXPECT_FALSE(zentri_test::FileExists(folder_->Store()));
 }
 
+// A store the list cannot show whole (more cameras than a store holds,
+// locked by another program, ending in bytes too few to be a camera) is
+// reported with its reason, and New, Delete, Properties and Save do nothing
+// to it: its bytes are as they were after the operator has tried them all.
+TEST_F(ConfigDialogsTest, ListKeepsAStoreItCannotShowWhole) {
+    enum Kind { Oversized, Locked, Damaged };
+    const struct {
+        Kind kind;
+        const char* what;
+    } cases[] = {{Oversized, "oversized"}, {Locked, "locked"}, {Damaged, "damaged"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
+        if (c.kind == Oversized) {
+            // 10,002 slots of zeros behind the two cameras.
+            store.resize((kMaxStoreSlots + 2) * static_cast<size_t>(kStoreSlotSize), 0);
+        } else if (c.kind == Damaged) {
+            store.insert(store.end(), 1500, 0x5A);
+        }
+        ASSERT_TRUE(folder_->WriteStore(store));
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        if (c.kind == Locked) {
+            // Held with no sharing, as another program may hold it.
+            lock = CreateFileA(folder_->Store().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        }
+        wchar_t sharing[256] = L"";
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION,
+                       0, sharing, 256, nullptr);
+        std::wstring reason = sharing;
+        reason = reason.substr(0, reason.find_last_not_of(L" \r\n.") + 1);
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                switch (c.kind) {
+                    case Oversized:
+                        Answer(d, LibraryText(ZCFG_IDS_STORE_TOO_LARGE), L"???", IDOK);
+                        break;
+                    case Locked: {
+                        std::wstring text;
+                        AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_UNREADABLE, L"%s"), L"???", IDOK, &text);
+                        EXPECT_NE(text.find(reason), std::wstring::npos) << Narrow(text);
+                        break;
+                    }
+                    case Damaged:
+                        AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_DAMAGED, L"%u") + L"1500 ", L"???", IDOK);
+                        break;
+                }
+                HWND dialog = d.WaitForWindow(kWaitMs);
+                ASSERT_TRUE(dialog);
+                // The damaged store's cameras are shown; the others show none.
+                const std::vector<std::string> shown =
+                    c.kind == Damaged ? std::vector<std::string>{"Gate", "Yard"} : std::vector<std::string>{};
+                EXPECT_EQ(ListNames(dialog), shown);
+                for (int id : {ZCFG_IDC_NEW, ZCFG_IDC_DELETE, ZCFG_IDC_PROPERTIES, ZCFG_IDC_SAVE})
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, ZCFG_IDC_EXIT)));
+                // Commands sent all the same change nothing and open nothing.
+                Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
+                for (int id : {ZCFG_IDC_DELETE, ZCFG_IDC_NEW, ZCFG_IDC_PROPERTIES, ZCFG_IDC_SAVE})
+                    DialogDriver::Press(dialog, id);
+                EXPECT_TRUE(d.NoWindowFor(1000));
+                EXPECT_EQ(ListNames(dialog).size(), c.kind == Damaged ? 2u : 0u);
+                // Leaving asks nothing.
+                DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+                EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+                EXPECT_TRUE(d.NoWindowFor(500));
+            });
+            EXPECT_EQ(RunList(), 1);
+        }
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        EXPECT_TRUE(folder_->ReadStore() == store);
+        EXPECT_EQ(folder_->FileCount(), 1);
+    }
+}
+
+// A store that turns bad after the list was read is not replaced either.
+TEST_F(ConfigDialogsTest, ListSaveKeepsAStoreThatTurnedBad) {
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
+    ASSERT_TRUE(folder_->WriteStore(store));
+    std::vector<uint8_t> grown = store;
+    grown.insert(grown.end(), 700, 0x33);
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
+            Click(dialog, ZCFG_IDC_DELETE);
+            ASSERT_TRUE(folder_->WriteStore(grown));  // another program appended to it meanwhile
+            DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
+            AnswerContaining(d, LibraryTextBefore(ZCFG_IDS_STORE_DAMAGED, L"%u") + L"700 ", L"???", IDOK);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDNO);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+    }
+    EXPECT_EQ(folder_->ReadStore(), grown);
+}
+
+// A last slot that lacks up to 100 bytes is a camera in the list as for
+// every other reader, and survives a save: the bytes it had, then zeros.
+TEST_F(ConfigDialogsTest, ListShortLastSlotRoundTrips) {
+    std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}, {3, "Roof"}});
+    store.resize(store.size() - 60);
+    ASSERT_TRUE(folder_->WriteStore(store));
+    for (int round = 0; round < 2; ++round) {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(ListNames(dialog), (std::vector<std::string>{"Gate", "Yard", "Roof"}));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, ZCFG_IDC_SAVE)));
+            Click(dialog, ZCFG_IDC_SAVE);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+        const std::vector<uint8_t> saved = folder_->ReadStore();
+        ASSERT_EQ(saved.size(), 3u * kStoreSlotSize);
+        EXPECT_EQ(Slice(saved, 0, store.size()), store);
+        for (size_t k = store.size(); k < saved.size(); ++k) ASSERT_EQ(saved[k], 0) << k;
+        // The core finds the camera in the same slot.
+        EXPECT_EQ(FindCameraSlotIn(folder_->Store().c_str(), 3), 2);
+    }
+}
+
+// A hostile store whose highest id leaves no room above: a new camera gets
+// an id in range that no camera of the list has.
+TEST_F(ConfigDialogsTest, ListNewCameraIdWhenNoneIsLeftAbove) {
+    ASSERT_TRUE(folder_->WriteStore(StoreBytes({{INT32_MAX, "Gate"}, {0, "Yard"}})));
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            DialogDriver::Press(dialog, ZCFG_IDC_NEW);
+            HWND picker = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(picker);
+            DialogDriver::Press(picker, IDOK);
+            HWND props = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(props);
+            SetItemText(props, ZCFG_IDC_CAMERA_NAME, "Roof");
+            PressOk(d, props);
+            EXPECT_TRUE(Eventually([&] { return ListNames(dialog).size() == 3; }));
+            DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
+            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(RunList(), 1);
+    }
+    const std::vector<uint8_t> saved = folder_->ReadStore();
+    ASSERT_EQ(saved.size(), 3u * kStoreSlotSize);
+    const int want[] = {INT32_MAX, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        CameraRecord r{};
+        ASSERT_TRUE(ReadSlotRecord(saved, i, &r));
+        EXPECT_EQ(r.cameraId, want[i]) << i;
+    }
+}
+
 // ---- Export ----
 
 TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
@@ -795,6 +1138,7 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
             // A target that cannot be written: text 1023, the file as it was.
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
             DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, L"already exists", LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
             Answer(d, LibraryText(ZCFG_IDS_EXPORT_FAILED), L"", IDOK);
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
             DialogDriver::Press(dialog, IDCANCEL);
@@ -808,6 +1152,45 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
     want.insert(want.end(), third.begin(), third.end());
     EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(target)), want);
     EXPECT_EQ(folder_->ReadStore(), store);
+}
+
+// The live list is never an export's target, however its path is spelled;
+// an existing file is replaced only when the operator says so.
+TEST_F(ConfigDialogsTest, ExportRefusesTheLiveListAndAsksBeforeReplacing) {
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}, {3, "Roof"}});
+    ASSERT_TRUE(folder_->WriteStore(store));
+    const std::string other = folder_->File("other.ure");
+    ASSERT_TRUE(zentri_test::WriteWholeFile(other, "previous", 8));
+    const std::string respelled = folder_->File(".\\CONFIG.URE");
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETSEL, TRUE, 1);
+            for (const std::string& live : {folder_->Store(), respelled}) {
+                SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, live.c_str());
+                DialogDriver::Press(dialog, IDOK);
+                AnswerContaining(d, WideFromAnsi(live.c_str()), L"", IDOK);
+                EXPECT_TRUE(d.NoWindowFor(300));
+            }
+            // An existing file: No keeps it, Yes replaces it.
+            SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, other.c_str());
+            DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, WideFromAnsi(other.c_str()), LibraryText(ZCFG_IDS_EXPORT_TITLE), IDNO);
+            EXPECT_TRUE(d.NoWindowFor(300));
+            EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(other)),
+                      std::vector<uint8_t>({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+            DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, WideFromAnsi(other.c_str()), LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
+            Answer(d, LibraryText(ZCFG_IDS_EXPORT_OK), L"OK", IDOK);
+            DialogDriver::Press(dialog, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(MyExport(nullptr), 0);
+    }
+    EXPECT_EQ(folder_->ReadStore(), store);
+    EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(other)), Slice(store, kStoreSlotSize, kStoreSlotSize));
+    EXPECT_EQ(folder_->FileCount(), 2);
 }
 
 TEST_F(ConfigDialogsTest, ExportWithoutStoreCloses) {

@@ -2,6 +2,9 @@
 // own, as the library leaves them: byte for byte.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+
 #include "config/config_exports.h"
 #include "config/config_state.h"
 #include "config/config_test_support.h"
@@ -45,17 +48,29 @@ TEST(ConfigFilesTest, ImportAppendsNewCamerasByteForByte) {
     EXPECT_EQ(Read(folder.File("more.ure")), source);
     EXPECT_EQ(folder.FileCount(), 2);  // no temporary file left behind
 
-    // Importing again: every camera with an address is there; the one
-    // without is appended once more, and the names are made unique.
+    // Importing the same file again adds nothing: the cameras with an
+    // address are known by it, the one without by the rest of its record.
     EXPECT_EQ(MyImport(folder.File("more.ure").c_str(), folder.Store().c_str()), 1);
-    const std::vector<uint8_t> again = folder.ReadStore();
-    ASSERT_EQ(again.size(), 5u * kStoreSlotSize);
-    CameraRecord roof{}, roofAgain{};
-    ASSERT_TRUE(ReadSlotRecord(again, 3, &roof));
-    ASSERT_TRUE(ReadSlotRecord(again, 4, &roofAgain));
-    EXPECT_STREQ(roof.location, "Roof0");
-    EXPECT_STREQ(roofAgain.location, "Roof");
-    EXPECT_NE(roof.cameraId, roofAgain.cameraId);
+    EXPECT_EQ(folder.ReadStore(), want);
+}
+
+TEST(ConfigFilesTest, ReimportAfterNamesWereMadeUniqueAddsNothing) {
+    LibraryFolder folder;
+    // Two cameras without an address that share a name: normalising gives
+    // the first a suffix. A second import knows both.
+    // (The slots' byte patterns make them two cameras of other addresses.)
+    const std::vector<uint8_t> source = StoreBytes({{5, "Roof"}, {6, "Roof"}}, 0x60);
+    ASSERT_TRUE(Write(folder.File("roofs.ure"), source));
+    ASSERT_TRUE(folder.WriteStore({}));
+
+    EXPECT_EQ(MyImport(folder.File("roofs.ure").c_str(), folder.Store().c_str()), 1);
+    const std::vector<uint8_t> first = folder.ReadStore();
+    ASSERT_EQ(first.size(), 2u * kStoreSlotSize);
+    CameraRecord renamed{};
+    ASSERT_TRUE(ReadSlotRecord(first, 0, &renamed));
+    EXPECT_STREQ(renamed.location, "Roof0");
+    EXPECT_EQ(MyImport(folder.File("roofs.ure").c_str(), folder.Store().c_str()), 1);
+    EXPECT_EQ(folder.ReadStore(), first);
 }
 
 TEST(ConfigFilesTest, ImportIntoAnotherFileNormalisesTheLibraryStore) {
@@ -86,7 +101,7 @@ TEST(ConfigFilesTest, FailedImportsChangeNothing) {
     const std::vector<uint8_t> store = StoreBytes({{1, "Gate", "AAAA"}});
     ASSERT_TRUE(folder.WriteStore(store));
     std::vector<uint8_t> broken = StoreBytes({{5, "A", "EEEE"}, {6, "B", "FFFF"}});
-    broken.resize(kStoreSlotSize + 2930);  // the second record is cut
+    broken.resize(kStoreSlotSize + 2000);  // the second record is cut too short to be one
     ASSERT_TRUE(Write(folder.File("broken.ure"), broken));
     ASSERT_TRUE(Write(folder.File("empty.ure"), {}));
 
@@ -102,6 +117,34 @@ TEST(ConfigFilesTest, FailedImportsChangeNothing) {
     SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(folder.ReadStore(), store);
     EXPECT_EQ(folder.FileCount(), 4);
+
+    // A damaged target, one locked by another program and one larger than
+    // a store may be stay as they are.
+    std::vector<uint8_t> damaged = store;
+    damaged.insert(damaged.end(), 1500, 0x11);
+    ASSERT_TRUE(folder.WriteStore(damaged));
+    EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(folder.ReadStore(), damaged);
+    ASSERT_TRUE(folder.WriteStore(store));
+    {
+        HANDLE lock = CreateFileA(folder.Store().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), folder.Store().c_str()), 0);
+        CloseHandle(lock);
+    }
+    EXPECT_EQ(folder.ReadStore(), store);
+    const std::string large = folder.File("large.ure");
+    {
+        HANDLE f = CreateFileA(large.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size;
+        size.QuadPart = static_cast<LONGLONG>(kMaxStoreBytes) + kStoreSlotSize;
+        EXPECT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+        CloseHandle(f);
+    }
+    EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), large.c_str()), 0);
+    EXPECT_EQ(MyImport(large.c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(folder.ReadStore(), store);
 }
 
 TEST(ConfigFilesTest, NormalisingTheStore) {
@@ -138,6 +181,27 @@ TEST(ConfigFilesTest, NormalisingTheStore) {
     EXPECT_EQ(folder.ReadStore(), store);
 }
 
+TEST(ConfigFilesTest, NormalisingKeepsDamagedAndShortStores) {
+    LibraryFolder folder;
+    // Bytes too few to be a slot: refused, the file as it was.
+    std::vector<uint8_t> damaged = StoreBytes({{5, "Gate"}, {5, "Gate"}});
+    damaged.insert(damaged.end(), 40, 0x22);
+    ASSERT_TRUE(folder.WriteStore(damaged));
+    EXPECT_EQ(NormalizeConfigFile(), 0);
+    EXPECT_EQ(folder.ReadStore(), damaged);
+    // A short last slot is normalised with the rest and filled out.
+    std::vector<uint8_t> store = StoreBytes({{5, "Gate"}, {5, "Gate"}});
+    store.resize(store.size() - 30);
+    ASSERT_TRUE(folder.WriteStore(store));
+    EXPECT_EQ(NormalizeConfigFile(), 1);
+    const std::vector<uint8_t> got = folder.ReadStore();
+    ASSERT_EQ(got.size(), 2u * kStoreSlotSize);
+    CameraRecord r{};
+    ASSERT_TRUE(ReadSlotRecord(got, 1, &r));
+    EXPECT_EQ(r.cameraId, 5);
+    EXPECT_EQ(Slice(got, kStoreSlotSize, store.size() - kStoreSlotSize), Slice(store, kStoreSlotSize, store.size() - kStoreSlotSize));
+}
+
 TEST(ConfigFilesTest, IdScanAndNewIds) {
     LibraryFolder folder;
     g_cameraIdCounter = 40;
@@ -147,10 +211,20 @@ TEST(ConfigFilesTest, IdScanAndNewIds) {
     ScanHighestCameraId();
     EXPECT_EQ(g_cameraIdCounter, 17);
     CameraRecord r{};
-    NextCameraId(&r);
+    EXPECT_TRUE(NextCameraId(&r));
     EXPECT_EQ(r.cameraId, 19);
-    NextCameraId(&r);
+    EXPECT_TRUE(NextCameraId(&r));
     EXPECT_EQ(r.cameraId, 20);
+
+    // The highest id of a store may leave no room above it.
+    ASSERT_TRUE(folder.WriteStore(StoreBytes({{INT32_MAX - 1, "Top"}})));
+    ScanHighestCameraId();
+    EXPECT_EQ(g_cameraIdCounter, INT32_MAX - 1);
+    r.cameraId = 7;
+    EXPECT_FALSE(NextCameraId(&r));
+    EXPECT_EQ(r.cameraId, 7);
+    EXPECT_EQ(g_cameraIdCounter, INT32_MAX - 1);
+    g_cameraIdCounter = 0;
 }
 
 TEST(ConfigFilesTest, ReplacingAFileIsAllOrNothing) {

@@ -1,5 +1,7 @@
 #include "config/config_state.h"
 
+#include <cstdint>
+
 CameraRecord g_currentRecord = {};
 CameraRecord g_cctvResult = {};
 CameraRecord g_newConfigResult = {};
@@ -11,7 +13,9 @@ int g_vendorId = 0;
 char g_vendorText[kVendorTextMax + 1] = "";
 bool g_configEditable = false;
 
-void NextCameraId(CameraRecord* record) {
+bool NextCameraId(CameraRecord* record) {
+    if (g_cameraIdCounter > INT32_MAX - 2) return false;
     record->cameraId = g_cameraIdCounter + 2;
     ++g_cameraIdCounter;
+    return true;
 }

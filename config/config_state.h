@@ -31,4 +31,6 @@ extern char g_vendorText[kVendorTextMax + 1];
 extern bool g_configEditable;
 
 // NextCameraId: the record gets the counter + 2, then the counter moves on.
-void NextCameraId(CameraRecord* record);
+// False, with record and counter unchanged, when that id would leave the
+// camera ids' range.
+bool NextCameraId(CameraRecord* record);

@@ -9,6 +9,7 @@
 
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
+#include "config/config_messages.h"
 #include "config/store_file.h"
 #include "config/store_rules.h"
 #include "core/startup/module_folder.h"
@@ -17,7 +18,8 @@
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 
 // The system's file dialog preset to "Config.ure" in "c:\"; the chosen
-// path in a static buffer, or null when cancelled. The file need not exist.
+// path in a static buffer, or null when cancelled. The file need not exist;
+// whether an existing one may be replaced is asked when the export runs.
 const char* ChooseExportFile(HWND owner) {
     static char path[MAX_PATH];
     std::snprintf(path, sizeof path, "%s", kCameraStoreFile);
@@ -33,9 +35,13 @@ const char* ChooseExportFile(HWND owner) {
 }
 
 // The chosen entries' slots, in that order, as the whole new content of
-// the file at path. 0 when an entry has no buffer or the file cannot be
-// written (an existing file then stays as it was).
+// the file at path. 0 when an entry has no buffer, the path names the
+// program's own camera list, or the file cannot be written (an existing
+// file then stays as it was).
 int WriteExportFile(HWND dialog, int count, const int* entries, const char* path) {
+    char live[MAX_PATH];
+    ConfigStorePath(live, sizeof live);
+    if (SameStoreFile(path, live)) return 0;
     HWND list = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
     std::vector<uint8_t> bytes;
     for (int i = 0; i < count; ++i) {
@@ -48,6 +54,22 @@ int WriteExportFile(HWND dialog, int count, const int* entries, const char* path
 
 namespace {
 
+// The program's own camera list is never an export's target, and an
+// existing file is replaced only when the operator says so.
+bool TargetAccepted(HWND dialog, const char* path) {
+    char live[MAX_PATH];
+    ConfigStorePath(live, sizeof live);
+    if (SameStoreFile(path, live)) {
+        const std::wstring text =
+            FillText(ZCFG_IDS_EXPORT_LIVE_LIST, "s", L"The cameras cannot be exported into \"%s\".", WideFromAnsi(path));
+        MessageBoxW(dialog, text.c_str(), L"", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return true;
+    const std::wstring text = FillText(ZCFG_IDS_EXPORT_REPLACE, "s", L"Replace \"%s\"?", WideFromAnsi(path));
+    return MessageBoxW(dialog, text.c_str(), LoadResString(ZCFG_IDS_EXPORT_TITLE), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void ExportChosen(HWND dialog) {
     char path[MAX_PATH] = "";
     GetDlgItemTextA(dialog, ZCFG_IDC_EXPORT_TARGET, path, sizeof path);
@@ -57,6 +79,7 @@ void ExportChosen(HWND dialog) {
         MessageBoxW(dialog, LoadResString(ZCFG_IDS_NONE_SELECTED), L"", MB_OK);
         return;
     }
+    if (!TargetAccepted(dialog, path)) return;
     std::vector<int> entries(static_cast<size_t>(count));
     const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count),
                                      reinterpret_cast<LPARAM>(entries.data()));

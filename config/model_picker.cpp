@@ -31,6 +31,27 @@ void ReleaseLogos() {
     }
 }
 
+// Most model names are wider than the list: its horizontal scroll range
+// covers the widest name it holds, in the list's own font.
+void FitModelListWidth(HWND list) {
+    HDC dc = GetDC(list);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto* m = reinterpret_cast<const CameraModel*>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        SIZE size{};
+        if (m && GetTextExtentPoint32W(dc, Wide(m->name), static_cast<int>(wcslen(Wide(m->name))), &size))
+            widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    // The list draws its texts a little in from its edge; a margin after
+    // the widest shows that it has ended.
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest > 0 ? widest + 12 : 0), 0);
+}
+
 void FillModelList(HWND list, int brandKey) {
     while (SendMessageW(list, LB_GETCOUNT, 0, 0) > 0) SendMessageW(list, LB_DELETESTRING, 0, 0);
     ForEachModelOfBrand(brandKey, [list](CameraModel* m) {
@@ -38,6 +59,7 @@ void FillModelList(HWND list, int brandKey) {
         if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(m));
     });
     SendMessageW(list, LB_SETCURSEL, 0, 0);
+    FitModelListWidth(list);
 }
 
 template <typename T>

@@ -41,7 +41,8 @@ int NormalizeMacText(char* text);
 
 // 1 when the name can serve as a file name (camera names become parts of
 // recording and snapshot file names): no control characters and none of
-// < > : " / \ | ? *. Checked on the text alone; nothing is created.
+// < > : " / \ | ? *, the characters that text 2315 names. Checked on the
+// text alone; nothing is created. Every dialog that stores a name uses it.
 int CheckCameraName(const char* name);
 
 // Mechanical pan-tilt-zoom cameras: they are stored with lens type 10.

@@ -50,17 +50,26 @@ bool WriteAll(HANDLE h, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes) {
+StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes, unsigned long* systemError) {
     out->clear();
-    if (!path || !path[0]) return StoreRead::Failed;
+    DWORD ignored = 0;
+    DWORD& error = systemError ? *systemError : ignored;
+    error = ERROR_SUCCESS;
+    if (!path || !path[0]) {
+        error = ERROR_INVALID_NAME;
+        return StoreRead::Failed;
+    }
     Handle f(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.ok()) {
-        const DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? StoreRead::Missing : StoreRead::Failed;
+        error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? StoreRead::Missing : StoreRead::Failed;
     }
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0) return StoreRead::Failed;
+    if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0) {
+        error = GetLastError();
+        return StoreRead::Failed;
+    }
     if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return StoreRead::TooLarge;
     out->resize(static_cast<size_t>(size.QuadPart));
     size_t done = 0;
@@ -69,6 +78,7 @@ StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxB
         const size_t left = out->size() - done;
         const DWORD want = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         if (!ReadFile(f.h, out->data() + done, want, &got, nullptr)) {
+            error = GetLastError();
             out->clear();
             return StoreRead::Failed;
         }
@@ -110,4 +120,23 @@ bool ReplaceStoreFile(const char* path, const uint8_t* data, size_t size) {
 void ConfigStorePath(char* out, size_t outSize) {
     ChangeToModuleSubdir(".");
     if (!ModuleFilePath(kCameraStoreFile, out, outSize)) std::snprintf(out, outSize, "%s", kCameraStoreFile);
+}
+
+bool SameStoreFile(const char* a, const char* b) {
+    if (!a || !b || !a[0] || !b[0]) return false;
+    char fullA[MAX_PATH];
+    char fullB[MAX_PATH];
+    const DWORD na = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+    const DWORD nb = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+    if (na && na < sizeof fullA && nb && nb < sizeof fullB && lstrcmpiA(fullA, fullB) == 0) return true;
+    // Another spelling of an existing file: the volume and the file's index.
+    BY_HANDLE_FILE_INFORMATION infoA;
+    BY_HANDLE_FILE_INFORMATION infoB;
+    auto identify = [](const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+        Handle f(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return f.ok() && GetFileInformationByHandle(f.h, info);
+    };
+    return identify(a, &infoA) && identify(b, &infoB) && infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }

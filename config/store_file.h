@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+// Missing is a file that does not exist, nothing else: a file that exists
+// but cannot be read (locked, no access, a folder) is Failed, with the
+// system's error code in *systemError when given.
 enum class StoreRead { Ok, Missing, Failed, TooLarge };
 // Reads the whole file (at most maxBytes).
-StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes);
+StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes,
+                        unsigned long* systemError = nullptr);
 
 // Replaces (or creates) the file at path with the bytes. False, with the
 // file untouched and no temporary file left, when the file is read-only or
@@ -23,3 +27,8 @@ bool StoreFileWritable(const char* path);
 // "Config.ure" of the library's folder, which is made the current
 // directory first (as every routine that opens the store does).
 void ConfigStorePath(char* out, size_t outSize);
+
+// True when both paths name one file: the same full path, or, for files
+// that exist, the same file of the same volume (another spelling, a short
+// name).
+bool SameStoreFile(const char* a, const char* b);

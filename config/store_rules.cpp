@@ -1,5 +1,6 @@
 #include "config/store_rules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -22,9 +23,28 @@ bool SameNameIgnoringCase(const char (&a)[80], const char (&b)[80]) {
     return true;
 }
 
-bool SameText(const char (&a)[40], const char (&b)[40]) {
+template <size_t N>
+bool SameText(const char (&a)[N], const char (&b)[N]) {
     const size_t n = FieldTextLength(a);
     return n == FieldTextLength(b) && std::memcmp(a, b, n) == 0;
+}
+
+bool IsSuffixCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
+// True when `named` is `name` with one or two suffix characters as
+// normalising gives them (see WithSuffix), letter case aside.
+bool IsSuffixedForm(const char (&named)[80], const char (&name)[80]) {
+    const size_t n = FieldTextLength(name);
+    const size_t m = FieldTextLength(named);
+    for (size_t length = 1; length <= 2; ++length) {
+        const size_t kept = n > 20 ? 19 - length : n;
+        if (m != kept + length) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < kept; ++i) same = FoldCase(named[i]) == FoldCase(name[i]);
+        for (size_t i = kept; same && i < m; ++i) same = IsSuffixCharacter(named[i]);
+        if (same) return true;
+    }
+    return false;
 }
 
 // The name with a suffix: appended to a name of up to 20 characters, else
@@ -91,48 +111,99 @@ void AddNameSuffix(std::vector<CameraRecord>& records, size_t j, int& s, NameInd
     take();
 }
 
-bool ReadRecords(const std::vector<uint8_t>& bytes, int count, std::vector<CameraRecord>& out) {
-    out.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (!ReadSlotRecord(bytes, i, &out[static_cast<size_t>(i)])) return false;
-    return true;
+int SlotCount(const std::vector<uint8_t>& bytes) {
+    return StoreSlotCount(static_cast<long long>(bytes.size()));
 }
+
+std::vector<CameraRecord> ReadRecords(const std::vector<uint8_t>& bytes) {
+    std::vector<CameraRecord> out(static_cast<size_t>(SlotCount(bytes)));
+    for (size_t i = 0; i < out.size(); ++i) ReadSlotRecord(bytes, static_cast<int>(i), &out[i]);
+    return out;
+}
+
+// New ids for records whose id another record has: one above the highest
+// while that stays in range, then the lowest ids no record has.
+class IdSource {
+public:
+    explicit IdSource(const std::vector<CameraRecord>& records) : records_(records) {
+        for (const CameraRecord& r : records)
+            if (r.cameraId >= next_) next_ = int64_t{r.cameraId} + 1;
+    }
+    int32_t Next() {
+        if (next_ <= kMaxCameraId) return static_cast<int32_t>(next_++);
+        std::vector<int32_t> used;
+        used.reserve(records_.size());
+        for (const CameraRecord& r : records_) used.push_back(r.cameraId);
+        return LowestFreeCameraId(used);
+    }
+
+private:
+    const std::vector<CameraRecord>& records_;
+    int64_t next_ = 0;
+};
 
 }  // namespace
 
-bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out) {
-    if (slot < 0) return false;
+StoreShape ShapeOfStore(size_t size) {
+    if (size > kMaxStoreBytes) return StoreShape::TooLarge;
+    return StoreIsWhole(static_cast<long long>(size)) ? StoreShape::Whole : StoreShape::Damaged;
+}
+
+size_t StrayStoreBytes(size_t size) {
+    const size_t slots = static_cast<size_t>(StoreSlotCount(static_cast<long long>(size))) * kStoreSlotSize;
+    return size > slots ? size - slots : 0;
+}
+
+bool ReadStoreSlotBytes(const std::vector<uint8_t>& bytes, int slot, StoreSlot* out) {
+    if (slot < 0 || slot >= SlotCount(bytes)) return false;
+    const size_t at = static_cast<size_t>(slot) * kStoreSlotSize;
+    const size_t held = std::min<size_t>(kStoreSlotSize, bytes.size() - at);
     const ByteReader reader(bytes.data(), bytes.size());
-    const uint8_t* at = reader.Span(static_cast<size_t>(slot) * kStoreSlotSize, sizeof(CameraRecord));
-    if (!at) return false;
-    std::memcpy(out, at, sizeof(CameraRecord));
+    const uint8_t* from = reader.Span(at, held);
+    if (!from) return false;
+    StoreSlot s{};
+    std::memcpy(&s, from, held);
+    *out = s;
+    return true;
+}
+
+bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out) {
+    StoreSlot s;
+    if (!ReadStoreSlotBytes(bytes, slot, &s)) return false;
+    *out = s.record;
     return true;
 }
 
 int HighestCameraId(const std::vector<uint8_t>& bytes) {
     int highest = 0;
-    const int n = WholeSlotCount(bytes.size());
+    const int n = SlotCount(bytes);
     CameraRecord r;
     for (int i = 0; i < n; ++i)
         if (ReadSlotRecord(bytes, i, &r) && r.cameraId > highest) highest = r.cameraId;
     return highest;
 }
 
+int32_t LowestFreeCameraId(const std::vector<int32_t>& used) {
+    // Among n ids one of 0..n is free.
+    std::vector<bool> taken(used.size() + 1, false);
+    for (int32_t id : used)
+        if (id >= 0 && static_cast<size_t>(id) < taken.size()) taken[static_cast<size_t>(id)] = true;
+    size_t id = 0;
+    while (taken[id]) ++id;
+    return static_cast<int32_t>(id);
+}
+
 NormalizeOutcome NormalizeStoreBytes(std::vector<uint8_t>& bytes) {
     if (bytes.size() <= sizeof(CameraRecord)) return NormalizeOutcome::Unchanged;
-    if (bytes.size() > kMaxStoreFileBytes) return NormalizeOutcome::Unreadable;
-    const int n = CountedSlotCount(bytes.size());
-    std::vector<CameraRecord> records;
-    if (!ReadRecords(bytes, n, records)) return NormalizeOutcome::Unreadable;
+    if (ShapeOfStore(bytes.size()) != StoreShape::Whole) return NormalizeOutcome::Unreadable;
+    const int n = SlotCount(bytes);
+    std::vector<CameraRecord> records = ReadRecords(bytes);
+    const std::vector<CameraRecord> before = records;
 
-    // One above the highest id (kept wide: an id of INT32_MAX has no
-    // successor in 32 bits, and the stored value then wraps as it always did).
-    int64_t nextId = -1;
-    for (const CameraRecord& r : records)
-        if (r.cameraId >= nextId) nextId = int64_t{r.cameraId} + 1;
+    IdSource ids(records);
     for (int k = 1; k < n; ++k)
         for (int j = 0; j < k; ++j)
-            if (records[j].cameraId == records[k].cameraId) records[j].cameraId = static_cast<int32_t>(nextId++);
+            if (records[j].cameraId == records[k].cameraId) records[j].cameraId = ids.Next();
 
     // Later comparisons see the names already changed.
     int s = 0;
@@ -141,15 +212,23 @@ NormalizeOutcome NormalizeStoreBytes(std::vector<uint8_t>& bytes) {
         for (int j = 0; j < k; ++j)
             if (SameNameIgnoringCase(records[k].location, records[j].location)) AddNameSuffix(records, j, s, names);
 
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        uint8_t* at = bytes.data() + static_cast<size_t>(i) * kStoreSlotSize;
-        if (std::memcmp(at, &records[i], sizeof(CameraRecord)) != 0) {
-            std::memcpy(at, &records[i], sizeof(CameraRecord));
-            changed = true;
-        }
-    }
-    return changed ? NormalizeOutcome::Changed : NormalizeOutcome::Unchanged;
+    if (std::memcmp(before.data(), records.data(), records.size() * sizeof(CameraRecord)) == 0)
+        return NormalizeOutcome::Unchanged;
+    bytes.resize(std::max(bytes.size(), static_cast<size_t>(n) * kStoreSlotSize), 0);
+    for (int i = 0; i < n; ++i)
+        std::memcpy(bytes.data() + static_cast<size_t>(i) * kStoreSlotSize, &records[i], sizeof(CameraRecord));
+    return NormalizeOutcome::Changed;
+}
+
+bool SameCameraWithoutAddress(const CameraRecord& present, const CameraRecord& source) {
+    if (FieldTextLength(present.macText) > 0 || FieldTextLength(source.macText) > 0) return false;
+    const bool sameName = SameNameIgnoringCase(present.location, source.location) ||
+                          IsSuffixedForm(present.location, source.location) ||
+                          IsSuffixedForm(source.location, present.location);
+    return sameName && SameText(present.host, source.host) && present.httpPort == source.httpPort &&
+           present.videoPort == source.videoPort && present.cameraType == source.cameraType &&
+           present.lensType == source.lensType && SameText(present.user, source.user) &&
+           SameText(present.password, source.password);
 }
 
 void AppendSlot(std::vector<uint8_t>& bytes, const void* slot) {
@@ -159,34 +238,32 @@ void AppendSlot(std::vector<uint8_t>& bytes, const void* slot) {
 
 ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<uint8_t>& target, int* appended) {
     if (appended) *appended = 0;
-    const int a = CountedSlotCount(source.size());
-    if (a == 0) return ImportOutcome::EmptySource;
-    if (source.size() > kMaxStoreFileBytes || target.size() > kMaxStoreFileBytes)
+    if (ShapeOfStore(source.size()) != StoreShape::Whole || ShapeOfStore(target.size()) != StoreShape::Whole)
         return ImportOutcome::Unreadable;
-    const int b = CountedSlotCount(target.size());
-    std::vector<CameraRecord> present;
-    if (!ReadRecords(target, b, present)) return ImportOutcome::Unreadable;
+    const int a = SlotCount(source);
+    if (a == 0) return ImportOutcome::EmptySource;
+    const int b = SlotCount(target);
+    const std::vector<CameraRecord> present = ReadRecords(target);
 
     std::vector<uint8_t> added;
     StoreSlot slot;
     for (int i = 0; i < a; ++i) {
         std::memset(&slot, 0, sizeof slot);
         if (!ReadSlotRecord(source, i, &slot.record)) return ImportOutcome::Unreadable;
+        const bool hasAddress = FieldTextLength(slot.record.macText) > 0;
         bool known = false;
-        if (FieldTextLength(slot.record.macText) > 0)
-            for (const CameraRecord& r : present)
-                if (SameText(r.macText, slot.record.macText)) {
-                    known = true;
-                    break;
-                }
+        for (const CameraRecord& r : present) {
+            known = hasAddress ? SameText(r.macText, slot.record.macText) : SameCameraWithoutAddress(r, slot.record);
+            if (known) break;
+        }
         if (!known) AppendSlot(added, &slot);
     }
     if (added.empty()) return ImportOutcome::NothingNew;
-    if (target.size() + added.size() > kMaxStoreFileBytes) return ImportOutcome::Unreadable;
-    // New slots start after the counted ones: a short last slot is filled
-    // with zeros, bytes past it give way.
+    const size_t count = added.size() / kStoreSlotSize;
+    if (static_cast<size_t>(b) + count > static_cast<size_t>(kMaxStoreSlots)) return ImportOutcome::Unreadable;
+    // New slots start after the target's: a short last slot is filled out.
     target.resize(static_cast<size_t>(b) * kStoreSlotSize, 0);
     target.insert(target.end(), added.begin(), added.end());
-    if (appended) *appended = static_cast<int>(added.size() / kStoreSlotSize);
+    if (appended) *appended = static_cast<int>(count);
     return ImportOutcome::Appended;
 }

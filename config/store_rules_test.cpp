@@ -1,6 +1,9 @@
 // Store-wide rules on bytes: unique ids and names, merging camera files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,26 +109,59 @@ TEST(NormalizeTest, ShortAndBrokenStoresAreLeftAlone) {
         EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unchanged);
         EXPECT_EQ(bytes, std::vector<uint8_t>(size, 0));
     }
-    // A last slot that lacks part of its record (counted, since it lacks
-    // less than 100 bytes of the slot): nothing is changed.
-    std::vector<uint8_t> bytes = Store({{5, "A"}, {5, "A"}});
-    bytes.resize(bytes.size() - 10);
-    EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Changed);  // 2990 bytes still hold the record
-    EXPECT_EQ(bytes.size(), 2u * kStoreSlotSize - 10);
-    bytes = Store({{5, "A"}, {5, "A"}});
-    bytes.resize(kStoreSlotSize + 2930);  // counted, but the record lacks bytes
-    std::vector<uint8_t> same = bytes;
+    // A short last slot is a slot, as for every reader: its record (the
+    // bytes it lacks as zeros) is normalised, and the slot filled out.
+    for (size_t cut : {10u, 70u, 100u}) {
+        std::vector<uint8_t> bytes = Store({{5, "A"}, {5, "A"}});
+        bytes.resize(bytes.size() - cut);
+        const std::vector<uint8_t> before = bytes;
+        EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Changed) << cut;
+        ASSERT_EQ(bytes.size(), 2u * kStoreSlotSize) << cut;
+        EXPECT_EQ(At(bytes, 0).cameraId, 6);
+        EXPECT_STREQ(At(bytes, 0).location, "A0");
+        EXPECT_TRUE(std::equal(before.begin() + kStoreSlotSize, before.end(), bytes.begin() + kStoreSlotSize));
+        for (size_t k = before.size(); k < bytes.size(); ++k) ASSERT_EQ(bytes[k], 0) << cut;
+    }
+    // Bytes too few to be a slot (damage), or a store beyond the size that
+    // the library takes on: nothing is changed.
+    for (size_t stray : {1u, 3u, 2899u}) {
+        std::vector<uint8_t> bytes = Store({{5, "A"}, {5, "A"}});
+        bytes.insert(bytes.end(), stray, 7);
+        const std::vector<uint8_t> same = bytes;
+        EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unreadable) << stray;
+        EXPECT_EQ(bytes, same);
+    }
+    std::vector<uint8_t> bytes(kMaxStoreBytes + kStoreSlotSize, 0);
     EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unreadable);
-    EXPECT_EQ(bytes, same);
-    // A store beyond the size that the library takes on.
-    bytes.assign(kMaxStoreFileBytes + 1, 0);
-    EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Unreadable);
-    // Bytes past the last counted slot stay.
-    bytes = Store({{5, "A"}, {5, "A"}});
-    bytes.insert(bytes.end(), {1, 2, 3});
-    EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Changed);
-    ASSERT_EQ(bytes.size(), 2u * kStoreSlotSize + 3);
-    EXPECT_EQ(bytes.back(), 3);
+}
+
+TEST(NormalizeTest, NewIdsStayInRange) {
+    constexpr int32_t top = INT32_MAX;
+    const struct {
+        std::vector<Camera> in;
+        std::vector<int> ids;
+    } cases[] = {
+        // The highest id taken, and a duplicate: no id above it is left, so
+        // the earlier record gets the lowest id no record has.
+        {{{top, "A"}, {top, "B"}}, {0, top}},
+        {{{5, "A"}, {top, "B"}, {5, "C"}, {0, "D"}}, {1, top, 5, 0}},
+        {{{top - 1, "A"}, {top - 1, "B"}, {top - 1, "C"}}, {top, 0, top - 1}},
+        // Negative ids: the new ones start at 0.
+        {{{-5, "A"}, {-5, "B"}}, {0, -5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = Store(c.in);
+        EXPECT_EQ(NormalizeStoreBytes(bytes), NormalizeOutcome::Changed);
+        for (size_t i = 0; i < c.in.size(); ++i)
+            EXPECT_EQ(At(bytes, static_cast<int>(i)).cameraId, c.ids[i]) << c.in[i].name << " of " << c.in.size();
+    }
+}
+
+TEST(NormalizeTest, LowestFreeId) {
+    EXPECT_EQ(LowestFreeCameraId({}), 0);
+    EXPECT_EQ(LowestFreeCameraId({0, 1, 3}), 2);
+    EXPECT_EQ(LowestFreeCameraId({-1, 5, INT32_MAX}), 0);
+    EXPECT_EQ(LowestFreeCameraId({2, 1, 0}), 3);
 }
 
 TEST(NormalizeTest, NamesWithoutTerminatorStayInTheirField) {
@@ -136,12 +172,33 @@ TEST(NormalizeTest, NamesWithoutTerminatorStayInTheirField) {
     EXPECT_EQ(std::string(At(bytes, 0).location), std::string(18, 'N') + "0");
 }
 
-TEST(HighestIdTest, WholeSlotsOnly) {
+TEST(HighestIdTest, EverySlot) {
     std::vector<uint8_t> bytes = Store({{3, "A"}, {12, "B"}, {-4, "C"}});
     EXPECT_EQ(HighestCameraId(bytes), 12);
-    bytes.resize(bytes.size() - kStoreSlotSize - 1);  // the slot of 12 is cut short
+    bytes.resize(2 * kStoreSlotSize - 100);  // the slot of 12 is short: still a slot
+    EXPECT_EQ(HighestCameraId(bytes), 12);
+    bytes.resize(2 * kStoreSlotSize - 101);  // too short to be one
     EXPECT_EQ(HighestCameraId(bytes), 3);
     EXPECT_EQ(HighestCameraId(Store({{-4, "C"}})), 0);
+}
+
+TEST(StoreShapeTest, OneRuleForSlots) {
+    const struct {
+        size_t size;
+        StoreShape shape;
+        size_t stray;
+    } cases[] = {{0, StoreShape::Whole, 0},         {2899, StoreShape::Damaged, 2899},
+                 {2900, StoreShape::Whole, 0},      {3000, StoreShape::Whole, 0},
+                 {3001, StoreShape::Damaged, 1},    {5899, StoreShape::Damaged, 2899},
+                 {kMaxStoreBytes, StoreShape::Whole, 0},
+                 {kMaxStoreBytes - 100, StoreShape::Whole, 0},
+                 {kMaxStoreBytes + 1, StoreShape::TooLarge, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShapeOfStore(c.size), c.shape) << c.size;
+        if (c.shape != StoreShape::TooLarge) {
+            EXPECT_EQ(StrayStoreBytes(c.size), c.stray) << c.size;
+        }
+    }
 }
 
 TEST(MergeTest, CamerasAreAppendedByHardwareAddress) {
@@ -165,18 +222,84 @@ TEST(MergeTest, CamerasAreAppendedByHardwareAddress) {
     }
 }
 
-TEST(MergeTest, IntoItselfAppendsOnlyCamerasWithoutAddress) {
-    std::vector<uint8_t> store = Store({{1, "Gate", "AAAA"}, {2, "Yard", "BBBB"}});
+TEST(MergeTest, IntoItselfAppendsNothing) {
+    std::vector<uint8_t> store = Store({{1, "Gate", "AAAA"}, {2, "Yard", "BBBB"}, {3, "Roof", ""}, {4, "Shed", ""}});
     const std::vector<uint8_t> copy = store;
     int appended = -1;
     EXPECT_EQ(MergeStoreBytes(copy, store, &appended), ImportOutcome::NothingNew);
     EXPECT_EQ(appended, 0);
     EXPECT_EQ(store, copy);
+}
 
-    // An empty address matches nothing, not even another empty one.
-    store = Store({{1, "Gate", ""}});
-    EXPECT_EQ(MergeStoreBytes(Store({{1, "Gate", ""}}), store, &appended), ImportOutcome::Appended);
+// A camera without a hardware address is known by the rest of its record.
+TEST(MergeTest, CamerasWithoutAddress) {
+    CameraRecord present{};
+    std::snprintf(present.host, sizeof present.host, "10.0.0.7");
+    present.httpPort = 80;
+    present.videoPort = 554;
+    present.cameraType = 55;
+    present.lensType = 2;
+    std::snprintf(present.user, sizeof present.user, "YWRtaW4=");
+    std::snprintf(present.password, sizeof present.password, "c2VjcmV0");
+    std::snprintf(present.location, sizeof present.location, "Roof");
+    present.cameraId = 4;
+    const struct {
+        const char* what;
+        void (*change)(CameraRecord&);
+        bool same;
+    } cases[] = {
+        {"the same record", [](CameraRecord&) {}, true},
+        {"another id", [](CameraRecord& r) { r.cameraId = 9; }, true},
+        {"another letter case", [](CameraRecord& r) { std::snprintf(r.location, sizeof r.location, "ROOF"); }, true},
+        {"a suffix that normalising gave",
+         [](CameraRecord& r) { std::snprintf(r.location, sizeof r.location, "Roof0"); }, true},
+        {"two suffix characters", [](CameraRecord& r) { std::snprintf(r.location, sizeof r.location, "Roofz3"); },
+         true},
+        {"another name", [](CameraRecord& r) { std::snprintf(r.location, sizeof r.location, "Roof East"); }, false},
+        {"a longer suffix", [](CameraRecord& r) { std::snprintf(r.location, sizeof r.location, "Roof123"); }, false},
+        {"another address", [](CameraRecord& r) { std::snprintf(r.host, sizeof r.host, "10.0.0.8"); }, false},
+        {"another HTTP port", [](CameraRecord& r) { r.httpPort = 8080; }, false},
+        {"another video port", [](CameraRecord& r) { r.videoPort = 8554; }, false},
+        {"another type", [](CameraRecord& r) { r.cameraType = 35; }, false},
+        {"another lens", [](CameraRecord& r) { r.lensType = 8; }, false},
+        {"another account", [](CameraRecord& r) { r.user[0] = 'X'; }, false},
+        {"another password", [](CameraRecord& r) { r.password[0] = 'X'; }, false},
+        {"a hardware address", [](CameraRecord& r) { std::snprintf(r.macText, sizeof r.macText, "QUE="); }, false},
+    };
+    for (const auto& c : cases) {
+        CameraRecord source = present;
+        c.change(source);
+        EXPECT_EQ(SameCameraWithoutAddress(present, source), c.same) << c.what;
+        EXPECT_EQ(SameCameraWithoutAddress(source, present), c.same) << c.what << ", the other way round";
+    }
+    // Long names: the suffix took the place of what followed the 18th
+    // (or 17th) character.
+    CameraRecord longName = present;
+    std::snprintf(longName.location, sizeof longName.location, "North Gate Entrance Camera");
+    CameraRecord cut = longName;
+    std::snprintf(cut.location, sizeof cut.location, "North Gate Entranc4");
+    EXPECT_TRUE(SameCameraWithoutAddress(cut, longName));
+    std::snprintf(cut.location, sizeof cut.location, "North Gate Entran4b");
+    EXPECT_TRUE(SameCameraWithoutAddress(cut, longName));
+    std::snprintf(cut.location, sizeof cut.location, "North Gate Entrance4");
+    EXPECT_FALSE(SameCameraWithoutAddress(cut, longName));
+
+    // Merging: the known camera is skipped, a distinct one without an
+    // address is appended.
+    std::vector<uint8_t> target;
+    StoreSlot slot{};
+    slot.record = present;
+    AppendSlot(target, &slot);
+    std::vector<uint8_t> source;
+    slot.record.cameraId = 12;
+    AppendSlot(source, &slot);
+    std::snprintf(slot.record.host, sizeof slot.record.host, "10.0.0.9");
+    AppendSlot(source, &slot);
+    int appended = -1;
+    EXPECT_EQ(MergeStoreBytes(source, target, &appended), ImportOutcome::Appended);
     EXPECT_EQ(appended, 1);
+    ASSERT_EQ(target.size(), 2u * kStoreSlotSize);
+    EXPECT_STREQ(At(target, 1).host, "10.0.0.9");
 }
 
 TEST(MergeTest, ShortFilesAndFailures) {
@@ -190,14 +313,27 @@ TEST(MergeTest, ShortFilesAndFailures) {
 
     // Nothing in the source.
     std::vector<uint8_t> before = target;
-    EXPECT_EQ(MergeStoreBytes(std::vector<uint8_t>(2899, 0), target, &appended), ImportOutcome::EmptySource);
+    EXPECT_EQ(MergeStoreBytes({}, target, &appended), ImportOutcome::EmptySource);
     EXPECT_EQ(target, before);
-    // A counted source slot that lacks part of its record: nothing appended.
+    // A source or a target with bytes too few to be a slot: nothing appended.
+    EXPECT_EQ(MergeStoreBytes(std::vector<uint8_t>(2899, 0), target, &appended), ImportOutcome::Unreadable);
+    EXPECT_EQ(target, before);
     std::vector<uint8_t> broken = Store({{4, "A", "DDDD"}, {5, "B", "EEEE"}});
-    broken.resize(kStoreSlotSize + 2950);
-    broken.resize(kStoreSlotSize + 2930);
+    broken.resize(kStoreSlotSize + 2000);
     EXPECT_EQ(MergeStoreBytes(broken, target, &appended), ImportOutcome::Unreadable);
     EXPECT_EQ(target, before);
+    std::vector<uint8_t> damagedTarget = before;
+    damagedTarget.insert(damagedTarget.end(), 10, 1);
+    const std::vector<uint8_t> damagedBefore = damagedTarget;
+    EXPECT_EQ(MergeStoreBytes(Store({{6, "C", "FFFF"}}), damagedTarget, &appended), ImportOutcome::Unreadable);
+    EXPECT_EQ(damagedTarget, damagedBefore);
+    // A short last source slot is a camera; the bytes it lacks read as zeros.
+    broken.resize(kStoreSlotSize + 2930);
+    EXPECT_EQ(MergeStoreBytes(broken, target, &appended), ImportOutcome::Appended);
+    EXPECT_EQ(appended, 2);
+    ASSERT_EQ(target.size(), 3u * kStoreSlotSize);
+    EXPECT_STREQ(At(target, 2).location, "B");
+    for (size_t k = 2 * kStoreSlotSize + 2930; k < target.size(); ++k) ASSERT_EQ(target[k], 0);
     // A target whose last slot is short gets its new slots after it, the
     // short slot filled with zeros to its full size.
     target = Store({{1, "Gate", "AAAA"}});
@@ -206,6 +342,17 @@ TEST(MergeTest, ShortFilesAndFailures) {
     ASSERT_EQ(target.size(), 2u * kStoreSlotSize);
     for (size_t k = 2990; k < kStoreSlotSize; ++k) EXPECT_EQ(target[k], 0);
     EXPECT_STREQ(At(target, 1).location, "Yard");
+}
+
+TEST(MergeTest, NeverMoreCamerasThanAStoreHolds) {
+    std::vector<uint8_t> target(kMaxStoreBytes - kStoreSlotSize, 0);  // one short of full
+    const std::vector<uint8_t> held = target;
+    int appended = -1;
+    EXPECT_EQ(MergeStoreBytes(Store({{1, "A", "AAAA"}, {2, "B", "BBBB"}}), target, &appended),
+              ImportOutcome::Unreadable);
+    EXPECT_EQ(target, held);
+    EXPECT_EQ(MergeStoreBytes(Store({{1, "A", "AAAA"}}), target, &appended), ImportOutcome::Appended);
+    EXPECT_EQ(target.size(), kMaxStoreBytes);
 }
 
 }  // namespace

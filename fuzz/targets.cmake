@@ -15,7 +15,7 @@ zentri_fuzz_target(pcx_format SOURCES platform/qvload5/pcx_format.cpp core/pictu
 zentri_fuzz_target(tga_format SOURCES platform/qvload5/tga_format.cpp core/picture/packed_dib.cpp)
 zentri_fuzz_target(rtsp_url SOURCES core/rtsp/rtsp_url.cpp)
 zentri_fuzz_target(page_location SOURCES control/page_location.cpp)
-zentri_fuzz_target(config_import SOURCES config/store_rules.cpp)
+zentri_fuzz_target(config_import SOURCES config/store_rules.cpp core/view/camera_slots.cpp)
 zentri_fuzz_target(jpeg_codec SOURCES core/picture/jpeg_codec.cpp LIBS JPEG::JPEG)
 zentri_fuzz_target(dvr_format SOURCES core/dvr/dvr_format.cpp)
 zentri_fuzz_target(text_format SOURCES)

@@ -305,6 +305,8 @@ inline LibrarySpec ConfigureLibrary() {
         Range(2300, 2303),
         {{2305, "", nullptr}},
         {{2315, "", nullptr}},
+        {{2330, "", nullptr}, {2331, "s", nullptr}, {2332, "u", nullptr}, {2333, "", nullptr},
+         {2334, "", nullptr}, {2335, "s", nullptr}, {2336, "s", nullptr}},
     });
     return lib;
 }

@@ -204,13 +204,12 @@ int FillWebCameraList(HWND dialog) {
     }
     long length = 0;
     if (std::fseek(store, 0, SEEK_END) == 0) length = std::ftell(store);
-    std::fseek(store, 0, SEEK_SET);
-    const long count = length > 0 ? length / kStoreSlotSize : 0;
+    const int count = StoreSlotCount(length);
     int added = 0;
-    for (long i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto* slot = new (std::nothrow) StoreSlot{};
         if (!slot) break;
-        if (std::fread(slot, 1, sizeof *slot, store) != sizeof *slot) {
+        if (!ReadStoreSlot(store, length, i, slot)) {
             delete slot;
             break;
         }

@@ -30,7 +30,7 @@ int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& o
 int CopyFileChunked(const char* source, const char* destination);
 
 // Fills list 103 of the dialog with the cameras of "Config.ure" in the
-// module folder, one item per whole 3000-byte slot, each carrying a copy of
+// module folder, one item per slot (StoreSlotCount), each carrying a copy of
 // its slot (freed when the dialog ends). Without a store: text 2301 and an
 // empty list. Returns the number of cameras listed.
 int FillWebCameraList(HWND dialog);

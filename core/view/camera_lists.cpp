@@ -33,17 +33,14 @@ int FillCameraList(HWND dialog, HWND list) {
     }
     long length = -1;
     if (std::fseek(store, 0, SEEK_END) == 0) length = std::ftell(store);
-    const int count = ListedSlotCount(length);
+    const int count = StoreSlotCount(length);
     int added = 0;
     for (int i = 0; i < count; ++i) {
-        // A last slot that lacks up to 100 bytes is still listed; its
-        // missing bytes read as zeros.
         auto* slot = new StoreSlot{};
-        if (std::fseek(store, static_cast<long>(i) * kStoreSlotSize, SEEK_SET) != 0) {
+        if (!ReadStoreSlot(store, length, i, slot)) {
             delete slot;
             break;
         }
-        std::fread(slot, 1, sizeof *slot, store);
         char text[sizeof slot->record.location + 1];
         CopyFieldText(text, sizeof text, slot->record.location, sizeof slot->record.location);
         const LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));

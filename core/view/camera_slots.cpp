@@ -1,5 +1,6 @@
 // The slot readers and writer of the camera store: plain C file calls on
 // the store's bytes, no windows.h (the native fuzzing build reads them).
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,13 +27,25 @@ bool SeekSlot(std::FILE* f, int index) {
 
 }  // namespace
 
-int ReadableSlotCount(long long fileLength) {
-    const long long n = fileLength / kStoreSlotSize;
-    return n < 1 ? 1 : static_cast<int>(n);
+int StoreSlotCount(long long fileLength) {
+    if (fileLength <= 0) return 0;
+    const long long n = (fileLength + kShortSlotLack) / kStoreSlotSize;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-int ListedSlotCount(long long fileLength) {
-    return fileLength < 0 ? 0 : static_cast<int>((fileLength + 100) / kStoreSlotSize);
+bool StoreIsWhole(long long fileLength) {
+    return fileLength >= 0 && static_cast<long long>(StoreSlotCount(fileLength)) * kStoreSlotSize >= fileLength;
+}
+
+bool ReadStoreSlot(std::FILE* store, long long fileLength, int index, StoreSlot* out) {
+    if (!store || index < 0 || index >= StoreSlotCount(fileLength)) return false;
+    const long long at = static_cast<long long>(index) * kStoreSlotSize;
+    const long long held = fileLength - at < kStoreSlotSize ? fileLength - at : kStoreSlotSize;
+    StoreSlot slot{};
+    if (at > LONG_MAX || std::fseek(store, static_cast<long>(at), SEEK_SET) != 0) return false;
+    if (std::fread(&slot, 1, static_cast<size_t>(held), store) != static_cast<size_t>(held)) return false;
+    *out = slot;
+    return true;
 }
 
 CameraRecord StoredForm(const CameraRecord& record) {
@@ -47,10 +60,12 @@ int FindCameraSlotIn(const char* storePath, int cameraId) {
     if (cameraId < 0) return -1;
     File f = Open(storePath, "rb");
     if (!f) return -1;
-    CameraRecord r;
-    for (int index = 0; SeekSlot(f.get(), index); ++index) {
-        if (std::fread(&r, 1, sizeof r, f.get()) != sizeof r) break;
-        if (r.cameraId == cameraId) return index;
+    const long long length = LengthOf(f.get());
+    const int count = StoreSlotCount(length);
+    StoreSlot slot;
+    for (int index = 0; index < count; ++index) {
+        if (!ReadStoreSlot(f.get(), length, index, &slot)) break;
+        if (slot.record.cameraId == cameraId) return index;
     }
     return -1;
 }
@@ -60,11 +75,12 @@ bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int
     File f = Open(storePath, "rb");
     if (!f) return false;
     const long long length = LengthOf(f.get());
-    if (length < 0) return false;
-    index %= ReadableSlotCount(length);
-    CameraRecord r;
-    if (!SeekSlot(f.get(), index) || std::fread(&r, 1, sizeof r, f.get()) != sizeof r) return false;
-    *out = r;
+    const int count = StoreSlotCount(length);
+    if (count <= 0) return false;
+    index %= count;
+    StoreSlot slot;
+    if (!ReadStoreSlot(f.get(), length, index, &slot)) return false;
+    *out = slot.record;
     if (slotRead) *slotRead = index;
     return true;
 }
@@ -74,8 +90,9 @@ bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& rec
     File f = Open(storePath, "r+b");
     if (!f) return false;
     const long long length = LengthOf(f.get());
-    // Only slots that exist are rewritten; the store never grows here.
-    if (length < 0 || static_cast<long long>(index) * kStoreSlotSize >= length) return false;
+    // Only slots that exist are rewritten: the store grows here only when a
+    // short last slot gets its whole record back.
+    if (index >= StoreSlotCount(length)) return false;
     const CameraRecord stored = StoredForm(record);
     if (!SeekSlot(f.get(), index)) return false;
     const size_t written = std::fwrite(&stored, 1, sizeof stored, f.get());

@@ -25,10 +25,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File Open(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
 
-bool SeekSlot(std::FILE* f, int index) {
-    return std::fseek(f, static_cast<long>(index) * kStoreSlotSize, SEEK_SET) == 0;
-}
-
 }  // namespace
 
 PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
@@ -53,11 +49,12 @@ PackResult PackCameraSlots(const char* storePath, const int* indexes, int count,
         DeleteFileA(temporary);
         return PackResult::TargetFailed;
     }
-    bool ok = true;
+    long length = -1;
+    if (std::fseek(store.get(), 0, SEEK_END) == 0) length = std::ftell(store.get());
+    bool ok = length >= 0;
     StoreSlot slot;
     for (int i = 0; ok && i < count; ++i) {
-        ok = indexes[i] >= 0 && SeekSlot(store.get(), indexes[i]) &&
-             std::fread(&slot, 1, sizeof slot, store.get()) == sizeof slot;
+        ok = ReadStoreSlot(store.get(), length, indexes[i], &slot);
         if (!ok) break;
         slot.record.ownerView = 0;
         ok = std::fwrite(&slot, 1, sizeof slot, target.get()) == sizeof slot;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/view/camera_record.h"
 
@@ -22,25 +23,31 @@ static_assert(sizeof(StoreSlot) == kStoreSlotSize);
 
 constexpr char kCameraStoreFile[] = "Config.ure";
 
-// The three ways of counting slots, each used by its reader.
-// Reading by index: length / 3000, a file shorter than one slot counting
-// as one. Listing: (length + 100) / 3000, so a last slot that lacks up to
-// 100 bytes is still listed.
-int ReadableSlotCount(long long fileLength);
-int ListedSlotCount(long long fileLength);
+// What a slot is, for every reader and writer of the store (the core's and
+// the configuration library's alike): the 3000 bytes from n x 3000, of which
+// the last slot may lack up to 100; its missing bytes read as zeros. Bytes
+// past the last slot that are too few to make one are no camera: a store
+// that ends in them is damaged there.
+constexpr int kShortSlotLack = 100;
+int StoreSlotCount(long long fileLength);
+// True when the store is nothing but slots (the last one possibly short).
+bool StoreIsWhole(long long fileLength);
+// Reads slot index (below StoreSlotCount) of an open store of that length
+// whole; the bytes a short last slot lacks read as zeros. False, with out
+// untouched, for a slot the store does not hold or a failed read.
+bool ReadStoreSlot(std::FILE* store, long long fileLength, int index, StoreSlot* out);
 
 // The bytes a stored record carries: ownerView 0 (a live handle means
 // nothing on disk) and an empty account or password as 20 zero bytes.
 CameraRecord StoredForm(const CameraRecord& record);
 
 // -1 for a negative id, a store that cannot be opened, or no slot with the
-// id; else the first slot whose cameraId matches, reading slot after slot
-// until a whole record cannot be read.
+// id; else the first slot whose cameraId matches.
 int FindCameraSlotIn(const char* storePath, int cameraId);
 
 // Reads the record of slot index modulo the slot count (the slot read goes
-// to *slotRead when given). On any failure (no store, negative index, short
-// slot) out is left untouched.
+// to *slotRead when given). On any failure (no store, no slot, negative
+// index) out is left untouched.
 bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int* slotRead = nullptr);
 
 // Writes StoredForm(record) over the first 2984 bytes of an existing slot

@@ -1,6 +1,7 @@
 // The camera store "Config.ure": slot selection, reads, writes and packs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,16 +51,20 @@ std::string WriteStore(const TempFolder& folder, const std::vector<int>& cameraI
     return path;
 }
 
-TEST(CameraStore, SlotCounts) {
+TEST(CameraStore, OneRuleForWhatASlotIs) {
+    // Every reader counts alike: a last slot lacking up to 100 bytes is a
+    // slot; fewer bytes past the slots are damage, no camera.
     const struct {
         long long length;
-        int readable, listed;
-    } cases[] = {{0, 1, 0},       {100, 1, 0},     {2900, 1, 1},    {3000, 1, 1},
-                 {5984, 1, 2},    {5999, 1, 2},    {6000, 2, 2},    {8899, 2, 2},
-                 {8900, 2, 3},    {9000, 3, 3}};
+        int slots;
+        bool whole;
+    } cases[] = {{0, 0, true},     {100, 0, false},  {2899, 0, false}, {2900, 1, true},
+                 {3000, 1, true},  {3001, 1, false}, {5899, 1, false}, {5900, 2, true},
+                 {5984, 2, true},  {6000, 2, true},  {8899, 2, false}, {9000, 3, true},
+                 {-1, 0, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ReadableSlotCount(c.length), c.readable) << c.length;
-        EXPECT_EQ(ListedSlotCount(c.length), c.listed) << c.length;
+        EXPECT_EQ(StoreSlotCount(c.length), c.slots) << c.length;
+        EXPECT_EQ(StoreIsWhole(c.length), c.whole) << c.length;
     }
 }
 
@@ -73,11 +78,13 @@ TEST(CameraStore, FindCameraSlot) {
     for (const auto& c : cases) EXPECT_EQ(FindCameraSlotIn(path.c_str(), c.id), c.slot) << c.id;
     EXPECT_EQ(FindCameraSlotIn(folder.File("missing.ure").c_str(), 7), -1);
 
-    // A last slot without its 16 trailing bytes holds a whole record and is
-    // found; one that lacks record bytes is not.
+    // A short last slot is found, as every reader lists it; bytes too few to
+    // make a slot are not.
     const std::string cut = WriteStore(folder, {1, 2}, 16);
     EXPECT_EQ(FindCameraSlotIn(cut.c_str(), 2), 1);
-    WriteStore(folder, {1, 2}, 17);
+    WriteStore(folder, {1, 2}, 100);
+    EXPECT_EQ(FindCameraSlotIn(cut.c_str(), 2), 1);
+    WriteStore(folder, {1, 2}, 101);
     EXPECT_EQ(FindCameraSlotIn(cut.c_str(), 2), -1);
     EXPECT_EQ(FindCameraSlotIn(cut.c_str(), 1), 0);
 }
@@ -95,6 +102,15 @@ TEST(CameraStore, ReadSlotByIndexModuloCount) {
         const StoreSlot expected = MakeSlot(c.slot, 10 + c.slot);
         EXPECT_EQ(std::memcmp(&r, &expected.record, sizeof r), 0) << "index " << c.index;
     }
+
+    // A short last slot reads with the bytes it lacks as zeros.
+    WriteStore(folder, {10, 11}, 60);
+    CameraRecord r;
+    std::memset(&r, 0xA5, sizeof r);
+    ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 3, &r));
+    StoreSlot expected = MakeSlot(1, 11);
+    std::memset(reinterpret_cast<unsigned char*>(&expected) + 2940, 0, sizeof expected - 2940);
+    EXPECT_EQ(std::memcmp(&r, &expected.record, sizeof r), 0);
 }
 
 TEST(CameraStore, FailedReadLeavesRecordUntouched) {
@@ -107,13 +123,7 @@ TEST(CameraStore, FailedReadLeavesRecordUntouched) {
     const std::string path = WriteStore(folder, {1, 2});
     EXPECT_FALSE(ReadCameraSlotFrom(path.c_str(), -1, &r));
 
-    // 5984 bytes: the dialogs list two cameras, reading counts one slot.
-    WriteStore(folder, {1, 2}, 16);
-    EXPECT_TRUE(ReadCameraSlotFrom(path.c_str(), 1, &r));
-    EXPECT_EQ(r.cameraId, 1);
-    std::memset(&r, 0xA5, sizeof r);
-
-    // A store shorter than one slot counts as one slot, which is short.
+    // A store shorter than one slot holds none.
     const auto oneShort = StoreBytes({1}, 1000);
     WriteWholeFile(path, oneShort.data(), oneShort.size());
     EXPECT_FALSE(ReadCameraSlotFrom(path.c_str(), 3, &r));
@@ -170,6 +180,18 @@ TEST(CameraStore, WriteNeverCreatesOrGrowsTheStore) {
     EXPECT_FALSE(WriteCameraSlotTo(path.c_str(), -1, r));
     EXPECT_FALSE(WriteCameraSlotTo(path.c_str(), 2, r));
     EXPECT_EQ(ReadWholeFile(path).size(), 6000u);
+
+    // Bytes too few to be a slot are not written into.
+    WriteStore(folder, {1, 2}, 200);
+    EXPECT_FALSE(WriteCameraSlotTo(path.c_str(), 1, r));
+    EXPECT_EQ(ReadWholeFile(path).size(), 5800u);
+    // A short last slot that lacks record bytes gets its whole record back.
+    WriteStore(folder, {1, 2}, 80);
+    ASSERT_TRUE(WriteCameraSlotTo(path.c_str(), 1, r));
+    EXPECT_EQ(ReadWholeFile(path).size(), 3000u + sizeof r);
+    CameraRecord back{};
+    ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 1, &back));
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
 }
 
 TEST(CameraStore, PackCopiesSelectedSlotsWhole) {
@@ -192,16 +214,27 @@ TEST(CameraStore, PackCopiesSelectedSlotsWhole) {
             << i;
     // The export has the store's format.
     EXPECT_EQ(FindCameraSlotIn(target.c_str(), 1), 1);
+
+    // A short last slot is packed whole, the bytes it lacks as zeros.
+    bytes.resize(bytes.size() - 60);
+    ASSERT_TRUE(WriteWholeFile(store, bytes.data(), bytes.size()));
+    const int last[1] = {3};
+    ASSERT_EQ(PackCameraSlots(store.c_str(), last, 1, target.c_str()), PackResult::Ok);
+    const auto shortPacked = ReadWholeFile(target);
+    ASSERT_EQ(shortPacked.size(), 3000u);
+    EXPECT_TRUE(std::equal(shortPacked.begin(), shortPacked.begin() + 2940, bytes.begin() + 9000));
+    EXPECT_TRUE(std::all_of(shortPacked.begin() + 2940, shortPacked.end(), [](unsigned char b) { return b == 0; }));
 }
 
 TEST(CameraStore, FailedPackLeavesNoPartialFile) {
     TempFolder folder;
-    const std::string store = WriteStore(folder, {1, 2}, 50);
+    // The second slot is cut too short to be one.
+    const std::string store = WriteStore(folder, {1, 2}, 101);
     const std::string target = folder.File("export.ure");
     WriteWholeFile(target, "previous", 8);
 
-    const int withShortSlot[2] = {0, 1};
-    EXPECT_EQ(PackCameraSlots(store.c_str(), withShortSlot, 2, target.c_str()), PackResult::IoFailed);
+    const int withCutSlot[2] = {0, 1};
+    EXPECT_EQ(PackCameraSlots(store.c_str(), withCutSlot, 2, target.c_str()), PackResult::IoFailed);
     const int beyond[1] = {5};
     EXPECT_EQ(PackCameraSlots(store.c_str(), beyond, 1, target.c_str()), PackResult::IoFailed);
     const auto kept = ReadWholeFile(target);

@@ -35,7 +35,7 @@ void LoadCameraConfigFile() {
     auto* slots = static_cast<StoreSlot*>(std::calloc(static_cast<size_t>(n), sizeof(StoreSlot)));
     if (!slots) return;
     int read = 0;
-    while (read < n && std::fread(&slots[read], sizeof(StoreSlot), 1, file.get()) == 1) ++read;
+    while (read < n && ReadStoreSlot(file.get(), size, read, &slots[read])) ++read;
     if (read == 0) {
         std::free(slots);
         return;

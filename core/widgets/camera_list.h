@@ -1,17 +1,17 @@
 // The cameras of "Config.ure" in memory, for the tool bar's camera menu:
-// whole 3000-byte slots as stored, read once per RunHalvornik.
+// the store's slots (StoreSlotCount), read once per RunHalvornik.
 #pragma once
 
 #include "core/view/camera_store.h"
 
 struct CameraList {
     StoreSlot* slots;  // null when empty
-    int count;         // whole slots read
+    int count;         // slots read
 };
 extern CameraList g_cameraList;
 
-// Reads every whole slot of "Config.ure" in the module folder (made the
-// current directory first), replacing the previous list. A missing or
-// short file leaves the list empty.
+// Reads every slot of "Config.ure" in the module folder (made the current
+// directory first), replacing the previous list. A missing file, or one
+// too short to hold a slot, leaves the list empty.
 void LoadCameraConfigFile();
 void FreeCameraConfigArray();

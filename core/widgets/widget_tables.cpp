@@ -86,7 +86,7 @@ int ToolbarViewModeMenu(int lensType, int viewMode360, int wideMode, MenuEntry* 
 
 int CameraListSlotCount(long long fileSize) {
     if (fileSize <= 0) return 0;
-    return static_cast<int>(std::min<long long>(ListedSlotCount(fileSize), kCameraMenuMaxSlots));
+    return static_cast<int>(std::min<long long>(StoreSlotCount(fileSize), kCameraMenuMaxSlots));
 }
 
 void CameraMenuText(const CameraRecord& record, int slot, char* out, size_t outSize) {

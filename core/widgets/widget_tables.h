@@ -82,8 +82,7 @@ constexpr int kTrayMenuCount = 5;
 extern const TrayMenuEntry kTrayMenu[kTrayMenuCount];
 
 // The number of slots the camera list reads from a "Config.ure" of this
-// size: (size + 100) / 3000, so that a last slot lacking up to 100 bytes is
-// tried, and never more slots than the camera menu has commands.
+// size (StoreSlotCount), never more than the camera menu has commands.
 int CameraListSlotCount(long long fileSize);
 
 // The camera menu's text of a slot: its location, read no further than the

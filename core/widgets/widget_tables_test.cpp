@@ -146,7 +146,7 @@ TEST(CameraListTest, SlotsCountedFromTheFileSize) {
         int slots;
     };
     for (const Case c : {Case{0, 0}, Case{-1, 0}, Case{2899, 0}, Case{2900, 1}, Case{3000, 1}, Case{5899, 1},
-                         Case{5900, 2},  // two tried, the second read comes short
+                         Case{5900, 2},  // a short last slot counts
                          Case{6000, 2}, Case{2000LL * 3000, 2000},
                          Case{2001LL * 3000, 2000},  // no more than the menu's commands
                          Case{1LL << 40, 2000}}) {

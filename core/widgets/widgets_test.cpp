@@ -591,8 +591,8 @@ TEST_F(FrameWidgetsTest, MissingOrSingleCameraStoreHasNoCameraButton) {
     LoadCameraConfigFile();
     EXPECT_EQ(g_cameraList.count, 0);
     EXPECT_EQ(g_cameraList.slots, nullptr);
-    // 5900 bytes: two slots tried, one whole.
-    std::vector<unsigned char> bytes(5900, 0);
+    // 5899 bytes: one slot, and too few bytes behind it to make another.
+    std::vector<unsigned char> bytes(5899, 0);
     CameraRecord r = PlainCameraRecord(5, "Only");
     std::memcpy(bytes.data(), &r, sizeof r);
     ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File(kCameraStoreFile), bytes.data(), bytes.size()));

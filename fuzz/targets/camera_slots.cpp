@@ -1,5 +1,6 @@
 // The slots of "Config.ure" as the core reads and writes them, on a store
-// file of any bytes. Properties: a slot found or read lies inside the file;
+// file of any bytes. Properties: a slot found or read is one of the file's
+// slots (a short last one reads with zeros for what it lacks);
 // writing a record changes only that slot's record bytes (never the 16
 // bytes behind it, never another slot, never the file's start) and reads
 // back as the stored form of the record.
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int found = FindCameraSlotIn(path.c_str(), id);
     if (found >= 0) {
-        FUZZ_CHECK(static_cast<size_t>(found) * kStoreSlotSize + sizeof(CameraRecord) <= store.size());
+        FUZZ_CHECK(found < StoreSlotCount(static_cast<long long>(store.size())));
         int32_t stored;
         std::memcpy(&stored, store.data() + static_cast<size_t>(found) * kStoreSlotSize + offsetof(CameraRecord, cameraId), 4);
         FUZZ_CHECK(stored == id);
@@ -68,8 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(&read, 0x77, sizeof read);
     int slotRead = -1;
     if (ReadCameraSlotFrom(path.c_str(), index, &read, &slotRead)) {
-        FUZZ_CHECK(slotRead >= 0 && static_cast<size_t>(slotRead) * kStoreSlotSize + sizeof read <= store.size());
-        FUZZ_CHECK(std::memcmp(&read, store.data() + static_cast<size_t>(slotRead) * kStoreSlotSize, sizeof read) == 0);
+        FUZZ_CHECK(slotRead >= 0 && slotRead < StoreSlotCount(static_cast<long long>(store.size())));
+        // The stored bytes, and zeros for what a short last slot lacks.
+        const size_t at = static_cast<size_t>(slotRead) * kStoreSlotSize;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&read);
+        for (size_t k = 0; k < sizeof read; ++k) FUZZ_CHECK(bytes[k] == (at + k < store.size() ? store[at + k] : 0));
     }
 
     CameraRecord record{};
@@ -79,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WriteCameraSlotTo(path.c_str(), index, record)) {
         const std::vector<uint8_t> after = ReadFile(path);
         const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
-        FUZZ_CHECK(index >= 0 && at < store.size() && after.size() >= store.size());
+        FUZZ_CHECK(index >= 0 && index < StoreSlotCount(static_cast<long long>(store.size())) &&
+                   after.size() >= store.size());
         for (size_t k = 0; k < store.size(); ++k)
             if (k < at || k >= at + sizeof(CameraRecord)) FUZZ_CHECK(after[k] == store[k]);
         const CameraRecord expected = StoredForm(record);

@@ -1,9 +1,10 @@
 // The configuration library's work on whole camera stores read from outside:
 // making ids and names unique, and importing another store's cameras.
 // Properties: an unreadable store is left as it was; a normalised store has
-// unique ids and names and normalises to itself; only record bytes change;
-// an import keeps every byte the target held and appends exactly the
-// source's new records.
+// unique ids (new ones in range) and names and normalises to itself; only
+// record bytes change; an import keeps every byte the target held and
+// appends exactly the source's new records.
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -22,7 +23,9 @@ std::vector<uint8_t> MakeStore(FuzzedDataProvider& in) {
     std::vector<uint8_t> bytes(static_cast<size_t>(slots) * kStoreSlotSize, 0);
     for (int i = 0; i < slots; ++i) {
         CameraRecord r{};
-        r.cameraId = in.ConsumeIntegralInRange<int32_t>(-2, 6);
+        // Low ids, or ids at the top of the range, which have no successor.
+        r.cameraId = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-2, 6)
+                                      : INT32_MAX - in.ConsumeIntegralInRange<int32_t>(0, 3);
         const std::string name = in.ConsumeRandomLengthString(24);
         std::memcpy(r.location, name.data(), std::min(name.size(), sizeof r.location));
         const std::string mac = in.ConsumeRandomLengthString(6);
@@ -53,34 +56,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)HighestCameraId(target);
     const std::vector<uint8_t> before = target;
     const NormalizeOutcome outcome = NormalizeStoreBytes(target);
-    FUZZ_CHECK(target.size() == before.size());
     if (outcome == NormalizeOutcome::Unreadable || outcome == NormalizeOutcome::Unchanged) FUZZ_CHECK(target == before);
+    if (outcome == NormalizeOutcome::Unreadable) FUZZ_CHECK(ShapeOfStore(before.size()) != StoreShape::Whole);
     if (outcome != NormalizeOutcome::Unreadable && target.size() > sizeof(CameraRecord)) {
-        const int count = CountedSlotCount(target.size());
-        // Ids near the top of 32 bits have no successor: they wrap as stored
-        // stores always had them.
-        bool idsRoom = true;
-        for (int i = 0; i < count; ++i) {
-            CameraRecord r;
-            if (ReadSlotRecord(before, i, &r) && r.cameraId > INT32_MAX - count) idsRoom = false;
-        }
+        const int count = StoreSlotCount(static_cast<long long>(target.size()));
+        FUZZ_CHECK(count == StoreSlotCount(static_cast<long long>(before.size())));
+        // Only a short last slot grows, to its whole size.
+        FUZZ_CHECK(target.size() == before.size() || target.size() == static_cast<size_t>(count) * kStoreSlotSize);
         std::set<int32_t> ids;
         std::set<std::string> names;
         for (int i = 0; i < count; ++i) {
-            CameraRecord r;
+            CameraRecord r, was;
             FUZZ_CHECK(ReadSlotRecord(target, i, &r));
-            FUZZ_CHECK(ids.insert(r.cameraId).second || !idsRoom);
+            FUZZ_CHECK(ReadSlotRecord(before, i, &was));
+            FUZZ_CHECK(ids.insert(r.cameraId).second);
+            // A new id is in range, however high the ids were.
+            FUZZ_CHECK(r.cameraId == was.cameraId || r.cameraId >= 0);
             FUZZ_CHECK(names.insert(LowerName(r)).second);
             // The 16 bytes after the record are the slot's own.
             const size_t further = static_cast<size_t>(i) * kStoreSlotSize + sizeof(CameraRecord);
-            for (size_t k = further; k < further + 16 && k < target.size(); ++k) FUZZ_CHECK(target[k] == before[k]);
+            for (size_t k = further; k < further + 16 && k < before.size(); ++k) FUZZ_CHECK(target[k] == before[k]);
         }
-        for (size_t k = static_cast<size_t>(count) * kStoreSlotSize; k < target.size(); ++k)
-            FUZZ_CHECK(target[k] == before[k]);
-        if (idsRoom) {
-            std::vector<uint8_t> again = target;
-            FUZZ_CHECK(NormalizeStoreBytes(again) == NormalizeOutcome::Unchanged && again == target);
-        }
+        std::vector<uint8_t> again = target;
+        FUZZ_CHECK(NormalizeStoreBytes(again) == NormalizeOutcome::Unchanged && again == target);
     }
 
     const std::vector<uint8_t> held = target;
@@ -91,9 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(appended > 0);
+    // The target's slots whole (a short last one filled out with zeros),
+    // then the new ones.
     const size_t keptBytes = target.size() - static_cast<size_t>(appended) * kStoreSlotSize;
-    FUZZ_CHECK(keptBytes >= std::min(held.size(), keptBytes));
-    FUZZ_CHECK(std::equal(held.begin(), held.begin() + std::min(held.size(), keptBytes), target.begin()));
+    FUZZ_CHECK(keptBytes == static_cast<size_t>(StoreSlotCount(static_cast<long long>(held.size()))) * kStoreSlotSize);
+    FUZZ_CHECK(keptBytes >= held.size());
+    FUZZ_CHECK(std::equal(held.begin(), held.end(), target.begin()));
+    for (size_t k = held.size(); k < keptBytes; ++k) FUZZ_CHECK(target[k] == 0);
     for (int i = 0; i < appended; ++i) {
         const uint8_t* slot = target.data() + keptBytes + static_cast<size_t>(i) * kStoreSlotSize;
         for (size_t k = sizeof(CameraRecord); k < kStoreSlotSize; ++k) FUZZ_CHECK(slot[k] == 0);

@@ -72,5 +72,13 @@
 #define ZCFG_IDS_DISABLED          2303
 #define ZCFG_IDS_LENS_FISHEYE_RING 2305
 #define ZCFG_IDS_BAD_NAME          2315
+/* Why the camera list cannot be opened or saved, and the export's checks. */
+#define ZCFG_IDS_STORE_TOO_LARGE   2330
+#define ZCFG_IDS_STORE_UNREADABLE  2331  /* %s: the system's reason */
+#define ZCFG_IDS_STORE_DAMAGED     2332  /* %u: the stray bytes */
+#define ZCFG_IDS_STORE_FULL        2333
+#define ZCFG_IDS_NO_CAMERA_ID      2334
+#define ZCFG_IDS_EXPORT_LIVE_LIST  2335  /* %s: the target */
+#define ZCFG_IDS_EXPORT_REPLACE    2336  /* %s: the target */
 
 #endif
