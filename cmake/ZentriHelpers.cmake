@@ -1,6 +1,16 @@
 # Build helpers shared by every module of the suite.
 set(ZENTRI_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The build's scripts need only Python's standard library, so the system's
+# Python serves. Every find_package(Python3) runs the interpreter several
+# times, and a version manager's shim first on PATH costs seconds a run on a
+# busy machine: configuring took minutes for it.
+foreach(python_var Python3_EXECUTABLE Python_EXECUTABLE)
+  if(NOT DEFINED ${python_var} AND EXISTS /usr/bin/python3)
+    set(${python_var} /usr/bin/python3 CACHE FILEPATH "Python for the build's scripts")
+  endif()
+endforeach()
+
 # zentri_add_dll(<target> OUTPUT_NAME <file name without extension>
 #                DEF <exports.def> [SUFFIX <.ext>] SOURCES ... [LIBS ...])
 # A DLL whose export names are exactly those of its .def file, undecorated
@@ -98,7 +108,38 @@ macro(zentri_add_googletest)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   include(GoogleTest)
+  # Every test program marks its start for the test runner (cmake/wine-run),
+  # and every test source reuses the header precompiled with this object.
+  add_library(zentri_test_start OBJECT ${CMAKE_SOURCE_DIR}/tests/support/start_mark.cpp)
+  target_link_libraries(zentri_test_start PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(zentri_test_start PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/tests/support/test_precompiled.h>")
+  # ccache takes a compile that uses a precompiled header only when told
+  # that the header's macros and time stamps may be left out of its key
+  # (the precompiled file itself stays in it).
+  set(ZENTRI_TEST_LAUNCHER "")
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(sloppiness "pch_defines,time_macros")
+    if(NOT "$ENV{CCACHE_SLOPPINESS}" STREQUAL "")
+      string(PREPEND sloppiness "$ENV{CCACHE_SLOPPINESS},")
+    endif()
+    set(ZENTRI_TEST_LAUNCHER ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=${sloppiness}"
+        ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  zentri_use_test_pch(zentri_test_start)
 endmacro()
+
+# Sources of test programs: the precompiled test header, and a compiler
+# launcher that caches compiles using it.
+function(zentri_use_test_pch target)
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  if(NOT pch)
+    target_precompile_headers(${target} REUSE_FROM zentri_test_start)
+  endif()
+  if(ZENTRI_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ZENTRI_TEST_LAUNCHER}")
+  endif()
+endfunction()
 
 # The shared Wine environment (prefix, wineserver, Xvfb) as a ctest fixture:
 # brought up before the first Windows test and torn down after the last.
@@ -120,13 +161,19 @@ function(zentri_add_test target)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${target} ${A_SOURCES})
-  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock ${A_LIBS})
+  target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main GTest::gmock ${A_LIBS})
+  zentri_use_test_pch(${target})
   if(ZENTRI_RUN_TESTS)
+    # The runner starts again a program that never began (and only such a
+    # program) when it knows the program marks its start. The first listing
+    # of a run may bring the Wine environment up: minutes for a new prefix
+    # on a busy machine.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
+      DISCOVERY_TIMEOUT 600
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+      PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT}
+                 ENVIRONMENT_MODIFICATION ZENTRI_MARKS_START=set:1 ${A_PROPERTIES})
     if(A_FIXTURES)
       # Discovery flattens list-valued properties (a list there would also
       # shift every property after it): the whole fixture list is set once
