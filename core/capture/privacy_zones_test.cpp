@@ -117,6 +117,11 @@ protected:
         ASSERT_NE(rtsp_server::ControlPort(), 0) << "the RTSP cameras' controller is not running";
         savedSwitch_ = g_dvrRecording;
         savedLayout_ = g_layoutCount;
+        // The location the view writes over its corner is the program's
+        // own text, not the camera's picture: it is left off, so that
+        // whatever lights the zone on the screen can only be the camera.
+        savedShowLocation_ = g_showLocation;
+        g_showLocation = 0;
         g_dvrRecording = 1;
         g_layoutCount = 4;
         std::memset(g_hostBlock, 0, sizeof g_hostBlock);
@@ -135,6 +140,7 @@ protected:
         ClearCameraWindowTable();
         g_dvrRecording = savedSwitch_;
         g_layoutCount = savedLayout_;
+        g_showLocation = savedShowLocation_;
         CoreInProcessTest::TearDown();
         recordings_.reset();
     }
@@ -163,6 +169,7 @@ protected:
     std::unique_ptr<zentri_test::RecordingFolder> recordings_;
     int savedSwitch_ = 0;
     int savedLayout_ = 0;
+    int savedShowLocation_ = 1;
 };
 
 // What one view showed on the screen: the brightest channel of the pixels

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/window_pixels.h"
 
@@ -167,6 +169,9 @@ class LiveSnapshotTest : public SnapWindowTest {
 protected:
     void SetUp() override {
         SnapWindowTest::SetUp();
+        // The live view records: into a folder of the test's own (after the
+        // core's start-up, which scans the machine's drives).
+        recordings_ = std::make_unique<zentri_test::RecordingFolder>();
         ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
         host_ = MakeHost(0, 0, kWidth + 20, kHeight + 20);
         camera_ = loopback::NewCamera("frames=0");
@@ -181,6 +186,12 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return HasFrame(view_); })) << "the camera's pictures arrive";
     }
 
+    void TearDown() override {
+        SnapWindowTest::TearDown();
+        recordings_.reset();
+    }
+
+    std::unique_ptr<zentri_test::RecordingFolder> recordings_;
     HWND host_ = nullptr;
     HWND view_ = nullptr;
     loopback::Camera camera_;

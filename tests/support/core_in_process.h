@@ -48,12 +48,17 @@ protected:
         ASSERT_EQ(EnsureHalvornikStarted(), 1) << "language library and window classes";
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
         ChangeToModuleSubdir(".");
+        // Snapshots a test takes go into its own folder, never into the
+        // shared prefix's "ZentriDVR" folder where other tests look.
+        std::memcpy(snapshot_folder_, g_snapshotFolder, sizeof snapshot_folder_);
+        std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", folder_.path().c_str());
     }
 
     void TearDown() override {
         for (HWND w : windows_)
             if (IsWindow(w)) DestroyWindow(w);
         SetCurrentDirectoryA(program_folder_.c_str());
+        std::memcpy(g_snapshotFolder, snapshot_folder_, sizeof snapshot_folder_);
     }
 
     // Writes "Config.ure" with one slot per record.
@@ -90,6 +95,7 @@ protected:
 
     TempFolder folder_;
     std::string program_folder_;
+    char snapshot_folder_[sizeof g_snapshotFolder] = {};
     std::vector<HWND> windows_;
 };
 
