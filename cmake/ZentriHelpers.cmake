@@ -163,6 +163,25 @@ function(zentri_add_test target)
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main GTest::gmock ${A_LIBS})
   zentri_use_test_pch(${target})
+  # A resource lock is a list too, flattened by discovery like the
+  # fixtures (it would then name only its first resource): it is taken out
+  # here and set whole once the cases are known.
+  set(locks "")
+  set(properties "")
+  # The lock's resources are the lower-case words after it, up to the next
+  # property's name.
+  set(take_lock FALSE)
+  foreach(item IN LISTS A_PROPERTIES)
+    if(take_lock AND NOT item MATCHES "^[A-Z][A-Z0-9_]*$")
+      string(REPLACE "\\" "" item "${item}")
+      list(APPEND locks ${item})
+    elseif(item STREQUAL "RESOURCE_LOCK")
+      set(take_lock TRUE)
+    else()
+      set(take_lock FALSE)
+      list(APPEND properties "${item}")
+    endif()
+  endforeach()
   if(ZENTRI_RUN_TESTS)
     # The runner starts again a program that never began (and only such a
     # program) when it knows the program marks its start. The first listing
@@ -173,7 +192,7 @@ function(zentri_add_test target)
       DISCOVERY_TIMEOUT 600
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
       PROPERTIES FIXTURES_REQUIRED wine_env TIMEOUT ${A_TIMEOUT}
-                 ENVIRONMENT_MODIFICATION ZENTRI_MARKS_START=set:1 ${A_PROPERTIES})
+                 ENVIRONMENT_MODIFICATION ZENTRI_MARKS_START=set:1 ${properties})
     if(A_FIXTURES)
       # Discovery flattens list-valued properties (a list there would also
       # shift every property after it): the whole fixture list is set once
@@ -184,6 +203,14 @@ function(zentri_add_test target)
         "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"wine_env;${A_FIXTURES}\")\n"
         "endif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fixtures_file}")
+    endif()
+    if(locks)
+      set(locks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
+      file(WRITE "${locks_file}"
+        "if(${target}_TESTS)\n"
+        "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+        "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
     endif()
   endif()
 endfunction()

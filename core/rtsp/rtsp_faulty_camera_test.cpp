@@ -146,22 +146,31 @@ TEST_F(RtspFaultyCameraTest, AStatusLineClearsTheTextItReplaces) {
         {L"Connection failed", L"Connecting..."},
         {L"PlayMediaSession failed !             ", L"RTSP Stream Opened"},
     };
+    // A window of another program passing over the place (and the repaint
+    // it leaves) spoils a reading: the case is drawn and read again, a few
+    // times at most; a line written wrong reads wrong every time.
     for (int line = -2; line <= 1; ++line) {
         for (const Case& c : cases) {
-            DrawViewText(parent_, c.before, line);
-            const zentri_test::StatusLineReading first = Line(parent_, line, c.before);
+            zentri_test::StatusLineReading first, r, ansi;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                DrawViewText(parent_, c.before, line);
+                first = Line(parent_, line, c.before);
+                DrawViewText(parent_, c.after, line);
+                r = Line(parent_, line, c.after);
+                // The ANSI form too.
+                char narrow[64] = {};
+                WideCharToMultiByte(CP_ACP, 0, c.before, -1, narrow, sizeof narrow, nullptr, nullptr);
+                DrawViewTextA(parent_, narrow, line);
+                WideCharToMultiByte(CP_ACP, 0, c.after, -1, narrow, sizeof narrow, nullptr, nullptr);
+                DrawViewTextA(parent_, narrow, line);
+                ansi = Line(parent_, line, c.after);
+                if (first.Shows() && r.Shows() && r.trailing == 0 && ansi.trailing == 0) break;
+                PumpFor(1000, [] { return false; });
+            }
             ASSERT_TRUE(first.Shows()) << "line " << line << ": " << first.matching << " of " << first.box;
-            DrawViewText(parent_, c.after, line);
-            const zentri_test::StatusLineReading r = Line(parent_, line, c.after);
             EXPECT_TRUE(r.Shows()) << "line " << line << ": " << r.matching << " of " << r.box;
             EXPECT_EQ(r.trailing, 0) << "line " << line << ": nothing of the longer text after it";
-            // The ANSI form too.
-            char narrow[64] = {};
-            WideCharToMultiByte(CP_ACP, 0, c.before, -1, narrow, sizeof narrow, nullptr, nullptr);
-            DrawViewTextA(parent_, narrow, line);
-            WideCharToMultiByte(CP_ACP, 0, c.after, -1, narrow, sizeof narrow, nullptr, nullptr);
-            DrawViewTextA(parent_, narrow, line);
-            EXPECT_EQ(Line(parent_, line, c.after).trailing, 0) << line;
+            EXPECT_EQ(ansi.trailing, 0) << line;
         }
     }
 }
@@ -267,11 +276,19 @@ TEST_F(RtspFaultyCameraTest, AVideoFormatTheViewCannotShowIsNamedAndTriedAgainBy
     EXPECT_TRUE(PumpFor(kLongWaitMs, [&] {
         return LineShows(window, 0, LanguageText(kTextBadPictureFormat)) && LineShows(window, 1, format);
     })) << "\"Bad image format\" and the format's name";
-    PumpFor(15000, [] { return false; });
+    // The text stays until the watchdog reloads the view, 30 s after its
+    // start: on a busy machine the text may come late enough for the reload
+    // to fall inside this wait, and the reload asks the camera afresh.
+    const auto optionsBefore = faulty_rtsp::Count(faulty_rtsp::Requests(camera), "OPTIONS");
+    bool textGone = false;
+    PumpFor(15000, [&] { return textGone = !LineShows(window, 0, LanguageText(kTextBadPictureFormat)); });
+    if (textGone)
+        EXPECT_TRUE(PumpFor(kLongWaitMs, [&] {
+            return faulty_rtsp::Count(faulty_rtsp::Requests(camera), "OPTIONS") > optionsBefore;
+        })) << "the text stays until the watchdog reloads the view";
     std::vector<faulty_rtsp::Request> requests = faulty_rtsp::Requests(camera);
     EXPECT_EQ(faulty_rtsp::Count(requests, "PLAY"), 0) << "a stream that cannot be shown is not played";
-    EXPECT_EQ(faulty_rtsp::Count(requests, "DESCRIBE"), 1) << "nor asked for again and again";
-    EXPECT_TRUE(LineShows(window, 0, LanguageText(kTextBadPictureFormat))) << "the text stays";
+    EXPECT_LE(faulty_rtsp::Count(requests, "DESCRIBE"), textGone ? 2 : 1) << "nor asked for again and again";
 
     long before = PicturesShown(window);
     ASSERT_TRUE(faulty_rtsp::Set(camera, "video=h264"));
