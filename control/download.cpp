@@ -67,11 +67,19 @@ std::string LocationOf(HINTERNET request) {
 // The body of a 200 reply, bounded by cap.
 DownloadFailure ReadBody(HINTERNET request, size_t cap, unsigned char** buffer, size_t* length) {
     DWORD declared = 0;
-    if (QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH, &declared) && declared > cap) return DownloadFailure::TooLong;
+    const bool stated = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH, &declared);
+    if (stated && declared > cap) return DownloadFailure::TooLong;
     size_t capacity = NextDownloadCapacity(0, cap);
     unsigned char* data = new (std::nothrow) unsigned char[capacity]();
     size_t total = 0;
     while (data) {
+        // A stated length is the body: whatever a server sends past it is
+        // not read (WinINet may hand it on when it has it already).
+        if (stated && total >= declared) {
+            *buffer = data;
+            *length = declared;
+            return DownloadFailure::None;
+        }
         if (total == capacity) {
             if (total > cap) {
                 delete[] data;
@@ -85,7 +93,8 @@ DownloadFailure ReadBody(HINTERNET request, size_t cap, unsigned char** buffer, 
             capacity = grown;
             continue;
         }
-        const size_t room = capacity - total;
+        size_t room = capacity - total;
+        if (stated && room > declared - total) room = declared - total;
         DWORD got = 0;
         if (!InternetReadFile(request, data + total, room > 0x10000000 ? 0x10000000 : static_cast<DWORD>(room), &got)) {
             delete[] data;

@@ -169,14 +169,20 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         ASSERT_GT(w, 32);
         ASSERT_GT(h, 32);
 
-        InvalidateRect(views[i], nullptr, FALSE);
-        UpdateWindow(views[i]);
         const std::vector<uint32_t> output = OutputPixels(view, w, h);
-        const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(views[i], w, h);
         size_t same = 0, lit = 0;
-        for (size_t k = 0; k < output.size(); ++k) {
-            same += painted[k] == output[k];
-            lit += output[k] != 0;
+        // A window of another program passing over the view spoils a
+        // reading: the view is painted and read again, a few times at most.
+        for (int attempt = 0; attempt < 5 && same <= output.size() * 9 / 10; ++attempt) {
+            if (attempt) PumpMessages(500);
+            InvalidateRect(views[i], nullptr, FALSE);
+            UpdateWindow(views[i]);
+            const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(views[i], w, h);
+            same = lit = 0;
+            for (size_t k = 0; k < output.size(); ++k) {
+                same += painted[k] == output[k];
+                lit += output[k] != 0;
+            }
         }
         // Status lines may cover a few rows at the top for a moment.
         EXPECT_GT(same, output.size() * 9 / 10) << "view " << i << " paints its output image";
