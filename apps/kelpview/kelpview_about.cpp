@@ -10,7 +10,7 @@ const LinkButtonDef kNoLinkButtons[] = {{"", 0, 0, 0, 0, 0, 0}};
 
 const wchar_t* AboutText() { return LoadViewerText(TROVE_IDS_ABOUT); }
 
-AboutBoxSpec g_spec = {
+AboutBoxDesign g_design = {
     nullptr,
     AboutText,
     L"Opens the snapshot of a pack and steers it like a live view.",
@@ -25,8 +25,8 @@ AboutBoxSpec g_spec = {
 }  // namespace
 
 HWND ShowViewerAboutBox(HWND owner) {
-    g_spec.instance = g_viewer.instance;
-    SetAboutBoxSpec(&g_spec);
+    g_design.instance = g_viewer.instance;
+    SetAboutBoxDesign(&g_design);
     return ShowAboutBox(owner);
 }
 

@@ -19,8 +19,8 @@ constexpr wchar_t kLabel[] = L"Halvornik :";
 constexpr size_t kTextChars = 1200;
 
 const LinkButtonDef kNoLinkButtons[] = {{"", 0, 0, 0, 0, 0, 0}};
-const AboutBoxSpec kNoSpec = {nullptr, nullptr, L"", L"%ls", "", "", 70, 23, 10, kNoLinkButtons, nullptr};
-const AboutBoxSpec* g_spec = &kNoSpec;
+const AboutBoxDesign kNoDesign = {nullptr, nullptr, L"", L"%ls", "", "", 70, 23, 10, kNoLinkButtons, nullptr};
+const AboutBoxDesign* g_design = &kNoDesign;
 
 struct AboutState {
     HWND box;
@@ -46,16 +46,16 @@ void DrawVersion(HWND window) {
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     SetTextColor(dc, RGB(255, 0, 0));
-    const int x = r.right - g_spec->versionLeft;
-    TextOutA(dc, x, r.bottom - g_spec->versionUp, g_spec->version, static_cast<int>(std::strlen(g_spec->version)));
-    TextOutA(dc, x, r.bottom - g_spec->dateUp, g_spec->date, static_cast<int>(std::strlen(g_spec->date)));
+    const int x = r.right - g_design->versionLeft;
+    TextOutA(dc, x, r.bottom - g_design->versionUp, g_design->version, static_cast<int>(std::strlen(g_design->version)));
+    TextOutA(dc, x, r.bottom - g_design->dateUp, g_design->date, static_cast<int>(std::strlen(g_design->date)));
     SelectObject(dc, old);
     ReleaseDC(window, dc);
 }
 
 }  // namespace
 
-void SetAboutBoxSpec(const AboutBoxSpec* spec) { g_spec = spec ? spec : &kNoSpec; }
+void SetAboutBoxDesign(const AboutBoxDesign* design) { g_design = design ? design : &kNoDesign; }
 
 HWND CurrentAboutBox() { return g_about.box; }
 HWND AboutTextWindow() { return g_about.text; }
@@ -81,12 +81,12 @@ HWND ShowAboutBox(HWND owner) {
         return g_about.box;
     }
     HBITMAP bitmap =
-        static_cast<HBITMAP>(LoadImageA(g_spec->instance, kAboutBitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        static_cast<HBITMAP>(LoadImageA(g_design->instance, kAboutBitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) return nullptr;
     g_about.bitmap = bitmap;
     g_about.owner = owner;
     HWND box = CreateWindowExA(0, kAboutClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kAboutSize, kAboutSize,
-                               owner, nullptr, g_spec->instance, nullptr);
+                               owner, nullptr, g_design->instance, nullptr);
     if (!box) {
         DeleteObject(bitmap);
         g_about.bitmap = nullptr;
@@ -101,8 +101,8 @@ HWND ShowAboutBox(HWND owner) {
 }
 
 void CreateLinkButtons(HWND about) {
-    for (const LinkButtonDef* b = g_spec->linkButtons; b && b->name[0]; ++b)
-        CreateBitmapButton(kLinkButtonClassName, about, g_spec->instance, b->name, b->x, b->y, 49, 29, b->command,
+    for (const LinkButtonDef* b = g_design->linkButtons; b && b->name[0]; ++b)
+        CreateBitmapButton(kLinkButtonClassName, about, g_design->instance, b->name, b->x, b->y, 49, 29, b->command,
                            about);
 }
 
@@ -123,11 +123,11 @@ LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         g_about.box = window;
         if (!g_about.brush) g_about.brush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
         wchar_t text[kTextChars];
-        FormatAboutText(g_spec->aboutText ? g_spec->aboutText() : nullptr, g_spec->ownLine, g_spec->builtInAbout, text,
+        FormatAboutText(g_design->aboutText ? g_design->aboutText() : nullptr, g_design->ownLine, g_design->builtInAbout, text,
                         sizeof text / sizeof text[0]);
         g_about.text = CreateWindowExW(0, L"Static", text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, kTextRect.left,
                                        kTextRect.top, kTextRect.right - kTextRect.left, kTextRect.bottom - kTextRect.top,
-                                       window, nullptr, g_spec->instance, nullptr);
+                                       window, nullptr, g_design->instance, nullptr);
         CreateLinkButtons(window);
         LOGFONTA font{};
         font.lfHeight = 16;
@@ -154,8 +154,8 @@ LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(g_about.brush);
     }
     case WM_COMMAND:
-        if (g_spec->command) {
-            g_spec->command(window, LOWORD(wParam));
+        if (g_design->command) {
+            g_design->command(window, LOWORD(wParam));
             return 0;
         }
         break;

@@ -1,7 +1,7 @@
 // The about box of the picture utility and of the snapshot-pack viewer: a
 // picture with the program's text and version in red, link buttons to
 // documents; it disables its owner until a click closes it. Each program
-// describes its own box (texts, version, buttons) in an AboutBoxSpec.
+// describes its own box (texts, version, buttons) in an AboutBoxDesign.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +22,7 @@ struct LinkButtonDef {
 constexpr int kAboutSize = 370;
 
 // What one program's about box shows and does.
-struct AboutBoxSpec {
+struct AboutBoxDesign {
     HINSTANCE instance;                 // holds the "AboutDlg" picture and the buttons' bitmaps
     const wchar_t* (*aboutText)();      // the language library's about text (a format), or empty
     const wchar_t* ownLine;             // the program's own line, the format's third text
@@ -34,8 +34,8 @@ struct AboutBoxSpec {
     void (*command)(HWND box, int id);  // a link button's command; null: none
 };
 
-// The program's about box (the spec must live as long as the program).
-void SetAboutBoxSpec(const AboutBoxSpec* spec);
+// The program's about box (the design must live as long as the program).
+void SetAboutBoxDesign(const AboutBoxDesign* design);
 
 // Shows the about box owned by `owner`, which it disables; nothing when its
 // picture is missing. The box, or null.

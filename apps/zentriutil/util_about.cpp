@@ -21,7 +21,7 @@ void OnCommand(HWND box, int id) {
     OpenProgramDocument(box, "PartnerProgram.pdf");
 }
 
-AboutBoxSpec g_spec = {
+AboutBoxDesign g_design = {
     nullptr,
     AboutText,
     L"Panoramic pictures of fisheye and mirror-lens cameras: open, align, annotate and save.",
@@ -36,6 +36,6 @@ AboutBoxSpec g_spec = {
 }  // namespace
 
 void UseUtilAboutBox(HINSTANCE instance) {
-    g_spec.instance = instance;
-    SetAboutBoxSpec(&g_spec);
+    g_design.instance = instance;
+    SetAboutBoxDesign(&g_design);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/window_pixels.h"
+
 namespace zentri_test {
 
 struct StatusLineReading {
@@ -20,32 +22,6 @@ struct StatusLineReading {
     int trailing = 0;  // pure red or yellow pixels in the 60 pixels after it
     bool Shows() const { return box > 0 && matching * 100 >= box * 97; }
 };
-
-// pixels of a screen rectangle (or of a memory DC's), 0x00RRGGBB, top-down.
-inline std::vector<uint32_t> CopyRect(HDC from, int x, int y, int width, int height) {
-    std::vector<uint32_t> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(from, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(from);
-    if (section && memory) {
-        HGDIOBJ old = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, width, height, from, x, y, SRCCOPY);
-        GdiFlush();
-        const auto* first = static_cast<const uint32_t*>(bits);
-        pixels.assign(first, first + static_cast<size_t>(width) * height);
-        for (uint32_t& p : pixels) p &= 0xFFFFFF;
-        SelectObject(memory, old);
-    }
-    if (memory) DeleteDC(memory);
-    if (section) DeleteObject(section);
-    return pixels;
-}
 
 // What the screen shows on status line `line` of `window`, against `text`
 // drawn as a status line in `font` (null: the window's default font).

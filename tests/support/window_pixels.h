@@ -39,13 +39,9 @@ inline std::vector<uint32_t> ReadDcPixels(HDC dc, int width, int height) {
     return pixels;
 }
 
-// What the screen shows in a rectangle of screen co-ordinates, as a person
-// sees it: every window over it included, whatever window it belongs to.
-inline std::vector<uint32_t> ReadScreenPixels(const RECT& r) {
+// pixels of a screen rectangle (or of a memory DC's), 0x00RRGGBB, top-down.
+inline std::vector<uint32_t> CopyRect(HDC from, int x, int y, int width, int height) {
     std::vector<uint32_t> pixels;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return pixels;
-    HDC screen = GetDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -53,11 +49,11 @@ inline std::vector<uint32_t> ReadScreenPixels(const RECT& r) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP section = CreateDIBSection(from, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(from);
     if (section && memory) {
         HGDIOBJ old = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        BitBlt(memory, 0, 0, width, height, from, x, y, SRCCOPY);
         GdiFlush();
         const auto* first = static_cast<const uint32_t*>(bits);
         pixels.assign(first, first + static_cast<size_t>(width) * height);
@@ -66,6 +62,16 @@ inline std::vector<uint32_t> ReadScreenPixels(const RECT& r) {
     }
     if (memory) DeleteDC(memory);
     if (section) DeleteObject(section);
+    return pixels;
+}
+
+// What the screen shows in a rectangle of screen co-ordinates, as a person
+// sees it: every window over it included, whatever window it belongs to.
+inline std::vector<uint32_t> ReadScreenPixels(const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return {};
+    HDC screen = GetDC(nullptr);
+    std::vector<uint32_t> pixels = CopyRect(screen, r.left, r.top, width, height);
     ReleaseDC(nullptr, screen);
     return pixels;
 }
