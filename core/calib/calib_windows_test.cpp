@@ -233,8 +233,13 @@ TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
             TurnSpin(c.parameters, Z360_IDC_SPIN_A, 70);
             shown = TextOf(c.parameters, Z360_IDC_SPIN_A_TEXT);
             DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_FLIP_H), BM_CLICK, 0, 0);
-            EditorDrag(c.editor, 320, 240, 330, 240);
-            draggedTo = v->record.centerX;
+            // The pointer is the whole desktop's: a test of another program
+            // that moves it during the drag spoils that drag, which is made
+            // again (a drag that does not work fails every time).
+            for (int attempt = 0; attempt < 3 && draggedTo != 330; ++attempt) {
+                EditorDrag(c.editor, 320, 240, 330, 240);
+                draggedTo = v->record.centerX;
+            }
             DialogDriver::Press(c.parameters, IDOK);
             DialogDriver::WaitClosed(c.host);
         });

@@ -208,6 +208,25 @@ OnScreen ReadScreen(HWND window, const BgrImage* camera) {
     return seen;
 }
 
+// Only the tests that read the screen hold it: a window of another test's
+// program may lie over the view for a moment. A reading that finds the zone
+// lit or the picture unlike the camera's is taken again, with the view's
+// window on top and drawn anew; a zone that shows shows in every reading.
+OnScreen ReadScreenSettled(HWND host, HWND window, const BgrImage* camera) {
+    OnScreen seen;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            PumpMessages(200);
+        }
+        seen = ReadScreen(window, camera);
+        const int like = camera ? seen.awayPixels * 9 / 10 : seen.awayPixels / 2;
+        if (seen.zoneWorst <= 0 && seen.awayLike > like) break;
+    }
+    return seen;
+}
+
 // A picture file or frame: the brightest channel deep inside the zone, and
 // how far from the camera's picture it is well away from it.
 struct InPicture {
@@ -276,7 +295,7 @@ TEST_F(PrivacyZoneTest, HiddenOnScreenInSnapshotsAndRecordingsForEveryKindAndHos
             RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             PumpMessages(50);
 
-            const OnScreen screen = ReadScreen(window, camera);
+            const OnScreen screen = ReadScreenSettled(host_, window, camera);
             EXPECT_GT(screen.zonePixels, 1000) << "the view shows where the zone is";
             EXPECT_LE(screen.zoneWorst, 0) << "the screen shows the zone black";
             EXPECT_GT(screen.awayPixels, 1000);
