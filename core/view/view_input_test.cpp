@@ -173,7 +173,15 @@ TEST_F(InputTest, ADragEndsWhenTheViewLosesTheMouse) {
     RealInput::MoveTo(POINT{press.x + 30, press.y + 20});
     ASSERT_TRUE(v->dragging);
     ASSERT_EQ(GetCapture(), left);
-    const PresetSlot dragged = v->record.presets360[0];
+    // The direction the drag left the view in, once a loaded display has
+    // delivered every move of it.
+    PresetSlot dragged = v->record.presets360[0];
+    for (int round = 0; round < 20; ++round) {
+        Sleep(50);
+        RealInput::Settle();
+        if (std::memcmp(&dragged, &v->record.presets360[0], sizeof dragged) == 0) break;
+        dragged = v->record.presets360[0];
+    }
     EXPECT_NE(dragged.pan, LensRecord(2, 256, 256, 120).presets360[0].pan) << "the drag steers";
     {
         PopupMenuDriver menu(0);  // Esc
