@@ -75,9 +75,16 @@ SocketBuffer* Claim(SOCKET s) {
     return claimed;
 }
 
-bool HasBufferedBytes(SOCKET s) {
-    const SocketBuffer* b = Find(s);
-    return b && (b->end > b->begin || b->outcomePending);
+// Bytes, or the end of the stream or an error, wait for the next read.
+bool ReadyToRead(const SocketBuffer* b) { return b && (b->end > b->begin || b->outcomePending); }
+
+// What a select returns when only the first `count` sockets of readfds are
+// ready.
+int ReportReadable(fd_set* readfds, fd_set* writefds, fd_set* exceptfds, u_int count) {
+    readfds->fd_count = count;
+    if (writefds) writefds->fd_count = 0;
+    if (exceptfds) exceptfds->fd_count = 0;
+    return static_cast<int>(count);
 }
 
 // The buffer's socket no longer waits on its event (closed, or set back to
@@ -212,29 +219,19 @@ int WSAAPI BufferedRecv(SOCKET s, char* buffer, int length, int flags) {
 int WSAAPI BufferedSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout) {
     if (readfds) {
         u_int ready = 0;
-        for (u_int i = 0; i < readfds->fd_count; ++i)
-            if (HasBufferedBytes(readfds->fd_array[i])) readfds->fd_array[ready++] = readfds->fd_array[i];
+        SocketBuffer* only = nullptr;  // the buffer of a select for one socket
+        for (u_int i = 0; i < readfds->fd_count; ++i) {
+            SocketBuffer* b = Find(readfds->fd_array[i]);
+            if (readfds->fd_count == 1) only = b;
+            if (ReadyToRead(b)) readfds->fd_array[ready++] = readfds->fd_array[i];
+        }
         // Buffered bytes are ready now: only those sockets are reported, as a
         // select may report any of the ready ones; the rest are asked next time.
-        if (ready > 0) {
-            readfds->fd_count = ready;
-            if (writefds) writefds->fd_count = 0;
-            if (exceptfds) exceptfds->fd_count = 0;
-            return static_cast<int>(ready);
-        }
+        if (ready > 0) return ReportReadable(readfds, writefds, exceptfds, ready);
         const bool readOnly = (!writefds || writefds->fd_count == 0) && (!exceptfds || exceptfds->fd_count == 0);
-        if (readfds->fd_count == 1 && readOnly) {
-            const SOCKET s = readfds->fd_array[0];
-            SocketBuffer* b = Find(s);
-            if (b && b->eventWaits) {
-                const int ready = WaitAndFill(*b, s, timeout);
-                if (ready >= 0) {
-                    readfds->fd_count = static_cast<u_int>(ready);
-                    if (writefds) writefds->fd_count = 0;
-                    if (exceptfds) exceptfds->fd_count = 0;
-                    return ready;
-                }
-            }
+        if (only && only->eventWaits && readOnly) {
+            const int filled = WaitAndFill(*only, readfds->fd_array[0], timeout);
+            if (filled >= 0) return ReportReadable(readfds, writefds, exceptfds, static_cast<u_int>(filled));
         }
     }
     return g_select(nfds, readfds, writefds, exceptfds, const_cast<timeval*>(timeout));

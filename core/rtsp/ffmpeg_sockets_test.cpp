@@ -26,16 +26,22 @@ protected:
         ASSERT_TRUE(BufferSocketReads(GetModuleHandleA(nullptr))) << "a second time changes nothing";
     }
 
+    // Binds s to a free port of 127.0.0.1 and gives its address.
+    static void BindLoopback(SOCKET s, sockaddr_in* address) {
+        ASSERT_NE(s, INVALID_SOCKET);
+        *address = sockaddr_in{};
+        address->sin_family = AF_INET;
+        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(address), sizeof *address), 0);
+        int length = sizeof *address;
+        ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(address), &length), 0);
+    }
+
     // A connected pair on 127.0.0.1: *reader receives what *writer sends.
     static void Connect(SOCKET* reader, SOCKET* writer) {
         SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        ASSERT_NE(listener, INVALID_SOCKET);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        int length = sizeof address;
-        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        sockaddr_in address;
+        ASSERT_NO_FATAL_FAILURE(BindLoopback(listener, &address));
         ASSERT_EQ(listen(listener, 1), 0);
         *writer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         ASSERT_EQ(connect(*writer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -168,13 +174,8 @@ TEST_F(BufferedSockets, BlockingAndDatagramSocketsAreLeftAsTheyAre) {
     closesocket(writer);
 
     SOCKET datagrams = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    ASSERT_NE(datagrams, INVALID_SOCKET);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(datagrams, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    int length = sizeof address;
-    ASSERT_EQ(getsockname(datagrams, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    sockaddr_in address;
+    ASSERT_NO_FATAL_FAILURE(BindLoopback(datagrams, &address));
     mode = 1;
     ASSERT_EQ(ioctlsocket(datagrams, FIONBIO, &mode), 0);
     SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
