@@ -182,6 +182,12 @@ TEST_F(ViewCaptureTest, ACameraWhoseFramesAllFailIsReloadedByTheWatchdog) {
         SendMessageA(window, WM_TIMER, kWatchdogTimer, 0);
         PumpMessages(5);
     }
+    // The reload ends the old capture thread first: on a loaded machine that
+    // takes longer than the last tick's messages.
+    PumpUntil([&] {
+        const ViewContext* now = ViewOf(window);
+        return now && now->record.ownerView != firstOwner;
+    });
     ViewContext* second = ViewOf(window);
     ASSERT_TRUE(second);
     EXPECT_NE(second->record.ownerView, firstOwner) << "reloaded into a new context";
