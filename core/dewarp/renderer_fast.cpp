@@ -7,8 +7,15 @@
 // through the picture (the panorama strips) touches a few thousand cache
 // lines per output row, most of them again a row or two later. So while a
 // row is rendered, the source lines of the row kRowsAhead further on are
-// prefetched, every other pixel's (a pixel's neighbour mostly shares its
-// lines).
+// prefetched, every eighth pixel's (its neighbours along the row mostly
+// share its lines, and more prefetches cost the maps with good locality
+// more than they win on the others).
+//
+// Each stage of the blend, (p0 * (256 - f) + p1 * f + 128) >> 8, is
+// computed as p0 + (((p1 - p0) * f + 128) >> 8): the same value, since
+// 256 * p0 is a whole multiple of 256. A rounding high multiply of p1 - p0
+// by f * 128 gives ((p1 - p0) * f * 128 + 2^14) >> 15, which is exactly the
+// second term (|p1 - p0| <= 255 and f * 128 <= 32640 fit its 16-bit lanes).
 #include <immintrin.h>
 
 #include "core/dewarp/cpu_features.h"
@@ -55,7 +62,6 @@ const int16_t* RowAhead(const RowJob& job, int r) {
 struct Kernel {
     __m256i leftPixel, rightPixel;  // spread a pixel pair's left / right pixel into 16-bit channels
     __m256i spreadFx, spreadFy;     // spread four pixels' fractions over their channels
-    __m256i one, half;
     __m256i lowBound, highBound;    // int16 pairs: x > -1, y > -1; width - 1 > x, height - 1 > y
     __m256i offsetMul;              // int16 pairs (3, -stride): 3x - stride * y
     __m256i base;                   // (height - 1) * stride
@@ -77,8 +83,6 @@ ZENTRI_AVX2 Kernel MakeKernel(const SourcePixels& s) {
                                   4, z, 4, z, 4, z, 4, z, 6, z, 6, z, 6, z, 6, z);
     k.spreadFy = _mm256_setr_epi8(1, z, 1, z, 1, z, 1, z, 3, z, 3, z, 3, z, 3, z,
                                   5, z, 5, z, 5, z, 5, z, 7, z, 7, z, 7, z, 7, z);
-    k.one = _mm256_set1_epi16(256);
-    k.half = _mm256_set1_epi16(128);
     k.lowBound = _mm256_set1_epi16(-1);
     k.highBound = _mm256_set1_epi32(g.highBound);
     k.offsetMul = _mm256_set1_epi32(g.offsetMul);
@@ -88,17 +92,18 @@ ZENTRI_AVX2 Kernel MakeKernel(const SourcePixels& s) {
     return k;
 }
 
-// Prefetches the upper source lines of every other pixel of eight map
-// entries; entries outside the picture are passed over.
-ZENTRI_AVX2 inline void PrefetchEight(const Kernel& k, const uint8_t* upper, const int16_t* coord) {
-    const __m256i offsets =
-        _mm256_add_epi32(_mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coord)), k.offsetMul), k.base);
-    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(offsets, k.limit),
-                                            _mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets));
-    if (!_mm256_testz_si256(outside, outside)) return;
-    alignas(32) int32_t off[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(off), offsets);
-    for (int p = 0; p < 8; p += 2) _mm_prefetch(reinterpret_cast<const char*>(upper + off[p]), _MM_HINT_T0);
+// Prefetches the upper source line of every eighth of `count` map entries;
+// an entry outside the picture is passed over. The geometry comes out of the
+// kernel's registers.
+template <int count>
+ZENTRI_AVX2 inline void PrefetchEntries(const Kernel& k, const uint8_t* upper, const int16_t* coord) {
+    const int stride = -static_cast<int16_t>(_mm_extract_epi16(_mm256_castsi256_si128(k.offsetMul), 1));
+    const int base = _mm_cvtsi128_si32(_mm256_castsi256_si128(k.base));
+    const int limit = _mm_cvtsi128_si32(_mm256_castsi256_si128(k.limit));
+    for (int p = 0; p < count; p += 8) {
+        const int offset = 3 * coord[2 * p] - stride * coord[2 * p + 1] + base;
+        if (offset >= 0 && offset <= limit) _mm_prefetch(reinterpret_cast<const char*>(upper + offset), _MM_HINT_T0);
+    }
 }
 
 // Four pixels: rows a (upper) and b (lower) as 8-byte reads at the given
@@ -118,22 +123,15 @@ ZENTRI_AVX2 inline __m128i BlendFour(const Kernel& k, const uint8_t* upper, cons
     const __m256i f = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frac)));
     const __m256i fx = _mm256_shuffle_epi8(f, k.spreadFx);
     const __m256i fy = _mm256_shuffle_epi8(f, k.spreadFy);
-    const __m256i wx = _mm256_sub_epi16(k.one, fx);
-    const __m256i wy = _mm256_sub_epi16(k.one, fy);
-    // Each product is at most 256 x 255 and each sum below 65536: the 16-bit
-    // lanes hold them exactly.
-    const __m256i top = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(A, k.leftPixel), wx),
-                                          _mm256_mullo_epi16(_mm256_shuffle_epi8(A, k.rightPixel), fx)),
-                         k.half),
-        8);
-    const __m256i bottom = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(B, k.leftPixel), wx),
-                                          _mm256_mullo_epi16(_mm256_shuffle_epi8(B, k.rightPixel), fx)),
-                         k.half),
-        8);
-    const __m256i out = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, wy), _mm256_mullo_epi16(bottom, fy)), k.half), 8);
+    const __m256i fx128 = _mm256_slli_epi16(fx, 7);
+    const __m256i fy128 = _mm256_slli_epi16(fy, 7);
+    const __m256i a0 = _mm256_shuffle_epi8(A, k.leftPixel);
+    const __m256i b0 = _mm256_shuffle_epi8(B, k.leftPixel);
+    const __m256i top =
+        _mm256_add_epi16(a0, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(A, k.rightPixel), a0), fx128));
+    const __m256i bottom =
+        _mm256_add_epi16(b0, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_shuffle_epi8(B, k.rightPixel), b0), fx128));
+    const __m256i out = _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), fy128));
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), 0x08));
 }
 
@@ -146,7 +144,7 @@ ZENTRI_AVX2 void RenderRowAvx2(const Kernel& k, const int16_t* coord, const uint
     alignas(32) int64_t off[8];
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        if (ahead) PrefetchEight(k, upper, ahead + 2 * i);
+        if (ahead) PrefetchEntries<8>(k, upper, ahead + 2 * i);
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coord + 2 * i));
         const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi16(c, k.lowBound), _mm256_cmpgt_epi16(k.highBound, c));
         const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(c, k.offsetMul), k.base);
@@ -183,7 +181,6 @@ ZENTRI_AVX2 void RenderRowsAvx2(const RowJob& job) {
 struct Kernel512 {
     __m512i leftPixel, rightPixel;  // as in Kernel, per 128-bit lane of two pixels
     __m512i spreadFx, spreadFy;     // eight pixels' fractions (the 16 bytes in every lane) over their channels
-    __m512i one, half;
     __m512i lowBound, highBound, offsetMul, base, limit;
 };
 
@@ -205,8 +202,6 @@ ZENTRI_AVX512 Kernel512 MakeKernel512(const SourcePixels& s) {
     }
     k.spreadFx = _mm512_load_si512(fx);
     k.spreadFy = _mm512_load_si512(fy);
-    k.one = _mm512_set1_epi16(256);
-    k.half = _mm512_set1_epi16(128);
     k.lowBound = _mm512_set1_epi16(-1);
     k.highBound = _mm512_set1_epi32(g.highBound);
     k.offsetMul = _mm512_set1_epi32(g.offsetMul);
@@ -215,14 +210,16 @@ ZENTRI_AVX512 Kernel512 MakeKernel512(const SourcePixels& s) {
     return k;
 }
 
-ZENTRI_AVX512 inline void PrefetchSixteen(const Kernel512& k, const uint8_t* upper, const int16_t* coord) {
-    const __m512i offsets = _mm512_add_epi32(_mm512_madd_epi16(_mm512_loadu_si512(coord), k.offsetMul), k.base);
-    const __mmask16 inside =
-        _mm512_cmpgt_epi32_mask(k.limit, offsets) & _mm512_cmpgt_epi32_mask(offsets, _mm512_setzero_si512());
-    if (inside != 0xFFFF) return;
-    alignas(64) int32_t off[16];
-    _mm512_store_si512(off, offsets);
-    for (int p = 0; p < 16; p += 2) _mm_prefetch(reinterpret_cast<const char*>(upper + off[p]), _MM_HINT_T0);
+// As PrefetchEntries above, for the AVX-512 kernel.
+template <int count>
+ZENTRI_AVX512 inline void PrefetchEntries(const Kernel512& k, const uint8_t* upper, const int16_t* coord) {
+    const int stride = -static_cast<int16_t>(_mm_extract_epi16(_mm512_castsi512_si128(k.offsetMul), 1));
+    const int base = _mm_cvtsi128_si32(_mm512_castsi512_si128(k.base));
+    const int limit = _mm_cvtsi128_si32(_mm512_castsi512_si128(k.limit));
+    for (int p = 0; p < count; p += 8) {
+        const int offset = 3 * coord[2 * p] - stride * coord[2 * p + 1] + base;
+        if (offset >= 0 && offset <= limit) _mm_prefetch(reinterpret_cast<const char*>(upper + offset), _MM_HINT_T0);
+    }
 }
 
 // A function of its own rather than a lambda: a lambda does not take its
@@ -247,21 +244,15 @@ ZENTRI_AVX512 inline __m256i BlendEight(const Kernel512& k, const uint8_t* upper
     const __m512i f = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frac)));
     const __m512i fx = _mm512_shuffle_epi8(f, k.spreadFx);
     const __m512i fy = _mm512_shuffle_epi8(f, k.spreadFy);
-    const __m512i wx = _mm512_sub_epi16(k.one, fx);
-    const __m512i wy = _mm512_sub_epi16(k.one, fy);
-    // As in BlendFour: the 16-bit lanes hold every product and sum exactly.
-    const __m512i top = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_shuffle_epi8(A, k.leftPixel), wx),
-                                          _mm512_mullo_epi16(_mm512_shuffle_epi8(A, k.rightPixel), fx)),
-                         k.half),
-        8);
-    const __m512i bottom = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_shuffle_epi8(B, k.leftPixel), wx),
-                                          _mm512_mullo_epi16(_mm512_shuffle_epi8(B, k.rightPixel), fx)),
-                         k.half),
-        8);
-    const __m512i out = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(top, wy), _mm512_mullo_epi16(bottom, fy)), k.half), 8);
+    const __m512i fx128 = _mm512_slli_epi16(fx, 7);
+    const __m512i fy128 = _mm512_slli_epi16(fy, 7);
+    const __m512i a0 = _mm512_shuffle_epi8(A, k.leftPixel);
+    const __m512i b0 = _mm512_shuffle_epi8(B, k.leftPixel);
+    const __m512i top =
+        _mm512_add_epi16(a0, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_shuffle_epi8(A, k.rightPixel), a0), fx128));
+    const __m512i bottom =
+        _mm512_add_epi16(b0, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_shuffle_epi8(B, k.rightPixel), b0), fx128));
+    const __m512i out = _mm512_add_epi16(top, _mm512_mulhrs_epi16(_mm512_sub_epi16(bottom, top), fy128));
     return _mm512_cvtepi16_epi8(out);
 }
 
@@ -274,7 +265,7 @@ ZENTRI_AVX512 void RenderRowAvx512(const Kernel512& k, const int16_t* coord, con
     alignas(64) int32_t off[16];
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        if (ahead) PrefetchSixteen(k, upper, ahead + 2 * i);
+        if (ahead) PrefetchEntries<16>(k, upper, ahead + 2 * i);
         const __m512i c = _mm512_loadu_si512(coord + 2 * i);
         const __mmask32 inside = _mm512_cmpgt_epi16_mask(c, k.lowBound) & _mm512_cmpgt_epi16_mask(k.highBound, c);
         const __m512i offsets = _mm512_add_epi32(_mm512_madd_epi16(c, k.offsetMul), k.base);
