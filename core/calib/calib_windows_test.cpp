@@ -102,11 +102,20 @@ void Mouse(HWND w, UINT message, int x, int y, WPARAM keys = 0) {
 
 // A drag on the circle editor as the operator makes it. The screen's own
 // pointer waits at the drag's end: a move the system reports from it during
-// the drag then lands where the drag ends anyway.
+// the drag then lands where the drag ends anyway. The pointer's move goes
+// through the display, slowly on a loaded machine: the drag begins once it
+// has arrived, so that no move from where an earlier test left it comes
+// amid the drag.
 void EditorDrag(HWND editor, int x0, int y0, int x1, int y1) {
     POINT end{x1, y1};
     ClientToScreen(editor, &end);
     SetCursorPos(end.x, end.y);
+    for (int i = 0; i < 200; ++i) {
+        POINT at{};
+        if (GetCursorPos(&at) && at.x == end.x && at.y == end.y) break;
+        Sleep(10);
+    }
+    Sleep(50);
     Mouse(editor, WM_MOUSEMOVE, x0, y0);
     Mouse(editor, WM_LBUTTONDOWN, x0, y0, MK_LBUTTON);
     Mouse(editor, WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON);

@@ -169,12 +169,16 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         ASSERT_GT(w, 32);
         ASSERT_GT(h, 32);
 
-        const std::vector<uint32_t> output = OutputPixels(view, w, h);
+        std::vector<uint32_t> output;
         size_t same = 0, lit = 0;
         // A window of another program passing over the view spoils a
         // reading: the view is painted and read again, a few times at most.
+        // The messages handled meanwhile may turn the view, so its output
+        // is read anew each time, and the reference below is rendered from
+        // the record as it is after the last reading.
         for (int attempt = 0; attempt < 5 && same <= output.size() * 9 / 10; ++attempt) {
             if (attempt) PumpMessages(500);
+            output = OutputPixels(view, w, h);
             InvalidateRect(views[i], nullptr, FALSE);
             UpdateWindow(views[i]);
             const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(views[i], w, h);

@@ -98,8 +98,9 @@ bool FrameSizeAllowed(CaptureKind kind, int cameraType, int width, int height) {
 }
 
 HandOffResult ViewCaptureSink::HandOffFrame(ViewContext& view, const uint8_t* jpeg, size_t length) {
-    // Dialogs that work on the view hold the thread here, holding no lock.
-    WaitAtSafePoint(&view);
+    // Dialogs that work on the view hold the thread here, holding no lock,
+    // and wait for a hand-off under way to finish.
+    const HandOffScope handOff(&view);
     if (view.stopRequest || length > 0x7FFFFFFF) return HandOffResult::Dropped;
     const int32_t n = static_cast<int32_t>(length);
     ForgetMask();

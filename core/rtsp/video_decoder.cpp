@@ -165,8 +165,9 @@ bool VideoDecoder::Convert() {
 bool VideoDecoder::ShowDecodedFrame() {
     if (!pictureReady_) return false;
     ViewContext& view = *view_;
-    // Dialogs that work on the view hold the thread here, holding no lock.
-    WaitAtSafePoint(&view);
+    // Dialogs that work on the view hold the thread here, holding no lock,
+    // and wait for a hand-off under way to finish.
+    const HandOffScope handOff(&view);
     if (view.stopRequest || !Convert()) return false;
 
     ViewLock mutex(&view);

@@ -95,6 +95,13 @@ int EndCaptureThread(ViewContext* view) {
 void HoldCaptureThread(ViewContext* view) {
     if (!view) return;
     InterlockedIncrement(&view->holdRequest);
+    // The hand-off may show its frame through a message to this thread.
+    const ULONGLONG until = GetTickCount64() + kStopWaitMs;
+    while (view->inHandOff && !view->stopRequest && GetTickCount64() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kSafePointPollMs, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     if (!view->viewMutex) return;
     const DWORD r = WaitHandlingSentMessages(view->viewMutex, INFINITE);
     if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(view->viewMutex);
@@ -115,6 +122,18 @@ bool CaptureThreadHeld(const ViewContext* view) { return view && view->holdReque
 void WaitAtSafePoint(ViewContext* view) {
     while (view->holdRequest > 0 && !view->stopRequest) Sleep(kSafePointPollMs);
 }
+
+HandOffScope::HandOffScope(ViewContext* view) : view_(view) {
+    for (;;) {
+        WaitAtSafePoint(view);
+        InterlockedExchange(&view->inHandOff, 1);
+        // A hold that came in between is waited for, not run past.
+        if (view->holdRequest <= 0 || view->stopRequest) return;
+        InterlockedExchange(&view->inHandOff, 0);
+    }
+}
+
+HandOffScope::~HandOffScope() { InterlockedExchange(&view_->inHandOff, 0); }
 
 void DiscardViewContext(HWND window, ViewContext* view) {
     if (!view) return;

@@ -40,14 +40,32 @@ int StartCaptureThread(ViewContext* view, LPTHREAD_START_ROUTINE procedure);
 int EndCaptureThread(ViewContext* view);
 
 // The hold at a safe point, around dialogs that work on a view: the caller
-// sets the hold request and takes and releases the view mutex once, so a
-// hand-off in progress has finished. Holds nest; each Hold needs a Resume.
+// sets the hold request, waits (handling the messages sent to it) for a
+// hand-off in progress to finish, its decoding included, and takes and
+// releases the view mutex once. A hand-off that has not finished within the
+// bounded wait (its thread stuck, or the caller holding the view mutex) is
+// left to the mutex. Holds nest; each Hold needs a Resume.
 void HoldCaptureThread(ViewContext* view);
 void ResumeCaptureThread(ViewContext* view);
 bool CaptureThreadHeld(const ViewContext* view);
 // Called by the capture thread before each frame hand-off, holding no
 // lock: returns once no hold is requested or once stopRequest is set.
 void WaitAtSafePoint(ViewContext* view);
+
+// A frame hand-off of the capture thread, taken holding no lock: waits at
+// the safe point, then marks the view as in a hand-off until its end, so
+// that a hold made meanwhile waits for the frame to be shown rather than
+// letting it land on the view after the hold has begun.
+class HandOffScope {
+public:
+    explicit HandOffScope(ViewContext* view);
+    ~HandOffScope();
+    HandOffScope(const HandOffScope&) = delete;
+    HandOffScope& operator=(const HandOffScope&) = delete;
+
+private:
+    ViewContext* view_;
+};
 
 // Stops the camera of a view: sets stopRequest, detaches the context from
 // its window (window long 0 becomes 0) and from the active view, ends the

@@ -134,6 +134,9 @@ struct ViewContext {
     // while above 0 the thread waits before its next frame hand-off, holding
     // no lock, and the watchdog does not count.
     volatile LONG holdRequest;
+    // 1 while the capture thread is past its safe point in a frame hand-off
+    // (a HandOffScope): a hold waits for it to end.
+    volatile LONG inHandOff;
     int viewFlipH;
     int viewFlipV;
     MotionDetector* motionDetector;

@@ -368,6 +368,55 @@ TEST_F(ViewWindowTest, HeldThreadsWaitAtTheirSafePoint) {
     EXPECT_GT(g_probe.handOffs, resumed);
 }
 
+// A capture thread of the test whose hand-offs decode for a while outside
+// the view mutex, then show their frame under it and repaint the window
+// through a message to the window's thread.
+struct SlowHandOffs {
+    std::atomic<int> shown{0};
+    HANDLE decoding = nullptr;  // set once a hand-off has begun
+};
+SlowHandOffs g_slow;
+
+DWORD WINAPI SlowHandOffCapture(LPVOID parameter) {
+    auto* view = static_cast<ViewContext*>(parameter);
+    while (!view->stopRequest) {
+        const HandOffScope handOff(view);
+        if (view->stopRequest) break;
+        SetEvent(g_slow.decoding);
+        Sleep(300);
+        WaitForSingleObject(view->viewMutex, INFINITE);
+        ++g_slow.shown;
+        ReleaseMutex(view->viewMutex);
+        if (HWND window = view->viewWindow) SendMessageA(window, WM_NULL, 0, 0);
+    }
+    return 1;
+}
+
+TEST_F(ViewWindowTest, AHoldWaitsForTheHandOffUnderWayToShowItsFrame) {
+    CameraRecord record = PlainCameraRecord(7, "Gate");
+    HWND window = MakeView(&record, 5);
+    ViewContext* view = ViewOf(window);
+    // The view's own capture thread makes way for the test's.
+    ASSERT_EQ(EndCaptureThread(view), 1);
+    InterlockedExchange(&view->stopRequest, 0);
+    g_slow.shown = 0;
+    g_slow.decoding = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(StartCaptureThread(view, SlowHandOffCapture), 1);
+    ASSERT_EQ(WaitForSingleObject(g_slow.decoding, 10000), WAIT_OBJECT_0);
+
+    // Held while the frame is still being decoded: the hold returns once it
+    // is shown, and no frame follows it while held.
+    HoldCaptureThread(view);
+    const int held = g_slow.shown;
+    EXPECT_EQ(held, 1) << "the frame under way was shown before the hold began";
+    Sleep(700);
+    EXPECT_EQ(g_slow.shown, held) << "no frame lands while held";
+    ResumeCaptureThread(view);
+    EXPECT_EQ(EndCaptureThread(view), 1);
+    CloseHandle(g_slow.decoding);
+    g_slow.decoding = nullptr;
+}
+
 TEST_F(ViewWindowTest, DestroyingTheViewEndsItsThreadAndFreesItsContext) {
     CameraRecord record = PlainCameraRecord(7, "Gate");
     HWND window = MakeView(&record, 5);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -446,6 +447,9 @@ DWORD RunAnsweringBoxes(const std::string& program, std::string line, const std:
     if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
         return 1000;
     DWORD code = 1001;
+    // A box answered already but slow to go (a loaded machine) is answered
+    // again, not counted again.
+    std::vector<HWND> answered;
     for (int i = 0; i < 600; ++i) {
         if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) {
             GetExitCodeProcess(pi.hProcess, &code);
@@ -454,6 +458,11 @@ DWORD RunAnsweringBoxes(const std::string& program, std::string line, const std:
         BoxSearch search{pi.dwProcessId, nullptr};
         EnumWindows(FindBoxOf, reinterpret_cast<LPARAM>(&search));
         if (!search.box) continue;
+        if (std::find(answered.begin(), answered.end(), search.box) != answered.end()) {
+            PostMessageA(search.box, WM_COMMAND, IDOK, 0);
+            continue;
+        }
+        answered.push_back(search.box);
         // The box may still be filling in its text.
         char text[512] = "";
         for (int k = 0; k < 100 && !text[0]; ++k) {
