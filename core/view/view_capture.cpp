@@ -95,9 +95,12 @@ int EndCaptureThread(ViewContext* view) {
 void HoldCaptureThread(ViewContext* view) {
     if (!view) return;
     InterlockedIncrement(&view->holdRequest);
-    // The hand-off may show its frame through a message to this thread.
+    // The hand-off may show its frame through a message to this thread. A
+    // hold made by the capture thread itself (from a frame callback) has no
+    // hand-off of another thread to wait for.
+    const bool ownThread = view->threadHandle && GetThreadId(view->threadHandle) == GetCurrentThreadId();
     const ULONGLONG until = GetTickCount64() + kStopWaitMs;
-    while (view->inHandOff && !view->stopRequest && GetTickCount64() < until) {
+    while (!ownThread && view->inHandOff && !view->stopRequest && GetTickCount64() < until) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, kSafePointPollMs, QS_SENDMESSAGE);
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
