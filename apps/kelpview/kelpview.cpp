@@ -238,8 +238,16 @@ void CreateDesktopShortcut() {
     CoTaskMemFree(desktop);
     if (!found) return;
     const std::string shortcut = ShortcutPath(desktopPath, self);
-    if (SUCCEEDED(SaveShortcut(self, kShortcutDescription, shortcut.c_str()))) {
-        char target[MAX_PATH];
-        ReadShortcut(shortcut.c_str(), folder.c_str(), target);
+    // Another viewer ending at the same moment may hold the shortcut open
+    // while it writes it, and the shell removes a shortcut it could not
+    // write whole: the save is tried again until the file is there.
+    for (int attempt = 0; attempt < kShortcutAttempts; ++attempt) {
+        if (attempt) Sleep(kShortcutRetryMs);
+        if (SUCCEEDED(SaveShortcut(self, kShortcutDescription, shortcut.c_str())) &&
+            GetFileAttributesA(shortcut.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            char target[MAX_PATH];
+            ReadShortcut(shortcut.c_str(), folder.c_str(), target);
+            return;
+        }
     }
 }

@@ -18,6 +18,10 @@ constexpr char kLogoClass[] = "ZentriLogo";
 constexpr char kSnapAboutClass[] = "Brenvik About";
 constexpr char kViewerLanguageLibrary[] = "Trovebox_003906.R";
 constexpr char kShortcutDescription[] = "Zirurezoz Ezadover SnapShot viewer";
+// Tries at writing the desktop shortcut when the viewer ends, and the pause
+// between them.
+constexpr int kShortcutAttempts = 10;
+constexpr DWORD kShortcutRetryMs = 100;
 
 struct ViewerState {
     HINSTANCE instance;

@@ -346,6 +346,30 @@ TEST_F(ViewerProgram, StartedWithoutArgumentsItOpensThePictureNamedByTheMarker) 
     EXPECT_TRUE(FileExists(DesktopFolder() + "\\Kelpview.lnk")) << "each end leaves the desktop shortcut";
 }
 
+// Another program holds the shortcut open as the viewer ends (a second
+// viewer ending at the same moment): the viewer writes it once it is free.
+TEST_F(ViewerProgram, AShortcutHeldOpenAsItEndsIsWrittenOnceFree) {
+    ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate", kGate)));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("ZentriSnap.snap"), "201102231405093Gate.360", 23));
+    const std::string shortcut = DesktopFolder() + "\\Kelpview.lnk";
+    ASSERT_TRUE(Start(""));
+    HWND frame = WaitForFrame();
+    ASSERT_TRUE(frame);
+    HANDLE held = CreateFileA(shortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 3000 && IsWindow(frame); ++i) Sleep(10);
+    Sleep(150);  // the viewer's first tries meet the file held
+    CloseHandle(held);
+    ASSERT_EQ(WaitForSingleObject(process_, 30000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process_, &code);
+    EXPECT_EQ(code, 0u);
+    char target[MAX_PATH] = "";
+    EXPECT_TRUE(SUCCEEDED(ReadShortcut(shortcut.c_str(), folder_.path().c_str(), target))) << "a whole shortcut";
+    EXPECT_NE(std::string(target).find("Kelpview.exe"), std::string::npos) << target;
+}
+
 TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
     TempFolder other;
     const std::string picture = other.File("201102231405093Yard.360");

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,6 +49,16 @@ std::vector<std::string> RequestLines(const loopback::Camera& camera) {
 }
 
 std::string Ptz(const char* direction) { return std::string("Get /SetPTZ.cgi?Dir=") + direction; }
+
+// Two poses a viewer cannot tell apart. A drag solves the pose for the
+// pointer iteratively from the current one, so a move repeated at the same
+// place (a display may report one late) refines it in the last digits.
+bool SamePose(const PresetSlot& a, const PresetSlot& b) {
+    constexpr double kDegrees = 0.01;
+    double pan = std::fabs(a.pan - b.pan);
+    pan = std::min(pan, std::fabs(360.0 - pan));
+    return pan < kDegrees && std::fabs(a.tilt - b.tilt) < kDegrees && std::fabs(a.zoom - b.zoom) < 1e-4;
+}
 
 class InputTest : public zentri_test::StillViewTest {
 protected:
@@ -179,7 +191,7 @@ TEST_F(InputTest, ADragEndsWhenTheViewLosesTheMouse) {
     for (int round = 0; round < 20; ++round) {
         Sleep(50);
         RealInput::Settle();
-        if (std::memcmp(&dragged, &v->record.presets360[0], sizeof dragged) == 0) break;
+        if (SamePose(dragged, v->record.presets360[0])) break;
         dragged = v->record.presets360[0];
     }
     EXPECT_NE(dragged.pan, LensRecord(2, 256, 256, 120).presets360[0].pan) << "the drag steers";
@@ -199,8 +211,8 @@ TEST_F(InputTest, ADragEndsWhenTheViewLosesTheMouse) {
     RealInput::LeftUp(overRight);
     for (int x : {600, 500, 420, 300, 480})  // back over the left view
         RealInput::MoveTo(left, x, 60);
-    EXPECT_EQ(std::memcmp(&dragged, &v->record.presets360[0], sizeof dragged), 0) << "nothing turns";
-    EXPECT_EQ(std::memcmp(&rightBefore, &other->record.presets360[1], sizeof rightBefore), 0);
+    EXPECT_TRUE(SamePose(dragged, v->record.presets360[0])) << "nothing turns";
+    EXPECT_TRUE(SamePose(rightBefore, other->record.presets360[1]));
     EXPECT_FALSE(v->dragging);
 }
 
@@ -224,7 +236,7 @@ TEST_F(InputTest, ADragEndsOnAMoveWithoutTheButton) {
     const PresetSlot released = v->record.presets360[0];
     for (int x : {620, 560, 470, 600}) RealInput::MoveTo(left, x, 140);
     EXPECT_FALSE(v->dragging);
-    EXPECT_EQ(std::memcmp(&released, &v->record.presets360[0], sizeof released), 0);
+    EXPECT_TRUE(SamePose(released, v->record.presets360[0]));
 }
 
 // The wheel goes to the window with the keyboard; it zooms the sub-view
