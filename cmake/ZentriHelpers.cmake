@@ -160,18 +160,16 @@ function(zentri_add_test target)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  if(NOT ZENTRI_RUN_TESTS)
+  if(ZENTRI_RUN_TESTS)
+    add_executable(${target} ${A_SOURCES})
+    target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main)
+  else()
     # A build whose tests do not run (the 32-bit one) compiles every test
-    # source and links no test program: those links, each with the whole
-    # run time and test framework in it, were most of that build's time,
-    # and the programs were never started.
+    # source and links no test program: each such link takes in the whole
+    # run time and test framework, for a program never started.
     add_library(${target} OBJECT ${A_SOURCES})
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${A_LIBS})
-    zentri_use_test_pch(${target})
-    return()
   endif()
-  add_executable(${target} ${A_SOURCES})
-  target_link_libraries(${target} PRIVATE zentri_test_start GTest::gtest_main GTest::gmock ${A_LIBS})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${A_LIBS})
   zentri_use_test_pch(${target})
   # A resource lock is a list too, flattened by discovery like the
   # fixtures (it would then name only its first resource): it is taken out
