@@ -4,6 +4,12 @@
 // the view's output image). Prints frames delivered against frames sent,
 // processor time per camera and the process's peak memory.
 //
+// A second measured phase of the same length follows on the same
+// connections, with the views' output images taken away (nothing is
+// dewarped), so that the run splits the processor time per frame into
+// receive, decode and hand-off on one side and the view's dewarping on the
+// other.
+//
 // Run through bench/capture/run_capture_bench, which starts the loopback
 // camera and runs this under Wine:
 //   capture_bench [cameras] [seconds] [fps]     (default 16 30 15)
@@ -30,6 +36,7 @@
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
 #include "core/view/view_geometry.h"
+#include "core/view/view_lock.h"
 #include "tests/loopback_camera/loopback_client.h"
 
 namespace {
@@ -199,6 +206,42 @@ ViewContext* NewBenchView(int port) {
     return view;
 }
 
+struct Phase {
+    double wall = 0;        // seconds
+    double threadCpu = 0;   // capture threads, seconds
+    double processCpu = 0;  // seconds
+    long shown = 0;
+};
+
+// Processor time of each capture thread and frames shown over `seconds`;
+// each camera keeps its own figures in cpuSeconds and shownMeasured.
+Phase MeasurePhase(std::vector<Camera>& cameras, int seconds) {
+    Phase p;
+    FILETIME c0, e0, k0, u0;
+    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
+    const ULONGLONG start = GetTickCount64();
+    for (Camera& c : cameras) {
+        c.cpuSeconds = -ThreadCpuSeconds(c.thread);
+        c.shownMeasured = -c.sink->shown.load();
+    }
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    // Processor time of each thread while it still runs (an ended thread's
+    // times are not kept everywhere).
+    for (Camera& c : cameras) {
+        c.cpuSeconds += ThreadCpuSeconds(c.thread);
+        c.shownMeasured += c.sink->shown.load();
+        p.threadCpu += c.cpuSeconds;
+        p.shown += c.shownMeasured;
+    }
+    p.wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    FILETIME c1, e1, k1, u1;
+    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
+    p.processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+    return p;
+}
+
+double MsPerFrame(const Phase& p) { return p.shown ? 1000.0 * p.threadCpu / static_cast<double>(p.shown) : 0.0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,24 +276,24 @@ int main(int argc, char** argv) {
 
     for (Camera& c : cameras) c.thread = CreateThread(nullptr, 0, CaptureThread, &c, 0, nullptr);
     Sleep(kWarmUpMs);
-    FILETIME c0, e0, k0, u0;
-    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
-    const ULONGLONG start = GetTickCount64();
+    const Phase full = MeasurePhase(cameras, seconds);
+    // The same cameras with nothing to dewarp into: the hand-off finds no
+    // output image and leaves the view's render out.
     for (Camera& c : cameras) {
-        c.cpuSeconds = -ThreadCpuSeconds(c.thread);
-        c.shownMeasured = -c.sink->shown.load();
+        ViewLock lock(c.view);
+        ReleaseViewImage(c.view->outputImage);
+        c.view->outputImage = nullptr;
+        c.view->outputHeader = nullptr;
+        c.view->outputBits = nullptr;
     }
-    Sleep(static_cast<DWORD>(seconds) * 1000);
-    // Processor time of each thread while it still runs (an ended thread's
-    // times are not kept everywhere).
-    for (Camera& c : cameras) {
-        c.cpuSeconds += ThreadCpuSeconds(c.thread);
-        c.shownMeasured += c.sink->shown.load();
+    Sleep(1000);
+    std::vector<double> fullCpu(cameras.size());
+    std::vector<long> fullShown(cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        fullCpu[i] = cameras[i].cpuSeconds;
+        fullShown[i] = cameras[i].shownMeasured;
     }
-    const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
-    FILETIME c1, e1, k1, u1;
-    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
-    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+    const Phase bare = MeasurePhase(cameras, seconds);
     // Stop: as the view does it.
     for (Camera& c : cameras) {
         InterlockedExchange(&c.view->stopRequest, 1);
@@ -261,19 +304,16 @@ int main(int argc, char** argv) {
         CloseHandle(c.thread);
     }
 
-    long sent = 0, delivered = 0, measured = 0;
-    double threadCpu = 0;
-    std::printf("\n camera   sent  found  delivered  lost  measured  CPU s  CPU %% of a core\n");
+    long sent = 0, delivered = 0;
+    std::printf("\n camera   sent  found  delivered  lost  measured  CPU s  CPU %% of a core  (dewarping phase)\n");
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera& c = cameras[i];
         c.sent = loopback::Stats(c.loop).parts;
         const long got = c.sink->framesHandedOn();
         sent += c.sent;
         delivered += got;
-        measured += c.shownMeasured;
-        threadCpu += c.cpuSeconds;
         std::printf(" %6zu %6d %6ld %10ld %5ld %9ld %6.2f %8.1f\n", i, c.sent, c.sink->found, got, c.sent - got,
-                    c.shownMeasured, c.cpuSeconds, 100.0 * c.cpuSeconds / wall);
+                    fullShown[i], fullCpu[i], 100.0 * fullCpu[i] / full.wall);
         loopback::CloseCamera(c.loop);
     }
     PROCESS_MEMORY_COUNTERS memory{};
@@ -287,17 +327,24 @@ int main(int argc, char** argv) {
     const double flatMs = ReferenceMs(picture, 1, 0, referenceSeconds, &flatDecodes);
     std::printf("\nframes sent %ld, delivered %ld (%.2f%%) over the whole run; in-flight at the stop count as sent\n",
                 sent, delivered, sent ? 100.0 * static_cast<double>(delivered) / static_cast<double>(sent) : 0.0);
-    std::printf("measured: %ld frames shown in %.1f s, %.2f a second per camera\n", measured, wall,
-                static_cast<double>(measured) / wall / count);
-    const double productMs = measured ? 1000.0 * threadCpu / static_cast<double>(measured) : 0.0;
-    std::printf("CPU: capture threads %.1f s, process %.1f s over %.1f s wall: %.1f%% of a core per camera, "
-                "%.2f ms per frame (receive, decode, hand-off, dewarp)\n",
-                threadCpu, processCpu, wall, 100.0 * threadCpu / wall / count, productMs);
+    const double productMs = MsPerFrame(full);
+    const double bareMs = MsPerFrame(bare);
+    const auto phaseLine = [count](const char* name, const Phase& p, double ms) {
+        std::printf("%s: %ld frames shown in %.1f s (%.2f a second per camera); capture threads %.1f s, process %.1f s: "
+                    "%.1f%% of a core per camera, %.2f ms per frame\n",
+                    name, p.shown, p.wall, static_cast<double>(p.shown) / p.wall / count, p.threadCpu, p.processCpu,
+                    100.0 * p.threadCpu / p.wall / count, ms);
+    };
+    phaseLine("with dewarping (receive, decode, hand-off, dewarp)", full, productMs);
+    phaseLine("without output images (receive, decode, hand-off)", bare, bareMs);
     std::printf("reference, libjpeg-turbo decoding the same picture alone: %.2f ms per frame on %d threads at %d fps "
                 "(%ld frames), %.2f ms on one thread flat out (%ld frames)\n",
                 pacedMs, count, fps, pacedDecodes, flatMs, flatDecodes);
+    const auto ratio = [pacedMs](double ms) { return pacedMs > 0 ? ms / pacedMs : 0.0; };
     std::printf("capture per frame against decoding alone at the same rate: %.2f ms / %.2f ms = %.2fx\n", productMs,
-                pacedMs, pacedMs > 0 ? productMs / pacedMs : 0.0);
+                pacedMs, ratio(productMs));
+    std::printf("  of which receive and hand-off: %.2f ms (%.2fx), the view's dewarping: %.2f ms (%.2fx)\n",
+                bareMs - pacedMs, ratio(bareMs) - 1.0, productMs - bareMs, ratio(productMs) - ratio(bareMs));
     std::printf("peak memory: working set %.1f MiB, committed %.1f MiB\n",
                 static_cast<double>(memory.PeakWorkingSetSize) / 1048576.0,
                 static_cast<double>(memory.PeakPagefileUsage) / 1048576.0);
