@@ -27,6 +27,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/processor_time.h"
 #include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/view_capture_sink.h"
@@ -51,13 +52,6 @@ constexpr int kCellHeight = 270;
 // steady state that is measured.
 constexpr int kWarmUpMs = 4000;
 
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v;
-    v.LowPart = t.dwLowDateTime;
-    v.HighPart = t.dwHighDateTime;
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
 // The view's sink, counting what the loop hands it and what it drops.
 class CountingSink : public ViewCaptureSink {
 public:
@@ -79,15 +73,8 @@ struct Camera {
     ViewContext* view = nullptr;
     std::unique_ptr<CountingSink> sink;
     HANDLE thread = nullptr;
-    double cpuSeconds = 0;  // over the measured time
-    long shownMeasured = 0;
     int sent = 0;
 };
-
-double ThreadCpuSeconds(HANDLE thread) {
-    FILETIME tc, te, tk, tu;
-    return GetThreadTimes(thread, &tc, &te, &tk, &tu) ? Seconds(tk) + Seconds(tu) : 0.0;
-}
 
 DWORD WINAPI CaptureThread(LPVOID parameter) {
     auto* camera = static_cast<Camera*>(parameter);
@@ -142,8 +129,7 @@ DWORD WINAPI ReferenceThreadProc(LPVOID parameter) {
     DecodeAlone decoder(*r->jpeg);
     // The first decode touches the rows for the first time: not measured.
     if (!decoder.Decode()) return 0;
-    FILETIME c, e, k, u;
-    const double cpu0 = GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0.0;
+    const double cpu0 = ThreadSeconds();
     const ULONGLONG start = GetTickCount64();
     while (GetTickCount64() < r->until) {
         if (!decoder.Decode()) break;
@@ -154,7 +140,7 @@ DWORD WINAPI ReferenceThreadProc(LPVOID parameter) {
             if (next > now) Sleep(static_cast<DWORD>(next - now));
         }
     }
-    if (GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u)) r->cpuSeconds = Seconds(k) + Seconds(u) - cpu0;
+    r->cpuSeconds = ThreadSeconds() - cpu0;
     return 0;
 }
 
@@ -206,37 +192,38 @@ ViewContext* NewBenchView(int port) {
     return view;
 }
 
+// A measured stretch of the capture: per camera and in all.
 struct Phase {
     double wall = 0;        // seconds
     double threadCpu = 0;   // capture threads, seconds
     double processCpu = 0;  // seconds
     long shown = 0;
+    std::vector<double> cameraCpu;  // seconds, by camera
+    std::vector<long> cameraShown;  // by camera
 };
 
-// Processor time of each capture thread and frames shown over `seconds`;
-// each camera keeps its own figures in cpuSeconds and shownMeasured.
-Phase MeasurePhase(std::vector<Camera>& cameras, int seconds) {
+// Processor time of each capture thread and frames shown over `seconds`.
+Phase MeasurePhase(const std::vector<Camera>& cameras, int seconds) {
     Phase p;
-    FILETIME c0, e0, k0, u0;
-    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
+    p.cameraCpu.resize(cameras.size());
+    p.cameraShown.resize(cameras.size());
+    const double processCpu0 = ProcessSeconds();
     const ULONGLONG start = GetTickCount64();
-    for (Camera& c : cameras) {
-        c.cpuSeconds = -ThreadCpuSeconds(c.thread);
-        c.shownMeasured = -c.sink->shown.load();
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        p.cameraCpu[i] = -ThreadSeconds(cameras[i].thread);
+        p.cameraShown[i] = -cameras[i].sink->shown.load();
     }
     Sleep(static_cast<DWORD>(seconds) * 1000);
     // Processor time of each thread while it still runs (an ended thread's
     // times are not kept everywhere).
-    for (Camera& c : cameras) {
-        c.cpuSeconds += ThreadCpuSeconds(c.thread);
-        c.shownMeasured += c.sink->shown.load();
-        p.threadCpu += c.cpuSeconds;
-        p.shown += c.shownMeasured;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        p.cameraCpu[i] += ThreadSeconds(cameras[i].thread);
+        p.cameraShown[i] += cameras[i].sink->shown.load();
+        p.threadCpu += p.cameraCpu[i];
+        p.shown += p.cameraShown[i];
     }
     p.wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
-    FILETIME c1, e1, k1, u1;
-    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
-    p.processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+    p.processCpu = ProcessSeconds() - processCpu0;
     return p;
 }
 
@@ -287,12 +274,6 @@ int main(int argc, char** argv) {
         c.view->outputBits = nullptr;
     }
     Sleep(1000);
-    std::vector<double> fullCpu(cameras.size());
-    std::vector<long> fullShown(cameras.size());
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        fullCpu[i] = cameras[i].cpuSeconds;
-        fullShown[i] = cameras[i].shownMeasured;
-    }
     const Phase bare = MeasurePhase(cameras, seconds);
     // Stop: as the view does it.
     for (Camera& c : cameras) {
@@ -313,7 +294,7 @@ int main(int argc, char** argv) {
         sent += c.sent;
         delivered += got;
         std::printf(" %6zu %6d %6ld %10ld %5ld %9ld %6.2f %8.1f\n", i, c.sent, c.sink->found, got, c.sent - got,
-                    fullShown[i], fullCpu[i], 100.0 * fullCpu[i] / full.wall);
+                    full.cameraShown[i], full.cameraCpu[i], 100.0 * full.cameraCpu[i] / full.wall);
         loopback::CloseCamera(c.loop);
     }
     PROCESS_MEMORY_COUNTERS memory{};

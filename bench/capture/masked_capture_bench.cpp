@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/processor_time.h"
 #include "core/calib/mask_zone_editor.h"
 #include "core/calib/mask_zones.h"
 #include "core/capture/camera_window_table.h"
@@ -46,18 +47,6 @@ constexpr int kFrameHeight = 960;
 constexpr int kLoopbackPicture1280x960 = 4;
 constexpr int kCellWidth = 480;
 constexpr int kCellHeight = 270;
-
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v;
-    v.LowPart = t.dwLowDateTime;
-    v.HighPart = t.dwHighDateTime;
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
-double ThreadSeconds(HANDLE thread) {
-    FILETIME c, e, k, u;
-    return GetThreadTimes(thread, &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0;
-}
 
 struct Camera {
     loopback::Camera loop;
@@ -144,11 +133,7 @@ void RemoveRecordingFolder(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-double ThreadMilliseconds() {
-    FILETIME c, e, k, u;
-    GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
-    return 1000.0 * (Seconds(k) + Seconds(u));
-}
+double ThreadMilliseconds() { return 1000.0 * ThreadSeconds(); }
 
 // The steps of a masked frame on their own, on this thread: decoding the
 // camera's JPEG (as every frame is), and making the recording's frame from
@@ -186,16 +171,15 @@ double CopyMilliseconds() {
     const size_t bytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 3;
     std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
     const int rounds = 200;
-    FILETIME c, e, k0, u0, k1, u1;
-    GetThreadTimes(GetCurrentThread(), &c, &e, &k0, &u0);
+    const double t0 = ThreadSeconds();
     for (int i = 0; i < rounds; ++i) {
         from[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         std::memcpy(to.data(), from.data(), bytes);
     }
-    GetThreadTimes(GetCurrentThread(), &c, &e, &k1, &u1);
+    const double t1 = ThreadSeconds();
     volatile uint8_t keep = to[7];
     (void)keep;
-    return 1000.0 * (Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0)) / rounds;
+    return 1000.0 * (t1 - t0) / rounds;
 }
 
 }  // namespace

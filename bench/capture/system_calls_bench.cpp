@@ -9,28 +9,20 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "bench/support/processor_time.h"
 
 namespace {
 
 constexpr int kFrameBytes = 54538;  // a frame of the loopback camera's 1280 x 960 stream, boundary and head included
 
-double ThreadSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return double(ticks(kernel) + ticks(user)) * 1e-7;
-}
-
 // Microseconds of this thread's processor time per call of fn.
 template <typename Fn>
-double MicrosecondsPerCall(int calls, Fn fn) {
-    const double t0 = ThreadSeconds();
-    for (int i = 0; i < calls; ++i) fn();
-    return (ThreadSeconds() - t0) / calls * 1e6;
+double MicrosecondsPerCall(int calls, Fn&& fn) {
+    return SecondsPerCall(calls, fn) * 1e6;
 }
 
 // A connected pair of sockets on 127.0.0.1; the receiving end is

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/processor_time.h"
 #include "core/dewarp/dewarp_tables.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/map_builders.h"
@@ -34,22 +35,6 @@ constexpr int kOutW = 1920, kOutH = 1080;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Processor time of this thread (user and kernel), immune to other
-// processes taking turns on the same cores.
-double ThreadSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return double(ticks(kernel) + ticks(user)) * 1e-7;
-}
-
-// Average processor time of fn over `runs` calls.
-double CpuSeconds(int runs, const std::function<void()>& fn) {
-    const double t0 = ThreadSeconds();
-    for (int i = 0; i < runs; ++i) fn();
-    return (ThreadSeconds() - t0) / runs;
-}
 
 // Best of `runs` timings of fn, after one untimed warm-up call whose time is
 // returned through firstSeconds.
@@ -223,7 +208,7 @@ int main(int argc, char** argv) {
         double first = 0;
         const auto render = [&] { RenderMapRect(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); };
         const double fast = BestSeconds(30, render, &first);
-        const double cpu = CpuSeconds(60, render);
+        const double cpu = SecondsPerCall(60, render);
         const double plain = BestSeconds(3, [&] { RenderMapRectReference(b.Map(), p.source, p.output, WholeMap(b.Map()), nullptr); });
         std::printf("  %-34s %8.3f ms  %8.1f MP/s   (processor time %.1f MP/s; plain reference %.1f MP/s; first frame %.3f ms)\n",
                     c.name, fast * 1e3, megapixels / fast, megapixels / cpu, megapixels / plain, first * 1e3);
@@ -244,7 +229,7 @@ int main(int argc, char** argv) {
         RebuildSubViewMap(b.v, 3);
     };
     const double rebuild = BestSeconds(15, dragStep, &firstBuild);
-    const double rebuildCpu = CpuSeconds(40, dragStep);
+    const double rebuildCpu = SecondsPerCall(40, dragStep);
     std::printf("  %-34s %8.3f ms  (processor time %.3f ms; first %.3f ms)\n", "sub-view map rebuild 1920x1080",
                 rebuild * 1e3, rebuildCpu * 1e3, firstBuild * 1e3);
     {

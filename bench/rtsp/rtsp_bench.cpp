@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/processor_time.h"
 #include "core/capture/capture_threads.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/rtsp/rtsp_capture.h"
@@ -48,18 +49,6 @@ constexpr int kCellHeight = 360;
 constexpr int kWarmUpMs = 4000;
 // The longest wait for every session to show its first picture.
 constexpr int kSetUpMs = 60000;
-
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v;
-    v.LowPart = t.dwLowDateTime;
-    v.HighPart = t.dwHighDateTime;
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
-double ThreadSeconds(HANDLE thread) {
-    FILETIME c, e, k, u;
-    return GetThreadTimes(thread, &c, &e, &k, &u) ? Seconds(k) + Seconds(u) : 0.0;
-}
 
 // RTP's clock for video: 90 kHz.
 constexpr int64_t kStreamTicksPerSecond = 90000;
@@ -158,8 +147,7 @@ int main(int argc, char** argv) {
     }
     Sleep(kWarmUpMs);
 
-    FILETIME c0, e0, k0, u0;
-    GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
+    const double processCpu0 = ProcessSeconds();
     const ULONGLONG start = GetTickCount64();
     const long cameraAtStart = rtsp_server::FramesSent(camera, path);
     for (Stream& s : streams) {
@@ -184,9 +172,7 @@ int main(int argc, char** argv) {
     // The camera's own count, of all sessions, a few times a second.
     const long cameraSent = rtsp_server::FramesSent(camera, path) - cameraAtStart;
     const double wall = static_cast<double>(GetTickCount64() - start) / 1000.0;
-    FILETIME c1, e1, k1, u1;
-    GetProcessTimes(GetCurrentProcess(), &c1, &e1, &k1, &u1);
-    const double processCpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+    const double processCpu = ProcessSeconds() - processCpu0;
 
     // Stop: as the view does it.
     for (Stream& s : streams) InterlockedExchange(&s.view->stopRequest, 1);

@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/processor_time.h"
 #include "commonlib/qv_varo4.h"
 
 namespace {
@@ -24,17 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// CPU time of this thread, in seconds: on a busy machine the wall clock
-// also counts the time other programs had the processor.
-double ThreadSeconds() {
-    FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0.0;
-    auto seconds = [](const FILETIME& f) {
-        return (static_cast<uint64_t>(f.dwHighDateTime) << 32 | f.dwLowDateTime) * 1e-7;
-    };
-    return seconds(kernel) + seconds(user);
-}
 
 // A 24-bit picture with smooth gradients and sensor-like noise.
 DibHandle CameraPicture(int width, int height) {
