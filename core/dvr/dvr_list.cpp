@@ -44,8 +44,22 @@ void LinkEmpty() {
     g_tail.previous = &g_head;
 }
 
-// strcmp compares as unsigned characters, which is the list's order.
-bool NewerFirst(const DvrFileNode* a, const DvrFileNode* b) { return std::strcmp(a->name, b->name) > 0; }
+// An hour's recording: its name starts with the twelve digits of its hour.
+bool IsDatedName(const char* name) {
+    for (int i = 0; i < 12; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// The list's order: hour recordings first, newest hour first (descending
+// names, compared as unsigned characters as strcmp does); other files of
+// the folders after them in the same order, so that a player started
+// without a name opens the newest recording.
+bool NewerFirst(const DvrFileNode* a, const DvrFileNode* b) {
+    const bool datedA = IsDatedName(a->name), datedB = IsDatedName(b->name);
+    if (datedA != datedB) return datedA;
+    return std::strcmp(a->name, b->name) > 0;
+}
 
 // A chosen entry of a list box or drop-down list, kept while the list is
 // rebuilt: its slot and name (any slot for a name given by a caller).
@@ -136,6 +150,33 @@ void RefillShownLists() {
         if (IsShown(s)) Fill(s.control, s.comboBox, s.chosen);
 }
 
+bool IsPlayedNode(const DvrFileNode* node);
+
+// The drive (or network folder) that holds a node's file, for telling
+// apart files of one name on two drives: "D:" for a drive.
+std::string DriveLabel(const DvrFileNode* node) {
+    std::string root;
+    DVRDriveSlot s;
+    if (IsPlayedNode(node)) {
+        const size_t slash = g_playedFile.find_last_of('\\');
+        root = slash == std::string::npos ? std::string() : g_playedFile.substr(0, slash + 1);
+    } else if (GetDVRDriveSlot(node->slot, &s)) {
+        root = s.root;
+    }
+    if (root.size() == 3 && root[1] == ':' && root[2] == '\\') root.resize(2);
+    return root;
+}
+
+// True when a neighbour in the list (equal names are neighbours) has the
+// same name on another drive slot.
+bool NameOnAnotherSlot(const DvrFileNode* n) {
+    for (const DvrFileNode* other : {n->previous, n->next})
+        if (other && other != &g_head && other != &g_tail && other->slot != n->slot &&
+            std::strcmp(other->name, n->name) == 0)
+            return true;
+    return false;
+}
+
 // A drop-down list always shows an entry: the chosen one, else the first.
 int Fill(HWND control, bool comboBox, const std::vector<ChosenEntry>& chosen) {
     const ControlMessages& m = MessagesOf(comboBox);
@@ -150,6 +191,10 @@ int Fill(HWND control, bool comboBox, const std::vector<ChosenEntry>& chosen) {
     char text[200];
     for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next) {
         FormatDVRListText(n->name, text, sizeof text);
+        if (NameOnAnotherSlot(n)) {
+            const size_t used = std::strlen(text);
+            std::snprintf(text + used, sizeof text - used, "  [%s]", DriveLabel(n).c_str());
+        }
         const LRESULT index = SendMessageA(control, m.add, 0, reinterpret_cast<LPARAM>(text));
         if (index < 0) break;
         SendMessageA(control, m.setData, index, reinterpret_cast<LPARAM>(n));
@@ -217,7 +262,7 @@ void FreeDVRInfo() {
 void InsertDVRFileNode(DvrFileNode* node) {
     if (!g_head.next) LinkEmpty();
     DvrFileNode* at = g_head.next;
-    while (at != &g_tail && std::strcmp(at->name, node->name) > 0) at = at->next;
+    while (at != &g_tail && NewerFirst(at, node)) at = at->next;
     node->next = at;
     node->previous = at->previous;
     at->previous->next = node;

@@ -138,7 +138,9 @@ TEST_F(DvrListTest, InsertKeepsTheSameOrderAsTheBuild) {
                       random() % 3, static_cast<int>(random() % 4));
         names.push_back(name);
     }
-    names.push_back("\xE9t\xE9.Z360");  // bytes above 127 sort above the digits
+    // No hour: it comes after every recording, although its bytes above
+    // 127 compare above the digits.
+    names.push_back("\xE9t\xE9.Z360");
     lister_.byFolder["D:\\ZENTRIDVR\\"].assign(names.begin(), names.begin() + 150);
     lister_.byFolder["E:\\ZENTRIDVR\\"].assign(names.begin() + 150, names.end());
     GetDVRInfo();
@@ -153,8 +155,8 @@ TEST_F(DvrListTest, InsertKeepsTheSameOrderAsTheBuild) {
     }
     EXPECT_EQ(Listed(), built);
     ExpectLinked();
-    EXPECT_EQ(built.front(), "1:\xE9t\xE9.Z360");
-    for (size_t i = 1; i < built.size(); ++i)
+    EXPECT_EQ(built.back(), "1:\xE9t\xE9.Z360");
+    for (size_t i = 1; i + 1 < built.size(); ++i)
         ASSERT_GE(std::strcmp(built[i - 1].c_str() + 2, built[i].c_str() + 2), 0) << i;
 
     // Removing a node keeps the links whole.
@@ -221,6 +223,67 @@ TEST_F(DvrListTest, ListBoxTextsDataAndSelection) {
         EXPECT_EQ(FillDVRFileList(box, nullptr), 3);
         DestroyWindow(box);
     }
+}
+
+// One hour's file on two drives (a restart picked the other drive): each
+// entry's text says which drive it is on; names on one drive only keep the
+// usual text.
+TEST_F(DvrListTest, OneNameOnTwoDrivesSaysWhichDrive) {
+    lister_.byFolder["D:\\ZENTRIDVR\\"] = {"202403011500Gate.Z360", "202403011600Gate.Z360"};
+    lister_.byFolder["E:\\ZENTRIDVR\\"] = {"202403011500Gate.Z360"};
+    GetDVRInfo();
+    HWND box = CreateWindowExA(0, "ListBox", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(FillDVRFileList(box, nullptr), 3);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) {
+        char text[200] = {};
+        SendMessageA(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"2024/03/01 16:00  -- Gate", "2024/03/01 15:00  -- Gate  [E:]",
+                                               "2024/03/01 15:00  -- Gate  [D:]"}));
+    DestroyWindow(box);
+}
+
+// Files in a recording folder whose names are not hours ("zero.Z360",
+// "short.Z360" and the like) come after every recording, so that a player
+// started without a name opens the newest recording.
+TEST(DvrListFolder, StrayNamesComeAfterTheRecordings) {
+    zentri_test::TempFolder folder;
+    dvrtest::FakeDrives drives;
+    dvrtest::UseFolderAsOnlySlot(&drives, folder.path() + "\\");
+    for (const char* name : {"zero.Z360", "202403011500Gate.Z360", "short.Z360", "202403011600Gate.Z360", "9.Z360",
+                             "2024.Z360", "202403011500Gate..alt2.Z360"}) {
+        FILE* f = std::fopen(folder.File(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    GetDVRInfo();
+    std::vector<std::string> names;
+    for (DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next) names.push_back(n->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"202403011600Gate.Z360", "202403011500Gate.Z360",
+                                               "202403011500Gate..alt2.Z360", "zero.Z360", "short.Z360", "9.Z360",
+                                               "2024.Z360"}));
+    // Inserting one by one gives the same order.
+    DvrFileNode* added = static_cast<DvrFileNode*>(std::calloc(1, sizeof(DvrFileNode)));
+    std::strcpy(added->name, "aaaa.Z360");
+    InsertDVRFileNode(added);
+    DvrFileNode* dated = static_cast<DvrFileNode*>(std::calloc(1, sizeof(DvrFileNode)));
+    std::strcpy(dated->name, "202001010000Old.Z360");
+    InsertDVRFileNode(dated);
+    names.clear();
+    for (DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next) names.push_back(n->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"202403011600Gate.Z360", "202403011500Gate.Z360",
+                                               "202403011500Gate..alt2.Z360", "202001010000Old.Z360", "zero.Z360",
+                                               "short.Z360", "aaaa.Z360", "9.Z360", "2024.Z360"}));
+    FreeDVRInfo();
+    SetDVRNetworkStorage(0, "");
+    dvrtest::FakeDrives none;
+    SetDvrDriveSystem(&none);
+    ScanDVRDrives();
+    SetDvrDriveSystem(nullptr);
 }
 
 // The default lister on a real folder: only files named *.Z360.
