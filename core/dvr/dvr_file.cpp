@@ -15,6 +15,8 @@ DVRFileObject::DVRFileObject(ViewContext* owner, DvrFileIO* fileIO, DvrSystem* s
 
 DVRFileObject::~DVRFileObject() {
     if (file) io->Close(file);
+    // The view stops recording: its failure text no longer applies.
+    if (shownFailure != 0 && view) system->ClearRecorderText(view);
     std::free(frameBuffer);
     std::free(extraBuffer);
 }
@@ -70,15 +72,41 @@ int64_t LocateEntry(DVRFileObject* o, int32_t frame) {
     return block > 0 ? DVREntryOffset(block, frame) : -1;
 }
 
-// A failure to open the hour's file: shown on the view, and the next
-// attempt waits for the retry pause.
-void FailOpening(DVRFileObject* o, int textId) {
-    o->system->ShowTextId(o->view, textId, 0);
+// The recorder's failure text, drawn when it changes; it stays on the view
+// until frames are recorded again.
+void ShowFailure(DVRFileObject* o, int textId) {
+    if (o->shownFailure == textId) return;
+    o->shownFailure = textId;
+    o->system->ShowRecorderText(o->view, textId);
+}
+
+// The next attempt to open the hour's file waits for the retry pause.
+void PaceRetry(DVRFileObject* o) {
     o->retryPending = true;
     o->retryAfter = o->system->Ticks() + kDVRRetryMs;
 }
 
-enum class Continued { kYes, kUnusable };
+// A failure to open the hour's file: shown on the view, and the next
+// attempt waits for the retry pause.
+void FailOpening(DVRFileObject* o, int textId) {
+    ShowFailure(o, textId);
+    ++o->failStreak;
+    PaceRetry(o);
+}
+
+// Notes what the writer now knows of the file it holds.
+void Learn(DVRFileObject* o, int64_t lastFrame) {
+    o->learnt = true;
+    std::memcpy(o->learntPath, o->path, sizeof o->learntPath);
+    o->learntCount = o->frameCount;
+    o->learntNext = o->nextFrameOffset;
+    o->learntLastFrame = lastFrame;
+}
+
+// kHeld: the file cannot be opened for writing (another program holds it,
+// or it is read-only); kUnusable: it opened, but its header or index cannot
+// be continued.
+enum class Continued { kYes, kHeld, kUnusable };
 
 // The end of the frame whose record starts at `at` (its header, JPEG and
 // extra bytes), or -1 when that record does not lie whole inside the file.
@@ -97,8 +125,9 @@ int64_t FrameEnd(DVRFileObject* o, int64_t at, int64_t size) {
 // at the end of the frame that closes the block before it, with the next
 // frame right behind it (so no block lies over frame data and no entry
 // write can change a frame); and the entry of frame `count` exactly at the
-// end of the last frame. *next receives that entry.
-bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next) {
+// end of the last frame. *next receives that entry, *last where the last
+// frame starts (-1 when there is none).
+bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next, int64_t* last) {
     std::unique_ptr<int64_t[]> entries(new (std::nothrow) int64_t[kDVRBlockEntries]);
     if (!entries) return false;
     const int32_t lastBlock = count >> 10;  // the block holding the entry of frame `count`
@@ -117,6 +146,7 @@ bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next
                 const int64_t end = i == 0 ? first : FrameEnd(o, lastFrame, size);
                 if (end < 0 || at != end) return false;
                 *next = at;
+                *last = lastFrame;
                 return true;
             }
             if (i == 0 && at != first) return false;
@@ -133,6 +163,51 @@ bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next
     return false;
 }
 
+// The entry of frame n, read through levelOne; -1 when either cannot be
+// read or the block does not lie inside the file.
+int64_t ReadEntry(DVRFileObject* o, int32_t frame, int64_t size) {
+    const int64_t block = ReadLevelOne(o, frame);
+    if (block < kDVRBlockZeroOffset || block > size - kDVRBlockBytes) return -1;
+    int64_t at = 0;
+    return ReadAt(o, DVREntryOffset(block, frame), &at, sizeof at) ? at : -1;
+}
+
+// The same answer as IndexContinues for the file the writer held a moment
+// ago, from the few places that can have changed since: the stored count is
+// the one the writer knew, or one more when its last frame got through
+// although the frame was reported lost. The last frame must be where the
+// writer put it and end where the index says the next one goes (right
+// behind it, or behind the block that starts there).
+bool TailContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next, int64_t* last) {
+    int64_t lastFrame;
+    if (count == o->learntCount) {
+        lastFrame = o->learntLastFrame;
+    } else if (count == o->learntCount + 1) {
+        lastFrame = o->learntNext;
+    } else {
+        return false;
+    }
+    if (count == 0) {
+        if (lastFrame != -1 || ReadLevelOne(o, 0) != kDVRBlockZeroOffset) return false;
+        if (ReadEntry(o, 0, size) != kDVRFirstFrameOffset) return false;
+        *next = kDVRFirstFrameOffset;
+        *last = -1;
+        return true;
+    }
+    if (lastFrame < kDVRFirstFrameOffset || ReadEntry(o, count - 1, size) != lastFrame) return false;
+    const int64_t end = FrameEnd(o, lastFrame, size);
+    if (end < 0) return false;
+    const int64_t at = ReadEntry(o, count, size);
+    if ((count & 1023) == 0) {
+        if (ReadLevelOne(o, count) != end || at != end + kDVRBlockBytes) return false;
+    } else if (at != end) {
+        return false;
+    }
+    *next = at;
+    *last = lastFrame;
+    return true;
+}
+
 // Opens an existing hour's file and finds where its next frame goes. The
 // file is continued only when the player would open it (its header and
 // stored record read and check as the player checks them) and its index
@@ -141,7 +216,7 @@ bool IndexContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next
 // show.
 Continued ContinueFile(DVRFileObject* o) {
     o->file = o->io->Open(o->path, "rb+");
-    if (!o->file) return Continued::kUnusable;
+    if (!o->file) return Continued::kHeld;
     uint8_t head[kDVRHeadBytes];
     DVRHead parsed{};
     std::unique_ptr<CameraRecord> stored(new (std::nothrow) CameraRecord);
@@ -154,16 +229,24 @@ Continued ContinueFile(DVRFileObject* o) {
         o->frameCount = parsed.frameCount;
         o->nextFrameOffset = 0;
         o->fileFull = true;
+        o->learnt = false;
         return Continued::kYes;
     }
     int64_t next = 0;
-    ok = ok && IndexContinues(o, parsed.frameCount, size, &next);
+    int64_t last = -1;
+    // The file the writer held a moment ago is checked where it can have
+    // changed; any other (or one that changed otherwise) is read whole.
+    const bool known = o->learnt && std::strcmp(o->learntPath, o->path) == 0;
+    ok = ok && ((known && TailContinues(o, parsed.frameCount, size, &next, &last)) ||
+                IndexContinues(o, parsed.frameCount, size, &next, &last));
     if (!ok) {
         CloseFile(o);
+        o->learnt = false;
         return Continued::kUnusable;
     }
     o->frameCount = parsed.frameCount;
     o->nextFrameOffset = next;
+    Learn(o, last);
     return Continued::kYes;
 }
 
@@ -205,11 +288,39 @@ bool CreateNewFile(DVRFileObject* o) {
     }
     o->frameCount = 0;
     o->nextFrameOffset = kDVRFirstFrameOffset;
+    Learn(o, -1);
     return true;
+}
+
+// The name of the n-th file of the hour whose own file is `usual`:
+// "<usual without .Z360>..alt<n>.Z360". Position texts never hold "..", so
+// no hourly file of any camera has such a name.
+bool AltFileName(const char* usual, int n, char* out, size_t outSize) {
+    const size_t length = std::strlen(usual);
+    if (length < 5) return false;
+    const int written = std::snprintf(out, outSize, "%.*s..alt%d.Z360", static_cast<int>(length - 5), usual, n);
+    return written > 0 && static_cast<size_t>(written) < outSize;
+}
+
+// The hour's own file is held by another program: the hour goes on in a
+// file of its own beside it, the one used before in this hour when there
+// is one. A file of such a name that cannot be continued is left as it is.
+bool OpenAltFile(DVRFileObject* o, const char* usual) {
+    if (o->altIndex < 2) o->altIndex = 2;
+    for (int n = o->altIndex; n <= kDVRMaxAltFiles; ++n) {
+        if (!AltFileName(usual, n, o->path, sizeof o->path)) break;
+        o->altIndex = n;
+        if (!o->system->PathExists(o->path)) return CreateNewFile(o);
+        if (ContinueFile(o) == Continued::kYes) return true;
+    }
+    FailOpening(o, kDVRTextCannotCreate);
+    return false;
 }
 
 // Opens the file of the current hour on the chosen drive slot: continues an
 // existing one, sets aside one that cannot be continued, else creates it.
+// When the hour's file is held by another program, the rest of the hour
+// goes into another file of that hour; the next hour has its usual name.
 bool OpenHourFile(DVRFileObject* o) {
     CloseFile(o);
     if (o->retryPending && static_cast<int32_t>(o->system->Ticks() - o->retryAfter) < 0) return false;
@@ -228,14 +339,23 @@ bool OpenHourFile(DVRFileObject* o) {
         FailOpening(o, kDVRTextCannotCreate);
         return false;
     }
-    if (o->system->PathExists(o->path)) {
-        if (ContinueFile(o) == Continued::kYes) return true;
-        if (!SetAside(o)) {
-            FailOpening(o, kDVRTextCannotCreate);
-            return false;
-        }
+    char usual[MAX_PATH];
+    std::memcpy(usual, o->path, sizeof usual);
+    // The other file serves the rest of the hour, for as long as the hour's
+    // file would be that same held one (not after a change of drive).
+    if (o->altIndex > 0 && (!SameDVRHour(o->altHour, o->now) || std::strcmp(o->altOf, usual) != 0)) o->altIndex = 0;
+    if (o->altIndex == 0) {
+        if (!o->system->PathExists(o->path)) return CreateNewFile(o);
+        const Continued continued = ContinueFile(o);
+        if (continued == Continued::kYes) return true;
+        // A damaged file is set aside whole and the hour starts anew; one
+        // that cannot be moved is held by another program as well.
+        if (continued == Continued::kUnusable && SetAside(o)) return CreateNewFile(o);
+        o->altIndex = 2;
+        o->altHour = o->now;
+        std::memcpy(o->altOf, usual, sizeof o->altOf);
     }
-    return CreateNewFile(o);
+    return OpenAltFile(o, usual);
 }
 
 // One frame behind the last: frame bytes, a new block when frame n closes
@@ -286,13 +406,25 @@ int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length) {
         if (!OpenHourFile(o)) return 0;
     }
     if (o->fileFull) return 0;
+    const int64_t frameAt = o->nextFrameOffset;
     if (!AppendFrame(o, jpeg, length)) {
         // The frame is lost; the next one reopens the file and goes on from
-        // the count stored in it.
+        // the count stored in it. A second failure in a row waits for the
+        // retry pause first.
         CloseFile(o);
-        o->system->ShowTextId(o->view, kDVRTextCannotWrite, 0);
+        ShowFailure(o, kDVRTextCannotWrite);
+        if (++o->failStreak >= 2) PaceRetry(o);
         return 0;
     }
+    Learn(o, frameAt);
+    o->failStreak = 0;
+    if (o->shownFailure != 0 || !o->recordedOnce) {
+        // Recording goes on: a failure text of this or an earlier capture
+        // leaves the view.
+        o->shownFailure = 0;
+        o->system->ClearRecorderText(o->view);
+    }
+    o->recordedOnce = true;
     return 1;
 }
 
@@ -367,8 +499,29 @@ int OpenDVRFileForReading(DVRFileObject* o, const char* path, ViewContext* playe
     }
     o->frameCount = parsed.frameCount;
     o->now = parsed.startTime;
+    std::snprintf(o->path, sizeof o->path, "%s", path);
     TerminateRecordTexts(stored.get());
     if (playerView) std::memcpy(&playerView->record, stored.get(), sizeof(CameraRecord));
+    return 1;
+}
+
+int ReopenDVRFileForReading(DVRFileObject* o) {
+    if (!o || !o->path[0] || !o->system->PathExists(o->path)) return 0;
+    ZentriIOStream* fresh = o->io->Open(o->path, "rb");
+    if (!fresh) return 0;
+    CloseFile(o);
+    o->file = fresh;
+    uint8_t head[kDVRHeadBytes];
+    DVRHead parsed{};
+    const int64_t size = FileSize(o);
+    const bool ok = size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
+                    CheckDVRHead(head, sizeof head, false, &parsed) == DVRHeadCheck::kOk &&
+                    (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
+    if (!ok) {
+        CloseFile(o);
+        return 0;
+    }
+    o->frameCount = parsed.frameCount;
     return 1;
 }
 

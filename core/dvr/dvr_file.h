@@ -6,7 +6,10 @@
 // on the view's capture thread; SaveDVRSettingsBlock runs on the window's
 // thread after that thread has ended. A file that the writer finds for its
 // hour is continued, never truncated: one whose header or index cannot be
-// read is set aside under another name first.
+// read is set aside under another name first, and one that another program
+// holds is left alone while the rest of the hour goes into another file of
+// that hour. A failure to write is shown on the view until frames are
+// recorded again, and a failure that lasts is retried only after a pause.
 //
 // Readers: OpenDVRFileForReading, ReadDVRFrameCount and ReadDVRFrameAt treat
 // the file as outside input: every count, offset and size is bounded by the
@@ -71,6 +74,30 @@ public:
     // so the capture thread never waits on a drive that does not work.
     bool retryPending = false;
     uint32_t retryAfter = 0;
+    // What the writer knows of the file it holds (`path`), from the check
+    // that continued it or the last frame it recorded: the frame count,
+    // where the next frame goes and where the last one starts (-1: none).
+    // Reopening that file after a failed frame checks the few places these
+    // name, so it costs the same at frame 90,000 as at frame 10.
+    bool learnt = false;
+    char learntPath[MAX_PATH] = {};
+    int32_t learntCount = 0;
+    int64_t learntNext = 0;
+    int64_t learntLastFrame = -1;
+    // Failed frames and openings since the last recorded frame: after two
+    // in a row the next attempt waits for the retry pause, so a failure
+    // that lasts costs the capture thread nothing.
+    int failStreak = 0;
+    // The hour's own file is held by another program (opened by it, or
+    // read-only): the rest of that hour goes into a file of its own,
+    // "<hour><position>..alt<n>.Z360" (n = altIndex, 0: the usual name).
+    int altIndex = 0;
+    RecordTime altHour = {};
+    char altOf[MAX_PATH] = {};  // the hour's own file it stands in for
+    // The recorder's failure text on the view (0: none); it stays until a
+    // frame is recorded again.
+    int shownFailure = 0;
+    bool recordedOnce = false;
 
     DVRFileObject(ViewContext* owner, DvrFileIO* fileIO, DvrSystem* sys);
     ~DVRFileObject();
@@ -89,6 +116,9 @@ constexpr int kDVRTextCannotCreate = 2553;
 constexpr int kDVRTextCannotWrite = 2554;
 // Pause before another attempt to open an hour's file after a failure.
 constexpr uint32_t kDVRRetryMs = 300;
+// The files that take an hour's recording while its own file is held by
+// another program: "..alt2" to "..alt<kDVRMaxAltFiles>".
+constexpr int kDVRMaxAltFiles = 99;
 
 // Appends one JPEG frame to view->dvrFile's hourly file. Returns 1 when the
 // frame was recorded, 0 when it was dropped (no object, no usable file, a
@@ -105,6 +135,12 @@ void SaveDVRSettingsBlock(ViewContext* view);
 // stored record copied into playerView->record. Failures are drawn on the
 // player view's status lines; returns 1 on success.
 int OpenDVRFileForReading(DVRFileObject* object, const char* path, ViewContext* playerView);
+
+// Opens again, for reading, the recording the object read last (its
+// drive went away and came back): the header is checked as at opening,
+// the position and the step are kept, the player view's record is left
+// alone. 1 on success.
+int ReopenDVRFileForReading(DVRFileObject* object);
 
 // Re-reads the stored frame count; -1 (frameCount unchanged) when it cannot
 // be read or lies outside 0..524,288.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_list.h"
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
 #include "tests/dvr/dvr_test_doubles.h"
@@ -100,6 +101,80 @@ ViewPtr NewView(const char* location) {
     v->record.lensType = 2;
     v->record.sourceWidth = 1280;
     return v;
+}
+
+// Another process (this program, running only the test below) holds a
+// file open for reading, sharing it with readers only, as a copy or scan
+// tool does, until the object goes.
+constexpr char kHoldFileVariable[] = "ZENTRI_TEST_HOLD_FILE";
+constexpr char kHoldReadyVariable[] = "ZENTRI_TEST_HOLD_READY";
+constexpr char kHoldReleaseVariable[] = "ZENTRI_TEST_HOLD_RELEASE";
+
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path) {
+        const std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
+        const std::string readyName = "ZentriHoldReady_" + tag, releaseName = "ZentriHoldRelease_" + tag;
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string command = std::string("\"") + self + "\" --gtest_filter=DvrFileHolder.HoldsTheFileNamedInTheEnvironment";
+        SetEnvironmentVariableA(kHoldFileVariable, path.c_str());
+        SetEnvironmentVariableA(kHoldReadyVariable, readyName.c_str());
+        SetEnvironmentVariableA(kHoldReleaseVariable, releaseName.c_str());
+        STARTUPINFOA start{};
+        start.cb = sizeof start;
+        PROCESS_INFORMATION process{};
+        if (ready_ && release_ &&
+            CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+            process_ = process.hProcess;
+            CloseHandle(process.hThread);
+            HANDLE either[] = {ready_, process_};
+            holding_ = WaitForMultipleObjects(2, either, FALSE, 60000) == WAIT_OBJECT_0;
+        }
+        SetEnvironmentVariableA(kHoldFileVariable, nullptr);
+        SetEnvironmentVariableA(kHoldReadyVariable, nullptr);
+        SetEnvironmentVariableA(kHoldReleaseVariable, nullptr);
+    }
+    ~FileHolder() {
+        if (release_) SetEvent(release_);
+        if (process_) {
+            if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+            CloseHandle(process_);
+        }
+        if (ready_) CloseHandle(ready_);
+        if (release_) CloseHandle(release_);
+    }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    bool holding() const { return holding_; }
+
+private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    HANDLE process_ = nullptr;
+    bool holding_ = false;
+};
+
+// The holding side, run by FileHolder in a process of its own; it does
+// nothing in a normal run.
+TEST(DvrFileHolder, HoldsTheFileNamedInTheEnvironment) {
+    char path[MAX_PATH] = "", ready[128] = "", release[128] = "";
+    if (!GetEnvironmentVariableA(kHoldFileVariable, path, sizeof path) ||
+        !GetEnvironmentVariableA(kHoldReadyVariable, ready, sizeof ready) ||
+        !GetEnvironmentVariableA(kHoldReleaseVariable, release, sizeof release))
+        GTEST_SKIP() << "run by the tests of a held hour's file";
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
+    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
+    ASSERT_TRUE(readyEvent && releaseEvent);
+    SetEvent(readyEvent);
+    EXPECT_EQ(WaitForSingleObject(releaseEvent, 120000), WAIT_OBJECT_0);
+    CloseHandle(file);
+    CloseHandle(readyEvent);
+    CloseHandle(releaseEvent);
 }
 
 class DvrFileTest : public ::testing::Test {
@@ -451,9 +526,13 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
             want.push_back(phase.framesBefore + 2);
             // A reopening that failed may have set the file aside whole and
             // started the hour anew: the frames are then in the two files.
+            // A reopening whose opening failed takes the file for held by
+            // another program: the hour then goes on in another file of it.
             std::vector<int64_t> got = ReadBack(f.File("2024030115" "00Gate..1.Z360"));
             const std::vector<int64_t> current = ReadBack(f.File(name));
             got.insert(got.end(), current.begin(), current.end());
+            const std::vector<int64_t> other = ReadBack(f.File("2024030115" "00Gate..alt2.Z360"));
+            got.insert(got.end(), other.begin(), other.end());
             EXPECT_EQ(got, want) << phase.name << " call " << k << " (" << io_->failedOp << ")";
             Restart();
         }
@@ -790,21 +869,142 @@ TEST_F(DvrFileTest, DamagedIndexOfTheHourIsSetAsideNotWrittenInto) {
     }
 }
 
-TEST_F(DvrFileTest, SecondWriterOfAFileIsRefusedVisibly) {
+// Another view whose position text names the same file holds the hour's
+// file: the second writer is not refused, it records into another file of
+// that hour, and the first writer's file stays its own.
+TEST_F(DvrFileTest, SecondWriterOfAFileRecordsIntoAnotherFileOfTheHour) {
     ASSERT_EQ(Record(0, 100), 1);
-    // Another view whose position text names the same file.
     FakeSystem otherClock;
     otherClock.time = clock_.time;
     ViewPtr other = NewView("Gate");
     other->dvrFile = CreateDVRFileObject(other.get(), nullptr, &otherClock);
-    std::vector<uint8_t> f = Frame(50, 100);
-    EXPECT_EQ(RecordDVRFrame(other.get(), f.data(), static_cast<int>(f.size())), 0);
-    ASSERT_FALSE(otherClock.shown.empty());
-    EXPECT_EQ(otherClock.shown[0].text, "#2553");
-    EXPECT_EQ(otherClock.shown[0].line, 0);
+    for (uint32_t i = 50; i < 53; ++i) {
+        std::vector<uint8_t> f = Frame(i, 100);
+        EXPECT_EQ(RecordDVRFrame(other.get(), f.data(), static_cast<int>(f.size())), 1) << i;
+    }
+    EXPECT_TRUE(otherClock.shown.empty()) << "nothing failed: " << otherClock.shown[0].text;
     ASSERT_EQ(Record(1, 100), 1);
+    const std::string alt = HourPath("2024030115" "00", "Gate..alt2");
+    EXPECT_EQ(std::string(other->dvrFile->path), alt);
     EXPECT_EQ(ReadBack(view_->dvrFile->path), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(ReadBack(alt), (std::vector<int64_t>{50, 51, 52}));
     ReleaseDVRFileObject(other->dvrFile);
+}
+
+// The hour's file held by another program: another process opened it for
+// reading and shares it with readers only, as a copy or scan tool does.
+// Frames keep reaching another file of that hour, which the recorded-file
+// list holds and the player plays; the next hour has its usual name again,
+// and the held file is left as it was. (A read-only file takes the same
+// road, but Wine run by root lets such a file be opened for writing.)
+TEST_F(DvrFileTest, HourFileHeldByAnotherProgramGoesOnInAnotherFileOfTheHour) {
+    const std::string path = HourPath("2024030115" "00");
+    const std::string alt = HourPath("2024030115" "00", "Gate..alt2");
+    const std::string next = HourPath("2024030116" "00");
+    ASSERT_EQ(Record(0, 100), 1);
+    Restart();  // the capture starts again while the file is held
+    const std::vector<uint8_t> held = ReadAll(path);
+    auto holder = std::make_unique<FileHolder>(path);
+    ASSERT_TRUE(holder->holding()) << "the holding process did not start";
+    clock_.shown.clear();
+    for (uint32_t i = 1; i <= 3; ++i) ASSERT_EQ(Record(i, 100), 1) << i;
+    EXPECT_EQ(std::string(view_->dvrFile->path), alt);
+    EXPECT_TRUE(clock_.shown.empty());
+    // Let go within the hour: the hour goes on where it went on.
+    holder.reset();
+    ASSERT_EQ(Record(4, 100), 1);
+    clock_.Set(2024, 3, 1, 16, 0);
+    ASSERT_EQ(Record(5, 100), 1);
+    EXPECT_EQ(std::string(view_->dvrFile->path), next);
+    Restart();
+
+    EXPECT_EQ(ReadAll(path), held);
+    EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0}));
+    EXPECT_EQ(ReadBack(next), (std::vector<int64_t>{5}));
+    // The list holds the other file of the hour; its path plays.
+    GetDVRInfo();
+    std::vector<std::string> names;
+    std::vector<int64_t> played;
+    for (DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next) {
+        names.push_back(n->name);
+        char full[MAX_PATH];
+        if (std::string(n->name).find("..alt2") != std::string::npos && GetDVRFilePath(n, full, sizeof full))
+            played = ReadBack(full);
+    }
+    FreeDVRInfo();
+    EXPECT_EQ(names, (std::vector<std::string>{"202403011600Gate.Z360", "202403011500Gate.Z360",
+                                               "202403011500Gate..alt2.Z360"}));
+    EXPECT_EQ(played, (std::vector<int64_t>{1, 2, 3, 4}));
+}
+
+// After a failed frame the writer reopens the file it held with what it
+// learnt of it: the same file calls at frame 90,000 as at frame 10, and no
+// frame is lost but the failed one.
+TEST_F(DvrFileTest, ReopeningAfterAFailedFrameCostsTheSameAtAnyLength) {
+    const std::string path = HourPath("2024030115" "00");
+    std::vector<int> reopenCalls;
+    for (int32_t frames : {10, 90000}) {
+        SCOPED_TRACE(frames);
+        Restart();
+        DeleteFileA(path.c_str());
+        ASSERT_TRUE(dvrtest::MakeHourFile(path, frames, clock_.time, view_->record,
+                                          [](uint32_t n) { return Frame(n, 16); }));
+        ASSERT_EQ(Record(frames, 40), 1);  // a restart reads the whole index once
+        io_->failWrites = true;
+        EXPECT_EQ(Record(frames + 1, 40), 0);
+        io_->failWrites = false;
+        const int before = io_->calls;
+        ASSERT_EQ(Record(frames + 2, 40), 1) << "the next frame reopens the file at once";
+        reopenCalls.push_back(io_->calls - before);
+        ASSERT_EQ(Record(frames + 3, 40), 1);
+        Restart();
+
+        FakeSystem quiet;
+        ViewPtr player = NewView("");
+        DVRFileObject* reader = CreateDVRFileObject(player.get(), nullptr, &quiet);
+        ASSERT_EQ(OpenDVRFileForReading(reader, path.c_str(), player.get()), 1);
+        EXPECT_EQ(reader->frameCount, frames + 3);
+        std::vector<int64_t> tail;
+        for (int32_t n = frames - 2; n < reader->frameCount; ++n) {
+            DVRFrameRead* r = ReadDVRFrameAt(reader, n);
+            tail.push_back(r ? CheckedFrameIndex(r->lastFrameData, r->lastFrameSize) : -1);
+        }
+        EXPECT_EQ(tail, (std::vector<int64_t>{frames - 2, frames - 1, frames, frames + 2, frames + 3}));
+        ReleaseDVRFileObject(reader);
+    }
+    ASSERT_EQ(reopenCalls.size(), 2u);
+    EXPECT_EQ(reopenCalls[1], reopenCalls[0]) << "reopening at frame 90,000 against frame 10";
+    EXPECT_LT(reopenCalls[1], 40);
+}
+
+// A failure that lasts (a full disk): its text is shown once and stays
+// until frames are recorded again; after two failed frames in a row the
+// file is tried again only after the retry pause, so the capture thread
+// spends nothing on it meanwhile.
+TEST_F(DvrFileTest, ALastingWriteFailureIsShownOnceAndPaced) {
+    ASSERT_EQ(Record(0, 100), 1);
+    EXPECT_EQ(clock_.cleared, 1) << "a text an earlier capture left goes with the first frame";
+    io_->failWrites = true;
+    EXPECT_EQ(Record(1, 100), 0);
+    EXPECT_EQ(Record(2, 100), 0);  // reopened at once, and failed again
+    const int calls = io_->calls;
+    for (uint32_t i = 3; i < 40; ++i) EXPECT_EQ(Record(i, 100), 0);
+    EXPECT_EQ(io_->calls, calls) << "within the pause no file call is made";
+    clock_.ticks += kDVRRetryMs;
+    EXPECT_EQ(Record(40, 100), 0);
+    EXPECT_GT(io_->calls, calls);
+    const auto texts = std::count_if(clock_.shown.begin(), clock_.shown.end(),
+                                     [](const dvrtest::ShownText& t) { return t.text == "#2554" && t.line == 0; });
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(clock_.shown.size(), 1u);
+    EXPECT_EQ(clock_.cleared, 1) << "the text stays while the failure lasts";
+
+    io_->failWrites = false;
+    EXPECT_EQ(Record(41, 100), 0) << "still within the pause";
+    clock_.ticks += kDVRRetryMs;
+    ASSERT_EQ(Record(42, 100), 1);
+    EXPECT_EQ(clock_.cleared, 2) << "recording resumed: the text goes";
+    EXPECT_EQ(ReadBack(view_->dvrFile->path), (std::vector<int64_t>{0, 42}));
 }
 
 TEST_F(DvrFileTest, CreationFailureIsShownAndPaced) {

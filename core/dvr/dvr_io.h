@@ -42,6 +42,11 @@ public:
     // language library by id.
     virtual void ShowText(ViewContext* view, const char* text, int line) = 0;
     virtual void ShowTextId(ViewContext* view, int textId, int line) = 0;
+    // The recorder's failure text (2553, 2554) on status line 0: it stays
+    // on the view until ClearRecorderText, which the recorder calls once
+    // frames are recorded again. The defaults draw it once.
+    virtual void ShowRecorderText(ViewContext* view, int textId) { ShowTextId(view, textId, 0); }
+    virtual void ClearRecorderText(ViewContext* view) { (void)view; }
 };
 
 // The process's defaults: ZentriIO64 and the Win32 clock and file system.

@@ -102,7 +102,11 @@ int ReadDVRFrameStep(DVRFileObject* o, int speed, PlaybackHooks& hooks) {
         hooks.Sleep(kPlayerErrorPauseMs);
         return 0;
     }
-    const int32_t count = ReadDVRFrameCount(o);
+    int32_t count = ReadDVRFrameCount(o);
+    // A count that cannot be read at all: the file's drive may have gone
+    // and come back, which leaves the open stream dead. The recording is
+    // opened again (the failure pause below paces the attempts).
+    if (count < 0 && ReopenDVRFileForReading(o)) count = ReadDVRFrameCount(o);
     if (count <= 0) {
         hooks.ShowText(kPlayerNoImageText, kPlayerLineStep);
         hooks.Sleep(kPlayerErrorPauseMs);

@@ -260,6 +260,29 @@ TEST_F(PlaybackStepTest, AFailedReadIsShownAndPlaybackGoesOn) {
     EXPECT_EQ(hooks.texts.back(), "#1003@0");
 }
 
+// The recording's drive goes away (the open file is dead for good) and
+// comes back: while it is away the step says so and waits, once it is back
+// the player opens the recording again and plays on where it was.
+TEST_F(PlaybackStepTest, ARecordingWhoseDriveCameBackIsOpenedAgain) {
+    Record(0, 4);
+    Open();
+    RecordingHooks hooks;
+    ASSERT_EQ(ReadDVRFrameStep(reader_, 0, hooks), 1);
+    io_.PullDrive();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ReadDVRFrameStep(reader_, 0, hooks), 0);
+    EXPECT_EQ(hooks.texts, (std::vector<std::string>{"DVR file has no Image !@-1", "DVR file has no Image !@-1"}));
+    EXPECT_EQ(hooks.sleeps, (std::vector<uint32_t>{1000, 1000})) << "each attempt waits a second";
+    io_.ReturnDrive();
+    hooks.texts.clear();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadDVRFrameStep(reader_, 0, hooks), 1);
+    EXPECT_EQ(hooks.shownFrames, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(hooks.texts.empty());
+    // It still follows the recording as it grows.
+    Record(4, 1);
+    EXPECT_EQ(ReadDVRFrameStep(reader_, 0, hooks), 1);
+    EXPECT_EQ(hooks.shownFrames.back(), 4);
+}
+
 TEST_F(PlaybackStepTest, WithoutObjectOrFileTheStepWaitsASecond) {
     RecordingHooks hooks;
     EXPECT_EQ(ReadDVRFrameStep(nullptr, 0, hooks), 0);

@@ -53,6 +53,21 @@ public:
         if (g_languageLibrary) LoadStringW(g_languageLibrary, static_cast<UINT>(textId), text, kResTextMax);
         DrawViewText(window, text, line);
     }
+    // The text is kept in the view, whose paint draws it while it is set,
+    // so no repaint of the picture wipes it while the failure lasts.
+    void ShowRecorderText(ViewContext* view, int textId) override {
+        if (!view) return;
+        InterlockedExchange(&view->dvrRecorderText, textId);
+        ShowTextId(view, textId, 0);
+    }
+    void ClearRecorderText(ViewContext* view) override {
+        if (!view || InterlockedExchange(&view->dvrRecorderText, 0) == 0) return;
+        HWND window = view->viewWindow;
+        RECT client;
+        if (!window || !IsWindow(window) || !GetClientRect(window, &client)) return;
+        const RECT band = {0, StatusLineY(0), client.right, StatusLineY(0) + 2 * kStatusLineHeight};
+        InvalidateRect(window, &band, TRUE);
+    }
 };
 
 }  // namespace

@@ -183,4 +183,8 @@ struct ViewContext {
     MaskZoneState maskZones;
     // What the mask covered in currentFrame (owned; guarded by viewMutex).
     MaskedFrameKeep* maskKeep;
+    // The recorder's failure text (a language-library id, 0: none): the
+    // capture thread sets and clears it, the view's paint draws it on
+    // status line 0 for as long as it is set.
+    volatile LONG dvrRecorderText;
 };

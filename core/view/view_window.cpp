@@ -24,6 +24,7 @@
 #include "core/view/camera_store.h"
 #include "core/view/owner_view.h"
 #include "core/view/record_text.h"
+#include "core/view/status_lines.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
@@ -169,6 +170,19 @@ void EnableCorrectionItems() {
     if (changed) DrawMenuBar(g_frameWindow);
 }
 
+// The recorder's failure text, on status line 0 as the recorder draws it
+// (yellow on red), for as long as the failure lasts.
+void PaintRecorderText(HDC dc, LONG textId) {
+    const wchar_t* text = LoadResString(static_cast<int>(textId));
+    if (!text || !*text) return;
+    HGDIOBJ oldFont = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
+    SetTextColor(dc, RGB(255, 255, 0));
+    SetBkColor(dc, RGB(255, 0, 0));
+    SetBkMode(dc, OPAQUE);
+    TextOutW(dc, kStatusLineX, StatusLineY(0), text, lstrlenW(text));
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
 void PaintView(HWND window, ViewContext* view) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -202,6 +216,7 @@ void PaintView(HWND window, ViewContext* view) {
         SetBkMode(dc, TRANSPARENT);
         TextOutA(dc, 0, 0, view->record.location, static_cast<int>(FieldTextLength(view->record.location)));
     }
+    if (const LONG recorderText = view->dvrRecorderText) PaintRecorderText(dc, recorderText);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);
     EndPaint(window, &ps);
 }

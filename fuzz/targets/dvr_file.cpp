@@ -4,7 +4,9 @@
 // it holds; after the recorder has added a frame, every frame the player
 // could read before reads the same (or the file was set aside whole, byte
 // for byte), and the hour's file opens in the player with the new frame as
-// its last.
+// its last. The next frame comes from a fresh recorder, or from the one that
+// made the file and lost a frame (it reopens the file with what it knew of
+// it, and the file may have been changed meanwhile).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     fuzz::MemoryFiles fs;
     const bool made = in.ConsumeBool();
+    std::unique_ptr<ViewContext> keptWriter;
     if (made) {
         // A recording made by the recorder itself, then damaged.
         const int frames = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(1, 12) : 1023 + in.ConsumeIntegralInRange<int>(0, 3);
@@ -71,7 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer->dvrFile = CreateDVRFileObject(writer.get(), &fs, &fs);
         writer->dvrFile->record = &writer->record;
         for (int n = 0; n < frames; ++n) FUZZ_CHECK(Record(fs, writer.get(), Frame(n, 2 + (n * 7) % 40)));
-        ReleaseDVRFileObject(writer->dvrFile);
+        if (in.ConsumeBool()) {
+            // A frame lost: the writer has closed the file and keeps what
+            // it knew of it.
+            fs.Close(writer->dvrFile->file);
+            writer->dvrFile->file = nullptr;
+            keptWriter = std::move(writer);
+        } else {
+            ReleaseDVRFileObject(writer->dvrFile);
+        }
         std::vector<uint8_t>& file = fs.files[kHourFile];
         const int damages = in.ConsumeIntegralInRange<int>(0, 4);
         for (int d = 0; d < damages; ++d) {
@@ -95,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> framesBefore = PlayerFrames(fs, kHourFile, &openedBefore);
 
     // The recorder's next frame, in the same hour.
-    auto view = NewView();
-    view->dvrFile = CreateDVRFileObject(view.get(), &fs, &fs);
+    auto view = keptWriter ? std::move(keptWriter) : NewView();
+    if (!view->dvrFile) view->dvrFile = CreateDVRFileObject(view.get(), &fs, &fs);
     view->dvrFile->record = &view->record;
     const std::string next = Frame(99, 33);
     const bool recorded = Record(fs, view.get(), next);

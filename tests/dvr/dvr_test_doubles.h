@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/dvr/dvr_drives.h"
+#include "core/dvr/dvr_format.h"
 #include "core/dvr/dvr_io.h"
 #include "core/dvr/dvr_list.h"
 
@@ -46,6 +48,9 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         shown.push_back({view, "#" + std::to_string(id), line});
     }
+    // The recorder's failure text goes (kept as "#<id>" through ShowTextId).
+    void ClearRecorderText(ViewContext*) override { ++cleared; }
+    int cleared = 0;
     void Set(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute = 0) {
         std::lock_guard<std::mutex> hold(lock_);
         time = RecordTime{year, month, 0, day, hour, minute, 0, 0};
@@ -66,21 +71,50 @@ public:
     int opens = 0;
     std::vector<std::string> modes;
 
+    // Every write fails while set (a full disk).
+    bool failWrites = false;
+
+    // The drive is pulled: every stream open until now is dead for good,
+    // and nothing opens until the drive is back.
+    void PullDrive() {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto& s : streams_) s.second = true;
+        gone_ = true;
+    }
+    void ReturnDrive() {
+        std::lock_guard<std::mutex> hold(lock_);
+        gone_ = false;
+    }
+
     ZentriIOStream* Open(const char* path, const char* mode) override {
         ++opens;
         modes.push_back(mode);
-        return Fail("open") ? nullptr : inner_->Open(path, mode);
+        if (Fail("open") || Gone()) return nullptr;
+        ZentriIOStream* s = inner_->Open(path, mode);
+        std::lock_guard<std::mutex> hold(lock_);
+        if (s) streams_[s] = false;
+        return s;
     }
-    size_t Read(void* b, size_t s, size_t c, ZentriIOStream* f) override { return Fail("read") ? 0 : inner_->Read(b, s, c, f); }
+    size_t Read(void* b, size_t s, size_t c, ZentriIOStream* f) override {
+        return Fail("read") || Dead(f) ? 0 : inner_->Read(b, s, c, f);
+    }
     size_t Write(const void* b, size_t s, size_t c, ZentriIOStream* f) override {
-        return Fail("write") ? 0 : inner_->Write(b, s, c, f);
+        return Fail("write") || failWrites || Dead(f) ? 0 : inner_->Write(b, s, c, f);
     }
-    int Seek(ZentriIOStream* f, long o, int w) override { return Fail("seek") ? -1 : inner_->Seek(f, o, w); }
-    int Seek64(ZentriIOStream* f, int64_t o, int w) override { return Fail("seek64") ? -1 : inner_->Seek64(f, o, w); }
-    int64_t Tell64(ZentriIOStream* f) override { return Fail("tell64") ? -1 : inner_->Tell64(f); }
-    int Flush(ZentriIOStream* f) override { return Fail("flush") ? -1 : inner_->Flush(f); }
+    int Seek(ZentriIOStream* f, long o, int w) override { return Fail("seek") || Dead(f) ? -1 : inner_->Seek(f, o, w); }
+    int Seek64(ZentriIOStream* f, int64_t o, int w) override {
+        return Fail("seek64") || Dead(f) ? -1 : inner_->Seek64(f, o, w);
+    }
+    int64_t Tell64(ZentriIOStream* f) override { return Fail("tell64") || Dead(f) ? -1 : inner_->Tell64(f); }
+    int Flush(ZentriIOStream* f) override { return Fail("flush") || Dead(f) ? -1 : inner_->Flush(f); }
     // Not counted and never failed: a stream always goes.
-    int Close(ZentriIOStream* f) override { return inner_->Close(f); }
+    int Close(ZentriIOStream* f) override {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            streams_.erase(f);
+        }
+        return inner_->Close(f);
+    }
     std::string failedOp;  // name of the operation that was failed
 
 private:
@@ -89,8 +123,60 @@ private:
         failedOp = op;
         return true;
     }
+    bool Gone() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return gone_;
+    }
+    bool Dead(ZentriIOStream* f) {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto it = streams_.find(f);
+        return it != streams_.end() && it->second;
+    }
     DvrFileIO* inner_;
+    std::mutex lock_;
+    std::map<ZentriIOStream*, bool> streams_;  // open streams: dead or not
+    bool gone_ = false;
 };
+
+// Writes a genuine hour's recording of `frames` frames straight to disk,
+// laid out as the recorder lays it out (frames, a block behind every
+// 1024th frame, the next frame's entry, the count): an hour of recording
+// made in a moment. frame(n) gives frame n's bytes.
+inline bool MakeHourFile(const std::string& path, int32_t frames, const RecordTime& start, const CameraRecord& record,
+                         const std::function<std::vector<uint8_t>(uint32_t)>& frame) {
+    if (frames < 0 || frames >= kDVRMaxFrames) return false;
+    std::vector<uint8_t> file(sizeof(DVRFileHeader));
+    DVRFileHeader* header = reinterpret_cast<DVRFileHeader*>(file.data());
+    BuildDVRFileHeader(start, record, header);
+    header->frameCount = frames;
+    std::vector<int64_t> blocks(kDVRLevelOneEntries, 0);
+    blocks[0] = kDVRBlockZeroOffset;
+    auto put = [&file](int64_t at, int64_t value) { std::memcpy(file.data() + at, &value, sizeof value); };
+    int64_t r = kDVRFirstFrameOffset;
+    for (int32_t n = 0;; ++n) {
+        put(blocks[n >> 10] + 8 * (n & 1023), r);
+        if (n == frames) break;
+        const std::vector<uint8_t> bytes = frame(static_cast<uint32_t>(n));
+        const DVRFrameHeader h{static_cast<int32_t>(bytes.size()), 0, start};
+        file.resize(size_t(r) + sizeof h + bytes.size());
+        std::memcpy(file.data() + r, &h, sizeof h);
+        std::memcpy(file.data() + r + sizeof h, bytes.data(), bytes.size());
+        r += int64_t(sizeof h + bytes.size());
+        if ((n + 1) % kDVRBlockEntries == 0) {
+            blocks[(n + 1) >> 10] = r;
+            put(kDVRLevelOneOffset + 8 * ((n + 1) >> 10), r);
+            file.resize(size_t(r + kDVRBlockBytes), 0);
+            r += kDVRBlockBytes;
+        }
+    }
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, file.data(), static_cast<DWORD>(file.size()), &written, nullptr) &&
+                    written == file.size();
+    CloseHandle(h);
+    return ok;
+}
 
 // Drives that exist only in the test: folders are kept in a set; the
 // recording folder of a drive may be redirected to a real folder.
