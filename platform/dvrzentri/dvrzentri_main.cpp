@@ -15,6 +15,8 @@ constexpr char kCoreLibrary[] = "Halvornik_003906.DLL";
 namespace {
 
 constexpr char kListFile[] = "ZentriDVR.dvr";
+// The player's own text for a recording that does not open.
+constexpr char kOpenFailedText[] = "DVR file open failed !";
 
 int Fail(const char* text) {
     MessageBoxA(nullptr, text, "DVR Player", MB_OK | MB_ICONERROR);
@@ -47,7 +49,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     HMODULE core = LoadLibraryA((folder + kCoreLibrary).c_str());
     const auto play = core ? reinterpret_cast<PlayDVRFunction>(reinterpret_cast<void*>(GetProcAddress(core, "PlayDVR"))) : nullptr;
     if (!play) return Fail("The core library of this pack has no DVR player.");
-    play(nullptr, path.c_str());
+    // PlayDVR returns once its frame is closed. A frame still open on its
+    // return played nothing: the recording did not open. Its failure text
+    // stays on the screen until the operator has read it, and the program
+    // ends with an error.
+    HWND frame = play(nullptr, path.c_str());
+    if (frame && IsWindow(frame)) {
+        const std::string text = std::string(kOpenFailedText) + "\r\n\r\n" + path;
+        MessageBoxA(frame, text.c_str(), "DVR Player", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        if (IsWindow(frame)) DestroyWindow(frame);
+        FreeLibrary(core);
+        return 2;
+    }
     FreeLibrary(core);
     return 0;
 }

@@ -1,0 +1,138 @@
+// DVRZentri.exe as a pack's recipient meets it, on recordings that do not
+// open: the player's failure text is on the screen, above the player's
+// frame, until the operator closes it with Esc, and the program ends with
+// an error instead of vanishing without a word.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/screen_colour.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string BinFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string bin = path;
+    bin.erase(bin.find_last_of('\\'));
+    return bin;
+}
+
+bool WriteBytes(const std::string& path, const void* bytes, size_t size) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = size == 0 || (WriteFile(h, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size);
+    CloseHandle(h);
+    return ok;
+}
+
+struct Search {
+    DWORD process;
+    HWND box;
+};
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char cls[32] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (process == search->process && std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string TextOfBox(HWND box) {
+    char text[2048] = {};
+    GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+    return text;
+}
+
+TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt) {
+    std::vector<uint8_t> junk(20000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> cut(5000, 0);
+    std::memcpy(cut.data(), "HALVORNIK\0\0\0\0\x01\0\0\x05\0\0\0MJPG", 24);
+    std::vector<uint8_t> empty(15316, 0);
+    std::memcpy(empty.data(), "HALVORNIK\0\0\0\0\x01\0\0\0\0\0\0MJPG", 24);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } const cases[] = {{"junk", junk}, {"cut after its header", cut}, {"no frames", empty}, {"empty file", {}}};
+    const std::string bin = BinFolder();
+    const char recording[] = "202403011500Gate.Z360";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zentri_test::TempFolder folder;
+        for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
+                                 "Zentri360_003906.r", "DVRZentri.exe"}) {
+            const bool copied = CopyFileA((bin + "\\" + name).c_str(), folder.File(name).c_str(), FALSE) != 0;
+            if (std::strcmp(name, "Qv_Varo4.dll") != 0) ASSERT_TRUE(copied) << name;
+        }
+        ASSERT_TRUE(WriteBytes(folder.File(recording), c.bytes.data(), c.bytes.size()));
+        ASSERT_TRUE(WriteBytes(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
+
+        std::string command = "\"" + folder.File("DVRZentri.exe") + "\"";
+        STARTUPINFOA start{};
+        start.cb = sizeof start;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
+                                   &start, &process));
+        CloseHandle(process.hThread);
+        Search search{process.dwProcessId, nullptr};
+        for (int waited = 0; waited < 60000 && !search.box; waited += 50) {
+            if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+            EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&search));
+        }
+        DWORD code = 0;
+        if (!search.box) {
+            GetExitCodeProcess(process.hProcess, &code);
+            TerminateProcess(process.hProcess, 1);
+            CloseHandle(process.hProcess);
+            FAIL() << "no text on the screen; the player ended with " << code;
+        }
+        HWND box = search.box;
+        // The player's own text, with the recording that failed.
+        const std::string text = TextOfBox(box);
+        EXPECT_NE(text.find("DVR file open failed !"), std::string::npos) << text;
+        EXPECT_NE(text.find(recording), std::string::npos) << text;
+        // Above the player's frame, and on the screen: its middle is the box
+        // and its face colour is what the screen shows there.
+        char ownerClass[32] = {};
+        GetClassNameA(GetWindow(box, GW_OWNER), ownerClass, sizeof ownerClass);
+        EXPECT_STREQ(ownerClass, "DVR Frame");
+        RECT r;
+        GetWindowRect(box, &r);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        bool onTop = false;
+        double face = 0;
+        for (int waited = 0; waited < 10000 && !(onTop && face > 0.3); waited += 100) {
+            onTop = GetAncestor(WindowFromPoint(middle), GA_ROOT) == box;
+            face = zentri_test::ScreenColourShare(box, GetSysColor(COLOR_BTNFACE), 8);
+            Sleep(100);
+        }
+        EXPECT_TRUE(onTop) << "the text is not the top window at its place";
+        EXPECT_GT(face, 0.3) << "the text's box is not what the screen shows";
+        // It waits for the operator.
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+        PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(box, WM_KEYUP, VK_ESCAPE, 0);
+        const DWORD ended = WaitForSingleObject(process.hProcess, 30000);
+        EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << "Esc did not close it";
+        if (ended != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+        GetExitCodeProcess(process.hProcess, &code);
+        EXPECT_NE(code, 0u) << "nothing was played, yet the player reported success";
+        CloseHandle(process.hProcess);
+    }
+}
+
+}  // namespace
