@@ -1,6 +1,6 @@
 // DVR recording and reading speed.
 //
-//   dvr_bench
+//   dvr_bench [reopen]
 //
 // 1. Frames appended per second with the flush of every frame, at 30, 100
 //    and 300 KB, by one writer and by 32 writers in parallel (each its own
@@ -10,6 +10,10 @@
 // 2. Random frame reads by index in a sparse file over 4 GB and in a small
 //    file, warm: the time must not grow with the file.
 // 3. The recorded-file list of a folder of 10,000 files.
+// 4. Reopening an hour's file after a failed append, in a file of 10 frames
+//    and of 90,000 (an hour at 25 fps), side by side: wall and processor
+//    time of the frame that reopens, beside a plain append and beside the
+//    first opening of the file (which reads its whole index once).
 // Files go to folders of their own under the temporary folder and are
 // removed afterwards.
 #include <windows.h>
@@ -30,6 +34,7 @@
 #include "core/dvr/dvr_list.h"
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
+#include "bench/support/processor_time.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/support/temp_folder.h"
 
@@ -269,11 +274,81 @@ void BenchList() {
     FreeDVRInfo();
 }
 
+struct ReopenFigures {
+    double firstOpenMs = 0;
+    double appendUs = 0, appendCpuUs = 0;
+    double reopenUs = 0, reopenCpuUs = 0;
+    bool ok = false;
+};
+
+ReopenFigures ReopenRun(int32_t frames) {
+    constexpr int kCycles = 400;
+    ReopenFigures f;
+    TempFolder folder;
+    RecordInto(folder);
+    dvrtest::FakeSystem clock;
+    clock.Set(2024, 3, 1, 15, 10);
+    dvrtest::FailingFileIO io(DefaultDvrFileIO());
+    std::unique_ptr<ViewContext, ViewFree> view(static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext))));
+    std::strcpy(view->record.location, "Bench");
+    const std::string path = folder.path() + "\\202403011500Bench.Z360";
+    const std::vector<uint8_t> jpeg(2000, 0x5A);
+    if (!dvrtest::MakeHourFile(path, frames, clock.time, view->record, [&](uint32_t) { return jpeg; })) return f;
+    view->dvrFile = CreateDVRFileObject(view.get(), &io, &clock);
+    auto record = [&] { return RecordDVRFrame(view.get(), jpeg.data(), static_cast<int>(jpeg.size())); };
+    double t0 = Seconds();
+    f.ok = record() == 1;
+    f.firstOpenMs = (Seconds() - t0) * 1e3;
+    // Plain appends.
+    double cpu0 = ThreadSeconds();
+    t0 = Seconds();
+    for (int i = 0; i < kCycles; ++i) f.ok = record() == 1 && f.ok;
+    f.appendUs = (Seconds() - t0) / kCycles * 1e6;
+    f.appendCpuUs = (ThreadSeconds() - cpu0) / kCycles * 1e6;
+    // A failed append, then the frame that reopens the file.
+    double wall = 0, cpu = 0;
+    for (int i = 0; i < kCycles; ++i) {
+        io.failWrites = true;
+        f.ok = record() == 0 && f.ok;
+        io.failWrites = false;
+        cpu0 = ThreadSeconds();
+        t0 = Seconds();
+        f.ok = record() == 1 && f.ok;
+        wall += Seconds() - t0;
+        cpu += ThreadSeconds() - cpu0;
+    }
+    f.reopenUs = wall / kCycles * 1e6;
+    f.reopenCpuUs = cpu / kCycles * 1e6;
+    ReleaseDVRFileObject(view->dvrFile);
+    view->dvrFile = nullptr;
+    return f;
+}
+
+void BenchReopen() {
+    std::printf("\nReopening the hour's file after a failed append (2 KB frames; us per frame, processor us in brackets)\n");
+    std::printf("%10s %16s %22s %22s\n", "frames", "first open ms", "plain append", "reopen after failure");
+    double reopen[2] = {0, 0};
+    const int32_t sizes[2] = {10, 90000};
+    for (int k = 0; k < 2; ++k) {
+        const ReopenFigures f = ReopenRun(sizes[k]);
+        reopen[k] = f.reopenUs;
+        std::printf("%10d %16.2f %12.1f (%6.1f) %12.1f (%6.1f)%s\n", sizes[k], f.firstOpenMs, f.appendUs, f.appendCpuUs,
+                    f.reopenUs, f.reopenCpuUs, f.ok ? "" : "  FAILED");
+    }
+    std::printf("reopen at 90,000 frames / at 10 frames: %.2f (target <= 2)\n", reopen[0] > 0 ? reopen[1] / reopen[0] : 0.0);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "dvr_bench reopen" runs only the reopening figures.
+    if (argc > 1 && std::strcmp(argv[1], "reopen") == 0) {
+        BenchReopen();
+        return 0;
+    }
     BenchAppend();
     BenchRandomRead();
     BenchList();
+    BenchReopen();
     return 0;
 }
