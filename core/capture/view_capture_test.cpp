@@ -25,6 +25,9 @@
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/recording_folder.h"
+#include "tests/support/status_line_screen.h"
+#include "core/startup/text_loaders.h"
+#include "core/dvr/dvr_drives.h"
 
 namespace {
 
@@ -211,6 +214,49 @@ TEST_F(ViewCaptureTest, ATwelveMegapixelCameraIsShown) {
 // The same-camera table: of two views of one position text only one
 // records: the first registered at creation, the highest-numbered live one
 // after a re-creation.
+// The recording folder cannot take the view's file (a network folder that
+// is not there): the view says so on its status line for as long as that
+// lasts, over a live picture that keeps moving, and the text goes once the
+// folder is there and recording resumes.
+TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
+    const std::string late = folder_.path() + "\\late\\";
+    SetDVRNetworkStorage(1, late.c_str());
+    ScanDVRDrives();
+    const loopback::Camera camera = loopback::NewCamera("");
+    ASSERT_NE(camera.id, 0);
+    const CameraRecord record = LoopbackRecord(6, "Yard", camera.port);
+    HWND window = MakeView(record, 0);
+    ASSERT_TRUE(window);
+    const std::wstring text = LoadResString(2553);
+    ASSERT_FALSE(text.empty());
+    auto shows = [&] {
+        PumpMessages(60);
+        return zentri_test::ReadStatusLine(window, 0, text, g_interfaceFont).Shows();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return HasFrame(window) && shows(); })) << "the failure is shown";
+    // Whenever the screen is read while the failure lasts, the text is there,
+    // and the picture behind it keeps changing.
+    const int partsBefore = loopback::Stats(camera).parts;
+    int readings = 0;
+    for (int i = 0; i < 12; ++i) {
+        PumpMessages(120);
+        readings += shows() ? 1 : 0;
+    }
+    EXPECT_EQ(readings, 12);
+    EXPECT_GT(loopback::Stats(camera).parts, partsBefore + 3) << "the live picture went on";
+
+    ASSERT_TRUE(CreateDirectoryA(late.c_str(), nullptr));
+    auto recorded = [&] {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((late + "*Yard.Z360").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        FindClose(h);
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return recorded() && !shows(); })) << "recording resumed and the text went";
+    DestroyWindow(window);
+}
+
 TEST(CameraWindowTable, OneViewPerLocationRecords) {
     const int savedLayout = g_layoutCount;
     g_layoutCount = 4;
