@@ -152,8 +152,9 @@ void RefillShownLists() {
 
 bool IsPlayedNode(const DvrFileNode* node);
 
-// The drive (or network folder) that holds a node's file, for telling
-// apart files of one name on two drives: "D:" for a drive.
+// The drive (or network folder, or the folder of a recording given by its
+// path) that holds a node's file, for telling apart files of one name in
+// two places: "D:" for a drive.
 std::string DriveLabel(const DvrFileNode* node) {
     std::string root;
     DVRDriveSlot s;
@@ -163,7 +164,7 @@ std::string DriveLabel(const DvrFileNode* node) {
     } else if (GetDVRDriveSlot(node->slot, &s)) {
         root = s.root;
     }
-    if (root.size() == 3 && root[1] == ':' && root[2] == '\\') root.resize(2);
+    while (!root.empty() && root.back() == '\\') root.pop_back();
     return root;
 }
 

@@ -377,7 +377,8 @@ TEST_F(DvrPlayerTest, APathGivenToThePlayerPlaysThatRecording) {
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(lstrcmpiA(played.c_str(), given.c_str()), 0) << played;
     EXPECT_EQ(entries, 2) << "the drives' recording and the given one";
-    EXPECT_STREQ(chosenText, givenText);
+    // The two entries of one name say where each lies.
+    EXPECT_EQ(std::string(chosenText), std::string(givenText) + "  [" + elsewhere.path() + "]");
     EXPECT_FALSE(dialogOpened) << "a given recording needs no choice in the \"DVRFile\" dialog";
 
     // A path that names no file plays nothing else: it says so.
