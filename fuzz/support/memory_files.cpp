@@ -35,13 +35,15 @@ size_t MemoryFiles::Read(void* buffer, size_t size, size_t count, ZentriIOStream
 
 size_t MemoryFiles::Write(const void* buffer, size_t size, size_t count, ZentriIOStream* s) {
     if (!s->write || size == 0 || count == 0 || s->at < 0) return 0;
-    const uint64_t bytes = uint64_t{size} * count;
+    uint64_t bytes = uint64_t{size} * count;
+    const bool failing = ++writes == failWriteAt;
+    if (failing) bytes /= 2;
     // A file larger than any test makes stands for a full disk.
     if (s->at + bytes > (uint64_t{64} << 20)) return 0;
     if (s->bytes->size() < s->at + bytes) s->bytes->resize(s->at + bytes, 0);
     std::memcpy(s->bytes->data() + s->at, buffer, bytes);
     s->at += static_cast<int64_t>(bytes);
-    return count;
+    return failing ? 0 : count;
 }
 
 int MemoryFiles::Seek(ZentriIOStream* s, long offset, int origin) { return Seek64(s, offset, origin); }

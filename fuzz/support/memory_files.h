@@ -17,6 +17,11 @@ public:
     std::map<std::string, std::vector<uint8_t>> files;
     RecordTime now{2024, 3, 5, 7, 14, 0, 0, 0};
     uint32_t ticks = 1000;
+    // Write number failWriteAt (counted in writes, from 1; 0: none) fails
+    // after putting down the first half of its bytes, as a disk that fills
+    // up in the middle of it.
+    int failWriteAt = 0;
+    int writes = 0;
 
     ZentriIOStream* Open(const char* path, const char* mode) override;
     size_t Read(void* buffer, size_t size, size_t count, ZentriIOStream* stream) override;

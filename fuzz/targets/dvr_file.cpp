@@ -5,8 +5,8 @@
 // could read before reads the same (or the file was set aside whole, byte
 // for byte), and the hour's file opens in the player with the new frame as
 // its last. The next frame comes from a fresh recorder, or from the one that
-// made the file and lost a frame (it reopens the file with what it knew of
-// it, and the file may have been changed meanwhile).
+// made the file and lost a frame to a write that failed halfway (it reopens
+// the file with what it knew of it).
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,16 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer->dvrFile->record = &writer->record;
         for (int n = 0; n < frames; ++n) FUZZ_CHECK(Record(fs, writer.get(), Frame(n, 2 + (n * 7) % 40)));
         if (in.ConsumeBool()) {
-            // A frame lost: the writer has closed the file and keeps what
-            // it knew of it.
-            fs.Close(writer->dvrFile->file);
-            writer->dvrFile->file = nullptr;
+            // A frame lost: one write of its append fails halfway (the
+            // disk filled up); the writer closes the file, keeps what it
+            // knew of it, and the next frame reopens it.
+            fs.failWriteAt = fs.writes + in.ConsumeIntegralInRange<int>(1, 6);
+            Record(fs, writer.get(), Frame(frames, 2 + (frames * 7) % 40));
+            fs.failWriteAt = 0;
             keptWriter = std::move(writer);
         } else {
             ReleaseDVRFileObject(writer->dvrFile);
         }
         std::vector<uint8_t>& file = fs.files[kHourFile];
-        const int damages = in.ConsumeIntegralInRange<int>(0, 4);
+        // A file the kept writer reopens changed only by its failed frame;
+        // any other is damaged at will.
+        const int damages = keptWriter ? 0 : in.ConsumeIntegralInRange<int>(0, 4);
         for (int d = 0; d < damages; ++d) {
             const int kind = in.ConsumeIntegralInRange<int>(0, 2);
             const size_t at = in.ConsumeIntegralInRange<size_t>(0, file.size() ? file.size() - 1 : 0);
