@@ -164,7 +164,8 @@ POINT ClientPoint(LPARAM lParam) { return POINT{PointX(lParam), PointY(lParam)};
 
 void OnEventLibraryClick(HWND window, ViewContext* v) {
     if (v->busy) return;
-    ViewDialogScope scope(window, v);
+    // The camera keeps running and recording while the dialog is open.
+    ViewDialogScope scope(window, v, false);
     if (EditEventAction(window, v) == 1 && scope.Alive()) SaveViewSettings();
 }
 
