@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "core/calib/mask_zone_editor.h"
@@ -191,6 +192,7 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     if (!(push && browser)) {
         CallEventLibrary(view, verdict, jpeg, length);
         Record(view, jpeg, length, MotionAllowsRecording(verdict));
+        DrawEventBacklog(view);
     }
     FrameDone(view, verdict, jpeg, length);
     return HandOffResult::Shown;
@@ -240,8 +242,23 @@ void ViewCaptureSink::CallEventLibrary(ViewContext& view, const MotionVerdict& v
     if (!ViewEventLibraryWanted(view, verdict)) return;
     const uint8_t* frame = nullptr;
     size_t frameLength = 0;
-    if (OutgoingFrame(view, jpeg, length, &frame, &frameLength))
-        CallViewEventLibrary(view, verdict, frame, frameLength);
+    if (!OutgoingFrame(view, jpeg, length, &frame, &frameLength)) return;
+    // The library's own thread calls it; this thread only queues the frame.
+    long dropped = 0;
+    if (QueueViewEvent(view, verdict, frame, frameLength, &dropped) && dropped != eventDropped_) {
+        eventDropped_ = dropped;
+        lastEventDrop_ = GetTickCount();
+    }
+}
+
+// While the library drops frames, and for a while after, the view says how
+// many motion frames it did not get.
+void ViewCaptureSink::DrawEventBacklog(ViewContext& view) {
+    HWND window = view.viewWindow;
+    if (!window || eventDropped_ == 0 || GetTickCount() - lastEventDrop_ > kEventBacklogShownMs) return;
+    char text[80];
+    std::snprintf(text, sizeof text, kEventBacklogText, eventDropped_);
+    DrawViewTextA(window, text, kEventBacklogLine);
 }
 
 void ViewCaptureSink::ForgetMask() {

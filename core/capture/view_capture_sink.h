@@ -21,6 +21,13 @@
 
 struct ViewContext;
 
+// The status line that counts the motion frames the event library did not
+// get because it fell behind, shown while frames are dropped and for a
+// while after the last one.
+constexpr int kEventBacklogLine = -2;
+inline constexpr char kEventBacklogText[] = "Event Library Behind: %ld Motion Frames Dropped";
+constexpr unsigned long kEventBacklogShownMs = 10000;
+
 // Sizes a frame may have: each side 100..32000, or, for some cameras of the
 // Content-Length kind, only the sizes their type is known to send.
 bool FrameSizeAllowed(CaptureKind kind, int cameraType, int width, int height);
@@ -40,6 +47,8 @@ public:
 
     // Frames shown or recorded since the thread started (for the benchmark).
     long framesHandedOn() const { return framesHandedOn_; }
+    // Motion frames the event library's worker dropped, as last seen.
+    long eventFramesDropped() const { return eventDropped_; }
     // How the last frame with privacy zones was made for others.
     JpegMasker::Way maskWay() const { return masker_.way(); }
 
@@ -56,6 +65,7 @@ private:
     void DrawResolutionLines(ViewContext& view);
     void Record(ViewContext& view, const uint8_t* jpeg, size_t length, bool motionAllows);
     void CallEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length);
+    void DrawEventBacklog(ViewContext& view);
     // The frame's bytes for the recording and the event library: the
     // camera's own, or, for a camera with privacy zones, the frame with the
     // zones hidden. False when no such frame can be had: then nobody gets
@@ -70,6 +80,10 @@ private:
     CaptureKind kind_;
     bool firstFrame_ = true;
     long framesHandedOn_ = 0;
+    // Motion frames the event library's worker has dropped, and when the
+    // count last grew (GetTickCount).
+    long eventDropped_ = 0;
+    unsigned long lastEventDrop_ = 0;
     // The current frame's privacy zones: wanted (the record asks for them),
     // hidden in the picture (with the grid, type and cells applied), and
     // the frame made for others from it (once per frame).

@@ -306,6 +306,7 @@ TEST_F(MaskedEventTest, TheLibraryGetsFramesWithTheZonesHidden) {
         const Bytes jpeg = Frame(x);
         ASSERT_EQ(sink.HandOffFrame(*view_, jpeg.data(), jpeg.size()), HandOffResult::Shown);
     }
+    ASSERT_TRUE(WaitViewEventCalls(*view_, 20000)) << "the library's thread made its calls";
     const auto calls = Calls();
     ASSERT_GE(calls.size(), 2u) << "the moving square calls the library";
     for (const auto& call : calls) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/motion/event_library.h"
+#include "core/motion/motion_handoff.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/record_text.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -36,7 +37,7 @@ void Accept(HWND dialog, ViewContext* view) {
     GetDlgItemTextA(dialog, Z360_IDC_EVENT_LIBRARY, library, sizeof library);
     GetDlgItemTextA(dialog, Z360_IDC_EVENT_FUNCTION, function, sizeof function);
     if (IsDlgButtonChecked(dialog, Z360_IDC_EVENT_ON) != BST_CHECKED) {
-        view->record.eventOn = 0;
+        WithViewMutex(*view, [&] { view->record.eventOn = 0; });
         EndDialog(dialog, 1);
         return;
     }
@@ -54,11 +55,14 @@ void Accept(HWND dialog, ViewContext* view) {
         Complain(dialog, Z360_IDS_FUNCTION_NOT_FOUND);
         return;
     }
-    view->eventModule = module;
-    view->eventProc = proc;
-    view->record.eventOn = 1;
-    SetFieldText(view->record.eventLibrary, library);
-    SetFieldText(view->record.eventFunction, function);
+    // The capture thread keeps running: the library and the record's names
+    // change under the view mutex, where it hands frames to the library.
+    SetViewEventLibrary(*view, module, proc);
+    WithViewMutex(*view, [&] {
+        view->record.eventOn = 1;
+        SetFieldText(view->record.eventLibrary, library);
+        SetFieldText(view->record.eventFunction, function);
+    });
     EndDialog(dialog, 1);
 }
 

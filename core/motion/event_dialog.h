@@ -6,8 +6,9 @@
 
 #include "core/view/view_context.h"
 
-// Runs the dialog for the view on the caller's thread (the view's capture
-// thread held by the caller). 1 after OK, 0 after Cancel.
+// Runs the dialog for the view on the caller's thread while the view's
+// capture thread goes on showing and recording; the library is swapped
+// under the view mutex. 1 after OK, 0 after Cancel.
 INT_PTR EditEventAction(HWND parent, ViewContext* view);
 
 INT_PTR CALLBACK EventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

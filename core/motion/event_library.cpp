@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "core/motion/library_location.h"
+#include "core/motion/event_worker.h"
 #include "core/startup/build_variant.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
 #include "core/view/camera_store.h"
 #include "core/view/record_text.h"
+#include "core/view/view_lock.h"
 
 namespace {
 
@@ -80,14 +82,38 @@ int LoadViewEventLibrary(ViewContext& view) {
         FreeLibrary(module);
         return 0;
     }
-    view.eventModule = module;
-    view.eventProc = proc;
-    return 1;
+    return SetViewEventLibrary(view, module, proc) ? 1 : 0;
+}
+
+bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc proc) {
+    bool taken = false;
+    {
+        // The capture thread hands frames to the library under the mutex.
+        ViewLock lock(&view);
+        if (!view.eventModule) {
+            view.eventModule = module;
+            view.eventProc = proc;
+            taken = true;
+        }
+    }
+    if (!taken) FreeLibrary(module);
+    return taken;
 }
 
 void UnloadViewEventLibrary(ViewContext& view) {
-    HMODULE module = view.eventModule;
-    view.eventProc = nullptr;
-    view.eventModule = nullptr;
+    HMODULE module = nullptr;
+    EventWorker* worker = nullptr;
+    {
+        // From here on the capture thread hands the library nothing more.
+        ViewLock lock(&view);
+        module = view.eventModule;
+        worker = view.eventWorker;
+        view.eventProc = nullptr;
+        view.eventModule = nullptr;
+        view.eventWorker = nullptr;
+    }
+    // Frames still waiting are dropped; the call in progress ends first,
+    // outside the mutex, so the capture thread goes on meanwhile.
+    delete worker;
     if (module) FreeLibrary(module);
 }

@@ -49,5 +49,13 @@ bool EventLibraryFromStore(const CameraRecord& record);
 // unloads it again. 1 when the view has its event function afterwards.
 int LoadViewEventLibrary(ViewContext& view);
 
-// Unloads the view's library and clears eventModule and eventProc.
+// Makes a loaded library and its function the view's, under the view mutex.
+// A view that has a library meanwhile keeps it, and the new one is freed
+// (false).
+bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc proc);
+
+// Unloads the view's library and clears eventModule and eventProc under the
+// view mutex; the view's event worker drops the frames still waiting, ends
+// the call in progress and goes, before the library is freed. The capture
+// thread keeps running meanwhile.
 void UnloadViewEventLibrary(ViewContext& view);

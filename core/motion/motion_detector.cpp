@@ -35,6 +35,7 @@ void MotionDetector::FreeGrids() {
 void MotionDetector::SetMask(std::unique_ptr<uint8_t[]> cells, int columns, int rows, int frameWidth,
                              int frameHeight, int typeCode) {
     mask_ = std::move(cells);
+    asideMask_.reset();
     maskColumns = mask_ ? columns : 0;
     maskRows = mask_ ? rows : 0;
     maskWidth = mask_ ? frameWidth : 0;
@@ -42,35 +43,77 @@ void MotionDetector::SetMask(std::unique_ptr<uint8_t[]> cells, int columns, int 
     maskTypeCode = mask_ ? typeCode : 0;
 }
 
-void MotionDetector::DropMask() { SetMask(nullptr, 0, 0, 0, 0, 0); }
+void MotionDetector::DropMask() {
+    SetMask(nullptr, 0, 0, 0, 0, 0);
+    asideMask_.reset();
+}
+
+void MotionDetector::SetMaskAside() {
+    if (!mask_) return;
+    asideMask_ = std::move(mask_);
+    asideColumns_ = maskColumns;
+    asideRows_ = maskRows;
+    asideWidth_ = maskWidth;
+    asideHeight_ = maskHeight;
+    asideTypeCode_ = maskTypeCode;
+    maskColumns = maskRows = maskWidth = maskHeight = maskTypeCode = 0;
+}
+
+void MotionDetector::TakeMaskBack(int frameWidth, int frameHeight) {
+    if (mask_ || !asideMask_ || asideWidth_ != frameWidth || asideHeight_ != frameHeight) return;
+    std::unique_ptr<uint8_t[]> cells = std::move(asideMask_);
+    SetMask(std::move(cells), asideColumns_, asideRows_, asideWidth_, asideHeight_, asideTypeCode_);
+}
+
+bool MotionDetector::SizeIsOff(int frameWidth, int frameHeight) const {
+    // The size detection was set up for: the mask's, else the first frame's.
+    int w = startWidth_, h = startHeight_;
+    if (mask_) {
+        w = maskWidth;
+        h = maskHeight;
+    } else if (asideMask_) {
+        w = asideWidth_;
+        h = asideHeight_;
+    }
+    return w != 0 && (frameWidth != w || frameHeight != h);
+}
 
 int MotionDetector::DetectFrame(uint8_t* rows, int frameWidth, int frameHeight, size_t rowStride, bool outline) {
     motionFlag = kMotionNone;
     sizeRefused = false;
+    sizeOff = false;
     if (!rows || frameWidth < 1 || frameHeight < 1 || rowStride < static_cast<size_t>(frameWidth) * 3)
         return motionFlag;
     sensitivity = record ? record->motionSensitivity : kDefaultMotionSensitivity;
+    if (startWidth_ == 0) {
+        startWidth_ = frameWidth;
+        startHeight_ = frameHeight;
+    }
+    sizeOff = SizeIsOff(frameWidth, frameHeight);
 
     if (width == 0) {
         // The first frame only becomes the background.
         motionFlag = kMotionFirstFrame;
         if (!Allocate(MotionBlockCount(frameWidth), MotionBlockCount(frameHeight))) {
-            DropMask();
+            SetMaskAside();
             return motionFlag;
         }
         width = frameWidth;
         height = frameHeight;
         stride = MotionFrameStride(frameWidth);
-        if (mask_ && (maskWidth != width || maskHeight != height)) DropMask();
+        // A mask drawn on another size waits for frames of its size again.
+        if (mask_ && (maskWidth != width || maskHeight != height)) SetMaskAside();
+        TakeMaskBack(width, height);
         ComputeBlockMeans(rows, frameWidth, frameHeight, rowStride, background_.get());
         return motionFlag;
     }
 
     if (frameWidth != width || frameHeight != height) {
-        // Detection starts again from the next frame, without the mask.
+        // Detection starts again from the next frame, without the mask
+        // until the frames have its size again.
         sizeRefused = true;
         FreeGrids();
-        DropMask();
+        SetMaskAside();
         return motionFlag;
     }
 

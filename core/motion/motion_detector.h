@@ -63,10 +63,17 @@ public:
     // Takes the cells (columns x rows bytes, the top row of the picture
     // first, nonzero masked) as the mask, replacing any. Detection uses it
     // only while its grid equals the frame's.
+    //
+    // Frames of another size than the mask was drawn on (a first frame of
+    // another size, a size change) put the mask aside: mask() is null and
+    // nothing is masked, until detection starts again on a frame of the
+    // mask's size, which takes it back.
     void SetMask(std::unique_ptr<uint8_t[]> cells, int columns, int rows, int frameWidth, int frameHeight,
                  int typeCode);
+    // Drops the mask, also one put aside.
     void DropMask();
     const uint8_t* mask() const { return mask_.get(); }
+    bool hasMaskAside() const { return asideMask_ != nullptr; }
 
     // Block grid of the background; 0 before the first frame.
     int columns() const { return columns_; }
@@ -85,6 +92,10 @@ public:
     int stride = 0;
     int motionFlag = kMotionNone;
     bool sizeRefused = false;  // the last frame's size differed from the background's
+    // The last frame's size is not the one detection was set up for: the
+    // mask's (also one put aside), else the first frame's. Stays set frame
+    // after frame until the size is back.
+    bool sizeOff = false;
     int maskTypeCode = 0;      // cameraType stored with the mask
     int maskColumns = 0;
     int maskRows = 0;
@@ -98,6 +109,9 @@ private:
         return static_cast<size_t>(row + 1) * static_cast<size_t>(columns_ + 2) + static_cast<size_t>(column + 1);
     }
     bool Allocate(int blockColumns, int blockRows);
+    void SetMaskAside();
+    void TakeMaskBack(int frameWidth, int frameHeight);
+    bool SizeIsOff(int frameWidth, int frameHeight) const;
     void FreeGrids();
     void CompareWithBackground();
     void ApplyMask();
@@ -108,6 +122,9 @@ private:
     std::unique_ptr<uint8_t[]> spread_;
     std::unique_ptr<uint32_t[]> sums_;  // one per block column
     std::unique_ptr<uint8_t[]> mask_;
+    std::unique_ptr<uint8_t[]> asideMask_;
+    int asideColumns_ = 0, asideRows_ = 0, asideWidth_ = 0, asideHeight_ = 0, asideTypeCode_ = 0;
+    int startWidth_ = 0, startHeight_ = 0;  // the first frame's size
     int columns_ = 0;
     int rows_ = 0;
 };

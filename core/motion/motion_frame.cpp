@@ -84,6 +84,7 @@ int DetectMotion(MotionDetector* detector, DibHandle frame) {
     if (!detector) return kMotionNone;
     detector->motionFlag = kMotionNone;
     detector->sizeRefused = false;
+    detector->sizeOff = false;
     if (!frame) return kMotionNone;
     LockedDib locked(frame);
     if (!locked.valid() || locked.layout().bitsPerPixel != 24) return kMotionNone;

@@ -1,6 +1,9 @@
 #include "core/motion/motion_handoff.h"
 
+#include <new>
+
 #include "core/motion/event_library.h"
+#include "core/motion/event_worker.h"
 #include "core/motion/motion_frame.h"
 #include "core/startup/core_state.h"
 
@@ -15,7 +18,8 @@ MotionVerdict DetectViewMotion(ViewContext& view) {
     if (!detector) return verdict;
     verdict.detecting = true;
     verdict.motionFlag = DetectMotion(detector, view.currentFrame);
-    if (detector->sizeRefused) verdict.statusText = kMotionSizeText;
+    // Said on every frame until the size is back, not on the change only.
+    if (detector->sizeRefused || detector->sizeOff) verdict.statusText = kMotionSizeText;
     return verdict;
 }
 
@@ -28,6 +32,31 @@ int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const 
     if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
     view.eventProc(&view.record, kEventMotion, jpeg, static_cast<int>(length));
     return 1;
+}
+
+int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length,
+                   long* dropped) {
+    ViewLock lock(&view);
+    if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
+    if (!view.eventWorker) {
+        auto* worker = new (std::nothrow) EventWorker;
+        if (!worker || !worker->valid()) {
+            delete worker;
+            return 0;
+        }
+        view.eventWorker = worker;
+    }
+    const bool queued = view.eventWorker->Queue(view.eventProc, view.record, jpeg, length);
+    if (dropped) *dropped = view.eventWorker->dropped();
+    return queued ? 1 : 0;
+}
+
+bool WaitViewEventCalls(ViewContext& view, DWORD timeoutMs) {
+    EventWorker* worker = nullptr;
+    WithViewMutex(view, [&] { worker = view.eventWorker; });
+    // The worker lives until the library is unloaded, which the caller does
+    // not do while it waits here.
+    return !worker || worker->WaitIdle(timeoutMs);
 }
 
 int AttachViewMotionDetector(ViewContext& view) {

@@ -42,6 +42,17 @@ int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const 
 // Whether CallViewEventLibrary would call the function for this frame.
 bool ViewEventLibraryWanted(const ViewContext& view, const MotionVerdict& verdict);
 
+// The capture thread's way to the event library: the same call, made by the
+// view's event worker (made here with the first frame), so that showing and
+// recording never wait for the library. Under the view mutex, so a library
+// unloaded under it is never handed another frame. 1 when the frame was
+// queued; `dropped` gets the frames the worker has dropped so far.
+int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length,
+                   long* dropped = nullptr);
+// Waits until the view's event worker has made every call queued so far
+// (true at once without a worker); false after timeoutMs.
+bool WaitViewEventCalls(ViewContext& view, DWORD timeoutMs);
+
 // The motion side of the recording decision: a view without a detector
 // records every frame; with one, frames with motion and the first frame.
 inline bool MotionAllowsRecording(const MotionVerdict& verdict) {

@@ -170,8 +170,9 @@ TEST_F(MotionHandOff, DetectorOnlyWhenRecordingOnMotionIsAllowed) {
     }
 }
 
-// A frame of another size is reported on the status line and detection
-// starts again with the next frame.
+// A frame of another size is reported on the status line, frame after
+// frame until the size is back, and detection starts again with the next
+// frame.
 TEST_F(MotionHandOff, SizeChangeIsReported) {
     ASSERT_EQ(AttachViewMotionDetector(*view_), 1);
     EXPECT_EQ(HandOff(SquareFrame(40)).flag, kMotionFirstFrame);
@@ -185,7 +186,13 @@ TEST_F(MotionHandOff, SizeChangeIsReported) {
     EXPECT_STREQ(v.statusText, "Bad Image Size For Motion Detector");
     EXPECT_EQ(kMotionStatusLine, 2);
     EXPECT_FALSE(MotionAllowsRecording(v));
-    EXPECT_EQ(DetectViewMotion(*view_).motionFlag, kMotionFirstFrame);
+    // The text stays while the frames keep the other size, and goes once
+    // they have the first size again.
+    const MotionVerdict restarted = DetectViewMotion(*view_);
+    EXPECT_EQ(restarted.motionFlag, kMotionFirstFrame);
+    EXPECT_STREQ(restarted.statusText, "Bad Image Size For Motion Detector");
+    EXPECT_STREQ(DetectViewMotion(*view_).statusText, "Bad Image Size For Motion Detector");
+    EXPECT_EQ(HandOff(SquareFrame(40)).flag, kMotionNone);
     EXPECT_EQ(DetectViewMotion(*view_).statusText, nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@
 #include "core/dvr/dvr_file.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/motion/event_library.h"
+#include "core/motion/event_worker.h"
+#include "core/motion/motion_frame.h"
 #include "core/motion/motion_handoff.h"
+#include "core/view/base64.h"
+#include "core/view/record_text.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_buffers.h"
 #include "tests/loopback_camera/loopback_client.h"
@@ -43,10 +48,12 @@ public:
     size_t stopAfter = 0;
     std::vector<int> flags;
     std::vector<Bytes> frames;
+    std::vector<bool> sizeTexts;  // the detector's size text was wanted with the frame
 
 protected:
     void FrameDone(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) override {
         flags.push_back(verdict.motionFlag);
+        sizeTexts.push_back(verdict.statusText != nullptr);
         frames.emplace_back(jpeg, jpeg + length);
         if (frames.size() >= stopAfter) InterlockedExchange(&view.stopRequest, 1);
     }
@@ -89,7 +96,7 @@ protected:
 
     // The capture thread: its motion start-up, then its loop until the sink
     // has taken `count` frames.
-    void Capture(const std::string& frames, size_t count) {
+    void Capture(const std::string& frames, size_t count, bool waitForCalls = true) {
         sink_.stopAfter = count;
         const loopback::Camera camera = loopback::NewCamera("declared=myboundary&frames=" + frames);
         ASSERT_NE(camera.id, 0);
@@ -107,13 +114,33 @@ protected:
         }
         CloseHandle(thread);
         ASSERT_TRUE(ended) << "the capture loop did not stop";
+        // The library is called on a thread of its own.
+        if (waitForCalls) ASSERT_TRUE(WaitViewEventCalls(*view_, kHangLimitMs)) << "the library's calls did not end";
     }
 
     static DWORD WINAPI ThreadProc(void* arg) {
         auto* self = static_cast<MotionLoopback*>(arg);
+        self->captureThreadId_ = GetCurrentThreadId();
         RunMjpegPushCapture(*self->view_, self->sink_);
         return 0;
     }
+
+    // The frames the sink took with motion (flag 1), in order.
+    std::vector<Bytes> MotionFrames() const {
+        std::vector<Bytes> out;
+        for (size_t i = 0; i < sink_.frames.size(); ++i)
+            if (sink_.flags[i] == kMotionDetected) out.push_back(sink_.frames[i]);
+        return out;
+    }
+    // The frames the sink took that the view records (motion or the first).
+    std::vector<Bytes> RecordedFrames() const {
+        std::vector<Bytes> out;
+        for (size_t i = 0; i < sink_.frames.size(); ++i)
+            if (sink_.flags[i] != kMotionNone) out.push_back(sink_.frames[i]);
+        return out;
+    }
+
+    DWORD captureThreadId_ = 0;
 
     MotionRoadSink sink_;
     int savedSwitch_ = 0;
@@ -152,6 +179,95 @@ TEST_F(MotionLoopback, StillSceneCallsNothingAndRecordsTheFirstFrame) {
                                              kMotionNone}));
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(recordings_.Frames("Loading bay"), std::vector<Bytes>{sink_.frames[0]});
+}
+
+// A library that takes 500 ms a call. The camera's frames keep being
+// shown and recorded at its rate: every frame with motion is in the view's
+// file. The library gets frames in the order they came, from one thread of
+// its own (never the capture thread), one call at a time; the oldest
+// frames waiting are dropped when it falls behind, and each motion frame
+// is either called or counted as dropped. Had the capture waited for the
+// library, nothing would have been dropped.
+TEST_F(MotionLoopback, SlowLibraryNeverHoldsTheCamera) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleSlowFunction);
+    StoreTheViewsRecord();
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, "500");
+    Capture("0,1,2,3", 40);
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, nullptr);
+    ASSERT_EQ(sink_.frames.size(), 40u);
+    EXPECT_EQ(recordings_.Frames("Loading bay"), RecordedFrames()) << "every frame with motion is recorded";
+
+    const std::vector<Bytes> motion = MotionFrames();
+    const auto calls = Calls();
+    ASSERT_GT(motion.size(), 20u);
+    EXPECT_GT(sink_.eventFramesDropped(), 0) << "the library fell behind and frames were dropped";
+    EXPECT_EQ(calls.size() + static_cast<size_t>(sink_.eventFramesDropped()), motion.size())
+        << "each motion frame is called or counted as dropped";
+    ASSERT_GE(calls.size(), 1u);
+    // In order: the calls are a subsequence of the motion frames, and the
+    // newest frames, which waited when the camera stopped, are the last.
+    size_t at = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        while (at < motion.size() && motion[at] != calls[i].bytes) ++at;
+        ASSERT_LT(at, motion.size()) << "call " << i << " is out of order";
+        ++at;
+    }
+    const size_t tail = std::min<size_t>(calls.size(), 4);
+    for (size_t i = 0; i < tail; ++i)
+        EXPECT_EQ(calls[calls.size() - tail + i].bytes, motion[motion.size() - tail + i]) << i;
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.entry.threadId, calls[0].entry.threadId) << "one thread calls the library";
+        EXPECT_NE(call.entry.threadId, captureThreadId_) << "not the capture thread";
+        EXPECT_EQ(call.entry.overlapping, 0) << "never two calls at once";
+        EXPECT_EQ(call.entry.sleptMs, 500);
+        EXPECT_EQ(call.entry.cameraId, kCameraId);
+    }
+}
+
+// Unloading the library while a call is in progress waits for that call
+// and drops the frames still waiting.
+TEST_F(MotionLoopback, UnloadingWaitsForTheCallInProgressAndDropsTheRest) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleSlowFunction);
+    StoreTheViewsRecord();
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, "1000");
+    Capture("0,1,2,3", 16, false);
+    // The capture has stopped; frames still wait for the library, which
+    // is in a call.
+    ASSERT_TRUE(view_->eventWorker);
+    const long calledBefore = view_->eventWorker->called();
+    const int waiting = view_->eventWorker->waiting();
+    ASSERT_GE(waiting, 3) << "the queue is full behind a 1 s call";
+    UnloadViewEventLibrary(*view_);
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, nullptr);
+    EXPECT_EQ(view_->eventModule, nullptr);
+    EXPECT_EQ(view_->eventWorker, nullptr);
+    const auto calls = Calls();
+    // The call in progress (and at most one taken up meanwhile) ended and
+    // was logged before the library went; the others waiting were dropped.
+    EXPECT_GE(static_cast<long>(calls.size()), calledBefore + 1);
+    EXPECT_LE(static_cast<long>(calls.size()), calledBefore + 2);
+    for (const auto& call : calls) EXPECT_EQ(call.entry.overlapping, 0);
+}
+
+// A mask drawn on 640 x 480 covers the whole picture. A size change to
+// 320 x 240 and back restarts detection twice; once the frames have the
+// mask's size again the mask applies again, so the changing pictures never
+// count. The size text goes with every frame of the other size, not only
+// with the change.
+TEST_F(MotionLoopback, SizeChangeAndBackKeepsTheMask) {
+    char mac[kBase64EncodedSize];
+    EncodeBase64Text("00:1A:2B:3C:4D:5E", 17, mac, sizeof mac);
+    SetFieldText(view_->record.macText, mac);
+    const std::vector<uint8_t> cells(static_cast<size_t>(MotionBlockCount(640) * MotionBlockCount(480)), 1);
+    ASSERT_TRUE(WriteMotionMaskFile(view_->record, 640, 480, cells.data()));
+    Capture("0,1,5,5,5,0,1,2,3", 9);
+    ASSERT_EQ(sink_.frames.size(), 9u);
+    EXPECT_EQ(sink_.flags, (std::vector<int>{kMotionFirstFrame, kMotionNone, kMotionNone, kMotionFirstFrame,
+                                             kMotionNone, kMotionNone, kMotionFirstFrame, kMotionNone, kMotionNone}));
+    EXPECT_EQ(sink_.sizeTexts, (std::vector<bool>{false, false, true, true, true, true, false, false, false}));
+    EXPECT_TRUE(Calls().empty());
+    ASSERT_TRUE(view_->motionDetector);
+    EXPECT_TRUE(view_->motionDetector->mask());
 }
 
 }  // namespace

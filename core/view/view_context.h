@@ -22,6 +22,7 @@ typedef HGLOBAL DibHandle;
 
 class DewarpEngine;
 class MotionDetector;
+class EventWorker;
 class RtspStream;
 class VideoDecoder;
 class DVRFileObject;
@@ -85,6 +86,7 @@ struct ViewContext {
     // Event library
     HMODULE eventModule;
     EventLibraryProc eventProc;
+    EventWorker* eventWorker;    // the thread that calls it; made with the first motion frame
 
     ViewFrameCallback frameCallback;
     HostFrameCallback hostFrameCallback;

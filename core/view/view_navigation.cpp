@@ -167,7 +167,8 @@ void OnEventLibraryClick(HWND window, ViewContext* v) {
     if (v->busy) return;
     // The dialog names code for the capture thread to load.
     if (!ProtectedViewActionAllowed(window, v) || v->busy) return;
-    ViewDialogScope scope(window, v);
+    // The camera keeps running and recording while the dialog is open.
+    ViewDialogScope scope(window, v, false);
     if (EditEventAction(window, v) == 1 && scope.Alive()) SaveViewSettings();
 }
 

@@ -250,6 +250,9 @@ void OnWatchdog(HWND window, ViewContext* view) {
         return;
     }
     if (!view || view->pauseState || view->stopRequest || view->stopped || CaptureThreadHeld(view)) return;
+    // A dialog that works on the view while its camera runs (the Event and
+    // Cruise dialogs) keeps the context: no reconnect re-creates it meanwhile.
+    if (view->busy) return;
     int idle = view->idleSeconds;
     int counter = view->secondCounter;
     const WatchdogAction action = WatchdogTick(&idle, &counter);

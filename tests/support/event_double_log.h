@@ -13,14 +13,21 @@ namespace zentri_test {
 constexpr char kEventDoubleLogVariable[] = "ZENTRI_EVENT_DOUBLE_LOG";
 constexpr char kEventDoubleLibrary[] = "ZentriEventDouble.dll";
 constexpr char kEventDoubleFunction[] = "OnMotionEvent";
+// The same, sleeping kEventDoubleSleepVariable milliseconds (default 500)
+// in every call before it logs.
+constexpr char kEventDoubleSlowFunction[] = "OnMotionEventSlow";
+constexpr char kEventDoubleSleepVariable[] = "ZENTRI_EVENT_DOUBLE_SLEEP_MS";
 
 struct EventDoubleEntry {
     int32_t cameraId;
     int32_t kind;
     int32_t length;
     char location[80];
+    uint32_t threadId;    // the thread that called
+    int32_t overlapping;  // 1: another call was in progress meanwhile
+    int32_t sleptMs;      // the slow function's sleep
 };
-static_assert(sizeof(EventDoubleEntry) == 92);
+static_assert(sizeof(EventDoubleEntry) == 104);
 
 struct EventDoubleCall {
     EventDoubleEntry entry;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/motion/event_library.h"
 #include "core/startup/module_folder.h"
 #include "core/view/camera_store.h"
 #include "core/view/record_text.h"
@@ -52,7 +53,8 @@ protected:
 
     void TearDown() override {
         if (view_) {
-            if (view_->eventModule) FreeLibrary(view_->eventModule);
+            // Ends the view's event worker before the library goes.
+            UnloadViewEventLibrary(*view_);
             if (view_->viewMutex) CloseHandle(view_->viewMutex);
         }
         SetEnvironmentVariableA(kEventDoubleLogVariable, nullptr);
