@@ -62,7 +62,15 @@ void DewarpEngine::BuildTrigTables(const CameraRecord& record) {
         sinTable[i] = TruncToInt32(static_cast<double>(s));
     }
 
-    BuildAzimuthTrig();
+    sourceScaleX = sourceScaleY = 0;
+    if (scalable) {
+        const double sx = std::nearbyint(static_cast<double>(sw) * (1 << kSourceScaleBits) / rw);
+        const double sy = std::nearbyint(static_cast<double>(sh) * (1 << kSourceScaleBits) / rh);
+        if (sx < static_cast<double>(kMaxSourceScale) && sy < static_cast<double>(kMaxSourceScale)) {
+            sourceScaleX = static_cast<int64_t>(sx);
+            sourceScaleY = static_cast<int64_t>(sy);
+        }
+    }
 
     ptzCurve.reset();
     stripCurve.reset();
@@ -127,8 +135,19 @@ void DewarpEngine::BuildAngleTables(int32_t lensScale, int outputWidth, int outp
     atanTable[kTrigSteps] =
         SaturateToInt32(TruncToInt64(unitsPerRadian * (kPi / 2.0) * 256.0 + 0.5) >> 10);
 
-    azimuthScale = lensScale;
-    BuildAzimuthTrig();
+    // The finer tables of the sub-view builders: rounded to nearest, the
+    // quarter turn exact (lensScale / 16 units).
+    for (int j = 0; j < kTrigSteps; ++j) {
+        const double tj = static_cast<double>(j) / kTrigSteps;
+        hypotFine[j] = std::nearbyint(std::sqrt(tj * tj + 1.0) * (1 << kHypotFineBits));
+        // Lens angle units per radian: unitsPerRadian * 256 >> 10 as above.
+        atanFine[j] = std::nearbyint(unitsPerRadian / 4.0 * (1 << kAngleFractionBits) * std::atan(tj / (1.0 - tj)));
+    }
+    hypotFine[kTrigSteps] = std::nearbyint(std::sqrt(2.0) * (1 << kHypotFineBits));
+    atanFine[kTrigSteps] = static_cast<double>(scale) * (1 << kAngleFractionBits) / 16.0;
+    hypotFine[kTrigSteps + 1] = hypotFine[kTrigSteps];
+    atanFine[kTrigSteps + 1] = atanFine[kTrigSteps];
+    fineScale = lensScale > 0 ? lensScale : 0;
 
     if (outputWidth != 0 && outputHeight != 0) {
         if (rotation && !(*rotation >= -kPi && *rotation <= kPi)) *rotation = 0.0f;
@@ -175,29 +194,6 @@ bool DewarpEngine::BuildColumnTables(int outputWidth, int outputHeight, double r
     }
     columnWidth = outputWidth;
     return true;
-}
-
-void DewarpEngine::BuildAzimuthTrig() {
-    if (azimuthScale <= 0) {
-        azimuthTrig.reset();
-        return;
-    }
-    if (!azimuthTrig) azimuthTrig = AllocZeroed<AzimuthTrig>(kAzimuthIndexSize);
-    if (!azimuthTrig) return;
-    const int64_t scale = azimuthScale;
-    const auto entry = [this, scale](int64_t azimuth) {
-        const int64_t idx = ((azimuth << 14) / scale) & (kTrigSteps - 1);
-        return AzimuthTrig{cosTable[idx], sinTable[idx]};
-    };
-    for (int j = 0; j < kTrigSteps; ++j) {
-        const int64_t t = atanTable[j];
-        azimuthTrig[j] = entry(t);
-        azimuthTrig[kTrigSteps + j] = entry(-t);
-        azimuthTrig[2 * kTrigSteps + j] = entry(t - halfTurn);
-        azimuthTrig[3 * kTrigSteps + j] = entry(halfTurn - t);
-    }
-    azimuthTrig[4 * kTrigSteps] = entry(quarterTurn);
-    azimuthTrig[4 * kTrigSteps + 1] = entry(-int64_t{quarterTurn});
 }
 
 void DewarpEngine::FreeDewarpBuffers() {

@@ -36,20 +36,27 @@ struct RadiusCurveEntry {
 constexpr int kTrigSteps = 4096;  // steps of a full turn in sinTable/cosTable
 // The largest entry of viewMatrixFixed (the matrix is scaled as a whole).
 constexpr double kViewMatrixUnit = 16777216.0;  // 2^24
-// azimuthTrig: quadrants 0..3 (Z > 0 with X > 0 / X <= 0, Z < 0 with X < 0 /
-// X >= 0) of 4096 entries, then the two axis directions (Z = 0, X > 0 / X <= 0).
-constexpr int kAzimuthIndexSize = 4 * kTrigSteps + 2;
+
+// The interpolated tables of the sub-view builders: 4096 steps of a ratio
+// in [0, 1], each step read with an 8-bit fraction (kRatioFractionBits of
+// the ratio are below the step), one spare entry so that the last step
+// interpolates toward itself. Entries are integers held in doubles, so that
+// the integer builder and its vector paths read the same values.
+constexpr int kRatioFractionBits = 8;
+constexpr int kRatioBits = 12 + kRatioFractionBits;  // the ratio in 1/2^20
+constexpr int kFineTableSize = kTrigSteps + 2;
+// hypotFine: sqrt(1 + t^2) in 1/2^20.
+constexpr int kHypotFineBits = 20;
+// atanFine: lens angle units in 1/256 (kAngleFractionBits below a unit).
+constexpr int kAngleFractionBits = 8;
+constexpr int kSourceScaleBits = 16;
+constexpr int64_t kMaxSourceScale = int64_t(1) << 23;  // 128 source pixels per reference pixel
 
 // A rotation from three angles in radians: Rz(a3) x Rx(a1) x Ry(a2) when order
 // is non-zero, Rx(a1) x Rz(a3) x Ry(a2) when it is zero (row-major).
 void BuildRotationMatrix(double a1, double a2, double a3, double out[3][3], int order);
 // out = a x b for row-major 3x3 matrices; out may not alias a or b.
 void MultiplyMatrix3(const double a[3][3], const double b[3][3], double out[3][3]);
-
-struct AzimuthTrig {
-    int32_t cos;
-    int32_t sin;
-};
 
 class DewarpEngine {
 public:
@@ -71,9 +78,6 @@ public:
     bool BuildColumnTables(int outputWidth, int outputHeight, double rotation);
     // Frees the column and radius-curve tables.
     void FreeDewarpBuffers();
-    // Rebuilds azimuthTrig from the current tables (after either the sine
-    // and cosine or the angle tables change).
-    void BuildAzimuthTrig();
 
     // Angle of (x, y) in lens angle units through atanTable.
     int32_t EngineAtan2(int64_t y, int64_t x) const {
@@ -133,12 +137,18 @@ public:
     int32_t hypotTable[kTrigSteps + 1] = {};
     int32_t sinTable[kTrigSteps + 1] = {};
     int32_t cosTable[kTrigSteps + 1] = {};
-    // Cosine and sine (cosTable/sinTable entries) of every azimuth that
-    // EngineAtan2 can return, by quadrant and table index (kAzimuthIndexSize
-    // entries), for the lens scale azimuthScale; the vector builder reads them
-    // in place of a division and two table reads per pixel.
-    std::unique_ptr<AzimuthTrig[]> azimuthTrig;
-    int32_t azimuthScale = 0;
+    // What sinTable and cosTable scale by, finer: source pixels per
+    // reference pixel across (sourceWidth / referenceWidth) and down, in
+    // 1/65536 (0 when the sizes cannot scale, and beyond kMaxSourceScale).
+    int64_t sourceScaleX = 0;
+    int64_t sourceScaleY = 0;
+    // The sub-view builders' finer tables, filled with the angle tables for
+    // the lens scale fineScale (0: not built): the length sqrt(1 + t^2) and
+    // the arctangent atan(t / (1 - t)) over the ratio t = k / 4096, read
+    // with interpolation between steps (kFineTableSize entries each).
+    double hypotFine[kFineTableSize] = {};
+    double atanFine[kFineTableSize] = {};
+    int32_t fineScale = 0;
     int32_t ptzCurveCount = 0;
     int32_t stripCurveCount = 0;
     std::unique_ptr<RadiusCurveEntry[]> ptzCurve;    // ptzCurveCount + 1 entries, or null

@@ -232,26 +232,28 @@ TEST(DewarpEngine, RadiusCurvesOnlyForFisheyesWithTheCurveOn) {
     EXPECT_EQ(e.ptzCurve[5].radius, 0);
 }
 
-TEST(DewarpEngine, AzimuthTrigMatchesTheDivisionItReplaces) {
+// The sub-view builders' finer tables stand for their functions to half a
+// unit, the quarter turn exactly; the source scale follows the sizes.
+TEST(DewarpEngine, FineTablesAndSourceScale) {
     DewarpEngine e(nullptr);
-    e.BuildTrigTables(Record(640, 480, 640, 480));
+    e.BuildTrigTables(Record(640, 480, 1280, 720));
+    EXPECT_EQ(e.sourceScaleX, 131072);  // twice as wide
+    EXPECT_EQ(e.sourceScaleY, 98304);   // 1.5 times as tall
     float rotation = 0;
     const int32_t L = 245760;
     e.BuildAngleTables(L, 0, 0, &rotation);
-    ASSERT_TRUE(e.azimuthTrig);
-    const auto expect = [&](int slot, int64_t azimuth) {
-        const int64_t idx = ((azimuth << 14) / L) & 4095;
-        EXPECT_EQ(e.azimuthTrig[slot].cos, e.cosTable[idx]) << slot;
-        EXPECT_EQ(e.azimuthTrig[slot].sin, e.sinTable[idx]) << slot;
-    };
-    for (int j : {0, 1, 1000, 2048, 4095}) {
-        expect(j, e.atanTable[j]);
-        expect(4096 + j, -int64_t{e.atanTable[j]});
-        expect(2 * 4096 + j, int64_t{e.atanTable[j]} - e.halfTurn);
-        expect(3 * 4096 + j, int64_t{e.halfTurn} - e.atanTable[j]);
+    EXPECT_EQ(e.fineScale, L);
+    EXPECT_EQ(e.atanFine[4096], L * 16.0);  // a quarter turn is L / 16 units
+    EXPECT_EQ(e.atanFine[4097], e.atanFine[4096]);
+    EXPECT_EQ(e.hypotFine[0], 1 << 20);
+    for (int j = 0; j < 4096; j += 97) {
+        const double t = j / 4096.0;
+        EXPECT_NEAR(e.hypotFine[j], std::sqrt(1 + t * t) * 1048576, 0.5) << j;
+        EXPECT_NEAR(e.atanFine[j], L / (8 * std::numbers::pi) * 256 * std::atan(t / (1 - t)), 0.5) << j;
     }
-    expect(4 * 4096, e.quarterTurn);
-    expect(4 * 4096 + 1, -int64_t{e.quarterTurn});
+    // Sizes that cannot scale leave no scale.
+    e.BuildTrigTables(Record(0, 480, 1280, 720));
+    EXPECT_EQ(e.sourceScaleX, 0);
 }
 
 TEST(DewarpEngine, PixelToPanoramaColumn) {

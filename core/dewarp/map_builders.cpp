@@ -1,9 +1,16 @@
 #include "core/dewarp/map_builders.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/map_builders_internal.h"
 
 namespace {
+
+constexpr double kPi = std::numbers::pi;
 
 // Replaces a strip radius (8.8 source rows) through the strip curve: a radius
 // beyond the table maps to the lens centre.
@@ -14,18 +21,47 @@ inline int64_t CurvedStripRadius(int64_t r, const RadiusCurve& curve) {
     return 4 * int64_t{e.radius} + (((r & 255) * e.delta) >> 6);
 }
 
+// The column angles of a strip, finer than the engine's 1/1024 column
+// tables: the same angles (start, advanced by repeated addition of step),
+// their cosine and sine in 1/2^30.
+constexpr int kColumnBits = 30;
+struct ColumnTrig {
+    std::vector<int64_t> cos, sin;
+    ColumnTrig(int count, double start, double step) : cos(size_t(std::max(count, 0))), sin(cos.size()) {
+        double angle = start;
+        for (size_t j = 0; j < cos.size(); ++j) {
+            cos[j] = std::llround(std::cos(angle) * (1 << kColumnBits));
+            sin[j] = std::llround(std::sin(angle) * (1 << kColumnBits));
+            angle += step;
+        }
+    }
+};
+
 // One strip row: radius r (8.8 source rows) over the columns of cosTab/sinTab
-// (trigonometry x 1024), written at memory row `memRow`.
+// (trigonometry in 1/2^30), written at memory row `memRow`.
 void WriteStripRow(const LookupMapRef& map, int memRow, int64_t r, const RingFrame& f,
-                   const int32_t* cosTab, const int32_t* sinTab, int width, int flipH) {
+                   const int64_t* cosTab, const int64_t* sinTab, int width, int flipH) {
     const size_t rowStart = static_cast<size_t>(memRow) * static_cast<size_t>(map.width);
     for (int j = 0; j < width; ++j) {
-        const int64_t a = (cosTab[j] * r) >> 10;
-        const int64_t b = (((-(sinTab[j] * r)) >> 10) * f.xs) >> 8;
+        const int64_t a = (cosTab[j] * r) >> kColumnBits;
+        const int64_t b = (((-(sinTab[j] * r)) >> kColumnBits) * f.xsFine) >> 16;
         const int column = flipH ? width - 1 - j : j;
         StoreMapEntry(map, rowStart + static_cast<size_t>(column), f.cx + (b >> 8), f.cy + (a >> 8),
                       static_cast<uint32_t>(b & 255), static_cast<uint32_t>(a & 255));
     }
+}
+
+// Radii and aspect within what the row arithmetic holds (a radius of
+// millions of pixels is no lens).
+inline bool StripRadiiUsable(const RingFrame& f) {
+    constexpr int64_t kLimit = int64_t(1) << 32;
+    return std::llabs(f.rout) < kLimit && std::llabs(f.rin) < kLimit && f.xsFine >= 0 && f.xsFine < kLimit;
+}
+
+// Radius of strip row k of `rows` (8.8 source rows): Rin at row 0, Rout at
+// the last row, linear between (not by a truncated step added up).
+inline int64_t StripRadius(const RingFrame& f, int k, int rows) {
+    return f.rin + (int64_t{k} * (f.rout - f.rin)) / (rows - 1);
 }
 
 }  // namespace
@@ -40,6 +76,8 @@ bool ComputeRingFrame(const CameraRecord& r, int frameWidth, int frameHeight, Ri
     f.rin = ring ? int64_t{r.innerRadius} * frameHeight * 256 / r.referenceHeight : f.rout / 10;
     f.xs = int64_t{r.referenceHeight} * 256 * r.sourceWidth /
            (int64_t{r.sourceHeight} * r.referenceWidth);
+    f.xsFine = std::llround(double(r.referenceHeight) * 65536.0 * r.sourceWidth /
+                            (double(r.sourceHeight) * r.referenceWidth));
     *out = f;
     return true;
 }
@@ -52,20 +90,20 @@ void BuildStripMap(const DewarpEngine& engine, const LookupMapRef& map, const Ri
     const int rows = region.height;
     const int W = map.width;
     const bool tablesReady = engine.columnCos && engine.columnSin && engine.columnWidth == W;
-    if (!frame || !tablesReady || rows < 2 || region.width != W ||
+    if (!frame || !StripRadiiUsable(*frame) || !tablesReady || rows < 2 || region.width != W ||
         region.top + region.height != map.height) {
         FillOffPicture(map, region);
         return;
     }
     const RingFrame& f = *frame;
-    const int64_t step = (f.rout - f.rin) / (rows - 1);
     const bool curved = builders_internal::CurveUsable(options.curve);
+    // The angles of the engine's column tables (no rotation).
+    const ColumnTrig columns(W, -kPi, 2.0 * kPi / W);
     for (int k = 0; k < rows; ++k) {
-        int64_t r = f.rin + k * step;
+        int64_t r = StripRadius(f, k, rows);
         if (curved) r = CurvedStripRadius(r, options.curve);
         const int memRow = options.flipV ? rows - 1 - k : k;
-        WriteStripRow(map, memRow, r, f, engine.columnCos.get(), engine.columnSin.get(), W,
-                      options.flipH);
+        WriteStripRow(map, memRow, r, f, columns.cos.data(), columns.sin.data(), W, options.flipH);
     }
 }
 
@@ -76,22 +114,25 @@ void BuildFullPanoramaMap(const DewarpEngine& engine, const LookupMapRef& map,
     const int half = H / 2;
     const bool tablesReady =
         engine.doubleColumnCos && engine.doubleColumnSin && engine.columnWidth == W;
-    if (!frame || !tablesReady || half < 2) {
+    if (!frame || !StripRadiiUsable(*frame) || !tablesReady || half < 2) {
         FillOffPicture(map, WholeMap(map));
         return;
     }
     const RingFrame& f = *frame;
-    const int64_t step = (f.rout - f.rin) / (half - 1);
     const bool curved = builders_internal::CurveUsable(options.curve);
+    // The angles of the engine's double column tables (with the rotation
+    // they were built for).
+    const double rotation = std::isfinite(engine.columnRotation) ? engine.columnRotation : 0.0;
+    const ColumnTrig columns(2 * W, rotation - kPi, kPi / W);
     for (int m = 0; m < H; ++m) {
         const bool upper = m >= half;
         const int k = upper ? m - half : m;
-        int64_t r = f.rin + k * step;
+        int64_t r = StripRadius(f, k, half);
         if (curved) r = CurvedStripRadius(r, options.curve);
         const int offset = upper ? W : 0;
         const int memRow = options.flipV ? H - 1 - m : m;
-        WriteStripRow(map, memRow, r, f, engine.doubleColumnCos.get() + offset,
-                      engine.doubleColumnSin.get() + offset, W, options.flipH);
+        WriteStripRow(map, memRow, r, f, columns.cos.data() + offset, columns.sin.data() + offset, W,
+                      options.flipH);
     }
 }
 
@@ -111,6 +152,11 @@ bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
     }
     const RadialViewOptions& o = *options;
     const int32_t* m = engine.viewMatrixFixed;
+    if (engine.fineScale <= 0 || engine.sourceScaleX <= 0 || engine.sourceScaleY <= 0 ||
+        o.horizonFraction < -255 || o.horizonFraction > 255) {
+        FillOffPicture(map, region);
+        return false;
+    }
     job->engine = &engine;
     job->map = map;
     job->options = &o;
@@ -122,6 +168,19 @@ bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
     job->m6 = m[6];
     job->m7 = m[7];
     job->m8 = m[8];
+    // The largest ray component over the cell, and the shift that keeps the
+    // components below 2^kRayBits.
+    const auto absolute = [](int64_t v) { return v < 0 ? -v : v; };
+    const int64_t cols = std::max(absolute(o.x0), absolute(int64_t{o.x0} + cell.width - 1));
+    const int64_t rows = std::max(absolute(o.y0), absolute(int64_t{o.y0} + cell.height - 1));
+    const int64_t bound = std::max({absolute(job->m0) * cols + absolute(job->m3) * rows + absolute(job->m6),
+                                    absolute(job->m4) * rows + absolute(job->m7),
+                                    absolute(job->m2) * cols + absolute(job->m5) * rows + absolute(job->m8)});
+    job->shift = 0;
+    while ((bound >> job->shift) >= (int64_t{1} << kRayBits)) ++job->shift;
+    job->horizonFine = o.horizon * (1 << kAngleFractionBits) + o.horizonFraction;
+    job->scaleX = engine.sourceScaleX;
+    job->scaleY = engine.sourceScaleY;
     job->curved = CurveUsable(o.curve);
     job->bottomUp = o.upsideDown != (o.flipV != 0);
     return true;

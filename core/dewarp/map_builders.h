@@ -17,6 +17,7 @@ struct RingFrame {
     int64_t rout;      // outer radius, 1/256 source row
     int64_t rin;       // inner radius (types 3-7; Rout / 10 otherwise), 1/256 source row
     int64_t xs;        // x 256: turns a radius in source rows into source columns
+    int64_t xsFine;    // the same x 65536, rounded
 };
 // False when the calibration or the frame size cannot describe a lens.
 bool ComputeRingFrame(const CameraRecord& record, int frameWidth, int frameHeight, RingFrame* out);
@@ -49,6 +50,7 @@ void BuildFullPanoramaMap(const DewarpEngine& engine, const LookupMapRef& map,
 struct RadialViewOptions {
     int64_t cx, cy;      // lens centre in source pixels
     int64_t horizon;     // radius of the horizon, 1/64 reference pixel
+    int32_t horizonFraction;  // and its 1/256 parts, of the horizon's sign (-255..255)
     int32_t lensScale;   // of the view
     int x0, y0;          // sub-view coordinates of the first column and row
     PixelRect cell;      // where the sub-view is placed

@@ -12,11 +12,29 @@ inline bool CurveUsable(const RadiusCurve& c) { return c.table != nullptr && c.c
 
 // One radial sub-view build: the cell, its options and the fixed-point
 // matrix entries that the builders read.
+//
+// Per pixel the ray (X, Y, Z) of the matrix, shifted right by `shift` so
+// that no component reaches 2^30, becomes a source position through
+// integers only (every shift floors):
+//   h         = |(X, Z)| = big * sqrt(1 + (small/big)^2), the root from
+//               hypotFine at the ratio small/big in 1/2^20, interpolated;
+//   elevation = atan2(Y, h) from atanFine at the ratio |Y| / (|Y| + h) in
+//               1/2^20, interpolated, in 1/256 lens angle unit;
+//   rr        = horizon - elevation, the radius in 1/16384 reference pixel
+//               (through the radius curve when there is one);
+//   cos, sin  = Z / h and X / h in 1/2^22 (one division: 2^52 / h);
+//   offsets   = rr * cos and rr * sin scaled by the source scale, in 1/256
+//               source pixel.
+// So the azimuth is exact and the elevation and length are read between
+// table steps: no step of a table shows as a step in the picture.
 struct RadialJob {
     const DewarpEngine* engine;
     LookupMapRef map;
     const RadialViewOptions* options;
     int64_t m0, m2, m3, m4, m5, m6, m7, m8;
+    int shift;              // of the ray components
+    int64_t horizonFine;    // horizon in 1/16384 reference pixel
+    int64_t scaleX, scaleY; // engine.sourceScaleX, Y
     bool curved;
     bool bottomUp;  // computed row 0 lands on the cell's bottom row
 
@@ -32,33 +50,73 @@ struct RadialJob {
     }
 };
 
+// Ray components stay below this after the job's shift.
+constexpr int kRayBits = 30;
+// cos and sin of the azimuth in 1/2^22; the reciprocal of the length in
+// 2^52 / h.
+constexpr int kUnitBits = 22;
+constexpr int kReciprocalBits = 52;
+// The radius in 1/16384 reference pixel: 1/64 pixel lens units, 8 bits finer.
+constexpr int kRadiusPixelBits = 6 + kAngleFractionBits;
+constexpr int64_t kMaxFineRadius = int64_t(1) << 39;
+
 // False (after marking the cell off-picture where there is one) when the
 // cell cannot be built.
 bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
                       const RadialViewOptions* options, const PixelRect& cell, RadialJob* job);
 
-// The map entry of one sub-view pixel whose view direction is (X, Y, Z):
-// azimuth and elevation through the engine's tables, the radius from the
-// horizon (through the curve when there is one), then the source position.
+// A fine table read at a ratio q in 1/2^20 (0..2^20): the step's entry plus
+// the fraction of the difference to the next.
+inline int64_t ReadFine(const double* table, int64_t q) {
+    const int64_t j = q >> kRatioFractionBits;
+    const int64_t a = static_cast<int64_t>(table[j]);
+    const int64_t b = static_cast<int64_t>(table[j + 1]);
+    return a + (((b - a) * (q & ((1 << kRatioFractionBits) - 1))) >> kRatioFractionBits);
+}
+
+// The map entry of one sub-view pixel whose view direction is (X, Y, Z).
 inline void RadialEntry(const RadialJob& job, int64_t X, int64_t Y, int64_t Z, size_t index) {
     const DewarpEngine& e = *job.engine;
     const RadialViewOptions& o = *job.options;
-    const int64_t azimuth = e.EngineAtan2(X, Z);
-    const int64_t hyp = e.FastHypot(Z < 0 ? -Z : Z, X < 0 ? -X : X);
-    const int64_t elevation = e.EngineAtan2(Y, hyp);
-    int64_t rr = o.horizon - elevation;
+    X >>= job.shift;
+    Y >>= job.shift;
+    Z >>= job.shift;
+    const int64_t ax = X < 0 ? -X : X, ay = Y < 0 ? -Y : Y, az = Z < 0 ? -Z : Z;
+    const int64_t big = ax > az ? ax : az, small = ax > az ? az : ax;
+    int64_t h = 0;
+    if (big > 0) h = (big * ReadFine(e.hypotFine, (small << kRatioBits) / big)) >> kHypotFineBits;
+    int64_t elevation;
+    if (h == 0) {
+        const int64_t quarter = static_cast<int64_t>(e.atanFine[kTrigSteps]);
+        elevation = Y > 0 ? quarter : -quarter;
+    } else {
+        const int64_t magnitude = ReadFine(e.atanFine, (ay << kRatioBits) / (ay + h));
+        elevation = Y > 0 ? magnitude : -magnitude;
+    }
+    int64_t rr = job.horizonFine - elevation;
     if (job.curved) {
-        const int64_t k = rr >> 6;
+        const int64_t k = rr >> kRadiusPixelBits;
         if (k >= 0 && k <= o.curve.count) {
             const RadiusCurveEntry& c = o.curve.table[k];
-            rr = c.radius + ((c.delta * (rr & 63)) >> 6);
+            rr = (int64_t{c.radius} << kAngleFractionBits) +
+                 ((c.delta * (rr & ((1 << kRadiusPixelBits) - 1))) >> 6);
         }
     }
-    const int64_t idx = ((azimuth << 14) / o.lensScale) & (kTrigSteps - 1);
-    const int64_t vx = e.cosTable[idx] * rr;
-    const int64_t vy = e.sinTable[idx] * rr;
-    StoreMapEntry(job.map, index, o.cx + (vx >> 17), o.cy + (vy >> 17),
-                  static_cast<uint32_t>((vx >> 9) & 255), static_cast<uint32_t>((vy >> 9) & 255));
+    // Only a curve of no lens reaches this; it keeps the products in range.
+    if (rr > kMaxFineRadius) rr = kMaxFineRadius;
+    if (rr < -kMaxFineRadius) rr = -kMaxFineRadius;
+    int64_t cosine = 0, sine = 0;
+    if (h > 0) {
+        const int64_t reciprocal = (int64_t{1} << kReciprocalBits) / h;
+        cosine = (Z * reciprocal) >> (kReciprocalBits - kUnitBits);
+        sine = (X * reciprocal) >> (kReciprocalBits - kUnitBits);
+    }
+    // rr * cos in 1/16384 reference pixel, then to 1/256 source pixel.
+    constexpr int kToSource = kSourceScaleBits + kRadiusPixelBits - 8;
+    const int64_t vx = (((rr * cosine) >> kUnitBits) * job.scaleX) >> kToSource;
+    const int64_t vy = (((rr * sine) >> kUnitBits) * job.scaleY) >> kToSource;
+    StoreMapEntry(job.map, index, o.cx + (vx >> 8), o.cy + (vy >> 8), static_cast<uint32_t>(vx & 255),
+                  static_cast<uint32_t>(vy & 255));
 }
 
 void RadialRowsReference(const RadialJob& job, int firstRow, int rowCount);

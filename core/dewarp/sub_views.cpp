@@ -61,6 +61,9 @@ bool RadialOptions(const DewarpEngine& e, const ViewContext* v, bool ring, Radia
     o->cx = frame.cx;
     o->cy = frame.cy;
     o->horizon = static_cast<int64_t>(horizon);
+    // The 1/256 parts below the truncated horizon (of its sign), for the
+    // builders' finer radius.
+    o->horizonFraction = static_cast<int32_t>(static_cast<int64_t>(horizon * 256.0) - o->horizon * 256);
     o->lensScale = v->lensScale;
     o->x0 = -((v->subViewWidth - 1) / 2);
     o->y0 = -(v->subViewHeight / 2);

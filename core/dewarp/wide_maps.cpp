@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/dewarp/dewarp_engine.h"
-#include "core/dewarp/dewarp_tables.h"
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/wide_parallel.h"
 
@@ -103,68 +102,29 @@ bool PerspectiveLayout(const CameraRecord& record, const WideMapTarget& t, int i
     return true;
 }
 
-// Sine and cosine of every entry of the arctangent table, so that the
-// direction of a perspective pixel comes with its trigonometry from tables:
-// the table arctangent gives one of these angles, negated or turned by a
-// half turn, whose sine and cosine follow exactly.
-struct AtanTrig {
-    double sin[4097];
-    double cos[4097];
-};
-
-const AtanTrig& AtanTrigOf(const double* atanTable) {
-    static const AtanTrig trig = [atanTable] {
-        AtanTrig t;
-        for (int i = 0; i <= 4096; ++i) {
-            t.sin[i] = std::sin(atanTable[i]);
-            t.cos[i] = std::cos(atanTable[i]);
-        }
-        return t;
-    }();
-    return trig;
-}
-
-// FastAtan2(y, x) with its sine and cosine (the tangent when asked for).
-inline WideAngle TableAtan2(const double* atan, const AtanTrig& trig, int64_t y, int64_t x, bool wantTan) {
-    WideAngle a;
-    if (x > 0) {
-        if (y > 0) {
-            int64_t i = y * 4096 / (y + x);
-            a = {atan[i], trig.sin[i], trig.cos[i], 0.0};
-        } else {
-            int64_t i = (-y) * 4096 / (x - y);
-            a = {-atan[i], -trig.sin[i], trig.cos[i], 0.0};
-        }
-    } else if (x == 0) {
-        a = y > 0 ? WideAngle{kPi / 2, 1.0, 0.0, 0.0} : WideAngle{-kPi / 2, -1.0, 0.0, 0.0};
-    } else if (y < 0) {
-        int64_t i = y * 4096 / (y + x);
-        a = {atan[i] - kPi, -trig.sin[i], -trig.cos[i], 0.0};
-    } else {
-        int64_t i = y * 4096 / (y - x);
-        a = {kPi - atan[i], trig.sin[i], -trig.cos[i], 0.0};
-    }
-    if (wantTan) a.tan = a.sin / a.cos;
-    return a;
-}
-
 // The direction of a perspective pixel from its ray (X, Y, Z) through the
 // fixed-point matrix: longitude atan2(X, Z), latitude -atan2(Y, |(Z, X)|),
-// by the table arctangent and the engine's table length.
+// with their sines, cosines and tangents taken from the ray's components
+// themselves, exactly, and the angles computed only for models that read
+// them. A ray along the vertical axis has no longitude; it is taken as 0
+// (every model puts that ray at the same point whatever its longitude).
 struct PerspectiveRays {
-    const double* atan;
-    const AtanTrig* trig;
-    const DewarpEngine* engine;
-    bool lonTan, latTan;
+    bool lonRad, latRad;
 
     bool Direction(int64_t bx, int64_t by, int64_t bz, WideAngle* lon, WideAngle* lat) const {
         if (std::llabs(bx) > kMaxRayComponent || std::llabs(by) > kMaxRayComponent ||
             std::llabs(bz) > kMaxRayComponent)
             return false;
-        *lon = TableAtan2(atan, *trig, bx, bz, lonTan);
-        int64_t h = engine->FastHypot(std::llabs(bz), std::llabs(bx));
-        WideAngle up = TableAtan2(atan, *trig, by, h, latTan);
-        *lat = {-up.rad, -up.sin, up.cos, -up.tan};
+        const double x = double(bx), y = double(by), z = double(bz);
+        const double across = std::sqrt(x * x + z * z);
+        const double length = std::sqrt(across * across + y * y);
+        if (length == 0.0) return false;
+        if (across == 0.0) {
+            *lon = {0.0, 0.0, 1.0, 0.0};
+        } else {
+            *lon = {lonRad ? std::atan2(x, z) : 0.0, x / across, z / across, x / z};
+        }
+        *lat = {latRad ? -std::atan2(y, across) : 0.0, -y / length, across / length, -y / across};
         return true;
     }
 };
@@ -186,13 +146,12 @@ struct PerspectiveModel {
 // valid view matrix.
 bool MakePerspectiveModel(const DewarpEngine& engine, PerspectiveModel* model) {
     const WideLens& lens = engine.wide;
-    const double* atan = DewarpAtanTable();
-    if (!engine.viewMatrixValid || !lens.lensModelFn || !atan) return false;
+    if (!engine.viewMatrixValid || !lens.lensModelFn) return false;
     const WideLensModelInfo* info = WideLensModelOf(lens.lensModel);
     bool known = info && info->direct == lens.lensModelFn;
     model->core = known ? info->core : nullptr;
-    model->rays = {atan, &AtanTrigOf(atan), &engine, known && (info->lonNeeds & kAngleTan),
-                   known && (info->latNeeds & kAngleTan)};
+    // A function set by other means reads the angles themselves.
+    model->rays = {!known || (info->lonNeeds & kAngleRad) != 0, !known || (info->latNeeds & kAngleRad) != 0};
     return true;
 }
 

@@ -34,8 +34,10 @@ bool Done(double x, double y, double* outX, double* outY) {
 
 // ---- lens models: (lon, lat) -> point on the lens picture, rim at 1 ----
 
-bool OrthographicCore(const WideLens&, const WideAngle& lon, const WideAngle& lat, double* x, double* y) {
-    return Done(lon.sin * lat.cos, lat.sin, x, y);
+// The scale puts the rim at min(F, 90) degrees from the axis (1 for a lens
+// that sees 90 degrees to every side).
+bool OrthographicCore(const WideLens& lens, const WideAngle& lon, const WideAngle& lat, double* x, double* y) {
+    return Done(lon.sin * lat.cos * lens.modelScaleX, lat.sin * lens.modelScaleY, x, y);
 }
 
 bool EqualAreaCore(const WideLens& lens, const WideAngle& lon, const WideAngle& lat, double* x, double* y) {
@@ -71,8 +73,12 @@ bool LinearLongitudeCore(const WideLens& lens, const WideAngle& lon, const WideA
     return Done(lat.cos * (lon.rad / lens.fovRadians) * lens.modelScaleX, lat.sin * lens.modelScaleY, x, y);
 }
 
+// A rectilinear lens images the ray (cos lat sin lon, sin lat, cos lat cos
+// lon) where it meets the plane one unit in front of it: x = tan(lon),
+// y = tan(lat) / cos(lon).
 bool GnomonicCore(const WideLens& lens, const WideAngle& lon, const WideAngle& lat, double* x, double* y) {
-    return Done(lens.modelScale * lon.tan, lens.modelScale * lat.tan * lon.cos, x, y);
+    if (lon.cos == 0.0) return false;
+    return Done(lens.modelScale * lon.tan, lens.modelScale * lat.tan / lon.cos, x, y);
 }
 
 bool VerticalPerspectiveCore(const WideLens& lens, const WideAngle& lon, const WideAngle& lat, double* x,
@@ -99,7 +105,7 @@ const WideLensModelInfo kModels[kLensModelCount] = {
     WIDE_MODEL(EqualAreaCore, kAngleSin | kAngleCos, kAngleSin | kAngleCos),
     WIDE_MODEL(EquidistantCore, kAngleSin | kAngleCos, kAngleSin | kAngleCos),
     WIDE_MODEL(StereographicCore, kAngleSin | kAngleCos, kAngleSin | kAngleCos),
-    WIDE_MODEL(LinearLongitudeCore, 0u, kAngleSin | kAngleCos),
+    WIDE_MODEL(LinearLongitudeCore, kAngleRad, kAngleSin | kAngleCos),
     WIDE_MODEL(GnomonicCore, kAngleTan | kAngleCos, kAngleTan),
     WIDE_MODEL(VerticalPerspectiveCore, kAngleSin | kAngleCos, kAngleSin | kAngleCos),
 };
@@ -331,7 +337,12 @@ void ComputeProjectionLimits(WideLens* lens, CameraRecord* record) {
     switch (lens->lensModel) {
     case kLensEqualArea: w = Quotient(std::sqrt(std::cos(halfH) + 1.0), std::sin(halfH)); break;
     case kLensEquidistant: w = Quotient(90.0, f); break;
-    case kLensStereographic: w = std::cos(halfH) + 1.0; break;
+    case kLensStereographic:
+        // The point of the ray at angle a from the axis lies at tan(a / 2):
+        // the rim, h / 2 from the axis, at tan(h / 4). No stereographic
+        // lens reaches 180 degrees from its axis.
+        w = halfH > 0.0 && halfH < kPi ? Quotient(1.0, std::tan(halfH / 2.0)) : kNaN;
+        break;
     case kLensLinearLongitude: w = Quotient(f, h / 2.0); break;
     case kLensGnomonic:
         if (!(record->fovHalf <= 85.0)) record->fovHalf = 60.0;

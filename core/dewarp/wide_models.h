@@ -72,7 +72,9 @@ struct WideLens {
 void InitWideLens(WideLens* lens);
 
 // Which trigonometry of an angle a model's core reads.
-enum : unsigned { kAngleSin = 1, kAngleCos = 2, kAngleTan = 4 };
+// The angle itself (kAngleRad) is always filled by MakeWideAngle; the bit
+// says that a core reads it.
+enum : unsigned { kAngleSin = 1, kAngleCos = 2, kAngleTan = 4, kAngleRad = 8 };
 
 struct WideLensModelInfo {
     WideLensModelFn direct;      // (lon, lat) in radians
