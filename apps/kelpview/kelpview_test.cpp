@@ -18,6 +18,7 @@
 #include "apps/kelpview/kelpview_rules.h"
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
+#include "apps/zentriutil/walkthrough_judge.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
@@ -252,6 +253,112 @@ TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
     EXPECT_TRUE(SUCCEEDED(ReadShortcut(shortcut.c_str(), BinFolder().c_str(), target)));
     EXPECT_NE(std::string(target).find("kelpview_test"), std::string::npos) << target;
     DeleteFileA(shortcut.c_str());
+}
+
+// ------------------------------------------------- the walk, on screen
+
+// Every window the snapshot frame's menu reaches in the viewer, as an
+// operator meets it: on the screen above the frame, with the keyboard,
+// closed with Esc (a question answered No with its key), and the frame
+// has the keyboard again afterwards.
+struct WalkStep {
+    const char* what;
+    int command;
+    const char* className;
+    bool question;  // a Yes/No question, answered No
+};
+struct WalkResult {
+    zentri_walk::Judgement judgement;
+    HWND foregroundAfter = nullptr;
+};
+
+TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClosesWithEsc) {
+    zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
+    TempFolder folder;
+    const std::string picture = folder.File("201102231405093Yard.360");
+    Bytes bytes = SnapshotBytes("Yard", kYard);
+    // A fisheye record, so that the correction has a lens to align.
+    auto* record = reinterpret_cast<CameraRecord*>(bytes.data() + bytes.size() - sizeof(CameraRecord));
+    record->lensType = 2;
+    record->sourceWidth = 320;
+    record->sourceHeight = 240;
+    record->referenceWidth = 320;
+    record->referenceHeight = 240;
+    record->outerRadius = 110;
+    record->innerRadius = 20;
+    record->centerX = 160;
+    record->centerY = 120;
+    record->viewMode360 = 5;
+    ASSERT_TRUE(::WriteWholeFile(picture, bytes));
+    DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
+
+    const WalkStep steps[] = {
+        {"about box", kCmdAbout, kSnapAboutClass, false},
+        {"open picture dialog", 1603, "#32770", false},
+        {"lens correction", 909, "#32770", false},
+        {"delete question", 936, "#32770", true},
+    };
+    std::vector<WalkResult> results;
+    HWND frameSeen = nullptr;
+    const DWORD ui = GetCurrentThreadId();
+    std::thread driver([&] {
+        zentri_walk::Walk walk(ui);
+        HWND frame = nullptr;
+        for (int i = 0; i < 500 && !frame; ++i) {
+            HWND found = FindWindowA("Brenvik Snapshot MainFrame", nullptr);
+            if (found && IsWindowVisible(found)) frame = found;
+            else Sleep(20);
+        }
+        frameSeen = frame;
+        if (!frame) return;
+        Sleep(500);
+        zentri_walk::Walk::WaitForForeground(frame);
+        for (const WalkStep& s : steps) {
+            walk.Before();
+            PostMessageA(frame, WM_COMMAND, s.command, 0);
+            WalkResult r;
+            HWND w = walk.WaitForNew(s.className);
+            r.judgement = walk.Judge(w, frame);
+            if (r.judgement.appeared) {
+                if (s.question) {
+                    zentri_test::RealInput::Key('N');
+                    for (int waited = 0; waited < 10000 && IsWindow(w); waited += 20) Sleep(20);
+                    r.judgement.closedByEsc = !IsWindow(w);
+                } else {
+                    r.judgement.closedByEsc = walk.EscCloses(w);
+                }
+            }
+            r.foregroundAfter = zentri_walk::Walk::WaitForForeground(frame);
+            results.push_back(r);
+            // Whatever stayed open is closed, so the walk goes on.
+            if (w && IsWindow(w)) {
+                PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+                PostMessageA(w, WM_CLOSE, 0, 0);
+                for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20) Sleep(20);
+            }
+        }
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+    });
+    const std::string line = "\"" + picture + "\"";
+    const int code = SnapViewerMain(GetModuleHandleA(nullptr), nullptr, line.c_str(), SW_SHOW);
+    driver.join();
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(frameSeen) << "the snapshot frame never showed";
+    ASSERT_EQ(results.size(), sizeof steps / sizeof steps[0]);
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        const zentri_walk::Judgement& j = results[i].judgement;
+        ASSERT_TRUE(j.appeared) << "no window opened";
+        EXPECT_TRUE(j.insideScreen);
+        EXPECT_GE(j.changedShare, 0.5) << "the screen does not show it";
+        EXPECT_GE(j.placedShare, 0.9) << "another window covers it";
+        EXPECT_TRUE(j.aboveOwner) << "under the snapshot frame";
+        EXPECT_TRUE(j.keyboard) << "it does not have the keyboard";
+        EXPECT_TRUE(j.closedByEsc) << "it stays open";
+        EXPECT_EQ(results[i].foregroundAfter, frameSeen) << "the frame does not get the keyboard back";
+    }
+    EXPECT_TRUE(FileExists(picture)) << "No keeps the snapshot";
+    DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
 }
 
 // ------------------------------------------------------- the program

@@ -25,6 +25,7 @@ const AboutBoxDesign* g_design = &kNoDesign;
 struct AboutState {
     HWND box;
     HWND owner;
+    HWND returnTo;  // the window that was active when the box opened
     HBITMAP bitmap;
     HFONT font;
     HWND text;
@@ -85,16 +86,23 @@ HWND ShowAboutBox(HWND owner) {
     if (!bitmap) return nullptr;
     g_about.bitmap = bitmap;
     g_about.owner = owner;
+    // Closing gives activation back to the window the operator came from:
+    // the owner itself, or (for a hidden owner) the window it stands for.
+    HWND active = GetActiveWindow();
+    g_about.returnTo = active && IsWindowVisible(active) ? active : owner;
     HWND box = CreateWindowExA(0, kAboutClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kAboutSize, kAboutSize,
                                owner, nullptr, g_design->instance, nullptr);
     if (!box) {
         DeleteObject(bitmap);
         g_about.bitmap = nullptr;
         g_about.owner = nullptr;
+        g_about.returnTo = nullptr;
         return nullptr;
     }
     CenterWindowByClientRect(box);
     ShowWindow(box, SW_SHOW);
+    SetForegroundWindow(box);
+    SetFocus(box);
     UpdateWindow(box);
     if (owner) EnableWindow(owner, FALSE);
     return box;
@@ -160,14 +168,39 @@ LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_LBUTTONUP: PostMessageA(window, WM_CLOSE, 0, 0); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_CLOSE: {
+        // The owner is enabled again before the box goes, so that the
+        // system hands activation back to it and not to another program.
+        HWND owner = g_about.owner;
+        HWND returnTo = g_about.returnTo;
+        if (owner) EnableWindow(owner, TRUE);
+        if (returnTo && IsWindow(returnTo) && IsWindowVisible(returnTo)) SetActiveWindow(returnTo);
+        DestroyWindow(window);
+        if (returnTo && IsWindow(returnTo) && IsWindowVisible(returnTo)) {
+            SetForegroundWindow(returnTo);
+            SetFocus(returnTo);
+        }
+        return 0;
+    }
     case WM_DESTROY: {
         if (g_about.bitmap) DeleteObject(g_about.bitmap);
         if (g_about.font) DeleteObject(g_about.font);
         HWND owner = g_about.owner;
-        g_about = AboutState{nullptr, nullptr, nullptr, nullptr, nullptr, g_about.brush};
+        HWND returnTo = g_about.returnTo;
+        g_about = AboutState{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, g_about.brush};
         if (owner) {
             EnableWindow(owner, TRUE);
-            SetFocus(owner);
+            if (returnTo && IsWindow(returnTo) && IsWindowVisible(returnTo) && GetForegroundWindow() == window)
+                SetActiveWindow(returnTo);
+            else if (IsWindowVisible(owner))
+                SetFocus(owner);
         }
         return 0;
     }

@@ -1,6 +1,8 @@
 // The about box of the picture utility and of the snapshot-pack viewer: a
 // picture with the program's text and version in red, link buttons to
-// documents; it disables its owner until a click closes it. Each program
+// documents; it disables its owner until a click, Esc or Enter closes it,
+// and then hands activation back to the window the operator came from
+// (the owner, or the visible window that was active). Each program
 // describes its own box (texts, version, buttons) in an AboutBoxDesign.
 #pragma once
 
@@ -37,8 +39,8 @@ struct AboutBoxDesign {
 // The program's about box (the design must live as long as the program).
 void SetAboutBoxDesign(const AboutBoxDesign* design);
 
-// Shows the about box owned by `owner`, which it disables; nothing when its
-// picture is missing. The box, or null.
+// Shows the about box owned by `owner`, which it disables, and gives it the
+// keyboard; nothing when its picture is missing. The box, or null.
 HWND ShowAboutBox(HWND owner);
 // The procedure of the class "Brenvik About".
 LRESULT CALLBACK AboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

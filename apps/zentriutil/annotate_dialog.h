@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "apps/zentriutil/util_tables.h"
 #include "core/view/view_context.h"
 
 // Runs the dialog modally over the frame; 1 after OK (the annotation
@@ -12,3 +13,9 @@
 // cannot be shown.
 int EditAnnotation(HWND owner, ViewContext* context);
 INT_PTR CALLBACK AnnotateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The text over the record's `location` as the operator reads it: the
+// utility's UTF-16 annotation, or the camera's name that a view stored as
+// ANSI (converted through the system code page). At most 79 characters
+// into out[kAnnotationChars]; returns the length.
+size_t ReadRecordText(const CameraRecord& record, wchar_t* out);

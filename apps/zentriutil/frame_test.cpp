@@ -312,8 +312,10 @@ TEST_F(UtilFrameTest, AStoredPlacementIsUsedOnlyWhenPlausible) {
         bool used;
     };
     const Case cases[] = {{"100 100 800 600 0", true}, {"100 100 399 600 0", false}, {"100 100 800 349 0", false}};
-    const int sw = GetSystemMetrics(SM_CXSCREEN);
-    const int sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const int ww = work.right - work.left;
+    const int wh = work.bottom - work.top;
     for (const Case& c : cases) {
         zentri_test::SetKey("Panorama", "UtilPos", c.stored);
         ASSERT_EQ(StartZentriUtil(GetModuleHandleA(nullptr), SW_SHOWNORMAL), -1);
@@ -325,10 +327,13 @@ TEST_F(UtilFrameTest, AStoredPlacementIsUsedOnlyWhenPlausible) {
             EXPECT_EQ(r.right - r.left, 800);
             EXPECT_EQ(r.bottom - r.top, 600);
         } else {
-            EXPECT_EQ(r.left, sw / 8) << c.stored;
-            EXPECT_EQ(r.top, sw / 8);
-            EXPECT_EQ(r.right - r.left, sw * 4 / 5);
-            EXPECT_EQ(r.bottom - r.top, sh * 7 / 8);
+            // The first window: inside the work area, its top from its height.
+            EXPECT_EQ(r.left, work.left + ww / 8) << c.stored;
+            EXPECT_EQ(r.top, work.top + wh / 8);
+            EXPECT_EQ(r.right - r.left, ww * 4 / 5);
+            EXPECT_EQ(r.bottom - r.top, wh * 7 / 8);
+            EXPECT_LE(r.bottom, work.bottom);
+            EXPECT_LE(r.right, work.right);
         }
         EndZentriUtil();
     }
@@ -445,9 +450,89 @@ TEST_F(LanguageSwitchTest, AFailedCopyIsReported) {
     EXPECT_NE(texts[2].find(L"not usable"), std::wstring::npos);
 }
 
+// A language file that another program holds (as a running host holds the
+// core's library) stops the switch before anything is copied; the message
+// comes from the language library also while the libraries are unloaded.
+TEST_F(LanguageSwitchTest, FilesHeldByAnotherProgramAreReportedAndNothingIsCopied) {
+    ASSERT_TRUE(WriteWholeFile(folder_.File("English\\Zentri360_003906.r"), Bytes{'M', 'Z', 1}));
+    ASSERT_TRUE(WriteWholeFile(folder_.File("English\\ZentriUtil.R"), Bytes{'M', 'Z', 2}));
+    ASSERT_TRUE(WriteWholeFile(folder_.File("Zentri360_003906.r"), Bytes{'M', 'Z', 0}));
+    ASSERT_TRUE(WriteWholeFile(folder_.File("ZentriUtil.R"), Bytes{'M', 'Z', 0}));
+    std::string held;
+    EXPECT_FALSE(LanguageFilesHeld("English", &held)) << held;
+
+    const std::wstring expected = ResTextWithString(ZUTIL_IDS_LANGUAGE_IN_USE, L"", L"Zentri360_003906.r");
+    ASSERT_NE(expected.find(L"Zentri360_003906.r"), std::wstring::npos);
+    // Held the way a loaded library holds its file: open, shared for reading only.
+    HANDLE hold = CreateFileA(folder_.File("Zentri360_003906.r").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(LanguageFilesHeld("English", &held));
+    EXPECT_EQ(held, "Zentri360_003906.r");
+    std::wstring text;
+    KeepSwitchTexts();
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box);
+            text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        EXPECT_FALSE(SwitchLanguageFiles("English"));
+    }
+    ForgetSwitchTexts();
+    CloseHandle(hold);
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(runner_.calls.empty()) << "nothing is copied";
+    EXPECT_EQ(ReadWholeFile(folder_.File("ZentriUtil.R")), (Bytes{'M', 'Z', 0}));
+
+    // Free again: the copy runs.
+    EXPECT_TRUE(SwitchLanguageFiles("English"));
+    ASSERT_EQ(runner_.calls.size(), 1u);
+    EXPECT_EQ(runner_.calls[0].rfind("run ", 0), 0u);
+}
+
+// The product's language ships as a listed language folder beside the
+// programs, so the language dialog lists it.
+TEST_F(UtilFrameTest, TheProductsLanguageShipsAsAListedFolderBesideThePrograms) {
+    const std::string bin = g_util.programFolder;
+    const Bytes list = ReadWholeFile(bin + "\\Language.lst");
+    const std::vector<std::string> names = ParseLanguageList(list.data(), list.size());
+    ASSERT_EQ(names, std::vector<std::string>{"English"});
+    const Bytes picture = ReadWholeFile(bin + "\\English\\Language.di");
+    EXPECT_EQ(picture.size(), kLanguagePictureBytes);
+    EXPECT_TRUE(LanguagePictureValid(picture.data(), picture.size()));
+    for (const char* name : {"Zentri360_003906.r", "Zentri360Web_003906.r", "ZentriConfigure_003906.r", "ZentriUtil.R",
+                             "Trovebox_003906.R"}) {
+        const Bytes shipped = ReadWholeFile(bin + "\\" + name);
+        ASSERT_FALSE(shipped.empty()) << name;
+        EXPECT_TRUE(ReadWholeFile(bin + "\\English\\" + name) == shipped) << name << " is the program's own";
+    }
+    int listed = -1;
+    std::vector<uint32_t> item;
+    DialogDriver driver([&](DialogDriver& d) {
+        HWND dialog = d.WaitForWindow();
+        ASSERT_TRUE(dialog);
+        HWND listBox = GetDlgItem(dialog, ZUTIL_IDC_LANGUAGE_LIST);
+        listed = static_cast<int>(DialogDriver::Send(listBox, LB_GETCOUNT, 0, 0));
+        Sleep(300);
+        RECT inList;
+        GetClientRect(listBox, &inList);
+        MapWindowPoints(listBox, nullptr, reinterpret_cast<POINT*>(&inList), 2);
+        item = zentri_test::ReadScreenPixels(RECT{inList.left, inList.top, inList.left + 250, inList.top + 40});
+        DialogDriver::Press(dialog, IDCANCEL);
+    });
+    Command(ZUTIL_ID_LANGUAGE);
+    EXPECT_EQ(listed, 1);
+    // The language's picture on the screen: its label's ink on white.
+    int ink = 0;
+    for (uint32_t p : item) ink += (p & 0xFF) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 200) << "the language's picture is not shown";
+}
+
 // Last of the file: the switch unloads the language libraries of the core
 // and the configuration library.
-TEST_F(LanguageSwitchTest, ChoosingALanguageCopiesItsFilesAndStartsTheViewer) {
+TEST_F(LanguageSwitchTest, ChoosingALanguageCopiesItsFilesAndStartsTheUtilityAgain) {
     std::vector<uint32_t> firstItem;
     std::vector<uint32_t> secondItem;
     std::wstring hint;
@@ -490,7 +575,10 @@ TEST_F(LanguageSwitchTest, ChoosingALanguageCopiesItsFilesAndStartsTheViewer) {
     ASSERT_EQ(runner_.calls.size(), 2u);
     EXPECT_EQ(runner_.calls[0], "run " + xcopy + " | \"" + xcopy + "\" /Y \"" + f + "\\English\\*.r\" \"" + f +
                                     "\\.\" | " + f);
-    EXPECT_EQ(runner_.calls[1], "start " + f + "\\Zentriview.exe | \"" + f + "\\Zentriview.exe\" | " + f);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    EXPECT_EQ(runner_.calls[1], "start " + std::string(self) + " | \"" + self + "\" | " + f)
+        << "the picture utility itself starts again";
     EXPECT_FALSE(g_util.language) << "its own language library was freed";
 }
 

@@ -9,6 +9,7 @@
 #include "apps/zentriutil/center_window.h"
 #include "apps/zentriutil/process_runner.h"
 #include "apps/zentriutil/util_app.h"
+#include "apps/zentriutil/util_texts.h"
 #include "resources/zentriutil/zentriutil_ids.h"
 
 namespace {
@@ -16,8 +17,36 @@ namespace {
 constexpr char kLanguageListFile[] = "Language.lst";
 constexpr char kLanguagePictureFile[] = "Language.di";
 constexpr DWORD kCopyTimeoutMs = 2 * 60 * 1000;
-constexpr char kAdministratorHint[] =
-    "If your language can not be change correctly, please restart this program as \"Administrator\".";
+constexpr char kLanguageFilePattern[] = "*.r";
+
+// The texts of the switch's messages, kept while the language library is
+// unloaded for the copy.
+struct KeptText {
+    int id;
+    std::wstring text;
+    bool kept;
+};
+KeptText g_kept[] = {
+    {ZUTIL_IDS_LANGUAGE_IN_USE, L"", false}, {ZUTIL_IDS_LANGUAGE_NAME, L"", false},
+    {ZUTIL_IDS_LANGUAGE_MISSING, L"", false}, {ZUTIL_IDS_COPY_UNFINISHED, L"", false},
+    {ZUTIL_IDS_COPY_ERROR, L"", false},       {ZUTIL_IDS_RESTART_FAILED, L"", false},
+};
+
+const wchar_t* SwitchText(int id) {
+    for (const KeptText& k : g_kept)
+        if (k.id == id && k.kept) return k.text.c_str();
+    return LoadResText(id);
+}
+
+std::wstring Wide(const char* text) {
+    std::wstring out;
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return out;
+    out.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
 
 LanguageEntry g_languages[kLanguageEntryCount];
 
@@ -46,12 +75,33 @@ void ChooseLanguage(HWND dialog) {
     const auto* entry = reinterpret_cast<const LanguageEntry*>(
         SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
     if (!entry || reinterpret_cast<LRESULT>(entry) == LB_ERR || !LanguageFolderNameAccepted(entry->name)) return;
-    MessageBoxA(dialog, kAdministratorHint, "!!!", MB_OK);
+    MessageBoxW(dialog, LoadResText(ZUTIL_IDS_LANGUAGE_HINT), L"!!!", MB_OK);
     std::snprintf(g_util.restartFolder, sizeof g_util.restartFolder, "%s", entry->name);
     g_util.restart = 1;
 }
 
-void ReportSwitchFailure(const char* text) { MessageBoxA(nullptr, text, "!!!", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST); }
+void ReportSwitchFailure(const std::wstring& text) {
+    MessageBoxW(nullptr, text.c_str(), L"!!!", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST);
+}
+
+// Whether a program holds a file so that it cannot be replaced: opening it
+// for writing without sharing is refused as a sharing or lock violation,
+// or because the file is mapped (a loaded library).
+bool HeldByAProgram(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
+        return true;
+    // A library in use may also refuse writing as access denied; a file
+    // that is only read-only is left to the copy, which reports it.
+    const DWORD attributes = GetFileAttributesA(path);
+    return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & FILE_ATTRIBUTE_READONLY);
+}
 
 }  // namespace
 
@@ -142,7 +192,6 @@ bool RunAndWait(const char* application, const char* commandLine, DWORD timeoutM
 }
 
 bool CopyLanguageFiles(const char* name) {
-    char text[2 * MAX_PATH];
     char source[MAX_PATH];
     char target[MAX_PATH];
     char xcopy[MAX_PATH];
@@ -153,14 +202,13 @@ bool CopyLanguageFiles(const char* name) {
     const int t = std::snprintf(target, sizeof target, "%s.", g_util.programFolderSlash);
     if (!named || s <= 0 || static_cast<size_t>(s) + 5 >= sizeof source || t <= 0 ||
         static_cast<size_t>(t) >= sizeof target || system == 0 || system + 11 >= sizeof xcopy) {
-        ReportSwitchFailure("The language files could not be copied: the language's folder name is not usable.");
+        ReportSwitchFailure(SwitchText(ZUTIL_IDS_LANGUAGE_NAME));
         return false;
     }
     const DWORD attributes = GetFileAttributesA(source);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        std::snprintf(text, sizeof text, "The language folder \"%s\" was not found; the language was not changed.",
-                      source);
-        ReportSwitchFailure(text);
+        ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_LANGUAGE_MISSING),
+                                             L"The language folder \"%s\" was not found.", Wide(source).c_str()));
         return false;
     }
     std::strcat(xcopy, "\\xcopy.exe");
@@ -175,26 +223,77 @@ bool CopyLanguageFiles(const char* name) {
     const int n = quoted ? std::snprintf(line, sizeof line, "%s /Y %s %s", quotedProgram, quotedSource, quotedTarget) : -1;
     DWORD exitCode = 0;
     if (n <= 0 || static_cast<size_t>(n) >= sizeof line || !RunAndWait(xcopy, line, kCopyTimeoutMs, &exitCode)) {
-        ReportSwitchFailure("The language files could not be copied: the copy did not run to its end.");
+        ReportSwitchFailure(SwitchText(ZUTIL_IDS_COPY_UNFINISHED));
         return false;
     }
     if (exitCode != 0) {
-        std::snprintf(text, sizeof text,
-                      "The language files could not be copied (error %lu). Please restart this program as "
-                      "\"Administrator\" and choose the language again.",
-                      static_cast<unsigned long>(exitCode));
-        ReportSwitchFailure(text);
+        ReportSwitchFailure(FormatWithNumber(SwitchText(ZUTIL_IDS_COPY_ERROR),
+                                             L"The language files could not be copied (error %u).",
+                                             static_cast<unsigned>(exitCode)));
         return false;
     }
     return true;
 }
 
-bool StartViewerProgram() {
+void KeepSwitchTexts() {
+    for (KeptText& k : g_kept) {
+        k.text = LoadResText(k.id);
+        k.kept = true;
+    }
+}
+
+void ForgetSwitchTexts() {
+    for (KeptText& k : g_kept) {
+        k.text.clear();
+        k.kept = false;
+    }
+}
+
+bool LanguageFilesHeld(const char* name, std::string* held) {
+    if (held) held->clear();
+    if (!name || !LanguageFolderNameAccepted(name) || !g_util.programFolderSlash[0]) return false;
+    char pattern[MAX_PATH];
+    const int n = std::snprintf(pattern, sizeof pattern, "%s%s\\%s", g_util.programFolderSlash, name,
+                                kLanguageFilePattern);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof pattern) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool any = false;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        char target[MAX_PATH];
+        if (!ProgramFilePath(found.cFileName, target, sizeof target)) continue;
+        if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) continue;
+        if (HeldByAProgram(target)) {
+            if (held) *held = found.cFileName;
+            any = true;
+        }
+    } while (!any && FindNextFileA(search, &found));
+    FindClose(search);
+    return any;
+}
+
+bool SwitchLanguageFiles(const char* name) {
+    std::string held;
+    if (LanguageFilesHeld(name, &held)) {
+        ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_LANGUAGE_IN_USE),
+                                             L"Another program is using the language file \"%s\".",
+                                             Wide(held.c_str()).c_str()));
+        return false;
+    }
+    return CopyLanguageFiles(name);
+}
+
+bool StartProgramAgain() {
     char path[MAX_PATH];
     char line[MAX_PATH + 2];
-    if (!ProgramFilePath(kViewerProgram, path, sizeof path) || !QuotePath(path, line, sizeof line) ||
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path || !QuotePath(path, line, sizeof line) ||
         !Processes().Start(path, line, g_util.programFolder)) {
-        ReportSwitchFailure("The program \"Zentriview.exe\" could not be started.");
+        ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_RESTART_FAILED),
+                                             L"The program \"%s\" could not be started again.",
+                                             Wide(n > 0 && n < sizeof path ? path : "ZentriUtil.exe").c_str()));
         return false;
     }
     return true;

@@ -1,12 +1,14 @@
 // The "Lang" dialog that chooses the language of every module, and the
 // switch after the program's message loop: the language libraries are
 // unloaded, the chosen folder's ".r" files are copied into the program
-// folder and the viewer program is started.
+// folder (unless another program holds them) and the picture utility
+// starts again.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "apps/zentriutil/language_files.h"
 
@@ -36,6 +38,17 @@ bool RunAndWait(const char* application, const char* commandLine, DWORD timeoutM
 // overwriting. False (with a message) when the folder is missing, the copy
 // could not run or reported an error.
 bool CopyLanguageFiles(const char* name);
-// Starts "Zentriview.exe" of the program folder; false (with a message)
-// when it could not be started.
-bool StartViewerProgram();
+// Before the language libraries are unloaded for the switch: keeps the
+// texts of its messages; forgetting them reads them from the library again.
+void KeepSwitchTexts();
+void ForgetSwitchTexts();
+// Whether another program holds one of the program folder's files that the
+// language `name` would replace (a library it loaded); *held names it.
+bool LanguageFilesHeld(const char* name, std::string* held);
+// The switch after the language libraries were unloaded: when another
+// program holds the files it says so and changes nothing, else copies the
+// language's files. True when the files were copied.
+bool SwitchLanguageFiles(const char* name);
+// Starts the running program again from its own path; false (with a
+// message) when it could not be started.
+bool StartProgramAgain();

@@ -14,7 +14,12 @@ UINT_PTR g_timerCounter = 0;
 UINT_PTR g_timer = 0;
 wchar_t* g_text = nullptr;   // grown as needed, never shrunk
 size_t g_textCapacity = 0;   // characters, terminator included
-RECT g_textRect{};
+RECT g_textRect{};    // the client area: the text and the painted border around it
+SIZE g_windowSize{};  // the window: the client area and the window's own border
+bool g_suspended = false;
+
+constexpr DWORD kPopupStyle = WS_POPUP | WS_BORDER;
+constexpr DWORD kPopupExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 
 bool KeepText(const wchar_t* text) {
     const size_t needed = std::wcslen(text) + 1;
@@ -39,6 +44,11 @@ void MeasureText() {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     g_textRect = RECT{0, 0, r.right + 2 * GetSystemMetrics(SM_CXBORDER), r.bottom + 2 * GetSystemMetrics(SM_CYBORDER)};
+    // The window's own border lies outside the client area, so the text
+    // keeps its measured width inside the painted border.
+    RECT window = g_textRect;
+    AdjustWindowRectEx(&window, kPopupStyle, FALSE, kPopupExStyle);
+    g_windowSize = SIZE{window.right - window.left, window.bottom - window.top};
 }
 
 POINT PlaceOnScreen(POINT at) {
@@ -48,8 +58,8 @@ POINT PlaceOnScreen(POINT at) {
     const int width = GetDeviceCaps(screen, HORZRES);
     const int height = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    if (at.x + g_textRect.right > width) at.x = width - g_textRect.right;
-    if (at.y + g_textRect.bottom > height) at.y = height - g_textRect.bottom;
+    if (at.x + g_windowSize.cx > width) at.x = width - g_windowSize.cx;
+    if (at.y + g_windowSize.cy > height) at.y = height - g_windowSize.cy;
     if (at.x < 0) at.x = 0;
     if (at.y < 0) at.y = 0;
     return at;
@@ -79,8 +89,21 @@ ATOM RegisterPopupClass(HINSTANCE instance) {
     return RegisterClassA(&wc);
 }
 
+void HidePopupText() {
+    if (g_popup && IsWindow(g_popup)) EndPopup(g_popup);
+}
+
+void SuspendPopupText(bool suspended) {
+    g_suspended = suspended;
+    if (suspended) HidePopupText();
+}
+
 void ShowPopupText(HWND owner, POINT at, const wchar_t* text, int id, int timeMs) {
     if (!text || !*text) return;
+    // No tooltip over a menu being tracked, nor over a dialog or box that
+    // disabled the owner's window.
+    HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    if (g_suspended || (root && !IsWindowEnabled(root))) return;
     if (timeMs == 0) timeMs = kPopupDefaultMs;
     if (g_popup && IsWindow(g_popup) && id != 0 && id == g_popupId) {
         RestartTimer(timeMs);
@@ -93,7 +116,7 @@ void ShowPopupText(HWND owner, POINT at, const wchar_t* text, int id, int timeMs
     g_popupId = id;
     if (g_popup && IsWindow(g_popup)) {
         RestartTimer(timeMs);
-        SetWindowPos(g_popup, HWND_TOPMOST, place.x, place.y, g_textRect.right, g_textRect.bottom, SWP_NOACTIVATE);
+        SetWindowPos(g_popup, HWND_TOPMOST, place.x, place.y, g_windowSize.cx, g_windowSize.cy, SWP_NOACTIVATE);
         InvalidateRect(g_popup, nullptr, TRUE);
         UpdateWindow(g_popup);
         return;
@@ -101,8 +124,8 @@ void ShowPopupText(HWND owner, POINT at, const wchar_t* text, int id, int timeMs
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     const HWND hadCapture = GetCapture();
     if (top) SetCapture(top);
-    g_popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPopupClass, "",
-                              WS_POPUP | WS_BORDER, place.x, place.y, g_textRect.right, g_textRect.bottom, owner,
+    g_popup = CreateWindowExA(kPopupExStyle, kPopupClass, "", kPopupStyle, place.x, place.y, g_windowSize.cx,
+                              g_windowSize.cy, owner,
                               nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)), nullptr);
     if (top) {
         SetFocus(top);

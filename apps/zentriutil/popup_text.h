@@ -14,6 +14,12 @@ ATOM RegisterPopupClass(HINSTANCE instance);
 // its time; another id moves it and shows the new text.
 void ShowPopupText(HWND owner, POINT at, const wchar_t* text, int id, int timeMs);
 
+// Takes the tooltip away at once (a menu or a dialog is opening).
+void HidePopupText();
+// While suspended (a menu of the owner's window is being tracked) no
+// tooltip shows; suspending takes away the one showing.
+void SuspendPopupText(bool suspended);
+
 LRESULT CALLBACK PopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The tooltip showing now (null when none), its id and its text, for the

@@ -88,36 +88,65 @@ TEST(UtilPlacementTest, OnlyPlausibleFramesAreKept) {
     EXPECT_FALSE(FormatUtilPlacement(text, 8, 10, 20, 830, 660, 0)) << "does not fit";
 }
 
-TEST(UtilPlacementTest, StartUsesTheStoredPlacementOnlyWhenItFitsTheScreen) {
-    const UtilPlacement fallback{128, 128, 819, 672, 0};  // 1024 x 768: 1024/8, 4/5 of 1024, 7/8 of 768
+TEST(UtilPlacementTest, StartUsesTheStoredPlacementOnlyWhenItFitsTheScreenAndOpensInsideTheWorkArea) {
+    const PlacementArea screen{0, 0, 1024, 768};
+    const UtilPlacement fallback{128, 96, 819, 672, 0};  // 1024 x 768: 1/8 of each side, 4/5 wide, 7/8 high
     struct Case {
         UtilPlacement stored;
         bool kept;
+        UtilPlacement opened;  // a kept placement, moved into the work area
     };
     const Case cases[] = {
-        {{0, 0, 800, 600, 1}, true},
-        {{-8, -8, 400, 350, 0}, true},
-        {{0, 0, 399, 600, 0}, false},   // narrower than 400
-        {{0, 0, 800, 349, 0}, false},   // lower than 350
-        {{-9, 0, 800, 600, 0}, false},
-        {{0, 0, 1025, 600, 0}, false},  // wider than the screen
-        {{1024, 768, 400, 350, 0}, true},
-        {{1025, 0, 400, 350, 0}, false},
+        {{0, 0, 800, 600, 1}, true, {0, 0, 800, 600, 1}},
+        {{-8, -8, 400, 350, 0}, true, {0, 0, 400, 350, 0}},
+        {{0, 0, 399, 600, 0}, false, {}},   // narrower than 400
+        {{0, 0, 800, 349, 0}, false, {}},   // lower than 350
+        {{-9, 0, 800, 600, 0}, false, {}},
+        {{0, 0, 1025, 600, 0}, false, {}},  // wider than the screen
+        {{1024, 768, 400, 350, 0}, true, {624, 418, 400, 350, 0}},
+        {{240, 240, 800, 600, 0}, true, {224, 168, 800, 600, 0}},  // runs over the right and bottom edges
+        {{1025, 0, 400, 350, 0}, false, {}},
     };
     for (const Case& c : cases) {
-        const UtilPlacement p = StartPlacement(&c.stored, 1024, 768);
-        const UtilPlacement& expected = c.kept ? c.stored : fallback;
-        EXPECT_EQ(p.x, expected.x);
-        EXPECT_EQ(p.y, expected.y);
+        const UtilPlacement p = StartPlacement(&c.stored, 1024, 768, screen);
+        const UtilPlacement& expected = c.kept ? c.opened : fallback;
+        EXPECT_EQ(p.x, expected.x) << c.stored.x << "," << c.stored.y;
+        EXPECT_EQ(p.y, expected.y) << c.stored.x << "," << c.stored.y;
         EXPECT_EQ(p.width, expected.width);
         EXPECT_EQ(p.height, expected.height);
         EXPECT_EQ(p.maximized, expected.maximized);
     }
-    const UtilPlacement none = StartPlacement(nullptr, 1920, 1080);
+    // 1920 x 1080: the first window lies inside the screen.
+    const UtilPlacement none = StartPlacement(nullptr, 1920, 1080, PlacementArea{0, 0, 1920, 1080});
     EXPECT_EQ(none.x, 240);
-    EXPECT_EQ(none.y, 240) << "both corners from the width";
+    EXPECT_EQ(none.y, 135) << "the top from the height";
     EXPECT_EQ(none.width, 1536);
     EXPECT_EQ(none.height, 945);
+    EXPECT_LE(none.y + none.height, 1080);
+    // A task bar along the bottom and one along the left: inside what is left.
+    struct Work {
+        PlacementArea area;
+        UtilPlacement expected;
+    };
+    const Work works[] = {
+        {{0, 0, 1920, 1040}, {240, 130, 1536, 910, 0}},
+        {{60, 0, 1920, 1080}, {292, 135, 1488, 945, 0}},
+    };
+    for (const Work& w : works) {
+        const UtilPlacement p = StartPlacement(nullptr, 1920, 1080, w.area);
+        EXPECT_EQ(p.x, w.expected.x);
+        EXPECT_EQ(p.y, w.expected.y);
+        EXPECT_EQ(p.width, w.expected.width);
+        EXPECT_EQ(p.height, w.expected.height);
+        EXPECT_GE(p.x, w.area.left);
+        EXPECT_LE(p.x + p.width, w.area.right);
+        EXPECT_LE(p.y + p.height, w.area.bottom);
+    }
+    // A stored placement larger than the work area is sized down to it.
+    const UtilPlacement big{0, 0, 1024, 768, 0};
+    const UtilPlacement fitted = StartPlacement(&big, 1024, 768, PlacementArea{0, 0, 1024, 728});
+    EXPECT_EQ(fitted.height, 728);
+    EXPECT_EQ(fitted.y, 0);
 }
 
 // ---- Thumbnails ----

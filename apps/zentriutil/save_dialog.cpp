@@ -7,7 +7,9 @@
 
 #include "apps/zentriutil/tab_control.h"
 #include "apps/zentriutil/util_app.h"
+#include "apps/zentriutil/util_texts.h"
 #include "apps/zentriutil/util_resource_ids.h"
+#include "resources/zentriutil/zentriutil_ids.h"
 #include "imagelib/qvdib7.h"
 #include "platform/qvload5/qvload5.h"
 
@@ -134,7 +136,8 @@ INT_PTR CALLBACK SaveImageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             // Only a name: the folder is kept apart.
             std::memmove(g_save.name, FileNamePart(g_save.name), std::strlen(FileNamePart(g_save.name)) + 1);
             if (!g_save.name[0] || !FixFileExtension(g_save.name, sizeof g_save.name, CurrentFormat(dialog))) {
-                ShowSaveMessage(dialog, "The file name is too long.", nullptr, MB_ICONINFORMATION);
+                MessageBoxW(dialog, LoadResText(ZUTIL_IDS_NAME_TOO_LONG), nullptr,
+                            MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
                 return TRUE;
             }
             EndDialog(dialog, 1);

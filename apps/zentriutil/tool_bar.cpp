@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "apps/zentriutil/annotate_dialog.h"
 #include "apps/zentriutil/bitmap_button.h"
 #include "apps/zentriutil/picture_windows.h"
 #include "apps/zentriutil/util_app.h"
@@ -63,7 +64,7 @@ void ToolBarCaption(wchar_t* line, size_t lineChars, wchar_t* annotation, size_t
     const int lensText = LensTextId(r.lensType, r.flipH, r.flipV);
     const wchar_t* lensName = lensText ? LoadResText2(lensText) : nullptr;
     BuildCaptionLine(line, lineChars, LoadResText(ZUTIL_IDS_SIZE_LINE), view->frameWidth, view->frameHeight, lensName);
-    if (annotationChars >= kAnnotationChars) ReadAnnotation(r, annotation);
+    if (annotationChars >= kAnnotationChars) ReadRecordText(r, annotation);
 }
 
 HWND CreateToolBar(HWND frame) {

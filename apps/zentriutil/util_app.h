@@ -16,7 +16,6 @@ constexpr char kPopupClass[] = "Brenvik Popup Class";
 
 constexpr char kUtilLanguageFile[] = "ZentriUtil.R";
 constexpr char kUtilPlacementKey[] = "UtilPos";
-constexpr char kViewerProgram[] = "Zentriview.exe";
 constexpr size_t kProgramFolderChars = 300;
 
 struct UtilApp {
@@ -60,7 +59,8 @@ int ZentriUtilMain(HINSTANCE instance, int show);
 int StartZentriUtil(HINSTANCE instance, int show);
 int RunZentriUtilLoop();
 // After the loop: with a language chosen, unloads the language libraries,
-// copies the language's files and starts the viewer.
+// copies the language's files (unless another program holds them) and
+// starts the utility again.
 void FinishZentriUtil();
 // Gives a message to the accelerators of the frame; true when taken.
 bool TranslateUtilAccelerator(MSG* message);

@@ -10,6 +10,7 @@
 #include "apps/zentriutil/core_calls.h"
 #include "apps/zentriutil/language_dialog.h"
 #include "apps/zentriutil/picture_windows.h"
+#include "apps/zentriutil/popup_text.h"
 #include "apps/zentriutil/process_runner.h"
 #include "apps/zentriutil/save_dialog.h"
 #include "apps/zentriutil/thumb_strip.h"
@@ -123,6 +124,7 @@ void TrackPopup(HWND frame, int command) {
     } else {
         GetCursorPos(&at);
     }
+    HidePopupText();
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, frame, nullptr);
     DestroyMenu(menu);
 }
@@ -262,9 +264,12 @@ bool OpenProgramDocument(HWND owner, const char* file) {
     if (named && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES &&
         Processes().OpenDocument(owner, path, g_util.programFolder))
         return true;
-    char text[MAX_PATH + 64];
-    std::snprintf(text, sizeof text, "The document \"%s\" could not be opened.", named ? path : file);
-    MessageBoxA(owner, text, "!!!", MB_OK | MB_ICONEXCLAMATION);
+    const char* shown = named ? path : file;
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, shown, -1, wide, MAX_PATH) <= 0) wide[0] = L'\0';
+    const std::wstring text =
+        ResTextWithString(ZUTIL_IDS_DOCUMENT_MISSING, L"The document \"%s\" could not be opened.", wide);
+    MessageBoxW(owner, text.c_str(), L"!!!", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -340,6 +345,15 @@ LRESULT CALLBACK UtilFrameWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         DrawThumbnail(item);
         return 1;
     }
+    // A tooltip never stays over a menu, a dialog or a box of the frame.
+    case WM_ENTERMENULOOP: SuspendPopupText(true); break;
+    case WM_EXITMENULOOP: SuspendPopupText(false); break;
+    case WM_ENABLE:
+        if (!wParam) HidePopupText();
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) HidePopupText();
+        break;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_COMMAND: OnCommand(window, wParam, lParam); return 0;
     case WM_UTIL_PICTURE_CLOSED:

@@ -103,7 +103,13 @@ UtilPlacement FramePlacement() {
     UtilPlacement stored{};
     const bool loaded =
         LoadWindowPos(kUtilPlacementKey, &stored.x, &stored.y, &stored.width, &stored.height, &stored.maximized) != 0;
-    return StartPlacement(loaded ? &stored : nullptr, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT work{0, 0, screenWidth, screenHeight};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || work.right <= work.left || work.bottom <= work.top)
+        work = RECT{0, 0, screenWidth, screenHeight};
+    return StartPlacement(loaded ? &stored : nullptr, screenWidth, screenHeight,
+                          PlacementArea{work.left, work.top, work.right, work.bottom});
 }
 
 void FreeUtilLanguage() {
@@ -223,13 +229,15 @@ int RunZentriUtilLoop() {
 
 void FinishZentriUtil() {
     if (!g_util.restart) return;
+    KeepSwitchTexts();
     UnloadLanguageResource();
     UnloadCFGLanguageResource();
     FreeUtilLanguage();
-    // The viewer starts even when the copy failed: it then shows the
-    // language that is still there.
-    CopyLanguageFiles(g_util.restartFolder);
-    StartViewerProgram();
+    // The utility starts again also when the files stayed: it then shows
+    // the language that is still there.
+    SwitchLanguageFiles(g_util.restartFolder);
+    StartProgramAgain();
+    ForgetSwitchTexts();
 }
 
 void EndZentriUtil() {

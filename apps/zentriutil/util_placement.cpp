@@ -29,11 +29,29 @@ bool FormatUtilPlacement(char* out, size_t size, int left, int top, int right, i
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
-UtilPlacement StartPlacement(const UtilPlacement* stored, int screenWidth, int screenHeight) {
+namespace {
+
+int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+}  // namespace
+
+UtilPlacement StartPlacement(const UtilPlacement* stored, int screenWidth, int screenHeight, const PlacementArea& work) {
+    const int workWidth = work.right - work.left;
+    const int workHeight = work.bottom - work.top;
+    UtilPlacement p{};
     if (stored && stored->x >= -8 && stored->x <= screenWidth && stored->y >= -8 && stored->y <= screenHeight &&
         stored->width >= 400 && stored->width <= screenWidth && stored->height >= 350 &&
-        stored->height <= screenHeight)
-        return *stored;
-    const int corner = screenWidth / 8;
-    return UtilPlacement{corner, corner, screenWidth * 4 / 5, screenHeight * 7 / 8, 0};
+        stored->height <= screenHeight) {
+        p = *stored;
+    } else {
+        p = UtilPlacement{work.left + workWidth / 8, work.top + workHeight / 8, workWidth * 4 / 5, workHeight * 7 / 8, 0};
+    }
+    // Whatever was kept, the frame opens inside the work area.
+    if (workWidth > 0 && workHeight > 0) {
+        if (p.width > workWidth) p.width = workWidth;
+        if (p.height > workHeight) p.height = workHeight;
+        p.x = Clamp(p.x, work.left, work.right - p.width);
+        p.y = Clamp(p.y, work.top, work.bottom - p.height);
+    }
+    return p;
 }

@@ -23,10 +23,17 @@ bool UtilPlacementSavable(int left, int top, int right, int bottom, int fullWidt
 // The text stored for a rectangle; false when it does not fit `size`.
 bool FormatUtilPlacement(char* out, size_t size, int left, int top, int right, int bottom, int maximized);
 
+// The work area of the primary screen (the screen less the task bar).
+struct PlacementArea {
+    int left, top, right, bottom;
+};
+
 // The frame's first placement on a primary screen of the given size: the
 // stored one when there is one (`stored` null otherwise) with x in
 // -8..screen width, y in -8..screen height, width 400..screen width and
-// height 350..screen height; else an eighth of the screen width from the
-// left and from the top, four fifths of the screen wide and seven eighths
-// of it high, not maximised.
-UtilPlacement StartPlacement(const UtilPlacement* stored, int screenWidth, int screenHeight);
+// height 350..screen height; else an eighth of the work area's width from
+// its left and an eighth of its height from its top, four fifths of its
+// width wide and seven eighths of its height high, not maximised. Either
+// is then made to lie inside the work area (sized down to it when larger,
+// moved in when it runs over an edge).
+UtilPlacement StartPlacement(const UtilPlacement* stored, int screenWidth, int screenHeight, const PlacementArea& work);

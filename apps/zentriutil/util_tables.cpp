@@ -190,11 +190,50 @@ void BuildCaptionLine(wchar_t* out, size_t n, const wchar_t* format, int width, 
     if (std::swprintf(out, n, portable.c_str(), width, height, lensName) < 0) out[n - 1] = L'\0';
 }
 
+namespace {
+
+constexpr uint16_t kWideMark = 0xFEFF;
+
+const uint8_t* AnnotationBytes(const CameraRecord& record) {
+    return reinterpret_cast<const uint8_t*>(&record) + kAnnotationOffset;
+}
+
+uint16_t AnnotationUnit(const uint8_t* bytes, size_t i) {
+    return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+void StoreUnits(uint8_t* bytes, const wchar_t* text, bool marked) {
+    std::memset(bytes, 0, kAnnotationBytes);
+    size_t at = 0;
+    if (marked) {
+        bytes[0] = static_cast<uint8_t>(kWideMark & 0xFF);
+        bytes[1] = static_cast<uint8_t>(kWideMark >> 8);
+        at = 1;
+    }
+    for (size_t i = 0; text && at + 1 < kAnnotationChars && text[i]; ++i, ++at) {
+        bytes[2 * at] = static_cast<uint8_t>(text[i] & 0xFF);
+        bytes[2 * at + 1] = static_cast<uint8_t>((text[i] >> 8) & 0xFF);
+    }
+}
+
+}  // namespace
+
+bool AnnotationIsWide(const CameraRecord& record) {
+    const uint8_t* bytes = AnnotationBytes(record);
+    if (AnnotationUnit(bytes, 0) == kWideMark) return true;
+    size_t ansiLength = 0;
+    while (ansiLength < kAnnotationBytes && bytes[ansiLength] != 0) ++ansiLength;
+    // A first character of Latin-1 (or nothing at all) leaves a zero high
+    // byte; a camera's name ends inside its 80-byte field.
+    return ansiLength <= 1 || ansiLength >= kLocationBytes;
+}
+
 size_t ReadAnnotation(const CameraRecord& record, wchar_t* out) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record) + kAnnotationOffset;
+    const uint8_t* bytes = AnnotationBytes(record);
+    const size_t first = AnnotationUnit(bytes, 0) == kWideMark ? 1 : 0;
     size_t length = 0;
-    for (; length + 1 < kAnnotationChars; ++length) {
-        const wchar_t c = static_cast<wchar_t>(bytes[2 * length] | bytes[2 * length + 1] << 8);
+    for (size_t i = first; i + 1 < kAnnotationChars; ++i, ++length) {
+        const wchar_t c = static_cast<wchar_t>(AnnotationUnit(bytes, i));
         if (c == 0) break;
         out[length] = c;
     }
@@ -202,11 +241,21 @@ size_t ReadAnnotation(const CameraRecord& record, wchar_t* out) {
     return length;
 }
 
+size_t ReadAnsiLocation(const CameraRecord& record, char* out) {
+    const uint8_t* bytes = AnnotationBytes(record);
+    size_t length = 0;
+    for (; length + 1 < kAnnotationChars && bytes[length] != 0; ++length) out[length] = static_cast<char>(bytes[length]);
+    out[length] = '\0';
+    return length;
+}
+
 void WriteAnnotation(CameraRecord* record, const wchar_t* text) {
     auto* bytes = reinterpret_cast<uint8_t*>(record) + kAnnotationOffset;
-    std::memset(bytes, 0, kAnnotationBytes);
-    for (size_t i = 0; text && i + 1 < kAnnotationChars && text[i]; ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<uint8_t>((text[i] >> 8) & 0xFF);
-    }
+    StoreUnits(bytes, text, false);
+    if (AnnotationIsWide(*record)) return;
+    // A text whose bytes would read as a camera's ANSI name starts with
+    // the byte-order mark, when it leaves room for it.
+    size_t length = 0;
+    while (text && text[length] && length + 1 < kAnnotationChars) ++length;
+    if (length + 2 <= kAnnotationChars) StoreUnits(bytes, text, true);
 }

@@ -86,9 +86,24 @@ static_assert(kAnnotationOffset == 720, "annotation starts at location");
 static_assert(offsetof(CameraRecord, annotationTail) == kAnnotationOffset + 80, "annotation runs on");
 static_assert(kAnnotationOffset + kAnnotationBytes == offsetof(CameraRecord, unnamed880), "annotation ends at 880");
 
-// Copies the annotation (at most 79 characters, always terminated) into
-// out[kAnnotationChars]; returns its length.
+// The text over `location` is either this annotation or, in the record of
+// a snapshot that a view took, the camera's name as ANSI text within the
+// 80 bytes of `location`. The annotation reads as UTF-16 when its first
+// unit is the byte-order mark U+FEFF, when its first byte pair holds a
+// character of Latin-1 (or nothing), or when no zero byte lies within
+// `location`'s 80 bytes; any other text is the ANSI name.
+constexpr size_t kLocationBytes = 80;
+bool AnnotationIsWide(const CameraRecord& record);
+
+// Copies the UTF-16 annotation (at most 79 characters, always terminated,
+// without a leading byte-order mark) into out[kAnnotationChars]; returns
+// its length.
 size_t ReadAnnotation(const CameraRecord& record, wchar_t* out);
+// Copies the ANSI text over `location` (at most 79 bytes, always
+// terminated) into out[kAnnotationChars]; returns its length.
+size_t ReadAnsiLocation(const CameraRecord& record, char* out);
 // Stores up to 79 characters of text and a terminator; the rest of the
-// 160 bytes is zeroed, no byte past them is touched.
+// 160 bytes is zeroed, no byte past them is touched. A text that would
+// read as ANSI is stored after a byte-order mark (up to 78 characters
+// then), so that it always reads back as stored.
 void WriteAnnotation(CameraRecord* record, const wchar_t* text);

@@ -16,3 +16,15 @@ const wchar_t* LoadResText(int id);
 const wchar_t* LoadResText2(int id);
 const char* LoadResTextA(int id);
 const char* LoadResTextA2(int id);
+
+#include <string>
+
+// A text of the library used as a format with one string argument (or
+// one unsigned number), or `builtIn` (the same format) when the library's
+// text asks for other arguments.
+std::wstring ResTextWithString(int id, const wchar_t* builtIn, const wchar_t* argument);
+std::wstring ResTextWithNumber(int id, const wchar_t* builtIn, unsigned argument);
+// The same from a format already loaded (a text kept over the unloading of
+// the library).
+std::wstring FormatWithString(const wchar_t* format, const wchar_t* builtIn, const wchar_t* argument);
+std::wstring FormatWithNumber(const wchar_t* format, const wchar_t* builtIn, unsigned argument);

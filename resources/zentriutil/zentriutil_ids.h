@@ -68,6 +68,15 @@
 /* ---- Texts that are no command ---- */
 #define ZUTIL_IDS_ABOUT            1020  /* no placeholder */
 #define ZUTIL_IDS_SAVE_CHANGES     3040
+#define ZUTIL_IDS_LANGUAGE_HINT    3041  /* asks for an administrator when the language does not change */
+#define ZUTIL_IDS_LANGUAGE_IN_USE  3042  /* format: %s (a language file another program holds) */
+#define ZUTIL_IDS_LANGUAGE_NAME    3043  /* the listed folder name cannot be used */
+#define ZUTIL_IDS_LANGUAGE_MISSING 3044  /* format: %s (the language folder) */
+#define ZUTIL_IDS_COPY_UNFINISHED  3045  /* the copy did not run to its end */
+#define ZUTIL_IDS_COPY_ERROR       3046  /* format: %u (the copy's exit code) */
+#define ZUTIL_IDS_RESTART_FAILED   3047  /* format: %s (the program) */
+#define ZUTIL_IDS_DOCUMENT_MISSING 3048  /* format: %s (the document) */
+#define ZUTIL_IDS_NAME_TOO_LONG    3049  /* the Save dialog's file name */
 #define ZUTIL_IDS_TITLE            5000
 #define ZUTIL_IDS_SIZE_LINE        8096  /* format: %d %d %s (width, height, lens name) */
 
