@@ -59,6 +59,109 @@ void CentreOnScreen(HWND window) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The work area of the monitor that holds the window (the screen without
+// the task bar).
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcWork;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+SIZE WindowSize(HWND window) {
+    RECT r{};
+    if (window) GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// lo when the range is empty (a window larger than the work area keeps its
+// top left corner on it).
+int Within(int value, int lo, int hi) { return value > hi ? (hi > lo ? hi : lo) : (value < lo ? lo : value); }
+
+void MoveTo(HWND window, int x, int y) {
+    if (window) SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The lens-circle editor with a column beside it: the parameter dialog and,
+// for the advanced fisheye, the curve window under it (or beside it when
+// both do not fit in height). The group is centred on the work area; on a
+// screen too narrow for it the column keeps to the work area's right edge,
+// over the editor.
+void PlaceAlignmentWindows() {
+    HWND host = g_alignment.host, parameters = g_alignment.parameters, curve = g_alignment.rayCurve;
+    if (!host) return;
+    const RECT work = WorkAreaOf(host);
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const SIZE h = WindowSize(host), p = WindowSize(parameters), c = WindowSize(curve);
+    const bool stacked = p.cy + c.cy <= workHeight;
+    const int columnWidth = stacked ? (p.cx > c.cx ? p.cx : c.cx) : p.cx + c.cx;
+    const int columnHeight = stacked ? p.cy + c.cy : (p.cy > c.cy ? p.cy : c.cy);
+    const int groupWidth = h.cx + columnWidth;
+    const int groupHeight = h.cy > columnHeight ? h.cy : columnHeight;
+    const int left = work.left + (workWidth > groupWidth ? (workWidth - groupWidth) / 2 : 0);
+    const int top = work.top + (workHeight > groupHeight ? (workHeight - groupHeight) / 2 : 0);
+    MoveTo(host, Within(left, work.left, work.right - h.cx), Within(top, work.top, work.bottom - h.cy));
+    const int columnX = Within(left + h.cx, work.left, work.right - columnWidth);
+    const int columnY = Within(top, work.top, work.bottom - columnHeight);
+    MoveTo(parameters, columnX, columnY);
+    if (stacked) MoveTo(curve, columnX, Within(columnY + p.cy, work.top, work.bottom - c.cy));
+    else MoveTo(curve, columnX + p.cx, columnY);
+}
+
+// The parameter dialog and the curve window above the host dialog that owns
+// them; the parameter dialog takes the keyboard when asked to.
+void RaiseOwnedWindows(bool activate) {
+    if (g_alignment.rayCurve && IsWindow(g_alignment.rayCurve))
+        SetWindowPos(g_alignment.rayCurve, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND parameters = g_alignment.parameters;
+    if (!parameters || !IsWindow(parameters)) return;
+    SetWindowPos(parameters, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : SWP_NOACTIVATE));
+    if (!activate) return;
+    SetActiveWindow(parameters);
+    HWND first = GetNextDlgTabItem(parameters, nullptr, FALSE);
+    SetFocus(first ? first : parameters);
+}
+
+LRESULT CALLBACK ParameterKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = g_alignment.keysHook;
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        auto* msg = reinterpret_cast<MSG*>(lParam);
+        HWND dialog = g_alignment.parameters;
+        if (dialog && !g_alignment.closing && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
+            // Handled by the parameter dialog: nothing left for the host's.
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+void DropKeysHook() {
+    if (g_alignment.keysHook) UnhookWindowsHookEx(g_alignment.keysHook);
+    g_alignment.keysHook = nullptr;
+}
+
+// Esc anywhere in the correction: Cancel, through the parameter dialog when
+// there is one (it hands its working copy back first).
+void CancelAlignment(HWND host) {
+    if (g_alignment.closing) return;
+    if (g_alignment.parameters && IsWindow(g_alignment.parameters))
+        PostMessageA(g_alignment.parameters, WM_COMMAND, IDCANCEL, 0);
+    else if (host)
+        PostMessageA(host, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool IsGridView(HWND window) {
+    for (HWND w : g_viewWindows)
+        if (w && w == window) return true;
+    return false;
+}
+
 // The windows DoAlignment hides while the dialog runs, to show again.
 struct HiddenWindows {
     HWND windows[kMaxViews + 2] = {};
@@ -68,9 +171,19 @@ struct HiddenWindows {
         ShowWindow(w, SW_HIDE);
         windows[count++] = w;
     }
-    void ShowAgain() {
-        for (int i = 0; i < count; ++i)
-            if (IsWindow(windows[i])) ShowWindow(windows[i], SW_SHOW);
+    // Shown again under the window the operator returns to, which keeps
+    // the keyboard (a live frame must not come up over the snapshot window
+    // the correction was made from).
+    void ShowAgainUnder(HWND back) {
+        const bool under = back && IsWindow(back) && IsWindowVisible(back);
+        for (int i = 0; i < count; ++i) {
+            if (!IsWindow(windows[i])) continue;
+            const bool topLevel = !(GetWindowLongA(windows[i], GWL_STYLE) & WS_CHILD);
+            if (under && topLevel && windows[i] != back)
+                SetWindowPos(windows[i], back, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            else
+                ShowWindow(windows[i], SW_SHOWNA);
+        }
         count = 0;
     }
 };
@@ -112,6 +225,7 @@ bool LayoutEditor(HWND host) {
 void CloseAlignment(HWND host, int result) {
     if (g_alignment.closing) return;
     g_alignment.closing = true;
+    DropKeysHook();
     FreeDib(g_alignment.zoomed);
     g_alignment.zoomed = nullptr;
     if (g_alignment.parameters && IsWindow(g_alignment.parameters)) DestroyWindow(g_alignment.parameters);
@@ -157,14 +271,16 @@ bool InitAlignment(HWND host, ViewContext* view) {
     g_alignment.parameters =
         CreateDialogParamA(g_languageLibrary, name, host, AlignParamDlgProc, reinterpret_cast<LPARAM>(view));
     if (!g_alignment.parameters || g_alignment.failed || !g_alignment.editor) return false;
+    SetWindowLongPtrA(g_alignment.editor, 0, reinterpret_cast<LONG_PTR>(view));
+    if (!LayoutEditor(host)) return false;
+    CentreOnScreen(host);
+    PlaceAlignmentWindows();
     if (g_alignment.rayCurve) {
         DrawRayCurve(WorkingCopy());
         ShowWindow(g_alignment.rayCurve, SW_SHOWNOACTIVATE);
     }
-    SetWindowLongPtrA(g_alignment.editor, 0, reinterpret_cast<LONG_PTR>(view));
-    if (!LayoutEditor(host)) return false;
-    CentreOnScreen(host);
     SetFocus(g_alignment.editor);
+    g_alignment.keysHook = SetWindowsHookExA(WH_GETMESSAGE, ParameterKeysHook, nullptr, GetCurrentThreadId());
     return true;
 }
 
@@ -349,11 +465,23 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
     // A window outside the frame (snapshot and picture windows) is kept out
     // of reach while the dialog runs.
     if (!owner && view->viewWindow) owner = GetAncestor(view->viewWindow, GA_ROOT);
+    // A window outside the frame (snapshot and picture windows) owns the
+    // dialog: the operator comes back to it afterwards.
+    HWND root = view->viewWindow ? GetAncestor(view->viewWindow, GA_ROOT) : nullptr;
+    if (!view->hostFed && root && IsWindowVisible(root) && !IsGridView(view->viewWindow) && root != g_frameWindow)
+        owner = root;
     const INT_PTR result =
         DialogBoxParamA(g_moduleHandle, kHostTemplate, owner, AlignmentDlgProc, reinterpret_cast<LPARAM>(view));
+    DropKeysHook();
     FreeDib(g_alignment.zoomed);
     g_alignment = AlignmentState{};
-    hidden.ShowAgain();
+    HWND back = owner && IsWindow(owner) ? owner : nullptr;
+    hidden.ShowAgainUnder(back);
+    if (back) {
+        SetActiveWindow(back);
+        if (view->viewWindow && IsWindow(view->viewWindow) && (view->viewWindow == back || IsChild(back, view->viewWindow)))
+            SetFocus(view->viewWindow);
+    }
     const int accepted = result == 1 ? 1 : 0;
     if (!accepted) view->record = backup;
     if (view->hostFed) return accepted;
@@ -370,8 +498,20 @@ INT_PTR CALLBACK AlignmentDlgProc(HWND host, UINT message, WPARAM wParam, LPARAM
             }
             return FALSE;
         case WM_ALIGN_RELAYOUT:
-            if (!g_alignment.closing) LayoutEditor(host);
+            if (!g_alignment.closing && LayoutEditor(host)) PlaceAlignmentWindows();
             return TRUE;
+        case WM_SHOWWINDOW:
+            if (wParam && !g_alignment.closing) PostMessageA(host, WM_ALIGN_RAISE, 0, 0);
+            return FALSE;
+        case WM_ALIGN_RAISE:
+            if (!g_alignment.closing) RaiseOwnedWindows(true);
+            return TRUE;
+        case WM_WINDOWPOSCHANGED: {
+            // Brought forward (a click on the editor): what it owns stays above.
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (!g_alignment.closing && !(pos->flags & SWP_NOZORDER) && IsWindowVisible(host)) RaiseOwnedWindows(false);
+            return FALSE;
+        }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK:
@@ -388,6 +528,7 @@ INT_PTR CALLBACK AlignmentDlgProc(HWND host, UINT message, WPARAM wParam, LPARAM
             // Ended from outside (its owner went): the same clean-up, once.
             if (!g_alignment.closing) {
                 g_alignment.closing = true;
+                DropKeysHook();
                 FreeDib(g_alignment.zoomed);
                 g_alignment.zoomed = nullptr;
                 if (g_alignment.parameters && IsWindow(g_alignment.parameters)) DestroyWindow(g_alignment.parameters);
@@ -408,6 +549,9 @@ LRESULT CALLBACK NewStaticWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_PAINT: PaintEditor(window); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) CancelAlignment(GetParent(window));
+            return 0;
         case WM_SETCURSOR:
             if (view && g_alignment.cursor && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(g_alignment.cursor);

@@ -10,6 +10,10 @@
 // The host dialog's own message from the parameter dialog: the reference
 // width changed, so the editor is laid out again.
 constexpr UINT WM_ALIGN_RELAYOUT = WM_USER;
+// Posted to the host dialog once it is on the screen: its parameter dialog
+// and curve window are brought above it and the parameter dialog takes the
+// keyboard.
+constexpr UINT WM_ALIGN_RAISE = WM_USER + 1;
 constexpr int kEditorControl = 100;
 constexpr int kEditorHeight = 480;
 
@@ -36,6 +40,9 @@ struct AlignmentState {
     int savedOuter = 0;
     int savedInner = 0;
     HCURSOR cursor = nullptr;
+    // Feeds the parameter dialog its keys (Tab, Enter, Esc) inside the host
+    // dialog's modal loop, which serves only the host.
+    HHOOK keysHook = nullptr;
     // Views of the grid that the dialog paused.
     HWND pausedViews[kMaxViews] = {};
 };

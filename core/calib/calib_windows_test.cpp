@@ -28,6 +28,7 @@
 #include "tests/picture_test_support.h"
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
 #include "tests/support/window_pixels.h"
@@ -386,6 +387,79 @@ TEST_F(CalibWindowTest, NoPictureNoCorrection) {
     EXPECT_EQ(IsAlignmentDialogOpen(), 0);
 }
 
+// Every window of a correction as the operator meets it, for the plain and
+// advanced dialogs of a fisheye and of a 180-degree lens: the host with the
+// circle editor, the parameter dialog and (advanced fisheye) the curve
+// window lie side by side on the work area, each fully on the screen; the
+// parameter dialog has the keyboard; Tab walks its controls; Esc closes
+// the correction as Cancel does.
+TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
+    struct Case {
+        int lensType;
+        bool advanced;
+    } cases[] = {{2, false}, {2, true}, {8, false}, {8, true}};
+    const DWORD thread = GetCurrentThreadId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lens type " + std::to_string(c.lensType) + (c.advanced ? ", advanced" : ""));
+        CameraRecord record = LensRecord(c.lensType, 640, 480, 200);
+        HWND w = ShowLens(record);
+        ASSERT_TRUE(w);
+        g_advancedCorrection = c.advanced ? 1 : 0;
+        std::vector<std::string> failures;
+        bool tabbed = false;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                const CorrectionWindows found = WaitForCorrection(d);
+                if (!found.host || !found.parameters) {
+                    failures.push_back("the dialog did not open");
+                    return;
+                }
+                HWND curve = nullptr;
+                if (c.advanced && c.lensType == 2)
+                    for (int i = 0; i < 250 && !(curve = FindWindowA("Brenvik Ray Curve", nullptr)); ++i) Sleep(20);
+                bool keyboard = false;
+                for (int i = 0; i < 250 && !(keyboard = zentri_test::TakesTheKeyboard(found.parameters, thread)); ++i)
+                    Sleep(20);
+                if (!keyboard) failures.push_back("the parameter dialog does not take the keyboard");
+                std::vector<HWND> windows{found.host, found.parameters};
+                if (c.advanced && c.lensType == 2) {
+                    if (!curve) failures.push_back("no curve window");
+                    else windows.push_back(curve);
+                }
+                for (HWND x : windows)
+                    RedrawWindow(x, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+                Sleep(100);
+                for (size_t i = 0; i < windows.size(); ++i) {
+                    const double shown = zentri_test::ShownShare(windows[i]);
+                    if (shown < 0.95) failures.push_back("window " + std::to_string(i) + " shows " + std::to_string(shown));
+                    if (!zentri_test::OnWorkArea(windows[i]))
+                        failures.push_back("window " + std::to_string(i) + " runs off the work area");
+                    for (size_t j = 0; j < i; ++j)
+                        if (zentri_test::Overlap(windows[i], windows[j]))
+                            failures.push_back("windows " + std::to_string(j) + " and " + std::to_string(i) + " overlap");
+                }
+                // Tab moves the focus on within the parameter dialog.
+                const HWND before = zentri_test::InputOf(thread).focus;
+                PostMessageA(before, WM_KEYDOWN, VK_TAB, 0x000F0001);
+                PostMessageA(before, WM_KEYUP, VK_TAB, 0xC00F0001);
+                for (int i = 0; i < 100 && zentri_test::InputOf(thread).focus == before; ++i) Sleep(20);
+                const HWND after = zentri_test::InputOf(thread).focus;
+                tabbed = after != before && IsChild(found.parameters, after);
+                zentri_test::PressEsc(thread);
+                if (!DialogDriver::WaitClosed(found.host)) failures.push_back("Esc did not close the dialog");
+                if (curve && !DialogDriver::WaitClosed(curve)) failures.push_back("the curve window stayed");
+            });
+            EXPECT_EQ(DoAlignment(ViewOf(w)), 0) << "Esc cancels";
+        }
+        g_advancedCorrection = 0;
+        for (const std::string& f : failures) ADD_FAILURE() << f;
+        EXPECT_TRUE(tabbed) << "Tab walks the parameter dialog's controls";
+        EXPECT_EQ(ViewOf(w)->record.centerX, record.centerX);
+        EXPECT_EQ(ViewOf(w)->record.fovHalf, record.fovHalf);
+        EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+    }
+}
+
 // The correction of a snapshot window: OK writes the corrected record into
 // the picture file's trailer.
 class SnapshotCorrectionTest : public zentri_test::CoreInProcessTest {
@@ -440,6 +514,74 @@ TEST_F(SnapshotCorrectionTest, OkWritesTheCorrectionIntoThePicturesTrailer) {
     EXPECT_EQ(stored.fovHalf, 75);
     EXPECT_EQ(stored.viewMode360, 4) << "the file keeps the view mode it was shown in";
     EXPECT_EQ(written.size(), bytes.size()) << "the trailer is written over, not added";
+}
+
+LRESULT CALLBACK StandInFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// A correction opened from the snapshot window while a one-view live frame
+// is open (the frame is hidden while the dialog runs): the parameter
+// dialog has the keyboard, and after Cancel the snapshot window the
+// operator was using is in front with the keyboard, the frame shown again
+// behind it.
+TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame) {
+    CameraRecord record{};
+    DefaultPTZPresentation1(&record);
+    SetPictureLensDefaults(&record, 640, 480, 4);
+    record.lensType = 2;
+    record.fovHalf = 100;
+    Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
+    uint8_t trailer[kTrailerSize];
+    MakeTrailerBytes(record, trailer);
+    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const std::string path = snapshots_.File("201102231405093Gate.360");
+    ASSERT_TRUE(::WriteWholeFile(path, bytes));
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = StandInFrameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "Zentri Test Live Frame";
+    RegisterClassA(&wc);
+    HWND live = Keep(CreateWindowExA(0, wc.lpszClassName, "live", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1200, 900,
+                                     nullptr, nullptr, wc.hInstance, nullptr));
+    ASSERT_TRUE(live);
+    struct FrameScope {
+        HWND frame = g_frameWindow;
+        int layout = g_layoutCount;
+        ~FrameScope() {
+            g_frameWindow = frame;
+            g_layoutCount = layout;
+        }
+    } restore;
+    g_frameWindow = live;
+    g_layoutCount = 1;
+
+    HWND browser = Keep(OpenSnapshot(nullptr, path.c_str()));
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ViewOf(browser) && ViewOf(browser)->currentFrame; }));
+    SetForegroundWindow(browser);
+    SetActiveWindow(browser);
+    PumpMessages(100);
+    const DWORD thread = GetCurrentThreadId();
+    bool keyboard = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            for (int i = 0; i < 250 && !(keyboard = zentri_test::TakesTheKeyboard(c.parameters, thread)); ++i) Sleep(20);
+            zentri_test::PressEsc(thread);
+            DialogDriver::WaitClosed(c.host);
+        });
+        SendMessageA(browser, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    PumpMessages(200);
+    EXPECT_TRUE(keyboard) << "the correction's parameter dialog has the keyboard";
+    EXPECT_TRUE(IsWindowVisible(live)) << "the live frame is shown again";
+    EXPECT_TRUE(zentri_test::TakesTheKeyboard(browser, thread)) << "the snapshot window has the keyboard again";
+    RedrawWindow(browser, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    PumpMessages(100);
+    EXPECT_GT(zentri_test::ShownShare(browser), 0.9) << "the snapshot window is above the live frame";
+    EXPECT_EQ(ViewOf(browser)->record.fovHalf, 100) << "Cancel keeps the record";
 }
 
 // --- Privacy mask editor ---------------------------------------------------------

@@ -180,6 +180,11 @@ LRESULT CALLBACK ExampleWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ERASEBKGND: return 1;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
+            // Esc stays the dialog's: Cancel, as from any of its controls.
+            if (wParam == VK_ESCAPE) {
+                if (HWND dialog = GetParent(window)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            }
             if (ViewOf(window)) {
                 HandleViewKey(window, message, wParam, 0);
                 ResetExampleView(window);

@@ -92,6 +92,15 @@ void PlaceCombo(HWND frame) {
     SetWindowPos(g_dvrFileCombo, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+constexpr UINT kComboAboveMessage = WM_APP + 0x51;
+
+// The drop-down list floats over the frame's menu bar: above the frame
+// whenever the frame comes forward, or the frame would cover it.
+void KeepComboAbove(HWND frame) {
+    if (!g_dvrFileCombo || !IsWindowVisible(g_dvrFileCombo) || !IsWindowVisible(frame)) return;
+    SetWindowPos(g_dvrFileCombo, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void LayOut(HWND frame, int width, int height) {
     const int stripTop = height - kDVRStripHeight;
     if (g_dvrPlayerWindow)
@@ -271,6 +280,7 @@ void ShowFrame(HWND frame) {
     if (g_dvrFileCombo) {
         PlaceCombo(frame);
         ShowWindow(g_dvrFileCombo, SW_SHOWNOACTIVATE);
+        KeepComboAbove(frame);
         UpdateWindow(g_dvrFileCombo);
     }
 }
@@ -324,6 +334,18 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case WM_MOVE:
         PlaceCombo(frame);
         RememberPlacement(frame, nullptr);
+        return 0;
+    // The frame brought forward, shown again or activated: once that is
+    // done the drop-down list goes back above it.
+    case WM_WINDOWPOSCHANGED:
+        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_NOZORDER | SWP_SHOWWINDOW)) != SWP_NOZORDER)
+            PostMessageA(frame, kComboAboveMessage, 0, 0);
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(frame, kComboAboveMessage, 0, 0);
+        break;
+    case kComboAboveMessage:
+        KeepComboAbove(frame);
         return 0;
     case WM_NCCALCSIZE:
         if (wParam && lParam && !IsIconic(frame) && !IsZoomed(frame))

@@ -32,6 +32,7 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
 
 namespace {
 
@@ -79,9 +80,21 @@ protected:
         // so the frame shown tells its index.
         ViewContext* writer = static_cast<ViewContext*>(std::calloc(1, sizeof(ViewContext)));
         std::strcpy(writer->record.location, "Gate");
-        writer->record.lensType = 1;
+        writer->record.lensType = lensType_;
         writer->record.sourceWidth = 320;
         writer->record.sourceHeight = 240;
+        if (lensType_ == 2) {
+            // A fisheye: the corrections of its menu open.
+            writer->record.centerX = 60;
+            writer->record.centerY = 50;
+            writer->record.outerRadius = 45;
+            writer->record.innerRadius = 10;
+            writer->record.fovHalf = 100;
+            writer->record.effectiveAngle = 70;
+            writer->record.referenceWidth = 640;
+            writer->record.referenceHeight = 480;
+            writer->record.viewMode360 = 3;
+        }
         writer->dvrFile = CreateDVRFileObject(writer, nullptr, &clock_);
         for (int i = 0; i < kFrames; ++i) {
             const Bytes jpeg = MakeJpeg(MakeScene(100 + 4 * i, 100), JpegMakeOptions{});
@@ -107,6 +120,7 @@ protected:
         CoreInProcessTest::TearDown();
     }
 
+    int lensType_ = 1;  // of the recording's record
     zentri_test::TempFolder recordings_;
     zentri_test::TempFolder snapshots_;
     std::string dir_;
@@ -642,6 +656,202 @@ TEST_F(DvrPlayerTest, ZonesAreShadedOnceWhoeverHostsThePlayer) {
         EXPECT_GE(second.zoneError, 0);
         EXPECT_LT(second.zoneError, 3.0) << "a masked frame is not shaded a second time";
         EXPECT_LT(second.restError, 3.0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- The player as the operator walks through it -------------------------------
+
+class DvrWalkthroughTest : public DvrPlayerTest {
+protected:
+    DvrWalkthroughTest() { lensType_ = 2; }
+};
+
+void Fail(const std::string& what) {
+    if (g_failure.empty()) g_failure = what;
+}
+
+// A window of the walk on the screen as the operator needs it: shown (not
+// under another window), on the work area, active with the keyboard.
+void CheckMet(HWND window, const char* name, DWORD thread) {
+    if (!window || !IsWindow(window)) return Fail(std::string(name) + " did not open");
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    const double shown = zentri_test::ShownShare(window);
+    if (shown < 0.9) Fail(std::string(name) + " is not on the screen: " + std::to_string(shown));
+    if (!zentri_test::OnWorkArea(window)) Fail(std::string(name) + " runs off the work area");
+    if (!zentri_test::TakesTheKeyboard(window, thread)) Fail(std::string(name) + " does not take the keyboard");
+}
+
+// The windows of a running correction, seen from the driver's thread: the
+// host holding the circle editor and the parameter dialog.
+struct Correction {
+    HWND host = nullptr;
+    HWND parameters = nullptr;
+};
+
+Correction WaitForCorrection(zentri_test::DialogDriver& d) {
+    Correction found;
+    for (int i = 0; i < 2; ++i) {
+        HWND w = d.WaitForWindow();
+        if (!w) break;
+        (GetDlgItem(w, 100) ? found.host : found.parameters) = w;
+    }
+    return found;
+}
+
+// Waits until the condition holds: from the driver's thread, while the
+// test's thread runs a modal loop.
+template <typename F>
+bool WaitFor(F done, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (done()) return true;
+        Sleep(20);
+    }
+    return done();
+}
+
+// The recordings drop-down over the right end of the frame's menu bar, on
+// the screen above the frame.
+void CheckDropDown(const char* when) {
+    RECT frame{}, combo{};
+    GetWindowRect(g_dvrFrameWindow, &frame);
+    GetWindowRect(g_dvrFileCombo, &combo);
+    if (!IsWindowVisible(g_dvrFileCombo)) return Fail(std::string("the drop-down list is hidden ") + when);
+    if (combo.left < frame.left || combo.right > frame.right || combo.top < frame.top)
+        Fail(std::string("the drop-down list is not over the frame's top ") + when);
+    RedrawWindow(g_dvrFileCombo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    const double shown = zentri_test::ShownShare(g_dvrFileCombo);
+    if (shown < 0.9) {
+        const POINT centre{(combo.left + combo.right) / 2, (combo.top + combo.bottom) / 2};
+        HWND hit = WindowFromPoint(centre);
+        char cls[64] = "";
+        GetClassNameA(hit, cls, sizeof cls);
+        Fail(std::string("the drop-down list is under the frame ") + when + ": " + std::to_string(shown) + " hit " + cls +
+             " rect " + std::to_string(combo.left) + "," + std::to_string(combo.top) + "," + std::to_string(combo.right) +
+             "," + std::to_string(combo.bottom) + " frame " + std::to_string(frame.left) + "," + std::to_string(frame.top));
+    }
+}
+
+// Every window the player's menus reach, opened as the operator opens
+// them: the recordings drop-down over the menu bar, the "DVRFile" dialog,
+// the snapshot window and both corrections (the advanced one with its
+// curve window). Each is on the screen above its owner, takes the
+// keyboard and closes with Esc; the player comes back to the front after,
+// its drop-down list still on it. For the host program (caller id 1) the
+// player hides while a correction runs.
+TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesWithEsc) {
+    for (int caller : {0, 1}) {
+        SCOPED_TRACE("caller id " + std::to_string(caller));
+        zentri_test::CallerIdScope callerId(caller);
+        // The player's owner as a host's frame is: an ordinary window.
+        HWND host = Keep(MakeHost(50, 50, 200, 150));
+        SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        const DWORD thread = GetCurrentThreadId();
+        g_step = 0;
+        g_failure.clear();
+        std::string correctionFailure;
+        // A correction runs modally: a second thread judges its windows.
+        const auto correct = [&](int command, bool advanced) {
+            zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+                const Correction c = WaitForCorrection(d);
+                std::string f;
+                const char* which = advanced ? "advanced correction" : "correction";
+                if (!c.host || !c.parameters) {
+                    correctionFailure += std::string(which) + " did not open; ";
+                    return;
+                }
+                HWND curve = nullptr;
+                if (advanced) WaitFor([&] { return (curve = FindWindowA("Brenvik Ray Curve", nullptr)) != nullptr; });
+                // The parameter dialog takes the keyboard once the host is up.
+                if (!WaitFor([&] { return zentri_test::TakesTheKeyboard(c.parameters, thread); }))
+                    f = std::string(which) + ": the parameter dialog does not take the keyboard";
+                std::vector<HWND> windows{c.host, c.parameters};
+                if (advanced) windows.push_back(curve);
+                for (HWND w : windows) {
+                    if (!w) {
+                        if (f.empty()) f = std::string(which) + ": the curve window did not open";
+                        continue;
+                    }
+                    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+                }
+                Sleep(100);
+                for (HWND w : windows) {
+                    if (!w) continue;
+                    char title[64] = "";
+                    GetWindowTextA(w, title, sizeof title);
+                    const double shown = zentri_test::ShownShare(w);
+                    if (shown < 0.9 && f.empty())
+                        f = std::string(which) + ": window \"" + title + "\" is not on the screen: " + std::to_string(shown);
+                    if (!zentri_test::OnWorkArea(w) && f.empty())
+                        f = std::string(which) + ": window \"" + title + "\" runs off the work area";
+                }
+                zentri_test::PressEsc(thread);
+                if (!zentri_test::DialogDriver::WaitClosed(c.host) && f.empty()) f = std::string(which) + ": Esc did not close it";
+                if (curve && IsWindow(curve) && f.empty()) f = std::string(which) + ": the curve window stayed";
+                if (!f.empty()) correctionFailure += f + "; ";
+            });
+            SendMessageA(g_dvrFrameWindow, WM_COMMAND, command, 0);
+        };
+        HWND snapshot = nullptr;
+        g_steps = {
+            [&] { return ShownIndex() >= 0; },
+            [&] {
+                Command(Z360_ID_STOP);
+                CheckDropDown("at the start");
+                return true;
+            },
+            // File, Open DVR: the "DVRFile" dialog.
+            [&] {
+                Command(Z360_ID_OPEN_FILE);
+                return g_dvrFileDialog != nullptr;
+            },
+            [&] {
+                CheckMet(g_dvrFileDialog, "the DVRFile dialog", thread);
+                zentri_test::PressEsc(thread);
+                return true;
+            },
+            [&] { return g_dvrFileDialog == nullptr; },
+            // File, Snapshot: the snapshot window.
+            [&] {
+                Command(Z360_ID_SNAPSHOT);
+                snapshot = g_snapshotFrameWindow;
+                return snapshot != nullptr;
+            },
+            [&] {
+                CheckMet(snapshot, "the snapshot window", thread);
+                zentri_test::PressEsc(thread);
+                return true;
+            },
+            [&] { return !IsWindow(snapshot); },
+            // File, Correction and Correction (Advanced Mode).
+            [&] {
+                correct(Z360_ID_CORRECTION, false);
+                return true;
+            },
+            [&] {
+                if (!zentri_test::TakesTheKeyboard(g_dvrFrameWindow, thread)) Fail("the player is not back in front");
+                CheckDropDown("after the correction");
+                correct(Z360_ID_CORRECTION_ADVANCED, true);
+                return true;
+            },
+            [&] {
+                if (!zentri_test::TakesTheKeyboard(g_dvrFrameWindow, thread)) Fail("the player is not back in front");
+                CheckDropDown("after the advanced correction");
+                Command(907);
+                return true;
+            },
+        };
+        g_deadline = GetTickCount() + 90000;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+        PlayDVR(host, nullptr);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(g_failure, "");
+        EXPECT_EQ(correctionFailure, "");
+        EXPECT_EQ(g_step, g_steps.size());
+        EXPECT_EQ(g_dvrFrameWindow, nullptr);
     }
 }
 

@@ -47,6 +47,9 @@ struct MaskEditor {
     Drag drag = Drag::None;
     POINT from{};
     POINT to{};
+    // Feeds the dialog its keys (Enter, Esc, Tab) from whatever message
+    // loop the host runs.
+    HHOOK keysHook = nullptr;
 };
 
 MaskEditor g_editor;
@@ -126,6 +129,40 @@ void EndDrag(HWND window, Drag kind, LPARAM lParam) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// The dialog over the editor, which is topmost itself: a dialog that is not
+// topmost would sit under it, out of the operator's reach.
+void KeepDialogOnTop() {
+    if (g_editor.dialog && IsWindow(g_editor.dialog))
+        SetWindowPos(g_editor.dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The dialog is the active window and its first control has the focus, so
+// Enter and Esc reach it.
+void GiveDialogTheKeyboard() {
+    HWND dialog = g_editor.dialog;
+    if (!dialog || !IsWindow(dialog)) return;
+    KeepDialogOnTop();
+    SetActiveWindow(dialog);
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    SetFocus(first ? first : dialog);
+}
+
+LRESULT CALLBACK EditorKeysHook(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = g_editor.keysHook;
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        auto* msg = reinterpret_cast<MSG*>(lParam);
+        HWND dialog = g_editor.dialog;
+        if (dialog && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
+            // Handled by the dialog: nothing left for the host's loop.
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
 void ShowSensitivity(HWND dialog) {
     const int value = static_cast<int>(SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_GETVALUE, 0, 0));
     char text[16];
@@ -185,6 +222,7 @@ int OpenMotionMaskEditor(ViewContext* view) {
         g_editor.window = nullptr;
         return 0;
     }
+    GiveDialogTheKeyboard();
     return 1;
 }
 
@@ -193,9 +231,32 @@ LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPA
         case WM_CREATE:
             g_editor.window = window;
             g_editor.dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_MASK, window, MotionMaskDlgProc, 0);
-            return g_editor.dialog ? 0 : -1;
+            if (!g_editor.dialog) return -1;
+            g_editor.keysHook = SetWindowsHookExA(WH_GETMESSAGE, EditorKeysHook, nullptr, GetCurrentThreadId());
+            return 0;
         case WM_NCHITTEST:
             return HTCLIENT;
+        // Drawing on the picture leaves the keyboard with the dialog.
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_WINDOWPOSCHANGED:
+            KeepDialogOnTop();
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_ACTIVATE:
+            // Activated all the same (a click on the task bar, another
+            // program going): the keyboard goes on to the dialog.
+            if (LOWORD(wParam) != WA_INACTIVE && g_editor.dialog) PostMessageA(window, WM_APP, 0, 0);
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_APP:
+            if (GetActiveWindow() == window) GiveDialogTheKeyboard();
+            return 0;
+        case WM_KEYDOWN:
+            // Keys that reach the picture act as the dialog's buttons.
+            if ((wParam == VK_ESCAPE || wParam == VK_RETURN) && g_editor.dialog) {
+                PostMessageA(g_editor.dialog, WM_COMMAND, wParam == VK_ESCAPE ? IDCANCEL : IDOK, 0);
+                return 0;
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
@@ -227,6 +288,8 @@ LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         case WM_DESTROY:
             if (g_editor.window == window) {
+                if (g_editor.keysHook) UnhookWindowsHookEx(g_editor.keysHook);
+                g_editor.keysHook = nullptr;
                 FreeEditor();
                 g_editor.window = nullptr;
                 g_editor.dialog = nullptr;
@@ -244,7 +307,9 @@ INT_PTR CALLBACK MotionMaskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
             SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETRANGE, 0,
                                 MAKELPARAM(kEditorMinSensitivity, kEditorMaxSensitivity));
             SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, static_cast<WPARAM>(g_editor.sensitivity), 1);
+            // The editor comes to the top, and the dialog stays above it.
             SetWindowPos(g_editor.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             return TRUE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {

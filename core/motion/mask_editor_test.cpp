@@ -25,6 +25,7 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
@@ -317,6 +318,69 @@ TEST_F(MaskEditor, ReloadedViewIsNotTouched) {
     EXPECT_TRUE(zentri_test::FileExists(maskPath_));
     EXPECT_EQ(view_->record.motionSensitivity, 20);
     EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+}
+
+// What the screen shows at a point, whichever window it belongs to.
+uint32_t ScreenPixel(POINT p) {
+    const auto pixels = zentri_test::ReadScreenPixels(RECT{p.x, p.y, p.x + 1, p.y + 1});
+    return pixels.empty() ? 0xFFFFFFFFu : pixels[0];
+}
+
+POINT CentreOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The settings dialog over the full-screen topmost editor, as the operator
+// meets it: its face is on the screen, a click where OK is lands on OK (not
+// on the picture), and it has the keyboard. Esc (from the host's message
+// loop) closes dialog and editor storing nothing; Enter stores as OK does.
+TEST_F(MaskEditor, ItsDialogIsOnTheScreenAboveTheEditorAndKeysCloseBoth) {
+    struct Case {
+        WPARAM key;
+        bool stores;
+    } cases[] = {{VK_ESCAPE, false}, {VK_RETURN, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key == VK_ESCAPE ? "Esc" : "Enter");
+        ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+        HWND editor = MotionMaskEditorWindow();
+        HWND dialog = Dialog();
+        ASSERT_TRUE(editor && dialog);
+        for (int i = 0; i < 20; ++i) {
+            Pump();
+            Sleep(10);
+        }
+        Drag(true, {100, 60}, {130, 80});
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+
+        RECT box{};
+        GetWindowRect(dialog, &box);
+        const POINT face{box.left + 6, box.bottom - 6};
+        HWND hit = WindowFromPoint(face);
+        EXPECT_TRUE(hit == dialog || IsChild(dialog, hit)) << "the dialog lies above the editor";
+        EXPECT_EQ(ScreenPixel(face), 0xC0C0C0u) << "its face is on the screen";
+        HWND ok = GetDlgItem(dialog, IDOK);
+        EXPECT_EQ(WindowFromPoint(CentreOf(ok)), ok) << "a click where OK is reaches OK";
+        EXPECT_NE(ScreenPixel(CentreOf(ok)), Plain()) << "OK is drawn, not the picture";
+        EXPECT_TRUE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_EQ(GetActiveWindow(), dialog);
+        HWND focus = GetFocus();
+        ASSERT_TRUE(focus == dialog || IsChild(dialog, focus)) << "the dialog has the keyboard";
+
+        PostMessageA(focus, WM_KEYDOWN, c.key, 0);
+        PostMessageA(focus, WM_KEYUP, c.key, 0xC0000001);
+        for (int i = 0; i < 100 && IsWindow(editor); ++i) {
+            Pump();
+            Sleep(10);
+        }
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_FALSE(IsMotionMaskEditorOpen());
+        EXPECT_EQ(zentri_test::FileExists(maskPath_), c.stores);
+        EXPECT_EQ(view_->motionDetector->mask() != nullptr, c.stores);
+    }
 }
 
 TEST_F(MaskEditor, NoMaskFileWithoutAnAddress) {

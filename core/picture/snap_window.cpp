@@ -480,7 +480,13 @@ void CorrectPicture(ViewContext* view, int command) {
     UpdatePanorama(view);
     view->busy = 0;
     InvalidateRect(view->viewWindow, nullptr, FALSE);
-    if (player) ShowWindow(player, SW_SHOW);
+    // The player comes back under the window the correction was made from,
+    // which keeps the keyboard.
+    HWND root = view->viewWindow ? GetAncestor(view->viewWindow, GA_ROOT) : nullptr;
+    if (player && root && IsWindowVisible(root))
+        SetWindowPos(player, root, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else if (player)
+        ShowWindow(player, SW_SHOW);
 }
 
 void DeleteSelectedSnapshot(HWND window) {
@@ -630,6 +636,14 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        // Esc closes a snapshot or picture frame as it closes a dialog; the
+        // other keys steer the picture.
+        if (frame && wParam == VK_ESCAPE && !BrowserCaller()) {
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
     case WM_INITMENUPOPUP: InitSnapMenu(view, reinterpret_cast<HMENU>(wParam)); return 0;
     case WM_RBUTTONDOWN:
         if (view && !view->stopRequest && view->record.lensType != kLensPlain) {
