@@ -256,7 +256,11 @@ ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<ui
             known = hasAddress ? SameText(r.macText, slot.record.macText) : SameCameraWithoutAddress(r, slot.record);
             if (known) break;
         }
-        if (!known) AppendSlot(added, &slot);
+        if (known) continue;
+        // The file came from elsewhere: its cameras come in, code it names
+        // does not.
+        DisarmEventLibrary(slot.record);
+        AppendSlot(added, &slot);
     }
     if (added.empty()) return ImportOutcome::NothingNew;
     const size_t count = added.size() / kStoreSlotSize;

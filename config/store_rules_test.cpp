@@ -210,16 +210,67 @@ TEST(MergeTest, CamerasAreAppendedByHardwareAddress) {
     EXPECT_EQ(MergeStoreBytes(source, merged, &appended), ImportOutcome::Appended);
     EXPECT_EQ(appended, 4);
     // The target's bytes first, unchanged; then each new record with 16
-    // zero bytes behind it.
+    // zero bytes behind it, whole but for its event library: the switch
+    // off, no library, no function.
     ASSERT_EQ(merged.size(), 6u * kStoreSlotSize);
     EXPECT_TRUE(std::equal(target.begin(), target.end(), merged.begin()));
     const int wantFrom[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i) {
         const size_t at = (2 + i) * kStoreSlotSize;
-        const size_t from = static_cast<size_t>(wantFrom[i]) * kStoreSlotSize;
-        EXPECT_EQ(std::memcmp(merged.data() + at, source.data() + from, sizeof(CameraRecord)), 0) << i;
+        CameraRecord want = At(source, wantFrom[i]);
+        ASSERT_NE(want.eventOn, 0);
+        want.eventOn = 0;
+        std::memset(want.eventLibrary, 0, sizeof want.eventLibrary);
+        std::memset(want.eventFunction, 0, sizeof want.eventFunction);
+        EXPECT_EQ(std::memcmp(merged.data() + at, &want, sizeof want), 0) << i;
         for (size_t k = sizeof(CameraRecord); k < kStoreSlotSize; ++k) ASSERT_EQ(merged[at + k], 0);
     }
+}
+
+// A camera file from elsewhere never arms code: whatever event library its
+// records name (a file of the program's folder, a full path, a share), the
+// cameras come in with the switch off and no names. A camera already
+// present keeps its own.
+TEST(MergeTest, ImportedCamerasArmNoEventLibrary) {
+    std::vector<uint8_t> target = Store({{1, "Gate", "AAAA"}});
+    {
+        StoreSlot own;
+        ASSERT_TRUE(ReadStoreSlotBytes(target, 0, &own));
+        own.record.eventOn = 1;
+        std::snprintf(own.record.eventLibrary, sizeof own.record.eventLibrary, "%s", "Own.dll");
+        std::memcpy(target.data(), &own, sizeof own);
+    }
+    const char* libraries[] = {"Events.dll", "C:\\Tools\\Events.dll", "\\\\server\\share\\x.dll"};
+    std::vector<uint8_t> source;
+    for (int i = 0; i < 3; ++i) {
+        StoreSlot s{};
+        s.record.cameraId = 20 + i;
+        s.record.eventOn = 1;
+        std::snprintf(s.record.macText, sizeof s.record.macText, "M%d", i);
+        std::snprintf(s.record.eventLibrary, sizeof s.record.eventLibrary, "%s", libraries[i]);
+        std::snprintf(s.record.eventFunction, sizeof s.record.eventFunction, "%s", "OnMotion");
+        AppendSlot(source, &s);
+    }
+    StoreSlot again;
+    ASSERT_TRUE(ReadStoreSlotBytes(target, 0, &again));
+    again.record.eventOn = 1;
+    std::snprintf(again.record.eventLibrary, sizeof again.record.eventLibrary, "%s", "Other.dll");
+    AppendSlot(source, &again);
+
+    int appended = -1;
+    ASSERT_EQ(MergeStoreBytes(source, target, &appended), ImportOutcome::Appended);
+    ASSERT_EQ(appended, 3);
+    const char empty[32] = {};
+    for (int slot = 1; slot <= 3; ++slot) {
+        const CameraRecord r = At(target, slot);
+        EXPECT_EQ(r.cameraId, 19 + slot);
+        EXPECT_EQ(r.eventOn, 0) << slot;
+        EXPECT_EQ(std::memcmp(r.eventLibrary, empty, sizeof empty), 0) << slot;
+        EXPECT_EQ(std::memcmp(r.eventFunction, empty, sizeof empty), 0) << slot;
+    }
+    const CameraRecord own = At(target, 0);
+    EXPECT_EQ(own.eventOn, 1);
+    EXPECT_STREQ(own.eventLibrary, "Own.dll");
 }
 
 TEST(MergeTest, IntoItselfAppendsNothing) {

@@ -197,6 +197,8 @@ int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& o
     }
     CameraRecord published = StoredForm(record);
     if (!options.keepPassword) std::memset(published.password, 0, sizeof published.password);
+    // Whoever imports the file gets the camera, not this machine's event library.
+    DisarmEventLibrary(published);
     const bool cctvWritten = WriteAll(cctv, &published, sizeof published);
     if (std::fclose(cctv) != 0 || !cctvWritten) return 0;
 

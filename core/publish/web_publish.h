@@ -17,7 +17,8 @@ struct WebPageOptions {
     bool keepPassword = false;
 };
 
-// Writes the page and the ".cctv" file (exactly the 2984 record bytes), then
+// Writes the page and the ".cctv" file (exactly the 2984 record bytes, with
+// no event library: DisarmEventLibrary), then
 // copies "Zentri360_003906.cab" from the core library's folder into the
 // page's folder (its outcome does not change the result). 1 when the page
 // and the ".cctv" file were written; 0 otherwise, after a message box over

@@ -42,6 +42,16 @@ CameraRecord Camera(int id, const char* location) {
     r.lensType = 2;
     r.eventOn = 1;
     std::strcpy(r.eventLibrary, "notify.dll");
+    std::strcpy(r.eventFunction, "OnMotion");
+    return r;
+}
+
+// What a published camera file carries of this machine's event library:
+// nothing (whoever imports the file gets the camera, not the code).
+CameraRecord WithoutEventLibrary(CameraRecord r) {
+    r.eventOn = 0;
+    std::memset(r.eventLibrary, 0, sizeof r.eventLibrary);
+    std::memset(r.eventFunction, 0, sizeof r.eventFunction);
     return r;
 }
 
@@ -108,9 +118,11 @@ TEST_F(WebPublish, WritesPageRecordAndCabinetWithoutThePassword) {
 
     EXPECT_EQ(ReadText(site_.File("Lobby.html")), BuildWebPageText(640, 480, "Lobby"));
     const CameraRecord published = ReadRecord(site_.File("Lobby.cctv"));
-    CameraRecord expected = camera;
+    CameraRecord expected = WithoutEventLibrary(camera);
     std::memset(expected.password, 0, sizeof expected.password);
-    EXPECT_EQ(std::memcmp(&published, &expected, sizeof expected), 0) << "the record, its password left out";
+    EXPECT_EQ(std::memcmp(&published, &expected, sizeof expected), 0)
+        << "the record, its password and event library left out";
+    EXPECT_EQ(published.eventOn, 0);
     EXPECT_STREQ(published.user, "YWRtaW4=") << "the account name stays";
     EXPECT_EQ(ReadWholeFile(site_.File(kControlCabinet)), cabinet_);
     EXPECT_EQ(site_.FileCount(), 3);
@@ -120,7 +132,8 @@ TEST_F(WebPublish, KeepsThePasswordOnlyWhenAsked) {
     const CameraRecord camera = Camera(7, "Lobby");
     ASSERT_EQ(Write(camera, site_.File("Lobby.html"), true), 1);
     const CameraRecord published = ReadRecord(site_.File("Lobby.cctv"));
-    EXPECT_EQ(std::memcmp(&published, &camera, sizeof camera), 0);
+    const CameraRecord expected = WithoutEventLibrary(camera);
+    EXPECT_EQ(std::memcmp(&published, &expected, sizeof expected), 0);
 }
 
 TEST_F(WebPublish, NamesFollowTheLastDot) {
@@ -368,6 +381,9 @@ TEST_F(WebDialog, GeneratesThePageOfTheSelectedCamera) {
     const CameraRecord published = ReadRecord(page + ".cctv");
     EXPECT_STREQ(published.location, "Lobby");
     EXPECT_EQ(published.password[0], '\0');
+    EXPECT_EQ(published.eventOn, 0) << "the store's camera calls notify.dll; the published one calls nothing";
+    EXPECT_EQ(published.eventLibrary[0], '\0');
+    EXPECT_EQ(published.eventFunction[0], '\0');
     EXPECT_EQ(ReadWholeFile(site_.File(kControlCabinet)), cabinet_);
 }
 

@@ -56,6 +56,12 @@ CameraRecord StoredForm(const CameraRecord& record) {
     return r;
 }
 
+void DisarmEventLibrary(CameraRecord& record) {
+    record.eventOn = 0;
+    std::memset(record.eventLibrary, 0, sizeof record.eventLibrary);
+    std::memset(record.eventFunction, 0, sizeof record.eventFunction);
+}
+
 int FindCameraSlotIn(const char* storePath, int cameraId) {
     if (cameraId < 0) return -1;
     File f = Open(storePath, "rb");

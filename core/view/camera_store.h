@@ -41,6 +41,12 @@ bool ReadStoreSlot(std::FILE* store, long long fileLength, int index, StoreSlot*
 // nothing on disk) and an empty account or password as 20 zero bytes.
 CameraRecord StoredForm(const CameraRecord& record);
 
+// A record taken from a file that came from elsewhere (an imported or
+// exported camera file, a published ".cctv") keeps its camera but arms no
+// code: the event switch is off and the library and function names are
+// gone, so only the local operator's Event dialog can name them again.
+void DisarmEventLibrary(CameraRecord& record);
+
 // -1 for a negative id, a store that cannot be opened, or no slot with the
 // id; else the first slot whose cameraId matches.
 int FindCameraSlotIn(const char* storePath, int cameraId);
