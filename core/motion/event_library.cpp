@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/motion/library_location.h"
 #include "core/startup/build_variant.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/module_folder.h"
@@ -46,6 +47,7 @@ HMODULE LoadProgramFolderLibrary(const char* name) {
     } else if (!IsBareLibraryName(name) || !ModuleFilePath(name, path, sizeof path)) {
         return nullptr;
     }
+    if (!IsLocalLibraryFile(path)) return nullptr;
     // A full path: the system's library search never takes part, and the
     // library's own imports are looked for in its folder first.
     return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

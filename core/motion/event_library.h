@@ -33,7 +33,9 @@ bool IsBareLibraryName(const char* name);
 bool IsFullLibraryPath(const char* name);
 
 // Loads a bare file name from the core library's folder, or a full path as
-// it stands; null for any other name or when it cannot be loaded.
+// it stands when it lies on a local fixed drive or in that folder
+// (IsLocalLibraryFile); null for any other name or when it cannot be
+// loaded.
 HMODULE LoadProgramFolderLibrary(const char* name);
 
 // True when the local camera store ("Config.ure" in the core library's
