@@ -13,6 +13,7 @@
 #include "core/dvr/dvr_list.h"
 #include "core/dvr/dvr_playback.h"
 #include "core/dvr/dvr_player.h"
+#include "core/dvr/dvr_player_guard.h"
 #include "core/dvr/dvr_player_link.h"
 #include "core/dvr/dvr_settings.h"
 #include "core/dewarp/lens_geometry.h"
@@ -22,6 +23,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_window.h"
@@ -368,6 +370,11 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 extern "C" HWND __stdcall DVRManagement(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return nullptr;
+    if (FrameExists()) {
+        MessageBeep(0);
+        return nullptr;
+    }
+    if (!PlayerOpeningAllowed(owner)) return nullptr;
     EnsureRecordingDrives();
     HWND frame = OpenFrame(owner, nullptr, false);
     if (!frame) return nullptr;
@@ -388,6 +395,7 @@ extern "C" HWND __stdcall PlayDVR(HWND owner, const char* fileName) {
         MessageBeep(0);
         return nullptr;
     }
+    if (!PlayerOpeningAllowed(owner)) return nullptr;
     char played[MAX_PATH] = "";
     if (given) {
         const DWORD n = GetFullPathNameA(fileName, sizeof played, played, nullptr);
@@ -433,7 +441,13 @@ extern "C" int __stdcall BackupPlay(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return 0;
     // Another frame keeps its own mode: the second player is refused below.
-    if (!FrameExists()) g_backupPlayMode = 1;
+    // The password is asked here, before the mode is set for a player that
+    // may not open; PlayDVR does not ask again.
+    if (!FrameExists()) {
+        if (!ProtectedActionAllowed(owner)) return 0;
+        g_backupPlayMode = 1;
+    }
+    ProtectedActionGrant asked;
     PlayDVR(owner, nullptr);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "core/dvr/dvr_io.h"
 #include "core/dvr/dvr_playback.h"
 #include "core/dvr/dvr_player.h"
+#include "core/dvr/dvr_player_guard.h"
 #include "core/dvr/dvr_player_link.h"
 #include "core/picture/dib_blocks.h"
 #include "core/picture/jpeg_bridge.h"
@@ -405,6 +406,7 @@ LRESULT OnCommand(HWND window, ViewContext* view, WPARAM wParam, LPARAM lParam) 
         if (!g_dvrFileDialog) OpenBackupPlayDialog(frame);
         return 0;
     case Z360_ID_EXPORT_DVR:
+        if (!PlayerExportAllowed(frame)) return 0;
         if (g_backupPlayMode) {
             PackSelectedBackupFile(frame);
         } else if (g_dvrFileDialog) {

@@ -6,6 +6,7 @@
 #include "core/startup/core_state.h"
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
+#include "core/view/protected_actions.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 int g_deleteConfirmed = 0;
@@ -75,6 +76,9 @@ INT_PTR CALLBACK DVRConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 int __stdcall DVRConfigure(HWND owner) {
+    // The dialog switches recording and "Protected" itself off and leads to
+    // the network-storage command that every start runs.
+    if (!ProtectedActionAllowed(owner)) return 0;
     DialogBoxParamA(g_languageLibrary, Z360_DLG_DVR, owner, DVRConfigureDlgProc, 0);
     return 0;
 }

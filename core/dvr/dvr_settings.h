@@ -10,7 +10,8 @@
 // "SkipSystemDisk". Called by the start-up before any host sets its id.
 void ReadDVRSettings();
 
-// Exported: runs the modal "DVR" dialog; returns 0.
+// Exported: runs the modal "DVR" dialog, while "Protected" is on only after
+// the root password (ProtectedActionAllowed); returns 0.
 extern "C" int __stdcall DVRConfigure(HWND owner);
 INT_PTR CALLBACK DVRConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -20,6 +20,7 @@
 #include "core/storage/backup_copy.h"
 #include "core/storage/storage.h"
 #include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 int g_copyState = kCopyIdle;
@@ -354,6 +355,7 @@ INT_PTR CALLBACK BackupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 extern "C" int __stdcall Backup(HWND owner) {
     // As every export: the first call of a process starts the core.
     if (!EnsureHalvornikStarted()) return 0;
+    if (!ProtectedActionAllowed(owner)) return 0;
     EnsureRecordingDrives();
     DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
     return 1;

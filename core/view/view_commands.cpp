@@ -21,6 +21,7 @@
 #include "core/view/navigation_rules.h"
 #include "core/view/owner_view.h"
 #include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
@@ -232,11 +233,15 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
         case Z360_ID_RESTART: v->pauseState = 0; return true;
         case Z360_ID_RESTART_ALL: ForEachView([](ViewContext* each) { each->pauseState = 0; }); return true;
         case Z360_ID_CHANGE_CAMERA:
+            if (!ProtectedViewActionAllowed(window, v)) return true;
             if (RunSourceDialog(window) == 1 && IsWindow(window) && ViewOf(window) == v) UseChosenCamera(window, v);
             return true;
-        case 904: UseChosenCamera(window, v); return true;
+        case 904:
+            if (ProtectedViewActionAllowed(window, v)) UseChosenCamera(window, v);
+            return true;
         case Z360_ID_CORRECTION:
         case Z360_ID_CORRECTION_ADVANCED:
+            if (!ProtectedViewActionAllowed(window, v)) return true;
             *result = CorrectLens(window, v, command == Z360_ID_CORRECTION_ADVANCED);
             return true;
         case Z360_ID_DVR_PLAYBACK:
@@ -277,6 +282,7 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
             return true;
         }
         case Z360_ID_STOP_SERVICE:
+            if (!ProtectedViewActionAllowed(window, v)) return true;
             WriteViewCameraKey(v, "-1, -1");
             InvalidateRect(window, nullptr, FALSE);
             ReloadViewCamera(window, nullptr);
@@ -294,15 +300,18 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
             return true;
         case Z360_ID_EDIT_MOTION_MASK: {
             if (!v->record.motionRecording || v->busy) return true;
+            if (!ProtectedViewActionAllowed(window, v) || v->busy) return true;
             ViewDialogScope scope(window, v);
             OpenMotionMaskEditor(v);
             return true;
         }
         case Z360_ID_RECORD_CONTINUOUS:
+            if (!ProtectedViewActionAllowed(window, v)) return true;
             DeleteViewMotionDetector(*v);
             v->record.motionRecording = 0;
             return true;
         case Z360_ID_RECORD_ON_MOTION:
+            if (!ProtectedViewActionAllowed(window, v)) return true;
             AttachViewMotionDetector(*v);
             if (v->motionDetector) v->record.motionRecording = 1;
             return true;

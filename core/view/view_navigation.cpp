@@ -15,6 +15,7 @@
 #include "core/view/camera_store.h"
 #include "core/view/navigation_rules.h"
 #include "core/view/owner_view.h"
+#include "core/view/protected_actions.h"
 #include "core/view/subview_rays.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
@@ -164,6 +165,8 @@ POINT ClientPoint(LPARAM lParam) { return POINT{PointX(lParam), PointY(lParam)};
 
 void OnEventLibraryClick(HWND window, ViewContext* v) {
     if (v->busy) return;
+    // The dialog names code for the capture thread to load.
+    if (!ProtectedViewActionAllowed(window, v) || v->busy) return;
     ViewDialogScope scope(window, v);
     if (EditEventAction(window, v) == 1 && scope.Alive()) SaveViewSettings();
 }

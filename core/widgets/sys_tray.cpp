@@ -11,6 +11,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_calls.h"
 #include "core/widgets/widget_tables.h"
 
@@ -69,6 +70,8 @@ void OnPlayback(HWND window) {
         SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
         return;
     }
+    // Asked once, here.
+    ProtectedActionGrant asked;
     PlayDVR(g_frameWindow, nullptr);
 }
 

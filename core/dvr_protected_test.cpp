@@ -1,0 +1,162 @@
+// "Protected" and the DVR commands, through the core library's exports as a
+// host calls them, in real windows: with a root password set and [DVR]
+// "Protected" on, the DVR settings, the player (every way of opening it) and
+// the backup ask for the password first; cancelled, nothing opens and
+// "Protected" stays on; given, the command goes ahead; with "Protected" off
+// nothing asks.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/support/core_copy.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/settings_file.h"
+
+namespace {
+
+using zentri_test::DialogDriver;
+
+using DVRConfigureFn = int(__stdcall*)(HWND);
+using PlayDVRFn = HWND(__stdcall*)(HWND, const char*);
+using DVRManagementFn = HWND(__stdcall*)(HWND);
+using BackupPlayFn = int(__stdcall*)(HWND);
+using BackupFn = int(__stdcall*)(HWND);
+
+constexpr char kPassword[] = "Admin";
+
+bool IsCheckDialog(HWND w) {
+    return w && GetDlgItem(w, Z360_IDC_PASSWORD_OLD) && !GetDlgItem(w, Z360_IDC_PASSWORD_NEW);
+}
+bool IsDVRSettingsDialog(HWND w) { return w && GetDlgItem(w, Z360_IDC_DVR_ON) && GetDlgItem(w, Z360_IDC_PROTECTED); }
+
+// A plain function: the 32-bit build cannot make a lambda a stdcall callback.
+BOOL CALLBACK FindDVRFrame(HWND w, LPARAM found) {
+    char name[32];
+    if (GetClassNameA(w, name, sizeof name) && std::strcmp(name, "DVR Frame") == 0) {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND DVRFrameOfThisThread() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDVRFrame, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class DvrProtectedTest : public zentri_test::CoreCopyTest {
+protected:
+    // Loads the core with [DVR] "Protected" as given and the root password
+    // set (the entry reads both).
+    void LoadWith(const char* protectedValue) {
+        zentri_test::SetKey("DVR", "Protected", protectedValue);
+        WriteLegacyPassword(kPassword);
+        Load();
+    }
+
+    zentri_test::SettingsKeys keys_{{"DVR", "Protected"}, {"SCCTV", "DVR"}, {"CCTV", "DVR"}};
+};
+
+// Every DVR command of the library, cancelled at the prompt: nothing opens,
+// nothing is written.
+TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
+    LoadWith("1");
+    const std::string missing = folder_.File("none.Z360");
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"DVRConfigure", [&] { EXPECT_EQ(Get<DVRConfigureFn>("DVRConfigure")(nullptr), 0); }},
+        {"PlayDVR", [&] { EXPECT_EQ(Get<PlayDVRFn>("PlayDVR")(nullptr, nullptr), nullptr); }},
+        {"PlayDVR of a file", [&] { EXPECT_EQ(Get<PlayDVRFn>("PlayDVR")(nullptr, missing.c_str()), nullptr); }},
+        {"DVRManagement", [&] { EXPECT_EQ(Get<DVRManagementFn>("DVRManagement")(nullptr), nullptr); }},
+        {"BackupPlay", [&] { EXPECT_EQ(Get<BackupPlayFn>("BackupPlay")(nullptr), 0); }},
+        {"Backup", [&] { EXPECT_EQ(Get<BackupFn>("Backup")(nullptr), 0); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        {
+            DialogDriver driver([](DialogDriver& d) {
+                HWND first = d.WaitForWindow();
+                ASSERT_TRUE(first) << "no password prompt";
+                ASSERT_TRUE(IsCheckDialog(first)) << "the first window is not the password prompt";
+                DialogDriver::Press(first, IDCANCEL);
+                EXPECT_TRUE(DialogDriver::WaitClosed(first));
+                EXPECT_TRUE(d.NoWindowFor(800)) << "a window opened after the cancelled prompt";
+            });
+            c.run();
+        }
+        EXPECT_FALSE(DVRFrameOfThisThread());
+        EXPECT_EQ(zentri_test::GetKey("DVR", "Protected"), "1");
+        EXPECT_EQ(zentri_test::GetKey("SCCTV", "DVR"), "<absent>") << "recording not switched";
+    }
+}
+
+// The password given, the settings dialog opens (and its Cancel leaves
+// everything); the player goes on to the recording it was given.
+TEST_F(DvrProtectedTest, GivenPasswordOpensTheCommand) {
+    LoadWith("1");
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            HWND first = d.WaitForWindow();
+            ASSERT_TRUE(IsCheckDialog(first));
+            DialogDriver::SetText(first, Z360_IDC_PASSWORD_OLD, kPassword);
+            DialogDriver::Press(first, IDOK);
+            EXPECT_TRUE(DialogDriver::WaitClosed(first));
+            HWND settings = d.WaitForWindow();
+            ASSERT_TRUE(IsDVRSettingsDialog(settings)) << "the DVR settings after the password";
+            EXPECT_EQ(DialogDriver::Send(GetDlgItem(settings, Z360_IDC_PROTECTED), BM_GETCHECK, 0, 0), BST_CHECKED);
+            DialogDriver::Press(settings, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(settings));
+        });
+        Get<DVRConfigureFn>("DVRConfigure")(nullptr);
+    }
+    EXPECT_EQ(zentri_test::GetKey("DVR", "Protected"), "1");
+    const std::string missing = folder_.File("none.Z360");
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            HWND first = d.WaitForWindow();
+            ASSERT_TRUE(IsCheckDialog(first));
+            DialogDriver::SetText(first, Z360_IDC_PASSWORD_OLD, kPassword);
+            DialogDriver::Press(first, IDOK);
+            EXPECT_TRUE(DialogDriver::WaitClosed(first));
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box) << "the player's own answer after the password";
+            EXPECT_EQ(DialogDriver::MessageText(box), L"No DVR File Found !!!");
+            DialogDriver::Press(box, IDOK);
+        });
+        EXPECT_EQ(Get<PlayDVRFn>("PlayDVR")(nullptr, missing.c_str()), nullptr);
+    }
+}
+
+TEST_F(DvrProtectedTest, ProtectedOffAsksNothing) {
+    LoadWith("0");
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            HWND first = d.WaitForWindow();
+            ASSERT_TRUE(IsDVRSettingsDialog(first)) << "the settings at once";
+            DialogDriver::Press(first, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(first));
+        });
+        Get<DVRConfigureFn>("DVRConfigure")(nullptr);
+    }
+    const std::string missing = folder_.File("none.Z360");
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            HWND first = d.WaitForWindow();
+            ASSERT_TRUE(first);
+            EXPECT_FALSE(IsCheckDialog(first));
+            EXPECT_EQ(DialogDriver::MessageText(first), L"No DVR File Found !!!");
+            DialogDriver::Press(first, IDOK);
+        });
+        Get<PlayDVRFn>("PlayDVR")(nullptr, missing.c_str());
+    }
+}
+
+}  // namespace
