@@ -22,11 +22,18 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     return zentri_test::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-// The slot of record i of a file with its 16 further bytes zeroed: what an
-// import appends.
+// The slot of record i of a file with its 16 further bytes zeroed and its
+// event library switched off and unnamed: what an import appends (a camera
+// file from elsewhere arms no code).
 std::vector<uint8_t> Appended(const std::vector<uint8_t>& file, int i) {
     std::vector<uint8_t> slot = Slice(file, static_cast<size_t>(i) * kStoreSlotSize, kStoreSlotSize);
     std::fill(slot.begin() + sizeof(CameraRecord), slot.end(), 0);
+    CameraRecord r;
+    std::memcpy(&r, slot.data(), sizeof r);
+    r.eventOn = 0;
+    std::memset(r.eventLibrary, 0, sizeof r.eventLibrary);
+    std::memset(r.eventFunction, 0, sizeof r.eventFunction);
+    std::memcpy(slot.data(), &r, sizeof r);
     return slot;
 }
 
