@@ -115,7 +115,9 @@ protected:
         CloseHandle(thread);
         ASSERT_TRUE(ended) << "the capture loop did not stop";
         // The library is called on a thread of its own.
-        if (waitForCalls) ASSERT_TRUE(WaitViewEventCalls(*view_, kHangLimitMs)) << "the library's calls did not end";
+        if (waitForCalls) {
+            ASSERT_TRUE(WaitViewEventCalls(*view_, kHangLimitMs)) << "the library's calls did not end";
+        }
     }
 
     static DWORD WINAPI ThreadProc(void* arg) {
