@@ -135,19 +135,26 @@ void DewarpEngine::BuildAngleTables(int32_t lensScale, int outputWidth, int outp
     atanTable[kTrigSteps] =
         SaturateToInt32(TruncToInt64(unitsPerRadian * (kPi / 2.0) * 256.0 + 0.5) >> 10);
 
-    // The finer tables of the sub-view builders: rounded to nearest, the
-    // quarter turn exact (lensScale / 16 units).
-    for (int j = 0; j < kTrigSteps; ++j) {
-        const double tj = static_cast<double>(j) / kTrigSteps;
-        hypotFine[j] = std::nearbyint(std::sqrt(tj * tj + 1.0) * (1 << kHypotFineBits));
-        // Lens angle units per radian: unitsPerRadian * 256 >> 10 as above.
-        atanFine[j] = std::nearbyint(unitsPerRadian / 4.0 * (1 << kAngleFractionBits) * std::atan(tj / (1.0 - tj)));
+    // The sub-view builders' arctangent: angles rounded to nearest, the
+    // quarter turn exact.
+    fineScale = 0;
+    atanQuarterFine = 0;
+    std::fill(std::begin(atanSteps), std::end(atanSteps), 0);
+    if (lensScale > 0 && lensScale < kMaxFineLensScale) {
+        const double finePerRadian = unitsPerRadian / 4.0 * (1 << kAngleFractionBits);  // units: * 256 >> 10 above
+        int64_t angle[kTrigSteps + 1];
+        for (int j = 0; j < kTrigSteps; ++j) {
+            const double tj = static_cast<double>(j) / kTrigSteps;
+            angle[j] = static_cast<int64_t>(std::nearbyint(finePerRadian * std::atan(tj / (1.0 - tj))));
+        }
+        angle[kTrigSteps] = scale * (1 << kAngleFractionBits) / 16;
+        for (int j = 0; j < kTrigSteps; ++j) {
+            atanSteps[j] = angle[j] | ((angle[j + 1] - angle[j]) << kAtanValueBits);
+        }
+        atanSteps[kTrigSteps] = angle[kTrigSteps];
+        atanQuarterFine = angle[kTrigSteps];
+        fineScale = lensScale;
     }
-    hypotFine[kTrigSteps] = std::nearbyint(std::sqrt(2.0) * (1 << kHypotFineBits));
-    atanFine[kTrigSteps] = static_cast<double>(scale) * (1 << kAngleFractionBits) / 16.0;
-    hypotFine[kTrigSteps + 1] = hypotFine[kTrigSteps];
-    atanFine[kTrigSteps + 1] = atanFine[kTrigSteps];
-    fineScale = lensScale > 0 ? lensScale : 0;
 
     if (outputWidth != 0 && outputHeight != 0) {
         if (rotation && !(*rotation >= -kPi && *rotation <= kPi)) *rotation = 0.0f;

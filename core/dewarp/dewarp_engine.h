@@ -37,18 +37,18 @@ constexpr int kTrigSteps = 4096;  // steps of a full turn in sinTable/cosTable
 // The largest entry of viewMatrixFixed (the matrix is scaled as a whole).
 constexpr double kViewMatrixUnit = 16777216.0;  // 2^24
 
-// The interpolated tables of the sub-view builders: 4096 steps of a ratio
-// in [0, 1], each step read with an 8-bit fraction (kRatioFractionBits of
-// the ratio are below the step), one spare entry so that the last step
-// interpolates toward itself. Entries are integers held in doubles, so that
-// the integer builder and its vector paths read the same values.
+// The sub-view builders' arctangent, read between its 4096 steps: the ratio
+// t = |Y| / (|Y| + h) in 1/2^20 (kRatioFractionBits below a step), the angle
+// in 1/256 lens angle unit (kAngleFractionBits below a unit). Each step
+// packs its angle (the low kAtanValueBits) and the difference to the next
+// step's angle (the bits above), so that one read gives both.
 constexpr int kRatioFractionBits = 8;
-constexpr int kRatioBits = 12 + kRatioFractionBits;  // the ratio in 1/2^20
-constexpr int kFineTableSize = kTrigSteps + 2;
-// hypotFine: sqrt(1 + t^2) in 1/2^20.
-constexpr int kHypotFineBits = 20;
-// atanFine: lens angle units in 1/256 (kAngleFractionBits below a unit).
+constexpr int kRatioBits = 12 + kRatioFractionBits;
 constexpr int kAngleFractionBits = 8;
+constexpr int kAtanValueBits = 40;
+// Lens scales from this on have no fine arctangent (a radius of millions of
+// pixels): their sub-views show no picture.
+constexpr int64_t kMaxFineLensScale = int64_t(1) << 30;
 constexpr int kSourceScaleBits = 16;
 constexpr int64_t kMaxSourceScale = int64_t(1) << 23;  // 128 source pixels per reference pixel
 
@@ -142,12 +142,11 @@ public:
     // 1/65536 (0 when the sizes cannot scale, and beyond kMaxSourceScale).
     int64_t sourceScaleX = 0;
     int64_t sourceScaleY = 0;
-    // The sub-view builders' finer tables, filled with the angle tables for
-    // the lens scale fineScale (0: not built): the length sqrt(1 + t^2) and
-    // the arctangent atan(t / (1 - t)) over the ratio t = k / 4096, read
-    // with interpolation between steps (kFineTableSize entries each).
-    double hypotFine[kFineTableSize] = {};
-    double atanFine[kFineTableSize] = {};
+    // The sub-view builders' arctangent (see kAtanValueBits) for the lens
+    // scale fineScale (0: none), and its quarter turn (lensScale / 16 units,
+    // in 1/256).
+    int64_t atanSteps[kTrigSteps + 1] = {};
+    int64_t atanQuarterFine = 0;
     int32_t fineScale = 0;
     int32_t ptzCurveCount = 0;
     int32_t stripCurveCount = 0;

@@ -243,14 +243,17 @@ TEST(DewarpEngine, FineTablesAndSourceScale) {
     const int32_t L = 245760;
     e.BuildAngleTables(L, 0, 0, &rotation);
     EXPECT_EQ(e.fineScale, L);
-    EXPECT_EQ(e.atanFine[4096], L * 16.0);  // a quarter turn is L / 16 units
-    EXPECT_EQ(e.atanFine[4097], e.atanFine[4096]);
-    EXPECT_EQ(e.hypotFine[0], 1 << 20);
+    EXPECT_EQ(e.atanQuarterFine, int64_t{L} * 16);  // a quarter turn is L / 16 units
+    const auto angle = [&](int j) { return double(e.atanSteps[j] & ((int64_t{1} << 40) - 1)); };
     for (int j = 0; j < 4096; j += 97) {
         const double t = j / 4096.0;
-        EXPECT_NEAR(e.hypotFine[j], std::sqrt(1 + t * t) * 1048576, 0.5) << j;
-        EXPECT_NEAR(e.atanFine[j], L / (8 * std::numbers::pi) * 256 * std::atan(t / (1 - t)), 0.5) << j;
+        EXPECT_NEAR(angle(j), L / (8 * std::numbers::pi) * 256 * std::atan(t / (1 - t)), 0.5) << j;
+        EXPECT_EQ(angle(j) + double(e.atanSteps[j] >> 40), angle(j + 1)) << j;  // the step to the next
     }
+    EXPECT_EQ(angle(4095) + double(e.atanSteps[4095] >> 40), double(e.atanQuarterFine));
+    // A lens scale beyond the fine table has none.
+    e.BuildAngleTables(int32_t{1} << 30, 0, 0, &rotation);
+    EXPECT_EQ(e.fineScale, 0);
     // Sizes that cannot scale leave no scale.
     e.BuildTrigTables(Record(0, 480, 1280, 720));
     EXPECT_EQ(e.sourceScaleX, 0);

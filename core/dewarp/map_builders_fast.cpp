@@ -39,7 +39,7 @@ bool ValuesFit(const RadialJob& job) {
     const double bz = std::abs(double(job.m2)) * cols + std::abs(double(job.m5)) * rows + std::abs(double(job.m8));
     // The ray components as stepped along a row (before the shift).
     if (std::max({bx, by, bz}) + 8.0 * std::abs(double(job.m0)) + 8.0 * std::abs(double(job.m2)) >= kExact) return false;
-    double rr = std::abs(double(job.horizonFine)) + e.atanFine[kTrigSteps];
+    double rr = std::abs(double(job.horizonFine)) + double(e.atanQuarterFine);
     if (job.curved) {
         for (int32_t k = 0; k <= o.curve.count; ++k) {
             rr = std::max(rr, (std::abs(double(o.curve.table[k].radius)) + std::abs(double(o.curve.table[k].delta))) *
@@ -62,28 +62,19 @@ ZENTRI_AVX2 inline __m256d FloorQuotient(__m256d num, __m256d den) {
 
 ZENTRI_AVX2 inline __m128i ToInt32(__m256d v) { return _mm256_cvttpd_epi32(v); }
 
-// Entries j and j + 1 of a fine table for four steps j.
-ZENTRI_AVX2 inline void FinePairs(const double* table, __m256d step, __m256d* a, __m256d* b) {
-    alignas(16) int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), ToInt32(step));
-    const __m128d p0 = _mm_loadu_pd(table + i[0]), p1 = _mm_loadu_pd(table + i[1]);
-    const __m128d p2 = _mm_loadu_pd(table + i[2]), p3 = _mm_loadu_pd(table + i[3]);
-    const __m256d p01 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p1, 1);
-    const __m256d p23 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p2), p3, 1);
-    *a = _mm256_unpacklo_pd(p01, p23);  // j of lanes 0, 2, 1, 3
-    *b = _mm256_unpackhi_pd(p01, p23);
-    *a = _mm256_permute4x64_pd(*a, _MM_SHUFFLE(3, 1, 2, 0));
-    *b = _mm256_permute4x64_pd(*b, _MM_SHUFFLE(3, 1, 2, 0));
-}
-
-// ReadFine for four ratios in 1/2^20.
-ZENTRI_AVX2 inline __m256d ReadFine4(const double* table, __m256d q) {
+// The arctangent of four ratios in 1/2^20 (ReadAtan).
+ZENTRI_AVX2 inline __m256d ReadAtan4(const int64_t* steps, __m256d q) {
     const __m256d step = Floor(_mm256_mul_pd(q, _mm256_set1_pd(1.0 / (1 << kRatioFractionBits))));
     const __m256d fraction = _mm256_sub_pd(q, _mm256_mul_pd(step, _mm256_set1_pd(1 << kRatioFractionBits)));
-    __m256d a, b;
-    FinePairs(table, step, &a, &b);
-    return _mm256_add_pd(a, Floor(_mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), fraction),
-                                                _mm256_set1_pd(1.0 / (1 << kRatioFractionBits)))));
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), ToInt32(step));
+    constexpr int64_t kMask = (int64_t{1} << kAtanValueBits) - 1;
+    const int64_t p0 = steps[i[0]], p1 = steps[i[1]], p2 = steps[i[2]], p3 = steps[i[3]];
+    const __m256d angle = _mm256_setr_pd(double(p0 & kMask), double(p1 & kMask), double(p2 & kMask), double(p3 & kMask));
+    const __m256d delta = _mm256_setr_pd(double(p0 >> kAtanValueBits), double(p1 >> kAtanValueBits),
+                                         double(p2 >> kAtanValueBits), double(p3 >> kAtanValueBits));
+    return _mm256_add_pd(angle, Floor(_mm256_mul_pd(_mm256_mul_pd(delta, fraction),
+                                                    _mm256_set1_pd(1.0 / (1 << kRatioFractionBits)))));
 }
 
 // Reads four pairs of int32 (first, second) by index.
@@ -140,10 +131,8 @@ ZENTRI_AVX2 void RadialRowAvx2(const RadialJob& job, int i) {
     const __m256d aY = _mm256_set1_pd(aYs);
     const __m256d aYRatio = _mm256_set1_pd(aYs * (1 << kRatioBits));
     const bool yPositive = row.Ys > 0;
-    const __m256d quarter = _mm256_set1_pd(e.atanFine[kTrigSteps]);
+    const __m256d quarter = _mm256_set1_pd(double(e.atanQuarterFine));
     const __m256d horizon = _mm256_set1_pd(double(job.horizonFine));
-    const __m256d ratioUnit = _mm256_set1_pd(double(1 << kRatioBits));
-    const __m256d hypotDown = _mm256_set1_pd(1.0 / (1 << kHypotFineBits));
     const __m256d reciprocalTop = _mm256_set1_pd(std::ldexp(1.0, kReciprocalBits));
     const __m256d unitDown = _mm256_set1_pd(std::ldexp(1.0, -(kReciprocalBits - kUnitBits)));
     const __m256d cosDown = _mm256_set1_pd(std::ldexp(1.0, -kUnitBits));
@@ -161,15 +150,11 @@ ZENTRI_AVX2 void RadialRowAvx2(const RadialJob& job, int i) {
     int c = 0;
     for (; c < vectorEnd; c += 4, X = _mm256_add_pd(X, step0), Z = _mm256_add_pd(Z, step2)) {
         const __m256d Xs = Floor(_mm256_mul_pd(X, down)), Zs = Floor(_mm256_mul_pd(Z, down));
-        const __m256d aX = _mm256_andnot_pd(signBit, Xs), aZ = _mm256_andnot_pd(signBit, Zs);
-        const __m256d big = _mm256_max_pd(aX, aZ), small = _mm256_min_pd(aX, aZ);
-        // Length of (X, Z).
-        const __m256d q = FloorQuotient(_mm256_mul_pd(small, ratioUnit), big);
-        const __m256d h = Floor(_mm256_mul_pd(_mm256_mul_pd(big, ReadFine4(e.hypotFine, q)), hypotDown));
-        // Elevation of (h, Y).
+        // Length of (X, Z), then the elevation of (h, Y).
+        const __m256d h = Floor(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(Xs, Xs), _mm256_mul_pd(Zs, Zs))));
         const __m256d q2 = FloorQuotient(aYRatio, _mm256_add_pd(aY, h));
         const __m256d onAxis = _mm256_cmp_pd(h, zero, _CMP_EQ_OQ);
-        const __m256d magnitude = _mm256_blendv_pd(ReadFine4(e.atanFine, q2), quarter, onAxis);
+        const __m256d magnitude = _mm256_blendv_pd(ReadAtan4(e.atanSteps, q2), quarter, onAxis);
         const __m256d elevation = yPositive ? magnitude : _mm256_xor_pd(magnitude, signBit);
         __m256d rr = _mm256_sub_pd(horizon, elevation);
         if (job.curved) {
@@ -225,14 +210,14 @@ ZENTRI_AVX512 inline __m512d FloorQuotient8(__m512d num, __m512d den) {
     return Floor8(_mm512_div_pd(num, _mm512_max_pd(den, _mm512_set1_pd(1.0))));
 }
 
-ZENTRI_AVX512 inline __m512d ReadFine8(const double* table, __m512d q) {
+ZENTRI_AVX512 inline __m512d ReadAtan8(const int64_t* steps, __m512d q) {
     const __m512d step = Floor8(_mm512_mul_pd(q, _mm512_set1_pd(1.0 / (1 << kRatioFractionBits))));
     const __m512d fraction = _mm512_fnmadd_pd(step, _mm512_set1_pd(1 << kRatioFractionBits), q);
-    const __m256i index = _mm512_cvttpd_epi32(step);
-    const __m512d a = _mm512_i32gather_pd(index, table, 8);
-    const __m512d b = _mm512_i32gather_pd(index, table + 1, 8);
-    return _mm512_add_pd(a, Floor8(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(b, a), fraction),
-                                                 _mm512_set1_pd(1.0 / (1 << kRatioFractionBits)))));
+    const __m512i packed = _mm512_i32gather_epi64(_mm512_cvttpd_epi32(step), reinterpret_cast<const long long*>(steps), 8);
+    const __m512d angle = _mm512_cvtepi64_pd(_mm512_and_si512(packed, _mm512_set1_epi64((int64_t{1} << kAtanValueBits) - 1)));
+    const __m512d delta = _mm512_cvtepi64_pd(_mm512_srai_epi64(packed, kAtanValueBits));
+    return _mm512_add_pd(angle, Floor8(_mm512_mul_pd(_mm512_mul_pd(delta, fraction),
+                                                     _mm512_set1_pd(1.0 / (1 << kRatioFractionBits)))));
 }
 
 // Eight pairs of int32 by index: first and second members.
@@ -261,10 +246,8 @@ ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, int i) {
     const __m512d aY = _mm512_set1_pd(aYs);
     const __m512d aYRatio = _mm512_set1_pd(aYs * (1 << kRatioBits));
     const bool yPositive = row.Ys > 0;
-    const __m512d quarter = _mm512_set1_pd(e.atanFine[kTrigSteps]);
+    const __m512d quarter = _mm512_set1_pd(double(e.atanQuarterFine));
     const __m512d horizon = _mm512_set1_pd(double(job.horizonFine));
-    const __m512d ratioUnit = _mm512_set1_pd(double(1 << kRatioBits));
-    const __m512d hypotDown = _mm512_set1_pd(1.0 / (1 << kHypotFineBits));
     const __m512d reciprocalTop = _mm512_set1_pd(std::ldexp(1.0, kReciprocalBits));
     const __m512d unitDown = _mm512_set1_pd(std::ldexp(1.0, -(kReciprocalBits - kUnitBits)));
     const __m512d cosDown = _mm512_set1_pd(std::ldexp(1.0, -kUnitBits));
@@ -282,13 +265,10 @@ ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, int i) {
     int c = 0;
     for (; c < vectorEnd; c += 8, X = _mm512_add_pd(X, step0), Z = _mm512_add_pd(Z, step2)) {
         const __m512d Xs = Floor8(_mm512_mul_pd(X, down)), Zs = Floor8(_mm512_mul_pd(Z, down));
-        const __m512d aX = _mm512_abs_pd(Xs), aZ = _mm512_abs_pd(Zs);
-        const __m512d big = _mm512_max_pd(aX, aZ), small = _mm512_min_pd(aX, aZ);
-        const __m512d q = FloorQuotient8(_mm512_mul_pd(small, ratioUnit), big);
-        const __m512d h = Floor8(_mm512_mul_pd(_mm512_mul_pd(big, ReadFine8(e.hypotFine, q)), hypotDown));
+        const __m512d h = Floor8(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(Xs, Xs), _mm512_mul_pd(Zs, Zs))));
         const __m512d q2 = FloorQuotient8(aYRatio, _mm512_add_pd(aY, h));
         const __mmask8 onAxis = _mm512_cmp_pd_mask(h, zero, _CMP_EQ_OQ);
-        const __m512d magnitude = _mm512_mask_mov_pd(ReadFine8(e.atanFine, q2), onAxis, quarter);
+        const __m512d magnitude = _mm512_mask_mov_pd(ReadAtan8(e.atanSteps, q2), onAxis, quarter);
         const __m512d elevation = yPositive ? magnitude : _mm512_sub_pd(zero, magnitude);
         __m512d rr = _mm512_sub_pd(horizon, elevation);
         if (job.curved) {

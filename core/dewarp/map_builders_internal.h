@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 
 #include "core/dewarp/map_builders.h"
@@ -14,19 +15,20 @@ inline bool CurveUsable(const RadiusCurve& c) { return c.table != nullptr && c.c
 // matrix entries that the builders read.
 //
 // Per pixel the ray (X, Y, Z) of the matrix, shifted right by `shift` so
-// that no component reaches 2^30, becomes a source position through
-// integers only (every shift floors):
-//   h         = |(X, Z)| = big * sqrt(1 + (small/big)^2), the root from
-//               hypotFine at the ratio small/big in 1/2^20, interpolated;
-//   elevation = atan2(Y, h) from atanFine at the ratio |Y| / (|Y| + h) in
-//               1/2^20, interpolated, in 1/256 lens angle unit;
+// that no component reaches 2^26, becomes a source position through
+// integers only (every shift and division floors):
+//   h         = floor(sqrt(X^2 + Z^2)), the sum below 2^53 and so exact in
+//               a double, its root rounded correctly;
+//   elevation = atan2(Y, h) from the engine's arctangent steps at the ratio
+//               |Y| / (|Y| + h) in 1/2^20, interpolated, in 1/256 lens
+//               angle unit;
 //   rr        = horizon - elevation, the radius in 1/16384 reference pixel
 //               (through the radius curve when there is one);
 //   cos, sin  = Z / h and X / h in 1/2^22 (one division: 2^52 / h);
 //   offsets   = rr * cos and rr * sin scaled by the source scale, in 1/256
 //               source pixel.
-// So the azimuth is exact and the elevation and length are read between
-// table steps: no step of a table shows as a step in the picture.
+// So the azimuth is exact and the elevation is read between table steps: no
+// step of a table shows as a step in the picture.
 struct RadialJob {
     const DewarpEngine* engine;
     LookupMapRef map;
@@ -51,7 +53,7 @@ struct RadialJob {
 };
 
 // Ray components stay below this after the job's shift.
-constexpr int kRayBits = 30;
+constexpr int kRayBits = 26;
 // cos and sin of the azimuth in 1/2^22; the reciprocal of the length in
 // 2^52 / h.
 constexpr int kUnitBits = 22;
@@ -65,13 +67,18 @@ constexpr int64_t kMaxFineRadius = int64_t(1) << 39;
 bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
                       const RadialViewOptions* options, const PixelRect& cell, RadialJob* job);
 
-// A fine table read at a ratio q in 1/2^20 (0..2^20): the step's entry plus
-// the fraction of the difference to the next.
-inline int64_t ReadFine(const double* table, int64_t q) {
-    const int64_t j = q >> kRatioFractionBits;
-    const int64_t a = static_cast<int64_t>(table[j]);
-    const int64_t b = static_cast<int64_t>(table[j + 1]);
-    return a + (((b - a) * (q & ((1 << kRatioFractionBits) - 1))) >> kRatioFractionBits);
+// The arctangent at a ratio q in 1/2^20 (0 .. 2^20 - 1): the step's angle
+// plus the fraction of the difference to the next.
+inline int64_t ReadAtan(const int64_t* steps, int64_t q) {
+    const int64_t packed = steps[q >> kRatioFractionBits];
+    const int64_t angle = packed & ((int64_t{1} << kAtanValueBits) - 1);
+    return angle + (((packed >> kAtanValueBits) * (q & ((1 << kRatioFractionBits) - 1))) >> kRatioFractionBits);
+}
+
+// floor(sqrt(a^2 + b^2)) for components below 2^26: the sum is exact in a
+// double and its root correctly rounded, as in the vector paths.
+inline int64_t RayLength(int64_t a, int64_t b) {
+    return static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(a * a + b * b))));
 }
 
 // The map entry of one sub-view pixel whose view direction is (X, Y, Z).
@@ -81,18 +88,10 @@ inline void RadialEntry(const RadialJob& job, int64_t X, int64_t Y, int64_t Z, s
     X >>= job.shift;
     Y >>= job.shift;
     Z >>= job.shift;
-    const int64_t ax = X < 0 ? -X : X, ay = Y < 0 ? -Y : Y, az = Z < 0 ? -Z : Z;
-    const int64_t big = ax > az ? ax : az, small = ax > az ? az : ax;
-    int64_t h = 0;
-    if (big > 0) h = (big * ReadFine(e.hypotFine, (small << kRatioBits) / big)) >> kHypotFineBits;
-    int64_t elevation;
-    if (h == 0) {
-        const int64_t quarter = static_cast<int64_t>(e.atanFine[kTrigSteps]);
-        elevation = Y > 0 ? quarter : -quarter;
-    } else {
-        const int64_t magnitude = ReadFine(e.atanFine, (ay << kRatioBits) / (ay + h));
-        elevation = Y > 0 ? magnitude : -magnitude;
-    }
+    const int64_t ay = Y < 0 ? -Y : Y;
+    const int64_t h = RayLength(X, Z);
+    const int64_t magnitude = h == 0 ? e.atanQuarterFine : ReadAtan(e.atanSteps, (ay << kRatioBits) / (ay + h));
+    const int64_t elevation = Y > 0 ? magnitude : -magnitude;
     int64_t rr = job.horizonFine - elevation;
     if (job.curved) {
         const int64_t k = rr >> kRadiusPixelBits;
