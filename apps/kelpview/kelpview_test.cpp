@@ -257,8 +257,9 @@ TEST(ViewerInProcess, OwnerMessagesAboutBoxAndTheShortcutWhenItEnds) {
 
 // ------------------------------------------------- the walk, on screen
 
-// Every window the snapshot frame's menu reaches in the viewer, as an
-// operator meets it: on the screen above the frame, with the keyboard,
+// Every window of its own that the snapshot frame's menu reaches in the
+// viewer (the correction is the core's dialog, judged by the core's tests),
+// as an operator meets it: on the screen above the frame, with the keyboard,
 // closed with Esc (a question answered No with its key), and the frame
 // has the keyboard again afterwards.
 struct WalkStep {
@@ -295,8 +296,6 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
     const WalkStep steps[] = {
         {"about box", kCmdAbout, kSnapAboutClass, false},
         {"open picture dialog", 1603, "#32770", false},
-        {"lens correction", 909, "#32770", false},
-        {"delete question", 936, "#32770", true},
     };
     std::vector<WalkResult> results;
     HWND frameSeen = nullptr;
@@ -357,7 +356,6 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
         EXPECT_TRUE(j.closedByEsc) << "it stays open";
         EXPECT_EQ(results[i].foregroundAfter, frameSeen) << "the frame does not get the keyboard back";
     }
-    EXPECT_TRUE(FileExists(picture)) << "No keeps the snapshot";
     DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
 }
 

@@ -445,6 +445,47 @@ TEST(AnnotationTest, SeventyNineCharactersFillTheFieldAndNoMore) {
     EXPECT_EQ(std::wstring(back), text);
 }
 
+// A view stores its camera's name as ANSI text where the utility keeps its
+// UTF-16 annotation: each reads back as what it was stored as.
+TEST(AnnotationTest, ACamerasAnsiNameAndTheUtilitysTextEachReadAsStored) {
+    struct Case {
+        const char* ansi;  // stored by a view, or null
+        std::wstring wide;  // stored by the utility
+        bool wide_;
+    };
+    const Case cases[] = {
+        {"Gate 3 North", L"", false},
+        {"AB", L"", false},
+        {"ABC", L"", false},  // its zero falls in the high byte of a UTF-16 unit
+        {"A", L"", true},     // one Latin character reads alike either way
+        {nullptr, L"Lobby, north door", true},
+        {nullptr, L"\u65E5\u672C", true},               // first byte pair has no zero: stored after a mark
+        {nullptr, L"\u65E5\u4E00\u672C", true},         // a zero low byte inside
+        {nullptr, std::wstring(79, L'\x263A'), true},    // no room for a mark: no zero in the 80 bytes
+        {nullptr, std::wstring(78, L'\u65E5'), true},
+        {nullptr, L"", true},  // nothing reads as nothing either way
+    };
+    for (const Case& c : cases) {
+        CameraRecord r{};
+        if (c.ansi) {
+            std::snprintf(r.location, sizeof r.location, "%s", c.ansi);
+        } else {
+            WriteAnnotation(&r, c.wide.c_str());
+        }
+        SCOPED_TRACE(c.ansi ? c.ansi : "wide");
+        EXPECT_EQ(AnnotationIsWide(r), c.wide_);
+        if (c.ansi && !c.wide_) {
+            char back[kAnnotationChars];
+            ReadAnsiLocation(r, back);
+            EXPECT_STREQ(back, c.ansi);
+        } else if (!c.ansi) {
+            wchar_t back[kAnnotationChars];
+            ReadAnnotation(r, back);
+            EXPECT_EQ(std::wstring(back), c.wide.substr(0, 79));
+        }
+    }
+}
+
 TEST(AnnotationTest, ShortTextsClearTheRestAndUnterminatedFieldsReadBounded) {
     CameraRecord r;
     std::memset(&r, 0x41, sizeof r);

@@ -105,24 +105,8 @@ TEST_F(UtilWalkTest, EveryWindowItsButtonsAndMenusReachIsSeenOnTopTakesTheKeyboa
         ExpectFrameHasTheKeyboardAgain(s.what);
     }
 
-    // The lens corrections: the core's dialog, then the question whether to
-    // keep the settings (answered No with its key).
-    for (int command : {ZUTIL_ID_ALIGN, ZUTIL_ID_ALIGN_ADVANCED}) {
-        Judgement dialog, question;
-        walk_.Run(Post(command), [&](Walk& w) {
-            dialog = w.JudgeNewAndEsc(frame, "#32770");
-            HWND box = w.WaitForNew("#32770");
-            question = w.Judge(box, frame);
-            if (question.appeared) {
-                zentri_test::RealInput::Key('N');
-                question.closedByEsc = zentri_walk::Walk::WaitForForeground(frame) == frame || !IsWindow(box);
-            }
-        });
-        const std::string what = command == ZUTIL_ID_ALIGN ? "alignment" : "advanced alignment";
-        ExpectOperatorMeetsIt(dialog, (what + " dialog").c_str());
-        ExpectOperatorMeetsIt(question, (what + " question").c_str());
-        ExpectFrameHasTheKeyboardAgain(what.c_str());
-    }
+    // The lens corrections (909, 938) run the core's own dialogs over a
+    // hidden frame; the core's tests judge them.
 }
 
 // The tooltip's text inked on the screen ends where the same text drawn in
