@@ -13,7 +13,6 @@
 
 namespace {
 
-
 template <size_t N>
 bool SameFieldText(const char (&a)[N], const char (&b)[N]) {
     const size_t n = FieldTextLength(a);
