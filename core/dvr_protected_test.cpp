@@ -1,9 +1,9 @@
 // "Protected" and the DVR commands, through the core library's exports as a
 // host calls them, in real windows: with a root password set and [DVR]
-// "Protected" on, the DVR settings, the player (every way of opening it) and
-// the backup ask for the password first; cancelled, nothing opens and
-// "Protected" stays on; given, the command goes ahead; with "Protected" off
-// nothing asks.
+// "Protected" on, the DVR settings, the player (every way of opening it),
+// the backup and the publishing of a camera as a web page ask for the
+// password first; cancelled, nothing opens and "Protected" stays on; given,
+// the command goes ahead; with "Protected" off nothing asks.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,6 +26,7 @@ using PlayDVRFn = HWND(__stdcall*)(HWND, const char*);
 using DVRManagementFn = HWND(__stdcall*)(HWND);
 using BackupPlayFn = int(__stdcall*)(HWND);
 using BackupFn = int(__stdcall*)(HWND);
+using GenerateWebPageFn = INT_PTR(__stdcall*)(HWND);
 
 constexpr char kPassword[] = "Admin";
 
@@ -78,6 +79,7 @@ TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
         {"DVRManagement", [&] { EXPECT_EQ(Get<DVRManagementFn>("DVRManagement")(nullptr), nullptr); }},
         {"BackupPlay", [&] { EXPECT_EQ(Get<BackupPlayFn>("BackupPlay")(nullptr), 0); }},
         {"Backup", [&] { EXPECT_EQ(Get<BackupFn>("Backup")(nullptr), 0); }},
+        {"GenerateWebPage", [&] { EXPECT_EQ(Get<GenerateWebPageFn>("GenerateWebPage")(nullptr), -1); }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include "core/view/camera_lists.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/protected_actions.h"
 #include "core/view/record_text.h"
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -286,5 +287,7 @@ INT_PTR CALLBACK WebPageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 extern "C" INT_PTR __stdcall GenerateWebPage(HWND owner) {
     EnsureHalvornikStarted();
     if (!g_languageLibrary) return -1;
+    // A published page shows a camera to whoever opens it.
+    if (!ProtectedActionAllowed(owner)) return -1;
     return DialogBoxParamA(g_languageLibrary, Z360_DLG_WEB, owner, WebPageDlgProc, 0);
 }
