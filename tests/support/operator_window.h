@@ -15,24 +15,26 @@
 
 namespace zentri_test {
 
+struct DialogSearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectDialog(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<DialogSearch*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    char name[16];
+    if (owner == s->process && IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::string(name) == "#32770")
+        s->found.push_back(w);
+    return TRUE;
+}
+
 // The dialogs and message boxes ("#32770") of a process that are visible.
 inline std::vector<HWND> VisibleDialogsOf(DWORD process) {
-    struct Search {
-        DWORD process;
-        std::vector<HWND> found;
-    } search{process, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            char name[16];
-            if (owner == s->process && IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-                std::string(name) == "#32770")
-                s->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{process, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
