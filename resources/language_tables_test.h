@@ -203,10 +203,11 @@ inline LibrarySpec CoreLibrary(const wchar_t* file) {
     };
     lib.menus = {
         {"ViewBox",
-         "[903 918 - 909 938 - 907] [1901 - 905 900] "
+         "[903 2011 2012 918 - 909 938 - 907] [1901 - 905 900] "
          "[2657 2658 2659 931 2662 2661 2671 2672 2673 2656 2668 - 2670 2665 2655 2666 2669 2667 "
          "2664 - 2660] [910]"},
         {"TrackMenu", "[2000 2002 2004 2007] [2001 2003 2005 2006 2008 2009]"},
+        {"HostMenu", "[2011 2012]"},
         {"Snap", "[1603 936 - 909 - 2057] [" LT_SNAP_MODES "] 1006 907"},
         {"DVR", "[1603 2026 - 920 - 909 938 - 907] [1900 1901 - " LT_SNAP_MODES " - 1701 1606]"},
         {"Picture",
@@ -234,7 +235,7 @@ inline LibrarySpec CoreLibrary(const wchar_t* file) {
         {{2311, "", nullptr}, {2318, "", nullptr}, {2319, "", nullptr}, {2320, "", nullptr},
          {2321, "", nullptr}, {2322, "", nullptr}, {2327, "", nullptr}, {2553, "", nullptr}, {2554, "", nullptr},
          {2555, "", nullptr}, {2764, "", nullptr}, {2800, "", nullptr}, {2328, "", nullptr}, {2329, "", nullptr},
-         {2338, "", nullptr},
+         {2338, "", nullptr}, {2339, "", L"New Camera..."}, {2340, "", nullptr}, {2341, "", nullptr}, {2011, "", nullptr}, {2012, "", L"New Camera..."},
          {2400, "", nullptr}, {2401, "", nullptr}},
         Range(2600, 2602),
         {{2616, "", nullptr}, {2617, "", nullptr}},

@@ -123,6 +123,39 @@ protected:
     zentri_test::RecordingFolder recordings_;  // the views record their cameras
 };
 
+// A layout command that the host does not act on (this host answers 0)
+// leaves every view of the grid capturing: no view stops without a word.
+TEST_F(GridCaptureTest, AHostThatIgnoresALayoutCommandLeavesTheViewsRunning) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const loopback::Camera camera = loopback::NewCamera("interval=20");
+    ASSERT_NE(camera.id, 0);
+    WriteStore({LoopbackRecord(40, "Ignored", camera.port)});
+    HWND host = MakeHost(0, 0, 200, 100);
+    HWND out = nullptr;
+    frame_ = RunHalvornik(host, 0, 4, &out, 0, nullptr, 0, nullptr);
+    ASSERT_TRUE(frame_);
+    std::vector<HWND> views;
+    for (HWND w : g_viewWindows)
+        if (w) views.push_back(w);
+    ASSERT_EQ(views.size(), 4u);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (HWND v : views)
+            if (!HasFrame(v)) return false;
+        return true;
+    }));
+    for (int command : {2001, 2000, 2210}) SendMessageA(views[1], WM_COMMAND, command, 0);
+    for (HWND v : views) {
+        ASSERT_TRUE(ViewOf(v));
+        EXPECT_TRUE(ViewOf(v)->threadHandle) << "the capture thread runs on";
+        EXPECT_FALSE(ViewOf(v)->stopRequest);
+    }
+    const int parts = loopback::Stats(camera).parts;
+    EXPECT_TRUE(PumpUntil([&] {
+        const loopback::CameraStats now = loopback::Stats(camera);
+        return now.open == 4 && now.parts > parts + 20;
+    })) << "the four connections stay open and pictures go on arriving";
+}
+
 TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
     ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
     std::vector<loopback::Camera> cameras;

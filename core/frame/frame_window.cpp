@@ -14,6 +14,7 @@
 #include "core/view/password_dialogs.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_commands.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 
@@ -222,6 +223,12 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
         }
         case WM_COMMAND: {
             HWND view0 = g_viewWindows[0];
+            // The host's commands (the camera list on a first run among
+            // them) need no active view: view 0 hands them on.
+            if (view0 && IsHostCommand(LOWORD(wParam))) {
+                SendMessageA(view0, WM_COMMAND, wParam, lParam);
+                return 1;
+            }
             if (!view0 || !g_activeView || g_activeView->stopRequest) break;
             if (!RunSubViewCommand(LOWORD(wParam))) SendMessageA(view0, WM_COMMAND, wParam, lParam);
             return 1;

@@ -5,6 +5,7 @@
 #include "core/frame/frame_window.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/view/view_commands.h"
 #include "core/view/view_context.h"
 #include "core/view/view_window.h"
 
@@ -49,9 +50,12 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
                 MoveWindow(g_viewWindows[0], 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             break;
         case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            // The host's own commands reach it with or without an active
+            // view: its menu, and a view's layout and camera-list commands.
+            if (IsHostCommand(id)) return CallHost(window, message, wParam, lParam);
             ViewContext* active = g_activeView;
             if (!active) return 1;
-            const int id = LOWORD(wParam);
             if (id == kChangeCamera) {
                 if (active->viewWindow) SendMessageA(active->viewWindow, WM_COMMAND, wParam, lParam);
                 return 1;

@@ -38,7 +38,6 @@ constexpr int kAutoPanLimit = 120;
 // Commands of this table that have no id in the language library's list.
 constexpr int kRefreshMaps = 2680;
 constexpr int kRefreshSubView = 2681;
-constexpr int kHostLayoutCommand = 2210;
 
 // The views of the frame's table (layout count entries) with a context.
 template <typename F>
@@ -202,10 +201,6 @@ void SendPtzMenuCommand(ViewContext* v, int command) {
     SendPTZCommand(v, step.code, step.argument);
 }
 
-bool IsHostLayoutCommand(int command) {
-    return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostLayoutCommand;
-}
-
 // The command table. True when the command is one of the view's.
 bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const int command = LOWORD(wParam);
@@ -219,12 +214,15 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
         SendPtzMenuCommand(v, command);
         return true;
     }
-    if (IsHostLayoutCommand(command)) {
-        // The host opens the new layout; 2001 (two views) goes the same way.
+    if (IsHostCommand(command)) {
+        // The host acts on these. The views stop only for a host that takes
+        // the command (a nonzero answer) and has not replaced the frame
+        // meanwhile: any other host leaves the live pictures running.
         if (!g_hostWindow || !IsWindow(g_hostWindow)) return true;
         SaveViewSettings();
-        StopAllCaptures();
-        SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+        HWND frame = g_frameWindow;
+        const LRESULT taken = SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+        if (taken && g_frameWindow == frame) StopAllCaptures();
         return true;
     }
     switch (command) {

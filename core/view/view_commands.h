@@ -25,6 +25,15 @@ HMENU CreateViewContextMenu(HWND window);
 // chosen command arrives at the view as WM_COMMAND.
 void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
 
+// Commands a view hands to its host program: the layouts (2000..2009), full
+// screen (2210), and the configuration library's camera list (2011) and new
+// camera (2012). A host that opens another frame for one answers it with a
+// nonzero result, and the views then stop their cameras; a host that
+// answers 0 leaves them running.
+inline bool IsHostCommand(int command) {
+    return (command >= 2000 && command <= 2009) || command == 2210 || command == 2011 || command == 2012;
+}
+
 // The modal "Cruise" dialog on the view's record: the automatic panning
 // speed, -120..120, in force while the dialog is open; Cancel puts the old
 // speed back. Ends with -1.

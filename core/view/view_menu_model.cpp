@@ -154,8 +154,9 @@ std::vector<MenuNode> BuildViewMenuModel(const ViewMenuState& s) {
     const int caller = s.callerId;
     const bool browser = caller == 2, utility = caller == 128;
 
-    // 1. The camera of the view.
-    if (caller == 0 || caller == 1) AddItems(menu, {903});
+    // 1. The camera of the view, and the host's camera list and new camera
+    // (the configuration library, reached through the shipped host).
+    if (caller == 0 || caller == 1) AddItems(menu, {903, 2011, 2012});
 
     // 2. Screen options, camera control and the snapshot.
     if (!browser) {

@@ -41,6 +41,7 @@ constexpr int kStoreRetrySeconds = 2;
 constexpr DWORD kRtspStartWaitMs = 5000;
 
 constexpr COLORREF kStopTextColour = RGB(192, 192, 192);
+constexpr int kLocationMargin = 2;
 
 LRESULT DefaultViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (GetWindowLongA(window, kViewMdiChildLong))
@@ -202,7 +203,8 @@ void PaintView(HWND window, ViewContext* view) {
         line.top = client.bottom / 3;
         SetTextColor(dc, kStopTextColour);
         SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, LoadResString(Z360_IDS_NO_CONFIG), -1, &line, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        // A first run: where the operator adds a camera.
+        DrawTextW(dc, LoadResString(Z360_IDS_FIRST_RUN), -1, &line, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     } else if (view->currentFrame && view->outputImage) {
         SetDIBitsToDevice(dc, 0, 0, view->outputWidth, view->outputHeight, 0, 0, 0, view->outputHeight,
                           view->outputBits, reinterpret_cast<const BITMAPINFO*>(view->outputHeader), DIB_RGB_COLORS);
@@ -212,9 +214,15 @@ void PaintView(HWND window, ViewContext* view) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     if (g_showLocation && !GetWindowLongA(window, kViewMdiChildLong)) {
+        // The camera's name at the foot of the view: the status lines the
+        // capture thread writes from the top down never cover it.
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
-        TextOutA(dc, 0, 0, view->record.location, static_cast<int>(FieldTextLength(view->record.location)));
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        const int y = client.bottom - metrics.tmHeight - kLocationMargin;
+        TextOutA(dc, kLocationMargin, y > 0 ? y : 0, view->record.location,
+                 static_cast<int>(FieldTextLength(view->record.location)));
     }
     if (const LONG recorderText = view->dvrRecorderText) PaintRecorderText(dc, recorderText);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/picture/dib_blocks.h"
 #include "core/startup/caller_id.h"
@@ -24,6 +26,8 @@
 #include "tests/support/core_in_process.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/status_line_screen.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
@@ -683,6 +687,69 @@ TEST_F(ViewWindowTest, StatusLinesOnTheWindowAndNowhereElse) {
     for (int line = -2; line <= 3; ++line) notWhite += 60 * 14 - ColoursAt(parent_, line).white;
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(notWhite, 0);
+}
+
+// A status line written at the top of a view (a receive error) leaves the
+// view's camera name readable on the screen.
+TEST_F(ViewWindowTest, AStatusLineLeavesTheCameraNameReadable) {
+    SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const int showLocation = g_showLocation;
+    g_showLocation = 1;
+    const CameraRecord record = PlainCameraRecord(12, "Gate Seven");
+    HWND window = MakeView(&record, 2, 320, 240);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(Quiet(window));
+    KillTimer(window, kWatchdogTimer);
+    RECT client;
+    GetClientRect(window, &client);
+
+    // The name as the view draws it: white, in the view's font, on the
+    // black of a view without picture.
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    SelectObject(memory, GetCurrentObject(dc, OBJ_FONT));
+    SIZE extent{};
+    GetTextExtentPoint32A(memory, record.location, static_cast<int>(std::strlen(record.location)), &extent);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, extent.cx, extent.cy);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, extent.cx, extent.cy};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetTextColor(memory, RGB(255, 255, 255));
+    SetBkMode(memory, TRANSPARENT);
+    TextOutA(memory, 0, 0, record.location, static_cast<int>(std::strlen(record.location)));
+    const std::vector<uint32_t> name = zentri_test::ReadDcPixels(memory, extent.cx, extent.cy);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    ASSERT_FALSE(name.empty());
+
+    const std::wstring error = L"Receving Error !      ";
+    bool nameShown = false;
+    // A window of another program passing over the view spoils a reading:
+    // painted and read again, a few times at most.
+    for (int attempt = 0; attempt < 5 && !nameShown; ++attempt) {
+        RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpMessages(100);
+        DrawViewText(window, error.c_str(), -2);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        const std::vector<uint32_t> shown =
+            zentri_test::ReadScreenPixels(RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom});
+        // Wherever the view puts the name: somewhere it reads whole.
+        for (int y = 0; y + extent.cy <= client.bottom && !nameShown; ++y) {
+            for (int x = 0; x <= 12 && x + extent.cx <= client.right && !nameShown; ++x) {
+                int same = 0;
+                for (int j = 0; j < extent.cy; ++j)
+                    for (int i = 0; i < extent.cx; ++i)
+                        same += (shown[static_cast<size_t>(y + j) * client.right + x + i] == 0xFFFFFF) ==
+                                (name[static_cast<size_t>(j) * extent.cx + i] == 0xFFFFFF);
+                nameShown = same * 100 >= extent.cx * extent.cy * 98;
+            }
+        }
+    }
+    g_showLocation = showLocation;
+    EXPECT_TRUE(nameShown) << "the camera's name reads on the screen beside it";
 }
 
 // The recorder's and the player's messages reach the view's own window, on

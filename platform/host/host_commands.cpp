@@ -1,8 +1,12 @@
 #include "platform/host/host_commands.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/view/camera_record.h"
 
 namespace {
 
@@ -38,12 +42,56 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* out) {
 }
 
 HostCommand HostCommandOf(int command) {
-    // The layouts of the views' "TrackMenu": 2000 one view, 2002..2009 four
-    // to twenty-four (2001, two views, is not passed on by the views).
-    static const int kLayouts[] = {4, 6, 9, 12, 15, 16, 20, 24};
+    // The layouts of the views' "TrackMenu": 2000 one view, 2001 two,
+    // 2002..2009 four to twenty-four.
+    static const int kLayouts[] = {1, 2, 4, 6, 9, 12, 15, 16, 20, 24};
     if (command == 999 || command == 1004) return {HostAction::End, 0};
-    if (command == 2000) return {HostAction::Layout, 1};
-    if (command >= 2002 && command <= 2009) return {HostAction::Layout, kLayouts[command - 2002]};
+    if (command >= 2000 && command <= 2009) return {HostAction::Layout, kLayouts[command - 2000]};
     if (command == 2210) return {HostAction::FullScreen, 0};
+    if (command == 2011) return {HostAction::CameraList, 0};
+    if (command == 2012) return {HostAction::NewCamera, 0};
     return {HostAction::None, 0};
+}
+
+bool ReplacesFrame(HostAction action) { return action == HostAction::Layout || action == HostAction::FullScreen; }
+
+namespace {
+
+constexpr size_t kIdOffset = offsetof(CameraRecord, cameraId);
+
+int32_t IdAt(const unsigned char* slot) {
+    const unsigned char* p = slot + kIdOffset;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutId(unsigned char* slot, int32_t id) {
+    unsigned char* p = slot + kIdOffset;
+    const uint32_t u = static_cast<uint32_t>(id);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+}  // namespace
+
+bool AppendCameraSlot(std::vector<unsigned char>* list, const unsigned char* record, size_t recordSize) {
+    if (!list || !record || recordSize != sizeof(CameraRecord)) return false;
+    if (list->size() % kStoreSlotSize != 0) return false;
+    const size_t slots = list->size() / kStoreSlotSize;
+    std::vector<unsigned char> slot(kStoreSlotSize, 0);
+    std::memcpy(slot.data(), record, recordSize);
+    int32_t id = IdAt(slot.data());
+    int64_t highest = -1;
+    bool taken = false;
+    for (size_t i = 0; i < slots; ++i) {
+        const int32_t other = IdAt(list->data() + i * kStoreSlotSize);
+        if (other == id) taken = true;
+        if (other > highest) highest = other;
+    }
+    if (taken) {
+        if (highest >= INT32_MAX) return false;
+        id = static_cast<int32_t>(highest + 1);
+        PutId(slot.data(), id);
+    }
+    list->insert(list->end(), slot.begin(), slot.end());
+    return true;
 }

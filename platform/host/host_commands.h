@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
+
+#include "core/view/camera_record.h"
 
 struct HostOptions {
     int layout = 1;
@@ -18,6 +21,8 @@ enum class HostAction {
     End,         // 999 (caller id 0) and 1004 (caller id 1): the core ends the process
     Layout,      // 2000, 2002..2009: open the frame again with this layout
     FullScreen,  // 2210: switch full screen and open the frame again
+    CameraList,  // 2011: the configuration library's camera list
+    NewCamera,   // 2012: a new camera from the configuration library
 };
 
 struct HostCommand {
@@ -26,3 +31,16 @@ struct HostCommand {
 };
 
 HostCommand HostCommandOf(int command);
+
+// A command the host takes over by opening another frame: the views stop
+// their cameras once the host has answered it (Layout and FullScreen).
+bool ReplacesFrame(HostAction action);
+
+// A new camera appended to the camera list "Config.ure" (3000-byte slots,
+// each a record and 16 zero bytes), on plain bytes: `list` is the file as
+// read (empty when there is none), `record` a whole camera record. A camera
+// id already in the list is replaced by one above the highest. False, and
+// `list` unchanged, when the list is not whole slots or the record is not
+// a whole record.
+constexpr size_t kStoreSlotSize = 3000;
+bool AppendCameraSlot(std::vector<unsigned char>* list, const unsigned char* record, size_t recordSize);

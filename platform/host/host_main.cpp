@@ -8,23 +8,37 @@
 //
 // layout: number of views (default 1); caller id: 0 (default) or 1; -log
 // appends every command the host receives ("command lParam") to the file.
+//
+// The host is also where an operator adds cameras: its menu (and the views'
+// commands 2011 and 2012) run the configuration library's camera list and
+// new camera; once the list has changed the frame is opened again, so the
+// views load it anew.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host/host_commands.h"
+#include "resources/zentri360/zentri360_ids.h"
 
 namespace {
 
 constexpr char kCoreLibrary[] = "Halvornik_003906.dll";
+constexpr char kLanguageLibrary[] = "Zentri360_003906.r";
+constexpr char kConfigLibrary[] = "ZentriConfigure_003906.dll";
+constexpr char kStoreFile[] = "Config.ure";
 constexpr char kHostClass[] = "Zentri Host";
 // Opens the frame again: wParam 1 switches full screen first, lParam the layout.
 constexpr UINT kReopenMessage = WM_APP + 1;
 
 typedef int(__stdcall* SetCallerIdProc)(int);
 typedef HWND(__stdcall* RunHalvornikProc)(HWND, int, int, HWND*, int, const void*, int, const RECT*);
+typedef unsigned(__stdcall* ConfigSetCallerIdProc)(unsigned);
+typedef INT_PTR(__stdcall* ConfigureProc)(HWND);
+typedef const void*(__stdcall* ConfigureCctvProc)(HWND);
 
 struct Host {
     HostOptions options;
@@ -32,8 +46,124 @@ struct Host {
     HWND window = nullptr;
     HWND frame = nullptr;
     int layout = 1;
+    std::string folder;          // of this program, the core and "Config.ure"; ends with a backslash
+    HMODULE language = nullptr;  // the core's language library, for texts and the menu
+    HMODULE config = nullptr;    // the configuration library, loaded on first use
+    ConfigureProc configure = nullptr;
+    ConfigureCctvProc configureCctv = nullptr;
 };
 Host g_host;
+
+std::wstring Text(UINT id) {
+    wchar_t text[512] = L"";
+    if (g_host.language) LoadStringW(g_host.language, id, text, 512);
+    return text;
+}
+
+void ShowProblem(HWND owner, UINT id) {
+    MessageBoxW(owner, Text(id).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Dialogs belong to the window the operator works in: the frame when it
+// shows, else the host's own window.
+HWND DialogOwner() {
+    if (g_host.frame && IsWindow(g_host.frame) && IsWindowVisible(g_host.frame)) return g_host.frame;
+    return g_host.window;
+}
+
+bool LoadConfigLibrary() {
+    if (g_host.configure && g_host.configureCctv) return true;
+    if (!g_host.config) g_host.config = LoadLibraryA((g_host.folder + kConfigLibrary).c_str());
+    if (!g_host.config) return false;
+    auto setCaller = reinterpret_cast<ConfigSetCallerIdProc>(
+        reinterpret_cast<void*>(GetProcAddress(g_host.config, "ConfigSetCallerID")));
+    g_host.configure =
+        reinterpret_cast<ConfigureProc>(reinterpret_cast<void*>(GetProcAddress(g_host.config, "Configure")));
+    g_host.configureCctv =
+        reinterpret_cast<ConfigureCctvProc>(reinterpret_cast<void*>(GetProcAddress(g_host.config, "ConfigureCCTV")));
+    if (!setCaller || !g_host.configure || !g_host.configureCctv) return false;
+    setCaller(static_cast<unsigned>(g_host.options.callerId));
+    return true;
+}
+
+// The camera list as it is on the disk: false when it exists but cannot
+// be read whole; an absent list reads as empty.
+bool ReadStore(std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    const std::string path = g_host.folder + kStoreFile;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= 64LL * 1024 * 1024;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes->empty() ||
+             (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) && read == bytes->size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// The list replaced whole: written beside it first, then moved over it.
+bool WriteStore(const std::vector<unsigned char>& bytes) {
+    const std::string path = g_host.folder + kStoreFile;
+    const std::string next = path + ".new";
+    HANDLE file =
+        CreateFileA(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    ok = ok && MoveFileExA(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileA(next.c_str());
+    return ok;
+}
+
+// The views load the list anew with a new frame of the same layout.
+void ReopenFrame();
+
+void RunCameraList() {
+    HWND owner = DialogOwner();
+    if (!LoadConfigLibrary()) {
+        ShowProblem(owner, Z360_IDS_NO_CONFIG_LIBRARY);
+        return;
+    }
+    std::vector<unsigned char> before, after;
+    const bool readBefore = ReadStore(&before);
+    g_host.configure(owner);
+    if (!readBefore || !ReadStore(&after) || after != before) ReopenFrame();
+}
+
+void RunNewCamera() {
+    HWND owner = DialogOwner();
+    if (!LoadConfigLibrary()) {
+        ShowProblem(owner, Z360_IDS_NO_CONFIG_LIBRARY);
+        return;
+    }
+    const void* record = g_host.configureCctv(owner);
+    if (!record) return;
+    std::vector<unsigned char> list;
+    if (!ReadStore(&list) ||
+        !AppendCameraSlot(&list, static_cast<const unsigned char*>(record), kCameraRecordSize) ||
+        !WriteStore(list)) {
+        ShowProblem(owner, Z360_IDS_CAMERA_NOT_ADDED);
+        return;
+    }
+    ReopenFrame();
+}
+
+// Modeless dialogs of the core (colour balance, the mask editors' settings)
+// get their dialog keys: Tab, Esc, Enter and the arrows.
+bool PassDialogKeys(MSG* msg) {
+    HWND active = GetActiveWindow();
+    if (!active || (msg->hwnd != active && !IsChild(active, msg->hwnd))) return false;
+    char name[16];
+    if (!GetClassNameA(active, name, sizeof name) || std::strcmp(name, "#32770") != 0) return false;
+    return IsDialogMessageA(active, msg) != FALSE;
+}
 
 void Log(WPARAM wParam, LPARAM lParam) {
     if (!g_host.options.logPath[0]) return;
@@ -72,11 +202,17 @@ LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             const HostCommand command = HostCommandOf(LOWORD(wParam));
             if (command.action == HostAction::End) {
                 PostQuitMessage(0);
-            } else if (command.action == HostAction::Layout || command.action == HostAction::FullScreen) {
+            } else if (ReplacesFrame(command.action)) {
                 // The command comes from inside a view's own handler: the
-                // frame goes once that handler has returned.
+                // frame goes once that handler has returned. The answer 1
+                // tells the views to stop their cameras for it.
                 PostMessageA(window, kReopenMessage, command.action == HostAction::FullScreen,
                              command.action == HostAction::Layout ? command.layout : g_host.layout);
+                return 1;
+            } else if (command.action == HostAction::CameraList) {
+                RunCameraList();
+            } else if (command.action == HostAction::NewCamera) {
+                RunNewCamera();
             }
             return 0;
         }
@@ -94,6 +230,8 @@ LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
+void ReopenFrame() { PostMessageA(g_host.window, kReopenMessage, 0, g_host.layout); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -106,6 +244,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     char* slash = n ? std::strrchr(path, '\\') : nullptr;
     if (!slash || static_cast<size_t>(slash - path) + sizeof kCoreLibrary + 1 > sizeof path) return 2;
+    g_host.folder.assign(path, static_cast<size_t>(slash - path) + 1);
     std::strcpy(slash + 1, kCoreLibrary);
     HMODULE core = LoadLibraryA(path);
     if (!core) {
@@ -126,6 +265,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     g_host.window = CreateWindowExA(0, kHostClass, "Zentri Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                     CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
     if (!g_host.window) return 2;
+    g_host.language = LoadLibraryExA((g_host.folder + kLanguageLibrary).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (HMENU menu = g_host.language ? LoadMenuA(g_host.language, Z360_MENU_HOSTMENU) : nullptr)
+        SetMenu(g_host.window, menu);
     ShowWindow(g_host.window, SW_SHOW);
 
     setCallerId(g_host.options.callerId);
@@ -136,6 +278,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     MSG msg;
     int result;
     while ((result = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+        if (PassDialogKeys(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

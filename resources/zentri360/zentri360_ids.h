@@ -34,6 +34,7 @@
 /* ---- Menus ---- */
 #define Z360_MENU_VIEWBOX      "VIEWBOX"    /* the frame window's menu */
 #define Z360_MENU_TRACKMENU    "TRACKMENU"  /* layouts, inside a view's context menu */
+#define Z360_MENU_HOSTMENU     "HOSTMENU"   /* the host program's own menu */
 #define Z360_MENU_SNAP         "SNAP"       /* snapshot frame */
 #define Z360_MENU_DVR          "DVR"        /* DVR frame */
 #define Z360_MENU_PICTURE      "PICTURE"    /* picture viewer frame */
@@ -222,6 +223,10 @@
 #define Z360_ID_LAYOUT_16          2007
 #define Z360_ID_LAYOUT_20          2008
 #define Z360_ID_LAYOUT_24          2009
+/* Commands the views hand to their host program: the configuration
+ * library's camera list and new camera. */
+#define Z360_ID_CAMERA_LIST        2011
+#define Z360_ID_NEW_CAMERA         2012
 #define Z360_ID_EXPORT_DVR         2026
 #define Z360_ID_EXPORT_SNAPSHOT    2057
 #define Z360_ID_DELETE_SELECTED    2063
@@ -327,6 +332,9 @@
 #define Z360_IDS_NO_RESPONSE       2328
 #define Z360_IDS_ERROR_RESPONSE    2329
 #define Z360_IDS_ACCOUNT_REFUSED   2338
+#define Z360_IDS_FIRST_RUN         2339  /* a view without camera store: where to add one */
+#define Z360_IDS_NO_CONFIG_LIBRARY 2340  /* host: the configuration library is missing */
+#define Z360_IDS_CAMERA_NOT_ADDED  2341  /* host: the new camera could not be stored */
 #define Z360_IDS_WRONG_PASSWORD    2400
 #define Z360_IDS_CONFIRM_FAILED    2401
 #define Z360_IDS_DVR_CREATE_FAILED 2553
