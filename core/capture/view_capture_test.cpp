@@ -229,9 +229,25 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
     ASSERT_TRUE(window);
     const std::wstring text = LoadResString(2553);
     ASSERT_FALSE(text.empty());
+    // A window of another program over the view's top spoils a reading: it
+    // is read again, a few times at most.
+    auto covered = [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        const POINT points[] = {{r.left + 8, r.top + 6}, {(r.left + r.right) / 2, r.top + 6}, {r.right - 8, r.top + 6}};
+        for (const POINT& p : points) {
+            HWND at = WindowFromPoint(p);
+            if (!at || GetAncestor(at, GA_ROOT) != GetAncestor(window, GA_ROOT)) return true;
+        }
+        return false;
+    };
     auto shows = [&] {
-        PumpMessages(60);
-        return zentri_test::ReadStatusLine(window, 0, text, g_interfaceFont).Shows();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            PumpMessages(60);
+            if (zentri_test::ReadStatusLine(window, 0, text, g_interfaceFont).Shows()) return true;
+            if (!covered()) return false;
+        }
+        return false;
     };
     ASSERT_TRUE(PumpUntil([&] { return HasFrame(window) && shows(); })) << "the failure is shown";
     // Whenever the screen is read while the failure lasts, the text is there,

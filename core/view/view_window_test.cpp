@@ -783,6 +783,13 @@ TEST_F(ViewWindowTest, RecorderAndPlayerMessagesShowOnTheViewsStatusLines) {
     io.failAt = io.calls + 1;
     EXPECT_EQ(RecordDVRFrame(view, frame, sizeof frame), 0);
     EXPECT_TRUE(shown(0)) << "the write failure is shown";
+    // It stays through a repaint while the failure lasts, and goes once a
+    // frame is recorded again.
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    EXPECT_TRUE(shown(0)) << "the write failure outlives a repaint";
+    io.failAt = 0;
+    EXPECT_EQ(RecordDVRFrame(view, frame, sizeof frame), 1);
 
     // The hour's file cannot be made (its folder is gone): line 0 again.
     ReleaseDVRFileObject(view->dvrFile);
@@ -796,7 +803,9 @@ TEST_F(ViewWindowTest, RecorderAndPlayerMessagesShowOnTheViewsStatusLines) {
     // The player opens a file that is no recording: line -2.
     const std::string junk = recordings.folder().File("junk.Z360");
     ASSERT_TRUE(zentri_test::WriteWholeFile(junk, std::string(20000, 'j').data(), 20000));
-    ASSERT_TRUE(cleared());
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    ASSERT_EQ(ColoursAt(window, -2).yellow, 0);
     EXPECT_EQ(OpenDVRFileForReading(view->dvrFile, junk.c_str(), view), 0);
     EXPECT_TRUE(shown(-2)) << "the player's message is shown";
     ReleaseDVRFileObject(view->dvrFile);
