@@ -8,8 +8,8 @@
 
 #include "apps/zentriutil/annotate_dialog.h"
 #include "apps/zentriutil/about_box.h"
-#include "apps/zentriutil/walkthrough_judge.h"
 #include "tests/support/real_input.h"
+#include "tests/support/walkthrough_judge.h"
 
 namespace {
 

@@ -440,8 +440,7 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
                 }
                 // Tab moves the focus on within the parameter dialog.
                 const HWND before = zentri_test::InputOf(thread).focus;
-                PostMessageA(before, WM_KEYDOWN, VK_TAB, 0x000F0001);
-                PostMessageA(before, WM_KEYUP, VK_TAB, 0xC00F0001);
+                zentri_test::PostKey(before, VK_TAB);
                 for (int i = 0; i < 100 && zentri_test::InputOf(thread).focus == before; ++i) Sleep(20);
                 const HWND after = zentri_test::InputOf(thread).focus;
                 tabbed = after != before && IsChild(found.parameters, after);

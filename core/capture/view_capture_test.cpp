@@ -24,6 +24,7 @@
 #include "core/view/watchdog.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/status_line_screen.h"
 #include "core/startup/text_loaders.h"
@@ -235,10 +236,8 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
         RECT r;
         GetWindowRect(window, &r);
         const POINT points[] = {{r.left + 8, r.top + 6}, {(r.left + r.right) / 2, r.top + 6}, {r.right - 8, r.top + 6}};
-        for (const POINT& p : points) {
-            HWND at = WindowFromPoint(p);
-            if (!at || GetAncestor(at, GA_ROOT) != GetAncestor(window, GA_ROOT)) return true;
-        }
+        for (const POINT& p : points)
+            if (!zentri_test::OnTopAt(GetAncestor(window, GA_ROOT), p)) return true;
         return false;
     };
     auto shows = [&] {

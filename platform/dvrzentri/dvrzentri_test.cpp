@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/on_screen.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,7 +117,7 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         bool onTop = false;
         double face = 0;
         for (int waited = 0; waited < 10000 && !(onTop && face > 0.3); waited += 100) {
-            onTop = GetAncestor(WindowFromPoint(middle), GA_ROOT) == box;
+            onTop = zentri_test::OnTopAt(box, middle);
             face = zentri_test::ScreenColourShare(box, GetSysColor(COLOR_BTNFACE), 8);
             Sleep(100);
         }
