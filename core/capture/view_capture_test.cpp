@@ -212,9 +212,6 @@ TEST_F(ViewCaptureTest, ATwelveMegapixelCameraIsShown) {
     EXPECT_EQ(loopback::Stats(camera).connections, 1) << "never reconnected";
 }
 
-// The same-camera table: of two views of one position text only one
-// records: the first registered at creation, the highest-numbered live one
-// after a re-creation.
 // The recording folder cannot take the view's file (a network folder that
 // is not there): the view says so on its status line for as long as that
 // lasts, over a live picture that keeps moving, and the text goes once the
@@ -275,6 +272,9 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
     DestroyWindow(window);
 }
 
+// The same-camera table: of two views of one position text only one
+// records: the first registered at creation, the highest-numbered live one
+// after a re-creation.
 TEST(CameraWindowTable, OneViewPerLocationRecords) {
     const int savedLayout = g_layoutCount;
     g_layoutCount = 4;

@@ -77,7 +77,9 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
                                  "Zentri360_003906.r", "DVRZentri.exe"}) {
             const bool copied = CopyFileA((bin + "\\" + name).c_str(), folder.File(name).c_str(), FALSE) != 0;
-            if (std::strcmp(name, "Qv_Varo4.dll") != 0) ASSERT_TRUE(copied) << name;
+            if (std::strcmp(name, "Qv_Varo4.dll") != 0) {
+                ASSERT_TRUE(copied) << name;
+            }
         }
         ASSERT_TRUE(WriteBytes(folder.File(recording), c.bytes.data(), c.bytes.size()));
         ASSERT_TRUE(WriteBytes(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
