@@ -659,10 +659,6 @@ TEST_F(DvrPlayerTest, ZonesAreShadedOnceWhoeverHostsThePlayer) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // --- The player as the operator walks through it -------------------------------
 
 class DvrWalkthroughTest : public DvrPlayerTest {
