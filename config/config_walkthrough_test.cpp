@@ -17,6 +17,7 @@
 #include "tests/support/camera_store_file.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/operator_window.h"
+#include "tests/support/real_input.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(ConfigWalkthroughTest, EveryWindowIsOnTopTakesTheKeyboardAndClosesWithEsc
         // Esc on the list: it asks whether to save (Properties marks the
         // list changed); the question is on top and takes the keyboard.
         EXPECT_TRUE(zentri_test::TakesKeyboard(dialog)) << "the list again, after its windows";
-        zentri_test::TypeKey(VK_ESCAPE);
+        zentri_test::RealInput::Key(VK_ESCAPE);
         HWND question = d.WaitForWindow(kWaitMs);
         ASSERT_TRUE(question) << "save the changes?";
         EXPECT_TRUE(zentri_test::ShownOnTop(question, &why)) << why;

@@ -18,10 +18,10 @@
 #include "apps/kelpview/kelpview_rules.h"
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
-#include "apps/zentriutil/walkthrough_judge.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/walkthrough_judge.h"
 
 using zentri_test::FileExists;
 using zentri_test::TempFolder;

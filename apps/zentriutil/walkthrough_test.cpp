@@ -8,8 +8,8 @@
 
 #include "apps/zentriutil/annotate_dialog.h"
 #include "apps/zentriutil/about_box.h"
-#include "apps/zentriutil/walkthrough_judge.h"
 #include "tests/support/real_input.h"
+#include "tests/support/walkthrough_judge.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ void ExpectOperatorMeetsIt(const Judgement& j, const char* what, bool esc = true
     EXPECT_GE(j.placedShare, 0.9) << "another window covers it";
     EXPECT_TRUE(j.aboveOwner);
     EXPECT_TRUE(j.keyboard) << "it does not have the keyboard";
-    if (esc) EXPECT_TRUE(j.closedByEsc) << "Esc leaves it open";
+    if (esc) {
+        EXPECT_TRUE(j.closedByEsc) << "Esc leaves it open";
+    }
 }
 
 class UtilWalkTest : public UtilFrameTest {

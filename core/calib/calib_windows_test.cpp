@@ -440,8 +440,7 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
                 }
                 // Tab moves the focus on within the parameter dialog.
                 const HWND before = zentri_test::InputOf(thread).focus;
-                PostMessageA(before, WM_KEYDOWN, VK_TAB, 0x000F0001);
-                PostMessageA(before, WM_KEYUP, VK_TAB, 0xC00F0001);
+                zentri_test::PostKey(before, VK_TAB);
                 for (int i = 0; i < 100 && zentri_test::InputOf(thread).focus == before; ++i) Sleep(20);
                 const HWND after = zentri_test::InputOf(thread).focus;
                 tabbed = after != before && IsChild(found.parameters, after);
@@ -472,22 +471,33 @@ protected:
         CoreInProcessTest::TearDown();
         g_snapshotFolder[0] = '\0';
     }
+    // A 640 x 480 fisheye camera's record (lens type 2, half field 100).
+    static CameraRecord FisheyeRecord() {
+        CameraRecord record{};
+        DefaultPTZPresentation1(&record);
+        SetPictureLensDefaults(&record, 640, 480, 4);
+        record.lensType = 2;
+        record.fovHalf = 100;
+        return record;
+    }
+    // A snapshot file's bytes: a picture, `record` in its trailer.
+    static Bytes SnapshotBytes(const CameraRecord& record) {
+        Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
+        uint8_t trailer[kTrailerSize];
+        MakeTrailerBytes(record, trailer);
+        bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+        return bytes;
+    }
+
     zentri_test::SettingsKeys keys_{{"Panorama", "SnapPos"}, {"Halvornik", "MouseInvert"}};
     zentri_test::TempFolder snapshots_;
 };
 
 TEST_F(SnapshotCorrectionTest, OkWritesTheCorrectionIntoThePicturesTrailer) {
-    CameraRecord record{};
-    DefaultPTZPresentation1(&record);
-    SetPictureLensDefaults(&record, 640, 480, 4);
-    record.lensType = 2;
-    record.fovHalf = 100;
+    CameraRecord record = FisheyeRecord();
     record.viewMode360 = 4;
     std::snprintf(record.location, sizeof record.location, "Roof");
-    Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
-    uint8_t trailer[kTrailerSize];
-    MakeTrailerBytes(record, trailer);
-    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const Bytes bytes = SnapshotBytes(record);
     const std::string path = snapshots_.File("201102231405093Roof.360");
     ASSERT_TRUE(::WriteWholeFile(path, bytes));
 
@@ -524,15 +534,8 @@ LRESULT CALLBACK StandInFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return
 // operator was using is in front with the keyboard, the frame shown again
 // behind it.
 TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame) {
-    CameraRecord record{};
-    DefaultPTZPresentation1(&record);
-    SetPictureLensDefaults(&record, 640, 480, 4);
-    record.lensType = 2;
-    record.fovHalf = 100;
-    Bytes bytes = MakeJpeg(MakeScene(640, 480), JpegMakeOptions{});
-    uint8_t trailer[kTrailerSize];
-    MakeTrailerBytes(record, trailer);
-    bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+    const CameraRecord record = FisheyeRecord();
+    const Bytes bytes = SnapshotBytes(record);
     const std::string path = snapshots_.File("201102231405093Gate.360");
     ASSERT_TRUE(::WriteWholeFile(path, bytes));
 

@@ -119,6 +119,23 @@ protected:
         }
         CoreInProcessTest::TearDown();
     }
+    // The frame of four views on the stored cameras, under a host of the
+    // test's own, once every view shows pictures.
+    void RunGrid(std::vector<HWND>* views) {
+        HWND host = MakeHost(0, 0, 200, 100);
+        HWND out = nullptr;
+        frame_ = RunHalvornik(host, 0, 4, &out, 0, nullptr, 0, nullptr);
+        ASSERT_TRUE(frame_);
+        for (HWND w : g_viewWindows)
+            if (w) views->push_back(w);
+        ASSERT_EQ(views->size(), 4u);
+        ASSERT_TRUE(PumpUntil([&] {
+            for (HWND v : *views)
+                if (!HasFrame(v)) return false;
+            return true;
+        })) << "every view shows pictures";
+    }
+
     HWND frame_ = nullptr;
     zentri_test::RecordingFolder recordings_;  // the views record their cameras
 };
@@ -130,19 +147,8 @@ TEST_F(GridCaptureTest, AHostThatIgnoresALayoutCommandLeavesTheViewsRunning) {
     const loopback::Camera camera = loopback::NewCamera("interval=20");
     ASSERT_NE(camera.id, 0);
     WriteStore({LoopbackRecord(40, "Ignored", camera.port)});
-    HWND host = MakeHost(0, 0, 200, 100);
-    HWND out = nullptr;
-    frame_ = RunHalvornik(host, 0, 4, &out, 0, nullptr, 0, nullptr);
-    ASSERT_TRUE(frame_);
     std::vector<HWND> views;
-    for (HWND w : g_viewWindows)
-        if (w) views.push_back(w);
-    ASSERT_EQ(views.size(), 4u);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (HWND v : views)
-            if (!HasFrame(v)) return false;
-        return true;
-    }));
+    ASSERT_NO_FATAL_FAILURE(RunGrid(&views));
     for (int command : {2001, 2000, 2210}) SendMessageA(views[1], WM_COMMAND, command, 0);
     for (HWND v : views) {
         ASSERT_TRUE(ViewOf(v));
@@ -172,19 +178,8 @@ TEST_F(GridCaptureTest, FourViewsShowTheirCamerasDewarped) {
         const std::string key = "CCTV" + std::to_string(i);
         WritePrivateProfileStringA("CCTV", key.c_str(), std::to_string(20 + i).c_str(), "zentrirc.ini");
     }
-    HWND host = MakeHost(0, 0, 200, 100);
-    HWND out = nullptr;
-    frame_ = RunHalvornik(host, 0, 4, &out, 0, nullptr, 0, nullptr);
-    ASSERT_TRUE(frame_);
     std::vector<HWND> views;
-    for (HWND w : g_viewWindows)
-        if (w) views.push_back(w);
-    ASSERT_EQ(views.size(), 4u);
-    ASSERT_TRUE(PumpUntil([&] {
-        for (HWND v : views)
-            if (!HasFrame(v)) return false;
-        return true;
-    })) << "every view shows pictures";
+    ASSERT_NO_FATAL_FAILURE(RunGrid(&views));
     PumpMessages(200);
     // Mode 0 pans its sub-views on every frame: each view's output and
     // record are compared while its capture thread waits.

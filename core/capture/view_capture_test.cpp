@@ -24,6 +24,7 @@
 #include "core/view/watchdog.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/status_line_screen.h"
 #include "core/startup/text_loaders.h"
@@ -211,9 +212,6 @@ TEST_F(ViewCaptureTest, ATwelveMegapixelCameraIsShown) {
     EXPECT_EQ(loopback::Stats(camera).connections, 1) << "never reconnected";
 }
 
-// The same-camera table: of two views of one position text only one
-// records: the first registered at creation, the highest-numbered live one
-// after a re-creation.
 // The recording folder cannot take the view's file (a network folder that
 // is not there): the view says so on its status line for as long as that
 // lasts, over a live picture that keeps moving, and the text goes once the
@@ -235,10 +233,8 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
         RECT r;
         GetWindowRect(window, &r);
         const POINT points[] = {{r.left + 8, r.top + 6}, {(r.left + r.right) / 2, r.top + 6}, {r.right - 8, r.top + 6}};
-        for (const POINT& p : points) {
-            HWND at = WindowFromPoint(p);
-            if (!at || GetAncestor(at, GA_ROOT) != GetAncestor(window, GA_ROOT)) return true;
-        }
+        for (const POINT& p : points)
+            if (!zentri_test::OnTopAt(GetAncestor(window, GA_ROOT), p)) return true;
         return false;
     };
     auto shows = [&] {
@@ -276,6 +272,9 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
     DestroyWindow(window);
 }
 
+// The same-camera table: of two views of one position text only one
+// records: the first registered at creation, the highest-numbered live one
+// after a re-creation.
 TEST(CameraWindowTable, OneViewPerLocationRecords) {
     const int savedLayout = g_layoutCount;
     g_layoutCount = 4;

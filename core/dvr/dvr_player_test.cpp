@@ -659,10 +659,6 @@ TEST_F(DvrPlayerTest, ZonesAreShadedOnceWhoeverHostsThePlayer) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // --- The player as the operator walks through it -------------------------------
 
 class DvrWalkthroughTest : public DvrPlayerTest {
@@ -726,10 +722,8 @@ void CheckDropDown(const char* when) {
     const double shown = zentri_test::ShownShare(g_dvrFileCombo);
     if (shown < 0.9) {
         const POINT centre{(combo.left + combo.right) / 2, (combo.top + combo.bottom) / 2};
-        HWND hit = WindowFromPoint(centre);
-        char cls[64] = "";
-        GetClassNameA(hit, cls, sizeof cls);
-        Fail(std::string("the drop-down list is under the frame ") + when + ": " + std::to_string(shown) + " hit " + cls +
+        Fail(std::string("the drop-down list is under the frame ") + when + ": " + std::to_string(shown) + " hit " +
+             zentri_test::ClassOf(WindowFromPoint(centre)) +
              " rect " + std::to_string(combo.left) + "," + std::to_string(combo.top) + "," + std::to_string(combo.right) +
              "," + std::to_string(combo.bottom) + " frame " + std::to_string(frame.left) + "," + std::to_string(frame.top));
     }
@@ -780,8 +774,7 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                 Sleep(100);
                 for (HWND w : windows) {
                     if (!w) continue;
-                    char title[64] = "";
-                    GetWindowTextA(w, title, sizeof title);
+                    const std::string title = zentri_test::TitleOf(w);
                     const double shown = zentri_test::ShownShare(w);
                     if (shown < 0.9 && f.empty())
                         f = std::string(which) + ": window \"" + title + "\" is not on the screen: " + std::to_string(shown);

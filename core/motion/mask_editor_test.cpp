@@ -24,6 +24,7 @@
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
@@ -358,8 +359,7 @@ TEST_F(MaskEditor, ItsDialogIsOnTheScreenAboveTheEditorAndKeysCloseBoth) {
         RECT box{};
         GetWindowRect(dialog, &box);
         const POINT face{box.left + 6, box.bottom - 6};
-        HWND hit = WindowFromPoint(face);
-        EXPECT_TRUE(hit == dialog || IsChild(dialog, hit)) << "the dialog lies above the editor";
+        EXPECT_TRUE(zentri_test::OnTopAt(dialog, face)) << "the dialog lies above the editor";
         EXPECT_EQ(ScreenPixel(face), 0xC0C0C0u) << "its face is on the screen";
         HWND ok = GetDlgItem(dialog, IDOK);
         EXPECT_EQ(WindowFromPoint(CentreOf(ok)), ok) << "a click where OK is reaches OK";
@@ -367,7 +367,7 @@ TEST_F(MaskEditor, ItsDialogIsOnTheScreenAboveTheEditorAndKeysCloseBoth) {
         EXPECT_TRUE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
         EXPECT_EQ(GetActiveWindow(), dialog);
         HWND focus = GetFocus();
-        ASSERT_TRUE(focus == dialog || IsChild(dialog, focus)) << "the dialog has the keyboard";
+        ASSERT_TRUE(zentri_test::IsOrHolds(dialog, focus)) << "the dialog has the keyboard";
 
         PostMessageA(focus, WM_KEYDOWN, c.key, 0);
         PostMessageA(focus, WM_KEYUP, c.key, 0xC0000001);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/on_screen.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/temp_folder.h"
 
@@ -76,7 +77,9 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
                                  "Zentri360_003906.r", "DVRZentri.exe"}) {
             const bool copied = CopyFileA((bin + "\\" + name).c_str(), folder.File(name).c_str(), FALSE) != 0;
-            if (std::strcmp(name, "Qv_Varo4.dll") != 0) ASSERT_TRUE(copied) << name;
+            if (std::strcmp(name, "Qv_Varo4.dll") != 0) {
+                ASSERT_TRUE(copied) << name;
+            }
         }
         ASSERT_TRUE(WriteBytes(folder.File(recording), c.bytes.data(), c.bytes.size()));
         ASSERT_TRUE(WriteBytes(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
@@ -116,7 +119,7 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         bool onTop = false;
         double face = 0;
         for (int waited = 0; waited < 10000 && !(onTop && face > 0.3); waited += 100) {
-            onTop = GetAncestor(WindowFromPoint(middle), GA_ROOT) == box;
+            onTop = zentri_test::OnTopAt(box, middle);
             face = zentri_test::ScreenColourShare(box, GetSysColor(COLOR_BTNFACE), 8);
             Sleep(100);
         }

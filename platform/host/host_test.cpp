@@ -205,7 +205,7 @@ std::vector<uint32_t> MiddleOf(HWND view) {
     RECT r;
     GetClientRect(view, &r);
     MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int h = r.bottom - r.top;
     const RECT band{r.left, r.top + (h > 240 ? 100 : h / 3), r.right, r.bottom - h / 8};
     return zentri_test::ReadScreenPixels(band);
 }

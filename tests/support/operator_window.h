@@ -7,10 +7,11 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/on_screen.h"
+#include "tests/support/real_input.h"
 #include "tests/support/window_pixels.h"
 
 namespace zentri_test {
@@ -24,10 +25,7 @@ inline BOOL CALLBACK CollectDialog(HWND w, LPARAM p) {
     auto* s = reinterpret_cast<DialogSearch*>(p);
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    char name[16];
-    if (owner == s->process && IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
-        std::string(name) == "#32770")
-        s->found.push_back(w);
+    if (owner == s->process && IsWindowVisible(w) && ClassOf(w) == "#32770") s->found.push_back(w);
     return TRUE;
 }
 
@@ -63,8 +61,7 @@ inline bool ShownOnTopNow(HWND window, std::string* why) {
         for (int x = 1; x < 8; ++x) {
             const POINT p{r.left + (r.right - r.left) * x / 8, r.top + (r.bottom - r.top) * y / 8};
             ++samples;
-            HWND at = WindowFromPoint(p);
-            if (at && (at == window || GetAncestor(at, GA_ROOT) == window)) ++onTop;
+            if (OnTopAt(window, p)) ++onTop;
         }
     }
     const std::vector<uint32_t> shown = ReadScreenPixels(r);
@@ -90,35 +87,19 @@ inline bool ShownOnTop(HWND window, std::string* why = nullptr) {
 // one of its controls does).
 inline bool TakesKeyboard(HWND window) {
     for (int waited = 0; waited < 5000; waited += 50) {
-        GUITHREADINFO info{sizeof info};
-        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-        if (GetForegroundWindow() == window && GetGUIThreadInfo(thread, &info) && info.hwndActive == window &&
-            info.hwndFocus && (info.hwndFocus == window || IsChild(window, info.hwndFocus)))
+        if (GetForegroundWindow() == window &&
+            TakesTheKeyboard(window, GetWindowThreadProcessId(window, nullptr)))
             return true;
         Sleep(50);
     }
     return false;
 }
 
-inline HWND FocusOf(HWND window) {
-    GUITHREADINFO info{sizeof info};
-    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
-}
-
-// One key typed on the keyboard: it goes wherever the system sends it.
-inline void TypeKey(WORD key) {
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
 // Tab typed on the keyboard moves the focus to another control of the
 // window (a window with one control keeps it there).
 inline bool TabWalks(HWND window) {
     HWND before = FocusOf(window);
-    TypeKey(VK_TAB);
+    RealInput::Key(VK_TAB);
     for (int waited = 0; waited < 5000; waited += 50) {
         HWND now = FocusOf(window);
         if (now && now != before && IsChild(window, now)) return true;
@@ -129,7 +110,7 @@ inline bool TabWalks(HWND window) {
 
 // Esc typed on the keyboard closes the window (it is destroyed or hidden).
 inline bool ClosesWithEsc(HWND window) {
-    TypeKey(VK_ESCAPE);
+    RealInput::Key(VK_ESCAPE);
     for (int waited = 0; waited < 10000; waited += 50) {
         if (!IsWindow(window) || !IsWindowVisible(window)) return true;
         Sleep(50);
@@ -145,12 +126,6 @@ inline std::string OperatorMeets(HWND window, bool tab = true) {
     if (tab && !TabWalks(window)) return "Tab does not walk its controls";
     if (!ClosesWithEsc(window)) return "Esc does not close it";
     return "";
-}
-
-inline std::string TitleOf(HWND window) {
-    char text[128] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
 }
 
 }  // namespace zentri_test

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/on_screen.h"
 #include "tests/support/real_input.h"
 #include "tests/support/window_pixels.h"
 
@@ -38,12 +39,6 @@ struct Judgement {
     std::string className;
 };
 
-inline std::string ClassOf(HWND w) {
-    char name[64] = "";
-    GetClassNameA(w, name, sizeof name);
-    return name;
-}
-
 inline BOOL CALLBACK CollectVisible(HWND w, LPARAM out) {
     if (IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
     return TRUE;
@@ -59,8 +54,6 @@ inline std::vector<HWND> VisibleWindows(DWORD thread) {
         if (IsWindowVisible(m)) found.push_back(m);
     return found;
 }
-
-inline RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 class Walk {
 public:
@@ -99,7 +92,7 @@ public:
     void Before() {
         known_.clear();
         for (HWND w : VisibleWindows(ui_)) known_.insert(w);
-        before_ = zentri_test::ReadScreenPixels(ScreenRect());
+        before_ = zentri_test::ReadScreenPixels(zentri_test::ScreenRect());
     }
 
     // The next visible window that was not there before (of the class when
@@ -107,7 +100,7 @@ public:
     HWND WaitForNew(const char* className = nullptr, int timeoutMs = 15000) {
         for (int waited = 0; waited < timeoutMs; waited += 20) {
             for (HWND w : VisibleWindows(ui_))
-                if (!known_.count(w) && !seen_.count(w) && (!className || ClassOf(w) == className)) {
+                if (!known_.count(w) && !seen_.count(w) && (!className || zentri_test::ClassOf(w) == className)) {
                     seen_.insert(w);
                     return w;
                 }
@@ -123,18 +116,18 @@ public:
         j.window = w;
         j.appeared = w && IsWindow(w) && IsWindowVisible(w);
         if (!j.appeared) return j;
-        j.className = ClassOf(w);
+        j.className = zentri_test::ClassOf(w);
         const bool menu = j.className == kMenuClass;
         // Painting may come late under load: judge again until it holds.
         for (int waited = 0; waited < 8000; waited += 100) {
             RECT r;
             GetWindowRect(w, &r);
-            const RECT screen = ScreenRect();
-            j.insideScreen = r.left >= screen.left && r.top >= screen.top && r.right <= screen.right &&
-                             r.bottom <= screen.bottom && r.right - r.left > 0 && r.bottom - r.top > 0;
+            j.insideScreen = zentri_test::Within(r, zentri_test::ScreenRect()) && r.right - r.left > 0 &&
+                             r.bottom - r.top > 0;
             Sample(w, r, &j.changedShare, &j.placedShare);
             j.aboveOwner = owner ? Above(w, owner) : true;
-            j.keyboard = menu ? InMenuMode() : HasKeyboard(w);
+            j.keyboard = menu ? zentri_test::InMenuMode(ui_)
+                              : GetForegroundWindow() == w && zentri_test::TakesTheKeyboard(w, ui_);
             if (j.insideScreen && j.changedShare >= 0.5 && j.placedShare >= 0.9 && j.aboveOwner && j.keyboard) break;
             Sleep(100);
         }
@@ -173,19 +166,18 @@ public:
 
 private:
     void Sample(HWND w, const RECT& r, double* changed, double* placed) const {
-        const RECT screen = ScreenRect();
+        const RECT screen = zentri_test::ScreenRect();
         const int sw = screen.right;
         const std::vector<uint32_t> now = zentri_test::ReadScreenPixels(screen);
         int samples = 0, differ = 0, ours = 0;
         for (int y = 1; y < 12; ++y) {
             for (int x = 1; x < 12; ++x) {
                 POINT p{r.left + (r.right - r.left) * x / 12, r.top + (r.bottom - r.top) * y / 12};
-                if (p.x < 0 || p.y < 0 || p.x >= screen.right || p.y >= screen.bottom) continue;
+                if (!PtInRect(&screen, p)) continue;
                 ++samples;
                 const size_t at = static_cast<size_t>(p.y) * sw + p.x;
                 if (at < now.size() && at < before_.size() && Differ(now[at], before_[at])) ++differ;
-                HWND hit = WindowFromPoint(p);
-                if (hit && (hit == w || GetAncestor(hit, GA_ROOT) == w)) ++ours;
+                if (zentri_test::OnTopAt(w, p)) ++ours;
             }
         }
         *changed = samples ? static_cast<double>(differ) / samples : 0;
@@ -207,20 +199,6 @@ private:
         return false;
     }
 
-    bool HasKeyboard(HWND w) const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        if (!GetGUIThreadInfo(ui_, &info)) return false;
-        const bool focusInside = info.hwndFocus && (info.hwndFocus == w || IsChild(w, info.hwndFocus));
-        return GetForegroundWindow() == w && info.hwndActive == w && focusInside;
-    }
-
-    bool InMenuMode() const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        return GetGUIThreadInfo(ui_, &info) && (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
-    }
-
     // A script that stopped early leaves windows open: cancel them (from
     // the driver's thread) so that the test's thread leaves its modal loops.
     void CloseLeftovers() {
@@ -230,7 +208,7 @@ private:
                 if (!known_.count(w)) left.push_back(w);
             if (left.empty()) return;
             for (HWND w : left) {
-                if (ClassOf(w) == kMenuClass) {
+                if (zentri_test::ClassOf(w) == kMenuClass) {
                     zentri_test::RealInput::Key(VK_ESCAPE);
                 } else {
                     PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
