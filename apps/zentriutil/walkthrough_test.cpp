@@ -58,9 +58,25 @@ protected:
         return j;
     }
 
+    // The frame is in front again, with this thread's messages handled
+    // meanwhile. A window of another program (a test running beside this
+    // one) may have taken the foreground and gone since: then the frame
+    // must still be this thread's active window, which nothing of another
+    // program can make it.
     void ExpectFrameHasTheKeyboardAgain(const char* after) {
-        Pump(100);
-        EXPECT_EQ(Walk::WaitForForeground(g_util.frame), g_util.frame) << "after " << after;
+        HWND now = nullptr;
+        for (int waited = 0; waited < 8000; waited += 50) {
+            Pump(50);
+            now = GetForegroundWindow();
+            if (now == g_util.frame) return;
+        }
+        DWORD process = 0;
+        if (now) GetWindowThreadProcessId(now, &process);
+        if (process != GetCurrentProcessId()) {
+            EXPECT_EQ(GetActiveWindow(), g_util.frame) << "after " << after;
+            return;
+        }
+        EXPECT_EQ(now, g_util.frame) << "after " << after;
     }
 
     Walk walk_{GetCurrentThreadId()};
