@@ -17,23 +17,17 @@
 
 #include "core/view/camera_store.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/core_copy.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using zentri_test::BinFile;
+using zentri_test::FileExists;
 using zentri_test::TempFolder;
 
 typedef int(__stdcall* MyImportFn)(const char*, const char*);
-
-std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A camera whose capture thread starts at once and finds nothing to fetch
 // (a server-push camera on a closed loopback port), with its event library
@@ -75,10 +69,9 @@ protected:
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
-        char program[MAX_PATH];
-        GetModuleFileNameA(nullptr, program, sizeof program);
-        *std::strrchr(program, '\\') = '\0';
-        SetCurrentDirectoryA(program);
+        std::string program = BinFile("");
+        program.pop_back();
+        SetCurrentDirectoryA(program.c_str());
     }
 
     // The configuration library's copy in the folder: its own store is the
@@ -168,8 +161,8 @@ TEST_F(ImportArmsNothing, ImportedCamerasLoadNoLibraryTheOperatorsDoes) {
     // Four views: slots 0, 1, 2 and 0 again.
     Launch("4 -caller 0");
     const std::string ownMark = folder_.File("Own.dll.loaded");
-    for (int waited = 0; waited < 30000 && !Exists(ownMark); waited += 50) Sleep(50);
-    ASSERT_TRUE(Exists(ownMark)) << "the operator's library was loaded by its view";
+    for (int waited = 0; waited < 30000 && !FileExists(ownMark); waited += 50) Sleep(50);
+    ASSERT_TRUE(FileExists(ownMark)) << "the operator's library was loaded by its view";
     // Every view's capture thread has started by now; the views end with
     // the process.
     FoundWindow view{process_.dwProcessId, nullptr};
@@ -178,8 +171,8 @@ TEST_F(ImportArmsNothing, ImportedCamerasLoadNoLibraryTheOperatorsDoes) {
     PostMessageA(view.window, WM_COMMAND, 907, 0);
     ASSERT_EQ(WaitForSingleObject(process_.hProcess, 30000), WAIT_OBJECT_0);
 
-    EXPECT_FALSE(Exists(folder_.File("Hostile.dll.loaded"))) << "the imported camera file armed its library";
-    EXPECT_FALSE(Exists(folder_.File("Published.dll.loaded"))) << "the imported .cctv armed its library";
+    EXPECT_FALSE(FileExists(folder_.File("Hostile.dll.loaded"))) << "the imported camera file armed its library";
+    EXPECT_FALSE(FileExists(folder_.File("Published.dll.loaded"))) << "the imported .cctv armed its library";
     store = Store();
     ASSERT_EQ(store.size(), 3u);
     EXPECT_TRUE(EventFieldsEmpty(store[0]));

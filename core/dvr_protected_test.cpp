@@ -15,11 +15,14 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
 
 namespace {
 
+using zentri_test::AnswerPasswordPrompt;
 using zentri_test::DialogDriver;
+using zentri_test::IsPasswordPrompt;
 
 using DVRConfigureFn = int(__stdcall*)(HWND);
 using PlayDVRFn = HWND(__stdcall*)(HWND, const char*);
@@ -30,9 +33,6 @@ using GenerateWebPageFn = INT_PTR(__stdcall*)(HWND);
 
 constexpr char kPassword[] = "Admin";
 
-bool IsCheckDialog(HWND w) {
-    return w && GetDlgItem(w, Z360_IDC_PASSWORD_OLD) && !GetDlgItem(w, Z360_IDC_PASSWORD_NEW);
-}
 bool IsDVRSettingsDialog(HWND w) { return w && GetDlgItem(w, Z360_IDC_DVR_ON) && GetDlgItem(w, Z360_IDC_PROTECTED); }
 
 // A plain function: the 32-bit build cannot make a lambda a stdcall callback.
@@ -84,14 +84,7 @@ TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
         {
-            DialogDriver driver([](DialogDriver& d) {
-                HWND first = d.WaitForWindow();
-                ASSERT_TRUE(first) << "no password prompt";
-                ASSERT_TRUE(IsCheckDialog(first)) << "the first window is not the password prompt";
-                DialogDriver::Press(first, IDCANCEL);
-                EXPECT_TRUE(DialogDriver::WaitClosed(first));
-                EXPECT_TRUE(d.NoWindowFor(800)) << "a window opened after the cancelled prompt";
-            });
+            DialogDriver driver([](DialogDriver& d) { AnswerPasswordPrompt(d, nullptr); });
             c.run();
         }
         EXPECT_FALSE(DVRFrameOfThisThread());
@@ -106,11 +99,7 @@ TEST_F(DvrProtectedTest, GivenPasswordOpensTheCommand) {
     LoadWith("1");
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND first = d.WaitForWindow();
-            ASSERT_TRUE(IsCheckDialog(first));
-            DialogDriver::SetText(first, Z360_IDC_PASSWORD_OLD, kPassword);
-            DialogDriver::Press(first, IDOK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(first));
+            if (!AnswerPasswordPrompt(d, kPassword)) return;
             HWND settings = d.WaitForWindow();
             ASSERT_TRUE(IsDVRSettingsDialog(settings)) << "the DVR settings after the password";
             EXPECT_EQ(DialogDriver::Send(GetDlgItem(settings, Z360_IDC_PROTECTED), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -123,11 +112,7 @@ TEST_F(DvrProtectedTest, GivenPasswordOpensTheCommand) {
     const std::string missing = folder_.File("none.Z360");
     {
         DialogDriver driver([](DialogDriver& d) {
-            HWND first = d.WaitForWindow();
-            ASSERT_TRUE(IsCheckDialog(first));
-            DialogDriver::SetText(first, Z360_IDC_PASSWORD_OLD, kPassword);
-            DialogDriver::Press(first, IDOK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(first));
+            if (!AnswerPasswordPrompt(d, kPassword)) return;
             HWND box = d.WaitForWindow();
             ASSERT_TRUE(box) << "the player's own answer after the password";
             EXPECT_EQ(DialogDriver::MessageText(box), L"No DVR File Found !!!");
@@ -153,7 +138,7 @@ TEST_F(DvrProtectedTest, ProtectedOffAsksNothing) {
         DialogDriver driver([](DialogDriver& d) {
             HWND first = d.WaitForWindow();
             ASSERT_TRUE(first);
-            EXPECT_FALSE(IsCheckDialog(first));
+            EXPECT_FALSE(IsPasswordPrompt(first));
             EXPECT_EQ(DialogDriver::MessageText(first), L"No DVR File Found !!!");
             DialogDriver::Press(first, IDOK);
         });

@@ -17,7 +17,7 @@ bool PlayerOpeningAllowed(HWND owner) {
 }
 
 bool PlayerExportAllowed(HWND owner) {
-    if (g_playerUnlocked) return true;
-    g_playerUnlocked = g_protected && ProtectedActionAllowed(owner);
-    return !g_protected || g_playerUnlocked;
+    if (g_playerUnlocked || !g_protected) return true;
+    g_playerUnlocked = ProtectedActionAllowed(owner);
+    return g_playerUnlocked;
 }

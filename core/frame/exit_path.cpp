@@ -5,7 +5,7 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/view/camera_store.h"
-#include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_window.h"
 
 namespace {
@@ -15,10 +15,8 @@ constexpr UINT kExitCode = 1;
 
 }  // namespace
 
-bool g_closeAuthorised = false;
-
 int RunExitCommand(HWND owner) {
-    if (g_protected && !g_closeAuthorised && CheckPassword(owner) != 1) return 0;
+    if (!ProtectedActionAllowed(owner)) return 0;
     return RunConfirmedExit(owner);
 }
 

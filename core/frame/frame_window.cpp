@@ -11,7 +11,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/startup_calls.h"
 #include "core/startup/window_placement.h"
-#include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_commands.h"
@@ -126,12 +126,13 @@ LRESULT OnWheel(HWND frame, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnClose(HWND frame, WPARAM wParam, LPARAM lParam) {
-    if (g_protected && CheckPassword(frame) != 1) return 0;
+    if (!ProtectedActionAllowed(frame)) return 0;
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
-    // The exit command that follows does not ask for the password again.
-    g_closeAuthorised = true;
-    if (g_viewWindows[0]) SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
-    g_closeAuthorised = false;
+    if (g_viewWindows[0]) {
+        // The exit command that follows does not ask for the password again.
+        ProtectedActionGrant asked;
+        SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
+    }
     return DefWindowProcA(frame, WM_SYSCOMMAND, wParam, lParam);
 }
 

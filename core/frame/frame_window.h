@@ -31,10 +31,9 @@ void SetHostSubclass(HWND host);
 // display flags and the records of the started views, stops every capture,
 // tells the host and ends the process (exit code 1). Returns 0 only when
 // the password was refused. The frame's close, which has asked for the
-// password already, sets g_closeAuthorised while it sends the command, so
-// the operator is asked once per close.
+// password already, grants it (ProtectedActionGrant) while it sends the
+// command, so the operator is asked once per close.
 int RunExitCommand(HWND owner);
-extern bool g_closeAuthorised;
 // The same after the root password was given by the caller (the tray
 // icon's exit): never returns.
 int RunConfirmedExit(HWND owner);

@@ -19,9 +19,9 @@ bool ProtectedActionAllowed(HWND owner);
 bool ProtectedViewActionAllowed(HWND window, ViewContext* view);
 
 // A caller that has just asked for the password for this very command
-// (the tray's playback item) lets the function it calls pass without a
-// second question: the next ProtectedActionAllowed within the scope takes
-// the grant, once.
+// (the tray's playback item, BackupPlay, the frame's close) lets the
+// function it calls pass without a second question: the next
+// ProtectedActionAllowed within the scope takes the grant, once.
 class ProtectedActionGrant {
 public:
     ProtectedActionGrant();

@@ -20,7 +20,6 @@
 #include "core/view/dialog_colors.h"
 #include "core/view/navigation_rules.h"
 #include "core/view/owner_view.h"
-#include "core/view/password_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_calls.h"
@@ -46,9 +45,6 @@ void ForEachView(F f) {
     for (int i = 0; i < count; ++i)
         if (ViewContext* v = g_viewWindows[i] && IsWindow(g_viewWindows[i]) ? ViewOf(g_viewWindows[i]) : nullptr) f(v);
 }
-
-// Protected actions ask for the root password when "Protected" is on.
-bool PasswordGiven(HWND owner) { return !g_protected || CheckPassword(owner) == 1; }
 
 void WriteViewCameraKey(const ViewContext* v, const char* value) {
     char key[32];
@@ -260,7 +256,7 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
             SetBackgroundMode(1);
             return true;
         case Z360_ID_MONITORING:
-            if (callerId != 0 || !PasswordGiven(window)) return true;
+            if (callerId != 0 || !ProtectedActionAllowed(window)) return true;
             if (g_frameWindow) ShowWindow(g_frameWindow, SW_SHOW);
             RemoveSysTrayIcon();
             SetBackgroundMode(0);
@@ -338,14 +334,14 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
             return true;
         }
         case Z360_ID_MASK_ZONES: {
-            if (!PasswordGiven(window) || v->busy || !IsWindow(window) || ViewOf(window) != v) return true;
+            if (!ProtectedViewActionAllowed(window, v) || v->busy) return true;
             ViewDialogScope scope(window, v);
             OpenMaskZoneEditor(v);
             return true;
         }
         case Z360_ID_LOCK_INPUT:
         case Z360_ID_UNLOCK_INPUT:
-            if (!PasswordGiven(window)) return true;
+            if (!ProtectedActionAllowed(window)) return true;
             g_lockScreen = command == Z360_ID_LOCK_INPUT ? 1 : 0;
             WriteSettingInt(CallerSection(), kKeyLockScreen, g_lockScreen);
             return true;

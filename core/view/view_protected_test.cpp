@@ -17,6 +17,7 @@
 #include "core/view/view_capture.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
 
@@ -28,10 +29,6 @@ using zentri_test::LensRecord;
 constexpr char kPassword[] = "Admin";
 
 void Send(HWND w, int command) { SendMessageA(w, WM_COMMAND, command, 0); }
-
-bool IsCheckDialog(HWND w) {
-    return w && GetDlgItem(w, Z360_IDC_PASSWORD_OLD) && !GetDlgItem(w, Z360_IDC_PASSWORD_NEW);
-}
 
 // The top-level windows of this thread of a class (the mask editor).
 struct ClassSearch {
@@ -81,23 +78,9 @@ protected:
     }
 
     // Runs the command with the prompt answered: cancelled (null) or the
-    // password typed. The prompt must be the first window the command shows;
-    // after a cancelled one no other window appears.
+    // password typed (AnswerPasswordPrompt).
     static void Answered(const char* entry, void (*run)(HWND), HWND view) {
-        DialogDriver driver([entry](DialogDriver& d) {
-            HWND first = d.WaitForWindow();
-            ASSERT_TRUE(first) << "no password prompt";
-            ASSERT_TRUE(IsCheckDialog(first)) << "the first window is not the password prompt";
-            if (!entry) {
-                DialogDriver::Press(first, IDCANCEL);
-                EXPECT_TRUE(DialogDriver::WaitClosed(first));
-                EXPECT_TRUE(d.NoWindowFor(800)) << "a window opened after the cancelled prompt";
-                return;
-            }
-            DialogDriver::SetText(first, Z360_IDC_PASSWORD_OLD, entry);
-            DialogDriver::Press(first, IDOK);
-            EXPECT_TRUE(DialogDriver::WaitClosed(first));
-        });
+        DialogDriver driver([entry](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, entry); });
         run(view);
     }
 

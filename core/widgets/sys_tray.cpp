@@ -10,7 +10,6 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
-#include "core/view/password_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_calls.h"
 #include "core/widgets/widget_tables.h"
@@ -38,8 +37,6 @@ bool AddIcon() {
     return g_tray.shown;
 }
 
-bool PasswordAccepted(HWND owner) { return !g_protected || CheckPassword(owner) == 1; }
-
 void ShowMenu(HWND window) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
@@ -58,14 +55,14 @@ void ShowMenu(HWND window) {
 }
 
 void OnExit(HWND window) {
-    if (!PasswordAccepted(window)) return;
+    if (!ProtectedActionAllowed(window)) return;
     RemoveSysTrayIcon();
     // The password was given once here; the exit does not ask again.
     RunConfirmedExit(window);
 }
 
 void OnPlayback(HWND window) {
-    if (!PasswordAccepted(window)) return;
+    if (!ProtectedActionAllowed(window)) return;
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) {
         SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
         return;
@@ -76,7 +73,7 @@ void OnPlayback(HWND window) {
 }
 
 void OnRestore(HWND window) {
-    if (GetCallerId() != 0 || !PasswordAccepted(window)) return;
+    if (GetCallerId() != 0 || !ProtectedActionAllowed(window)) return;
     RemoveSysTrayIcon();
     if (g_frameWindow && IsWindow(g_frameWindow)) {
         ShowWindow(g_frameWindow, SW_SHOW);
