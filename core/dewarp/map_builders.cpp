@@ -74,8 +74,6 @@ bool ComputeRingFrame(const CameraRecord& r, int frameWidth, int frameHeight, Ri
     f.rout = int64_t{r.outerRadius} * frameHeight * 256 / r.referenceHeight;
     const bool ring = IsRingLens(r.lensType);
     f.rin = ring ? int64_t{r.innerRadius} * frameHeight * 256 / r.referenceHeight : f.rout / 10;
-    f.xs = int64_t{r.referenceHeight} * 256 * r.sourceWidth /
-           (int64_t{r.sourceHeight} * r.referenceWidth);
     f.xsFine = std::llround(double(r.referenceHeight) * 65536.0 * r.sourceWidth /
                             (double(r.sourceHeight) * r.referenceWidth));
     *out = f;
