@@ -41,12 +41,19 @@ inline Point StripPoint(const CameraRecord& r, int frameWidth, int frameHeight, 
 struct Direction {
     double X, Y, Z;
 };
+// The same for many pixels of one view, its trigonometry taken once.
+struct ViewRays {
+    double focal, cp, sp, ct, st;
+    ViewRays(double pan, double tilt, double zoom, int width)
+        : focal(width / (2.0 * std::tan(Radians(zoom) / 2.0))), cp(std::cos(Radians(pan))),
+          sp(std::sin(Radians(pan))), ct(std::cos(Radians(tilt))), st(std::sin(Radians(tilt))) {}
+    Direction operator()(double x, double y) const {
+        const double x1 = x, y1 = ct * y - st * focal, z1 = st * y + ct * focal;
+        return Direction{cp * x1 + sp * z1, y1, -sp * x1 + cp * z1};
+    }
+};
 inline Direction ViewRay(double pan, double tilt, double zoom, int width, double x, double y) {
-    const double focal = width / (2.0 * std::tan(Radians(zoom) / 2.0));
-    const double ct = std::cos(Radians(tilt)), st = std::sin(Radians(tilt));
-    const double cp = std::cos(Radians(pan)), sp = std::sin(Radians(pan));
-    const double x1 = x, y1 = ct * y - st * focal, z1 = st * y + ct * focal;
-    return Direction{cp * x1 + sp * z1, y1, -sp * x1 + cp * z1};
+    return ViewRays(pan, tilt, zoom, width)(x, y);
 }
 
 // How a lens turns elevation (degrees above the horizon) into a radius in

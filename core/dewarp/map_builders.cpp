@@ -74,8 +74,6 @@ bool ComputeRingFrame(const CameraRecord& r, int frameWidth, int frameHeight, Ri
     f.rout = int64_t{r.outerRadius} * frameHeight * 256 / r.referenceHeight;
     const bool ring = IsRingLens(r.lensType);
     f.rin = ring ? int64_t{r.innerRadius} * frameHeight * 256 / r.referenceHeight : f.rout / 10;
-    f.xs = int64_t{r.referenceHeight} * 256 * r.sourceWidth /
-           (int64_t{r.sourceHeight} * r.referenceWidth);
     f.xsFine = std::llround(double(r.referenceHeight) * 65536.0 * r.sourceWidth /
                             (double(r.sourceHeight) * r.referenceWidth));
     *out = f;
@@ -173,11 +171,11 @@ bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
     const auto absolute = [](int64_t v) { return v < 0 ? -v : v; };
     const int64_t cols = std::max(absolute(o.x0), absolute(int64_t{o.x0} + cell.width - 1));
     const int64_t rows = std::max(absolute(o.y0), absolute(int64_t{o.y0} + cell.height - 1));
-    const int64_t bound = std::max({absolute(job->m0) * cols + absolute(job->m3) * rows + absolute(job->m6),
-                                    absolute(job->m4) * rows + absolute(job->m7),
-                                    absolute(job->m2) * cols + absolute(job->m5) * rows + absolute(job->m8)});
+    job->rayBound = std::max({absolute(job->m0) * cols + absolute(job->m3) * rows + absolute(job->m6),
+                              absolute(job->m4) * rows + absolute(job->m7),
+                              absolute(job->m2) * cols + absolute(job->m5) * rows + absolute(job->m8)});
     job->shift = 0;
-    while ((bound >> job->shift) >= (int64_t{1} << kRayBits)) ++job->shift;
+    while ((job->rayBound >> job->shift) >= (int64_t{1} << kRayBits)) ++job->shift;
     job->horizonFine = o.horizon * (1 << kAngleFractionBits) + o.horizonFraction;
     job->scaleX = engine.sourceScaleX;
     job->scaleY = engine.sourceScaleY;
@@ -187,18 +185,7 @@ bool PrepareRadialJob(const DewarpEngine& engine, const LookupMapRef& map,
 }
 
 void RadialRowsReference(const RadialJob& job, int firstRow, int rowCount) {
-    const RadialViewOptions& o = *job.options;
-    const PixelRect& cell = o.cell;
-    for (int i = firstRow; i < firstRow + rowCount; ++i) {
-        const int64_t y = o.y0 + i;
-        const size_t rowStart = job.RowStart(i);
-        const int64_t Y = job.m4 * y + job.m7;
-        int64_t X = job.m0 * o.x0 + job.m3 * y + job.m6;
-        int64_t Z = job.m2 * o.x0 + job.m5 * y + job.m8;
-        for (int c = 0; c < cell.width; ++c, X += job.m0, Z += job.m2) {
-            RadialEntry(job, X, Y, Z, rowStart + job.Column(c));
-        }
-    }
+    for (int i = firstRow; i < firstRow + rowCount; ++i) RadialEntries(job, job.RowAt(i), 0);
 }
 
 }  // namespace builders_internal

@@ -16,8 +16,7 @@ struct RingFrame {
     int64_t cx, cy;    // lens centre in source pixels
     int64_t rout;      // outer radius, 1/256 source row
     int64_t rin;       // inner radius (types 3-7; Rout / 10 otherwise), 1/256 source row
-    int64_t xs;        // x 256: turns a radius in source rows into source columns
-    int64_t xsFine;    // the same x 65536, rounded
+    int64_t xsFine;    // x 65536, rounded: turns a radius in source rows into source columns
 };
 // False when the calibration or the frame size cannot describe a lens.
 bool ComputeRingFrame(const CameraRecord& record, int frameWidth, int frameHeight, RingFrame* out);

@@ -32,13 +32,8 @@ constexpr double kExact = 4503599627370496.0;  // 2^52
 bool ValuesFit(const RadialJob& job) {
     const DewarpEngine& e = *job.engine;
     const RadialViewOptions& o = *job.options;
-    const double cols = std::max(std::abs(double(o.x0)), std::abs(double(o.x0) + o.cell.width - 1));
-    const double rows = std::max(std::abs(double(o.y0)), std::abs(double(o.y0) + o.cell.height - 1));
-    const double bx = std::abs(double(job.m0)) * cols + std::abs(double(job.m3)) * rows + std::abs(double(job.m6));
-    const double by = std::abs(double(job.m4)) * rows + std::abs(double(job.m7));
-    const double bz = std::abs(double(job.m2)) * cols + std::abs(double(job.m5)) * rows + std::abs(double(job.m8));
     // The ray components as stepped along a row (before the shift).
-    if (std::max({bx, by, bz}) + 8.0 * std::abs(double(job.m0)) + 8.0 * std::abs(double(job.m2)) >= kExact) return false;
+    if (double(job.rayBound) + 8.0 * std::abs(double(job.m0)) + 8.0 * std::abs(double(job.m2)) >= kExact) return false;
     double rr = std::abs(double(job.horizonFine)) + double(e.atanQuarterFine);
     if (job.curved) {
         for (int32_t k = 0; k <= o.curve.count; ++k) {
@@ -94,54 +89,68 @@ ZENTRI_AVX2 inline void LookupPairs(const Pair* table, __m128i index, __m256d* f
     *second = _mm256_cvtepi32_pd(_mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))));
 }
 
-// The row's constants of the per-pixel rule.
-struct RowSetup {
-    int64_t X0, Z0, Yi;  // unshifted ray of the row's first column
-    int64_t Ys;          // Y after the shift
-    size_t rowStart;
+// The constants of RadialEntry's rule for one build, each shift as the
+// power of two a vector path multiplies by before flooring; both widths
+// broadcast these.
+struct VectorRule {
+    double down;           // the ray's shift
+    double quarter;        // the arctangent on the axis
+    double horizon;
+    double reciprocalTop;  // 2^52, divided by the length
+    double unitDown;       // component x reciprocal to cos, sin
+    double cosDown;        // rr x cos
+    double toSource;       // x source scale to 1/256 source pixel
+    double scaleX, scaleY;
+    double pixelDown, pixelUp;  // rr to the curve's step and back
+    double curveDown, curveUp;  // the curve's delta, its radius
+    double curveLast;           // the curve's last step
 };
 
-RowSetup SetUpRow(const RadialJob& job, int i) {
-    const RadialViewOptions& o = *job.options;
-    const int64_t y = o.y0 + i;
-    RowSetup r;
-    r.Yi = job.m4 * y + job.m7;
-    r.X0 = job.m0 * o.x0 + job.m3 * y + job.m6;
-    r.Z0 = job.m2 * o.x0 + job.m5 * y + job.m8;
-    r.Ys = r.Yi >> job.shift;
-    r.rowStart = job.RowStart(i);
-    return r;
+VectorRule VectorRuleOf(const RadialJob& job) {
+    VectorRule k;
+    k.down = std::ldexp(1.0, -job.shift);
+    k.quarter = double(job.engine->atanQuarterFine);
+    k.horizon = double(job.horizonFine);
+    k.reciprocalTop = std::ldexp(1.0, kReciprocalBits);
+    k.unitDown = std::ldexp(1.0, -(kReciprocalBits - kUnitBits));
+    k.cosDown = std::ldexp(1.0, -kUnitBits);
+    k.toSource = std::ldexp(1.0, -kToSourceBits);
+    k.scaleX = double(job.scaleX);
+    k.scaleY = double(job.scaleY);
+    k.pixelDown = std::ldexp(1.0, -kRadiusPixelBits);
+    k.pixelUp = std::ldexp(1.0, kRadiusPixelBits);
+    k.curveDown = std::ldexp(1.0, -kCurveDeltaShift);
+    k.curveUp = std::ldexp(1.0, kAngleFractionBits);
+    k.curveLast = double(job.options->curve.count);
+    return k;
 }
 
-ZENTRI_AVX2 void RadialRowAvx2(const RadialJob& job, int i) {
+ZENTRI_AVX2 void RadialRowAvx2(const RadialJob& job, const VectorRule& k, int i) {
     const DewarpEngine& e = *job.engine;
     const RadialViewOptions& o = *job.options;
     const int g = o.cell.width;
-    const RowSetup row = SetUpRow(job, i);
+    const RadialJob::Row row = job.RowAt(i);
 
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
-    const __m256d down = _mm256_set1_pd(std::ldexp(1.0, -job.shift));
+    const __m256d down = _mm256_set1_pd(k.down);
     const __m256d step0 = _mm256_set1_pd(4.0 * double(job.m0)), step2 = _mm256_set1_pd(4.0 * double(job.m2));
     __m256d X = _mm256_fmadd_pd(lanes, _mm256_set1_pd(double(job.m0)), _mm256_set1_pd(double(row.X0)));
     __m256d Z = _mm256_fmadd_pd(lanes, _mm256_set1_pd(double(job.m2)), _mm256_set1_pd(double(row.Z0)));
 
-    const double aYs = double(row.Ys < 0 ? -row.Ys : row.Ys);
+    const int64_t Ys = row.Y >> job.shift;
+    const double aYs = double(Ys < 0 ? -Ys : Ys);
     const __m256d aY = _mm256_set1_pd(aYs);
     const __m256d aYRatio = _mm256_set1_pd(aYs * (1 << kRatioBits));
-    const bool yPositive = row.Ys > 0;
-    const __m256d quarter = _mm256_set1_pd(double(e.atanQuarterFine));
-    const __m256d horizon = _mm256_set1_pd(double(job.horizonFine));
-    const __m256d reciprocalTop = _mm256_set1_pd(std::ldexp(1.0, kReciprocalBits));
-    const __m256d unitDown = _mm256_set1_pd(std::ldexp(1.0, -(kReciprocalBits - kUnitBits)));
-    const __m256d cosDown = _mm256_set1_pd(std::ldexp(1.0, -kUnitBits));
-    const __m256d toSource = _mm256_set1_pd(std::ldexp(1.0, -(kSourceScaleBits + kRadiusPixelBits - 8)));
-    const __m256d scaleX = _mm256_set1_pd(double(job.scaleX)), scaleY = _mm256_set1_pd(double(job.scaleY));
-    const __m256d pixelDown = _mm256_set1_pd(std::ldexp(1.0, -kRadiusPixelBits));
-    const __m256d pixelUp = _mm256_set1_pd(double(1 << kRadiusPixelBits));
-    const __m256d curveDown = _mm256_set1_pd(1.0 / 64.0), curveUp = _mm256_set1_pd(double(1 << kAngleFractionBits));
-    const __m256d curveLast = _mm256_set1_pd(double(o.curve.count));
+    const bool yPositive = Ys > 0;
+    const __m256d quarter = _mm256_set1_pd(k.quarter), horizon = _mm256_set1_pd(k.horizon);
+    const __m256d reciprocalTop = _mm256_set1_pd(k.reciprocalTop), unitDown = _mm256_set1_pd(k.unitDown);
+    const __m256d cosDown = _mm256_set1_pd(k.cosDown), toSource = _mm256_set1_pd(k.toSource);
+    const __m256d scaleX = _mm256_set1_pd(k.scaleX), scaleY = _mm256_set1_pd(k.scaleY);
+    const __m256d pixelDown = _mm256_set1_pd(k.pixelDown), pixelUp = _mm256_set1_pd(k.pixelUp);
+    const __m256d curveDown = _mm256_set1_pd(k.curveDown), curveUp = _mm256_set1_pd(k.curveUp);
+    const __m256d curveLast = _mm256_set1_pd(k.curveLast);
     const __m128i cxi = _mm_set1_epi32(static_cast<int32_t>(o.cx)), cyi = _mm_set1_epi32(static_cast<int32_t>(o.cy));
     const __m128i below16 = _mm_set1_epi32(INT16_MIN - 1), above16 = _mm_set1_epi32(INT16_MAX + 1);
     const __m128i marker32 = _mm_set1_epi32(kOffPicture), byteMask = _mm_set1_epi32(255);
@@ -186,18 +195,17 @@ ZENTRI_AVX2 void RadialRowAvx2(const RadialJob& job, int i) {
                                             _mm_and_si128(_mm_and_si128(vy, byteMask), fits));
         __m128i coords = _mm_unpacklo_epi16(xy, _mm_srli_si128(xy, 8));
         __m128i fractions = _mm_packus_epi16(_mm_unpacklo_epi16(fxy, _mm_srli_si128(fxy, 8)), _mm_setzero_si128());
-        size_t at = row.rowStart + static_cast<size_t>(c);
+        size_t at = row.start + static_cast<size_t>(c);
         if (o.flipH) {
             coords = _mm_shuffle_epi32(coords, 0x1B);
             fractions = _mm_shufflelo_epi16(fractions, 0x1B);
-            at = row.rowStart + static_cast<size_t>(g - 4 - c);
+            at = row.start + static_cast<size_t>(g - 4 - c);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(job.map.coords + 2 * at), coords);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(job.map.fractions + 2 * at), fractions);
     }
     // The last columns one at a time, by the integer rule.
-    int64_t Xs = row.X0 + job.m0 * c, Zs = row.Z0 + job.m2 * c;
-    for (; c < g; ++c, Xs += job.m0, Zs += job.m2) RadialEntry(job, Xs, row.Yi, Zs, row.rowStart + job.Column(c));
+    RadialEntries(job, row, c);
 }
 
 #define ZENTRI_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,fma")))
@@ -229,34 +237,31 @@ ZENTRI_AVX512 inline void LookupPairs8(const Pair* table, __m256i index, __m512d
     *second = _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(_mm512_srai_epi64(pairs, 32)));
 }
 
-ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, int i) {
+ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, const VectorRule& k, int i) {
     const DewarpEngine& e = *job.engine;
     const RadialViewOptions& o = *job.options;
     const int g = o.cell.width;
-    const RowSetup row = SetUpRow(job, i);
+    const RadialJob::Row row = job.RowAt(i);
 
     const __m512d zero = _mm512_setzero_pd();
     const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512d down = _mm512_set1_pd(std::ldexp(1.0, -job.shift));
+    const __m512d down = _mm512_set1_pd(k.down);
     __m512d X = _mm512_fmadd_pd(lanes, _mm512_set1_pd(double(job.m0)), _mm512_set1_pd(double(row.X0)));
     __m512d Z = _mm512_fmadd_pd(lanes, _mm512_set1_pd(double(job.m2)), _mm512_set1_pd(double(row.Z0)));
     const __m512d step0 = _mm512_set1_pd(8.0 * double(job.m0)), step2 = _mm512_set1_pd(8.0 * double(job.m2));
 
-    const double aYs = double(row.Ys < 0 ? -row.Ys : row.Ys);
+    const int64_t Ys = row.Y >> job.shift;
+    const double aYs = double(Ys < 0 ? -Ys : Ys);
     const __m512d aY = _mm512_set1_pd(aYs);
     const __m512d aYRatio = _mm512_set1_pd(aYs * (1 << kRatioBits));
-    const bool yPositive = row.Ys > 0;
-    const __m512d quarter = _mm512_set1_pd(double(e.atanQuarterFine));
-    const __m512d horizon = _mm512_set1_pd(double(job.horizonFine));
-    const __m512d reciprocalTop = _mm512_set1_pd(std::ldexp(1.0, kReciprocalBits));
-    const __m512d unitDown = _mm512_set1_pd(std::ldexp(1.0, -(kReciprocalBits - kUnitBits)));
-    const __m512d cosDown = _mm512_set1_pd(std::ldexp(1.0, -kUnitBits));
-    const __m512d toSource = _mm512_set1_pd(std::ldexp(1.0, -(kSourceScaleBits + kRadiusPixelBits - 8)));
-    const __m512d scaleX = _mm512_set1_pd(double(job.scaleX)), scaleY = _mm512_set1_pd(double(job.scaleY));
-    const __m512d pixelDown = _mm512_set1_pd(std::ldexp(1.0, -kRadiusPixelBits));
-    const __m512d pixelUp = _mm512_set1_pd(double(1 << kRadiusPixelBits));
-    const __m512d curveDown = _mm512_set1_pd(1.0 / 64.0), curveUp = _mm512_set1_pd(double(1 << kAngleFractionBits));
-    const __m512d curveLast = _mm512_set1_pd(double(o.curve.count));
+    const bool yPositive = Ys > 0;
+    const __m512d quarter = _mm512_set1_pd(k.quarter), horizon = _mm512_set1_pd(k.horizon);
+    const __m512d reciprocalTop = _mm512_set1_pd(k.reciprocalTop), unitDown = _mm512_set1_pd(k.unitDown);
+    const __m512d cosDown = _mm512_set1_pd(k.cosDown), toSource = _mm512_set1_pd(k.toSource);
+    const __m512d scaleX = _mm512_set1_pd(k.scaleX), scaleY = _mm512_set1_pd(k.scaleY);
+    const __m512d pixelDown = _mm512_set1_pd(k.pixelDown), pixelUp = _mm512_set1_pd(k.pixelUp);
+    const __m512d curveDown = _mm512_set1_pd(k.curveDown), curveUp = _mm512_set1_pd(k.curveUp);
+    const __m512d curveLast = _mm512_set1_pd(k.curveLast);
     const __m256i cxi = _mm256_set1_epi32(static_cast<int32_t>(o.cx)), cyi = _mm256_set1_epi32(static_cast<int32_t>(o.cy));
     const __m256i low16 = _mm256_set1_epi32(INT16_MIN), high16 = _mm256_set1_epi32(INT16_MAX);
     const __m256i marker32 = _mm256_set1_epi32(kOffPicture), byteMask = _mm256_set1_epi32(255);
@@ -302,17 +307,16 @@ ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, int i) {
         const __m256i interleave = _mm256_setr_epi16(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
         __m256i coords = _mm256_permutexvar_epi16(interleave, x16);
         __m128i fractions = _mm256_cvtepi16_epi8(_mm256_permutexvar_epi16(interleave, f16));
-        size_t at = row.rowStart + static_cast<size_t>(c);
+        size_t at = row.start + static_cast<size_t>(c);
         if (o.flipH) {
             coords = _mm256_permutexvar_epi32(_mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0), coords);
             fractions = _mm_shuffle_epi8(fractions, _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1));
-            at = row.rowStart + static_cast<size_t>(g - 8 - c);
+            at = row.start + static_cast<size_t>(g - 8 - c);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.map.coords + 2 * at), coords);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(job.map.fractions + 2 * at), fractions);
     }
-    int64_t Xs = row.X0 + job.m0 * c, Zs = row.Z0 + job.m2 * c;
-    for (; c < g; ++c, Xs += job.m0, Zs += job.m2) RadialEntry(job, Xs, row.Yi, Zs, row.rowStart + job.Column(c));
+    RadialEntries(job, row, c);
 }
 
 #endif
@@ -322,11 +326,12 @@ ZENTRI_AVX512 void RadialRowAvx512(const RadialJob& job, int i) {
 bool RadialRowsFast(const RadialJob& job, bool allowAvx512) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (!dewarp_cpu::HasAvx2() || !ValuesFit(job)) return false;
+    const VectorRule rule = VectorRuleOf(job);
     if (allowAvx512 && dewarp_cpu::HasAvx512()) {
-        for (int i = 0; i < job.options->cell.height; ++i) RadialRowAvx512(job, i);
+        for (int i = 0; i < job.options->cell.height; ++i) RadialRowAvx512(job, rule, i);
         return true;
     }
-    for (int i = 0; i < job.options->cell.height; ++i) RadialRowAvx2(job, i);
+    for (int i = 0; i < job.options->cell.height; ++i) RadialRowAvx2(job, rule, i);
     return true;
 #else
     (void)job;

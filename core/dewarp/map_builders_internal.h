@@ -34,6 +34,7 @@ struct RadialJob {
     LookupMapRef map;
     const RadialViewOptions* options;
     int64_t m0, m2, m3, m4, m5, m6, m7, m8;
+    int64_t rayBound;       // the largest ray component over the cell
     int shift;              // of the ray components
     int64_t horizonFine;    // horizon in 1/16384 reference pixel
     int64_t scaleX, scaleY; // engine.sourceScaleX, Y
@@ -50,6 +51,16 @@ struct RadialJob {
     size_t Column(int c) const {
         return static_cast<size_t>(options->flipH ? options->cell.width - 1 - c : c);
     }
+
+    // Computed row i: the ray of its first column and where it lands.
+    struct Row {
+        int64_t X0, Y, Z0;  // the ray before the shift
+        size_t start;       // RowStart(i)
+    };
+    Row RowAt(int i) const {
+        const int64_t y = options->y0 + i;
+        return Row{m0 * options->x0 + m3 * y + m6, m4 * y + m7, m2 * options->x0 + m5 * y + m8, RowStart(i)};
+    }
 };
 
 // Ray components stay below this after the job's shift.
@@ -60,6 +71,12 @@ constexpr int kUnitBits = 22;
 constexpr int kReciprocalBits = 52;
 // The radius in 1/16384 reference pixel: 1/64 pixel lens units, 8 bits finer.
 constexpr int kRadiusPixelBits = 6 + kAngleFractionBits;
+// A radius curve step's delta (1/64 pixel) times the radius's part of a
+// pixel (1/2^kRadiusPixelBits), in 1/2^kRadiusPixelBits pixel.
+constexpr int kCurveDeltaShift = 6;
+// rr x cos (1/2^kRadiusPixelBits reference pixel) times the source scale
+// (1/2^kSourceScaleBits) to 1/256 source pixel.
+constexpr int kToSourceBits = kSourceScaleBits + kRadiusPixelBits - 8;
 constexpr int64_t kMaxFineRadius = int64_t(1) << 39;
 
 // False (after marking the cell off-picture where there is one) when the
@@ -98,7 +115,7 @@ inline void RadialEntry(const RadialJob& job, int64_t X, int64_t Y, int64_t Z, s
         if (k >= 0 && k <= o.curve.count) {
             const RadiusCurveEntry& c = o.curve.table[k];
             rr = (int64_t{c.radius} << kAngleFractionBits) +
-                 ((c.delta * (rr & ((1 << kRadiusPixelBits) - 1))) >> 6);
+                 ((c.delta * (rr & ((1 << kRadiusPixelBits) - 1))) >> kCurveDeltaShift);
         }
     }
     // Only a curve of no lens reaches this; it keeps the products in range.
@@ -111,11 +128,20 @@ inline void RadialEntry(const RadialJob& job, int64_t X, int64_t Y, int64_t Z, s
         sine = (X * reciprocal) >> (kReciprocalBits - kUnitBits);
     }
     // rr * cos in 1/16384 reference pixel, then to 1/256 source pixel.
-    constexpr int kToSource = kSourceScaleBits + kRadiusPixelBits - 8;
-    const int64_t vx = (((rr * cosine) >> kUnitBits) * job.scaleX) >> kToSource;
-    const int64_t vy = (((rr * sine) >> kUnitBits) * job.scaleY) >> kToSource;
+    const int64_t vx = (((rr * cosine) >> kUnitBits) * job.scaleX) >> kToSourceBits;
+    const int64_t vy = (((rr * sine) >> kUnitBits) * job.scaleY) >> kToSourceBits;
     StoreMapEntry(job.map, index, o.cx + (vx >> 8), o.cy + (vy >> 8), static_cast<uint32_t>(vx & 255),
                   static_cast<uint32_t>(vy & 255));
+}
+
+// The entries of a row from computed column `first` to the last, one at a
+// time (the whole row of the plain builder, the last columns of a vector
+// path).
+inline void RadialEntries(const RadialJob& job, const RadialJob::Row& row, int first) {
+    int64_t X = row.X0 + job.m0 * first, Z = row.Z0 + job.m2 * first;
+    for (int c = first; c < job.options->cell.width; ++c, X += job.m0, Z += job.m2) {
+        RadialEntry(job, X, row.Y, Z, row.start + job.Column(c));
+    }
 }
 
 void RadialRowsReference(const RadialJob& job, int firstRow, int rowCount);

@@ -33,9 +33,13 @@
 
 namespace {
 
+using lens_reference::Direction;
 using lens_reference::kPi;
 using lens_reference::Point;
 using lens_reference::Radians;
+// The ray of sub-view pixel (x, y), x to the right, y down the view's own
+// rows, the centre at 0.
+using lens_reference::ViewRays;
 
 constexpr int kW = 1920, kH = 1080;
 constexpr double kWave = 12.0;  // source pixels per phase turn
@@ -80,33 +84,12 @@ double Decode(const uint8_t* bgr, double range) {
 
 // ---- exact optics ---------------------------------------------------------
 
-struct Ray {
-    double X, Y, Z;
-};
-
-// The ray of sub-view pixel (x, y) (x to the right, y down the view's own
-// rows, the centre at 0) of a view of `width` columns and `zoom` degrees
-// across: the camera ray (x, y, focal) tilted about the horizontal axis,
-// then panned about the vertical one.
-struct ViewRays {
-    double f, cp, sp, ct, st;
-    ViewRays(double pan, double tilt, double zoom, int width)
-        : f(width / (2 * std::tan(Radians(zoom) / 2))), cp(std::cos(Radians(pan))), sp(std::sin(Radians(pan))),
-          ct(std::cos(Radians(tilt))), st(std::sin(Radians(tilt))) {}
-    Ray operator()(double x, double y) const {
-        const double y1 = ct * y - st * f, z1 = st * y + ct * f;
-        return Ray{cp * x + sp * z1, y1, -sp * x + cp * z1};
-    }
-};
-
 // A 360 lens (types 2 to 7): elevation above the horizon to a radius, in
 // reference pixels (lens_reference), and the frame it is seen in.
 struct Lens360 {
     CameraRecord r;
     int frameW, frameH;
-    Point At(const Ray& d) const {
-        return lens_reference::LensPoint(r, frameW, frameH, lens_reference::Direction{d.X, d.Y, d.Z});
-    }
+    Point At(const Direction& d) const { return lens_reference::LensPoint(r, frameW, frameH, d); }
     // On the picture: inside the circle (ring) and the frame, 2 pixels in.
     bool Shows(Point p) const {
         const Point c = lens_reference::Centre(r, frameW, frameH);
@@ -509,7 +492,7 @@ void RunWide(const WideSetup& s, int model, const WideViewCase& view) {
                       v->subViewPan[index], v->subViewTilt[index], v->subViewZoom[index]);
         regions.push_back(Region{what, rect, [=, &lens](double c, double row, Point* pt) {
                                      // The first computed row is the region's bottom row.
-                                     const Ray d = rays(x0 + c, y0 + (rect.height - 1 - row));
+                                     const Direction d = rays(x0 + c, y0 + (rect.height - 1 - row));
                                      const double lon = std::atan2(d.X, d.Z), lat = -std::atan2(d.Y, std::hypot(d.X, d.Z));
                                      return lens.Point(lon, lat, pt);
                                  }});
