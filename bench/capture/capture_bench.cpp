@@ -27,6 +27,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/bench_view.h"
 #include "bench/support/processor_time.h"
 #include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
@@ -181,14 +182,7 @@ ViewContext* NewBenchView(int port) {
     view->record.centerX = view->record.referenceWidth / 2;
     view->record.outerRadius = 236;
     view->viewId = -1;
-    view->viewMutex = CreateViewMutex();
-    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
-    ViewBuffers buffers;
-    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
-    InstallViewBuffers(view, sizes, &buffers);
-    PointPresetSlots(view);
-    RebuildPanorama(view);
-    view->rebuildLevel = 1;
+    if (!PrepareBenchView(view, kCellWidth, kCellHeight)) return nullptr;
     return view;
 }
 
@@ -332,9 +326,7 @@ int main(int argc, char** argv) {
 
     for (Camera& c : cameras) {
         FreeReceiveBuffer(*c.view);
-        FreeViewFrameBuffers(c.view);
-        CloseHandle(c.view->viewMutex);
-        DeleteViewContext(c.view);
+        FreeBenchView(c.view);
     }
     return 0;
 }

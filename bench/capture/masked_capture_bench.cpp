@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_view.h"
 #include "bench/support/processor_time.h"
 #include "core/calib/mask_zone_editor.h"
 #include "core/calib/mask_zones.h"
@@ -37,8 +38,8 @@
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
 #include "core/view/view_geometry.h"
-#include "tests/dvr/dvr_test_doubles.h"
 #include "tests/loopback_camera/loopback_client.h"
+#include "tests/support/recording_folder.h"
 
 namespace {
 
@@ -97,40 +98,11 @@ ViewContext* NewBenchView(int port, int id, bool masked) {
     view->record.outerRadius = 236;
     if (masked) SetZones(&view->record);
     view->viewId = id;
-    view->viewMutex = CreateViewMutex();
-    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
-    ViewBuffers buffers;
-    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
-    InstallViewBuffers(view, sizes, &buffers);
-    PointPresetSlots(view);
-    RebuildPanorama(view);
-    view->rebuildLevel = 1;
+    if (!PrepareBenchView(view, kCellWidth, kCellHeight)) return nullptr;
     StartViewMaskZones(view);
     RegisterCameraWindow(view);
     view->dvrFile = CreateDVRFileObject(view);
     return view->dvrFile ? view : nullptr;
-}
-
-// A folder of the run's own for the recordings, removed afterwards.
-std::string MakeRecordingFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    const std::string folder = std::string(temp) + "masked_capture_bench_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-void RemoveRecordingFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((folder + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
 }
 
 double ThreadMilliseconds() { return 1000.0 * ThreadSeconds(); }
@@ -204,10 +176,9 @@ int main(int argc, char** argv) {
                 pairs, kFrameWidth, kFrameHeight, picture.size(), fps, seconds, kCellWidth, kCellHeight,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
-    // The recordings go into a folder of the run's own, the only drive slot.
-    const std::string folder = MakeRecordingFolder();
-    dvrtest::FakeDrives drives;
-    dvrtest::UseFolderAsOnlySlot(&drives, folder + "\\");
+    // The recordings go into a folder of the run's own, the only drive slot,
+    // removed at the end.
+    const zentri_test::RecordingFolder recordings;
     g_dvrRecording = 1;
     g_layoutCount = 2 * pairs;
     ClearCameraWindowTable();
@@ -274,11 +245,8 @@ int main(int argc, char** argv) {
         c.view->dvrFile = nullptr;
         ForgetCameraWindow(c.view);
         FreeReceiveBuffer(*c.view);
-        FreeViewFrameBuffers(c.view);
-        CloseHandle(c.view->viewMutex);
-        DeleteViewContext(c.view);
+        FreeBenchView(c.view);
     }
     ClearCameraWindowTable();
-    RemoveRecordingFolder(folder);
     return 0;
 }

@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_view.h"
 #include "core/capture/camera_window_table.h"
 #include "core/capture/capture_loops.h"
 #include "core/capture/view_capture_sink.h"
-#include "core/dewarp/view_dewarp.h"
-#include "core/dvr/dvr_drives.h"
 #include "core/dvr/dvr_file.h"
 #include "core/motion/event_library.h"
 #include "core/motion/event_worker.h"
@@ -35,11 +34,9 @@
 #include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
-#include "core/view/view_geometry.h"
-#include "core/view/view_lock.h"
-#include "tests/dvr/dvr_test_doubles.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/event_double_log.h"
+#include "tests/support/recording_folder.h"
 
 namespace {
 
@@ -53,7 +50,6 @@ struct Camera {
     ViewContext* view = nullptr;
     std::unique_ptr<ViewCaptureSink> sink;
     HANDLE thread = nullptr;
-    HMODULE library = nullptr;
 };
 
 // What one camera did in one run.
@@ -87,36 +83,31 @@ ViewContext* NewBenchView(int port, int id, const char* run) {
     view->record.motionRecording = 1;
     view->record.motionSensitivity = 15;
     view->viewId = id;
-    view->viewMutex = CreateViewMutex();
-    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
-    ViewBuffers buffers;
-    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
-    InstallViewBuffers(view, sizes, &buffers);
-    PointPresetSlots(view);
-    RebuildPanorama(view);
-    view->rebuildLevel = 1;
+    if (!PrepareBenchView(view, kCellWidth, kCellHeight)) return nullptr;
     RegisterCameraWindow(view);
     if (!AttachViewMotionDetector(*view)) return nullptr;
     view->dvrFile = CreateDVRFileObject(view);
     return view->dvrFile ? view : nullptr;
 }
 
-// The library double beside this program, its slow function.
+// The library double beside this program, its slow function, as the
+// view's library: unloading it frees it.
 bool LoadSlowLibrary(Camera& c) {
     char path[MAX_PATH];
     GetModuleFileNameA(nullptr, path, sizeof path);
     *std::strrchr(path, '\\') = '\0';
     std::strcat(path, "\\");
     std::strcat(path, zentri_test::kEventDoubleLibrary);
-    c.library = LoadLibraryA(path);
-    if (!c.library) return false;
+    HMODULE library = LoadLibraryA(path);
+    if (!library) return false;
     auto proc = reinterpret_cast<EventLibraryProc>(
-        reinterpret_cast<void*>(GetProcAddress(c.library, zentri_test::kEventDoubleSlowFunction)));
-    if (!proc) return false;
+        reinterpret_cast<void*>(GetProcAddress(library, zentri_test::kEventDoubleSlowFunction)));
+    if (!proc) {
+        FreeLibrary(library);
+        return false;
+    }
     c.view->record.eventOn = 1;
-    // The view's own reference to the library; unloading frees it.
-    HMODULE own = LoadLibraryA(path);
-    return own && SetViewEventLibrary(*c.view, own, proc);
+    return SetViewEventLibrary(*c.view, library, proc);
 }
 
 // One run of `seconds` over fresh cameras and views.
@@ -154,39 +145,15 @@ bool Run(int count, int seconds, int fps, bool withLibrary, std::vector<Figures>
         if (c.view->eventWorker) f.called = c.view->eventWorker->called();
         loopback::CloseCamera(c.loop);
         UnloadViewEventLibrary(*c.view);
-        if (c.library) FreeLibrary(c.library);
         ReleaseDVRFileObject(c.view->dvrFile);
         c.view->dvrFile = nullptr;
         DeleteViewMotionDetector(*c.view);
         ForgetCameraWindow(c.view);
         FreeReceiveBuffer(*c.view);
-        FreeViewFrameBuffers(c.view);
-        CloseHandle(c.view->viewMutex);
-        DeleteViewContext(c.view);
+        FreeBenchView(c.view);
     }
     ClearCameraWindowTable();
     return true;
-}
-
-std::string MakeRecordingFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    const std::string folder = std::string(temp) + "motion_capture_bench_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-void RemoveRecordingFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((folder + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
 }
 
 double Percent(long part, long whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
@@ -212,9 +179,9 @@ int main(int argc, char** argv) {
                 count, kFrameWidth, kFrameHeight, fps, seconds, sleepMs,
                 static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
 
-    const std::string folder = MakeRecordingFolder();
-    dvrtest::FakeDrives drives;
-    dvrtest::UseFolderAsOnlySlot(&drives, folder + "\\");
+    // The recordings go into a folder of the run's own, the only drive slot,
+    // removed at the end.
+    const zentri_test::RecordingFolder recordings;
     g_dvrRecording = 1;
     g_layoutCount = count;
     SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, std::to_string(sleepMs).c_str());
@@ -240,7 +207,5 @@ int main(int argc, char** argv) {
                 b.sent, b.shown, Percent(b.shown, b.sent), b.recorded, Percent(b.recorded, b.sent), b.called, b.dropped);
     std::printf("with against without: shown %.2f%%, recorded %.2f%%\n", Percent(b.shown, a.shown),
                 Percent(b.recorded, a.recorded));
-
-    RemoveRecordingFolder(folder);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_view.h"
 #include "bench/support/processor_time.h"
 #include "core/capture/capture_threads.h"
 #include "core/dewarp/view_dewarp.h"
@@ -82,14 +83,7 @@ ViewContext* NewBenchView(int port, const char* path) {
     view->record.autoPanSpeed = 0;
     view->record.viewMode360 = 0;
     view->viewId = -1;
-    view->viewMutex = CreateViewMutex();
-    const ViewSizes sizes = ViewSizesFor(kCellWidth, kCellHeight, true);
-    ViewBuffers buffers;
-    if (!view->viewMutex || !NewViewBuffers(sizes.outputWidth, sizes.outputHeight, &buffers)) return nullptr;
-    InstallViewBuffers(view, sizes, &buffers);
-    PointPresetSlots(view);
-    RebuildPanorama(view);
-    view->rebuildLevel = 1;
+    if (!PrepareBenchView(view, kCellWidth, kCellHeight)) return nullptr;
     return view;
 }
 
@@ -217,9 +211,7 @@ int main(int argc, char** argv) {
 
     for (Stream& s : streams) {
         FreeCaptureObjects(s.view);
-        FreeViewFrameBuffers(s.view);
-        CloseHandle(s.view->viewMutex);
-        DeleteViewContext(s.view);
+        FreeBenchView(s.view);
     }
     return 0;
 }

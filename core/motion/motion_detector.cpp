@@ -43,10 +43,7 @@ void MotionDetector::SetMask(std::unique_ptr<uint8_t[]> cells, int columns, int 
     maskTypeCode = mask_ ? typeCode : 0;
 }
 
-void MotionDetector::DropMask() {
-    SetMask(nullptr, 0, 0, 0, 0, 0);
-    asideMask_.reset();
-}
+void MotionDetector::DropMask() { SetMask(nullptr, 0, 0, 0, 0, 0); }
 
 void MotionDetector::SetMaskAside() {
     if (!mask_) return;

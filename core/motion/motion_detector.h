@@ -73,7 +73,6 @@ public:
     // Drops the mask, also one put aside.
     void DropMask();
     const uint8_t* mask() const { return mask_.get(); }
-    bool hasMaskAside() const { return asideMask_ != nullptr; }
 
     // Block grid of the background; 0 before the first frame.
     int columns() const { return columns_; }

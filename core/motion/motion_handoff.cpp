@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/motion/event_library.h"
 #include "core/motion/event_worker.h"
 #include "core/motion/motion_frame.h"
 #include "core/startup/core_state.h"
@@ -26,12 +25,6 @@ MotionVerdict DetectViewMotion(ViewContext& view) {
 bool ViewEventLibraryWanted(const ViewContext& view, const MotionVerdict& verdict) {
     return view.record.eventOn && verdict.detecting && verdict.motionFlag == kMotionDetected && view.eventModule &&
            view.eventProc;
-}
-
-int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length) {
-    if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
-    view.eventProc(&view.record, kEventMotion, jpeg, static_cast<int>(length));
-    return 1;
 }
 
 int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length,

@@ -1,8 +1,8 @@
 // What a capture thread does about motion: at its start it makes the view's
 // detector and loads the event library; for every frame it detects motion
-// while it holds the view mutex, and after releasing it calls the event
-// library and asks whether the frame is to be recorded; at its stop the
-// detector and the library go.
+// while it holds the view mutex, and after releasing it queues the frame
+// for the event library and asks whether the frame is to be recorded; at
+// its stop the detector and the library go.
 //
 // The view window's commands change the detector while the thread runs;
 // they swap it under the view mutex, and the thread reads the detector only
@@ -34,19 +34,17 @@ void StartViewMotionDetection(ViewContext& view, bool hostForbidsMotion);
 // into currentFrame while gfMotionBlock is 1).
 MotionVerdict DetectViewMotion(ViewContext& view);
 
-// Per frame, after the view mutex is released: calls the event function
-// with (the view's record, 1, jpeg, length) when eventOn is set and the
-// frame has motion (kMotionDetected) and the view has its event function.
-// 1 when it was called.
-int CallViewEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length);
-// Whether CallViewEventLibrary would call the function for this frame.
+// Whether the frame goes to the event library: eventOn is set, the frame
+// has motion (kMotionDetected) and the view has its event function.
 bool ViewEventLibraryWanted(const ViewContext& view, const MotionVerdict& verdict);
 
-// The capture thread's way to the event library: the same call, made by the
-// view's event worker (made here with the first frame), so that showing and
-// recording never wait for the library. Under the view mutex, so a library
-// unloaded under it is never handed another frame. 1 when the frame was
-// queued; `dropped` gets the frames the worker has dropped so far.
+// Per frame, after the view mutex is released: the event function is
+// called with (the view's record, 1, jpeg, length) when the frame is
+// wanted, by the view's event worker (made here with the first frame), so
+// that showing and recording never wait for the library. Under the view
+// mutex, so a library unloaded under it is never handed another frame. 1
+// when the frame was queued; `dropped` gets the frames the worker has
+// dropped so far.
 int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg, size_t length,
                    long* dropped = nullptr);
 // Waits until the view's event worker has made every call queued so far

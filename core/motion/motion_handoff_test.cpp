@@ -41,6 +41,9 @@ Bytes SquareFrame(int x) {
     return MakeJpeg(image, options);
 }
 
+// Generous: the worker's call is waited for on a busy machine.
+constexpr DWORD kCallLimitMs = 20000;
+
 struct Outcome {
     int flag;
     bool called;
@@ -66,7 +69,7 @@ protected:
     }
 
     // Decode into the slot, swap it in and detect under the mutex, then the
-    // event call.
+    // event call, made by the view's event worker and waited for.
     Outcome HandOff(const Bytes& jpeg) {
         Outcome o{-1, false};
         if (!DecodeJPEGBufferInto(jpeg.data(), static_cast<int32_t>(jpeg.size()), &view_->decodeSlot)) return o;
@@ -76,7 +79,8 @@ protected:
             verdict = DetectViewMotion(*view_);
         });
         o.flag = verdict.motionFlag;
-        o.called = CallViewEventLibrary(*view_, verdict, jpeg.data(), jpeg.size()) == 1;
+        o.called = QueueViewEvent(*view_, verdict, jpeg.data(), jpeg.size()) == 1;
+        EXPECT_TRUE(WaitViewEventCalls(*view_, kCallLimitMs)) << "the library's call did not end";
         return o;
     }
 
