@@ -58,6 +58,12 @@ int64_t FileSize(DVRFileObject* o) {
     return o->io->Tell64(o->file);
 }
 
+// The frames a stored count promises fit in a file of `size` bytes, each
+// with at least its frame header.
+bool CountFits(int64_t size, int32_t count) {
+    return size >= kDVRFirstFrameOffset && (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= count;
+}
+
 // levelOne[frame >> 10], or -1 when it cannot be read.
 int64_t ReadLevelOne(DVRFileObject* o, int32_t frame) {
     if (frame < 0 || frame >= kDVRMaxFrames) return -1;
@@ -94,12 +100,12 @@ void FailOpening(DVRFileObject* o, int textId) {
     PaceRetry(o);
 }
 
-// Notes what the writer now knows of the file it holds.
+// Notes what the writer now knows of the file it holds: the file,
+// frameCount and nextFrameOffset as they are, and where the last frame
+// starts.
 void Learn(DVRFileObject* o, int64_t lastFrame) {
     o->learnt = true;
     std::memcpy(o->learntPath, o->path, sizeof o->learntPath);
-    o->learntCount = o->frameCount;
-    o->learntNext = o->nextFrameOffset;
     o->learntLastFrame = lastFrame;
 }
 
@@ -180,10 +186,10 @@ int64_t ReadEntry(DVRFileObject* o, int32_t frame, int64_t size) {
 // behind it, or behind the block that starts there).
 bool TailContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next, int64_t* last) {
     int64_t lastFrame;
-    if (count == o->learntCount) {
+    if (count == o->frameCount) {
         lastFrame = o->learntLastFrame;
-    } else if (count == o->learntCount + 1) {
-        lastFrame = o->learntNext;
+    } else if (count == o->frameCount + 1) {
+        lastFrame = o->nextFrameOffset;
     } else {
         return false;
     }
@@ -223,8 +229,7 @@ Continued ContinueFile(DVRFileObject* o) {
     const int64_t size = FileSize(o);
     bool ok = stored && size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
               CheckDVRHead(head, sizeof head, true, &parsed) == DVRHeadCheck::kOk &&
-              o->io->Read(stored.get(), sizeof(CameraRecord), 1, o->file) == 1 &&
-              (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
+              o->io->Read(stored.get(), sizeof(CameraRecord), 1, o->file) == 1 && CountFits(size, parsed.frameCount);
     if (ok && parsed.frameCount == kDVRMaxFrames) {
         o->frameCount = parsed.frameCount;
         o->nextFrameOffset = 0;
@@ -250,16 +255,22 @@ Continued ContinueFile(DVRFileObject* o) {
     return Continued::kYes;
 }
 
-// Moves a file that cannot be continued out of the way, whole, under a name
-// that stays in the recorded-file list: "<hour><position>..<n>.Z360". No
-// hourly file has such a name, since position texts never hold "..".
-bool SetAside(DVRFileObject* o) {
-    const size_t length = std::strlen(o->path);
+// A name beside the hour's own file `usual` that stays in the
+// recorded-file list: "<usual without .Z360>..<tag><n>.Z360". Position texts
+// never hold "..", so no hourly file of any camera has such a name.
+bool BesideName(const char* usual, const char* tag, int n, char* out, size_t outSize) {
+    const size_t length = std::strlen(usual);
     if (length < 5) return false;
+    const int written = std::snprintf(out, outSize, "%.*s..%s%d.Z360", static_cast<int>(length - 5), usual, tag, n);
+    return written > 0 && static_cast<size_t>(written) < outSize;
+}
+
+// Moves a file that cannot be continued out of the way, whole:
+// "<hour><position>..<n>.Z360".
+bool SetAside(DVRFileObject* o) {
     char aside[MAX_PATH];
     for (int i = 1; i < 100; ++i) {
-        const int n = std::snprintf(aside, sizeof aside, "%.*s..%d.Z360", static_cast<int>(length - 5), o->path, i);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof aside) return false;
+        if (!BesideName(o->path, "", i, aside, sizeof aside)) return false;
         if (o->system->PathExists(aside)) continue;
         return o->system->Rename(o->path, aside);
     }
@@ -292,23 +303,14 @@ bool CreateNewFile(DVRFileObject* o) {
     return true;
 }
 
-// The name of the n-th file of the hour whose own file is `usual`:
-// "<usual without .Z360>..alt<n>.Z360". Position texts never hold "..", so
-// no hourly file of any camera has such a name.
-bool AltFileName(const char* usual, int n, char* out, size_t outSize) {
-    const size_t length = std::strlen(usual);
-    if (length < 5) return false;
-    const int written = std::snprintf(out, outSize, "%.*s..alt%d.Z360", static_cast<int>(length - 5), usual, n);
-    return written > 0 && static_cast<size_t>(written) < outSize;
-}
-
 // The hour's own file is held by another program: the hour goes on in a
-// file of its own beside it, the one used before in this hour when there
-// is one. A file of such a name that cannot be continued is left as it is.
+// file of its own beside it, "<hour><position>..alt<n>.Z360", the one used
+// before in this hour when there is one. A file of such a name that cannot
+// be continued is left as it is.
 bool OpenAltFile(DVRFileObject* o, const char* usual) {
     if (o->altIndex < 2) o->altIndex = 2;
     for (int n = o->altIndex; n <= kDVRMaxAltFiles; ++n) {
-        if (!AltFileName(usual, n, o->path, sizeof o->path)) break;
+        if (!BesideName(usual, "alt", n, o->path, sizeof o->path)) break;
         o->altIndex = n;
         if (!o->system->PathExists(o->path)) return CreateNewFile(o);
         if (ContinueFile(o) == Continued::kYes) return true;
@@ -342,8 +344,9 @@ bool OpenHourFile(DVRFileObject* o) {
     char usual[MAX_PATH];
     std::memcpy(usual, o->path, sizeof usual);
     // The other file serves the rest of the hour, for as long as the hour's
-    // file would be that same held one (not after a change of drive).
-    if (o->altIndex > 0 && (!SameDVRHour(o->altHour, o->now) || std::strcmp(o->altOf, usual) != 0)) o->altIndex = 0;
+    // file would be that same held one (its name holds the hour: not in the
+    // next hour, nor after a change of drive).
+    if (o->altIndex > 0 && std::strcmp(o->altOf, usual) != 0) o->altIndex = 0;
     if (o->altIndex == 0) {
         if (!o->system->PathExists(o->path)) return CreateNewFile(o);
         const Continued continued = ContinueFile(o);
@@ -352,7 +355,6 @@ bool OpenHourFile(DVRFileObject* o) {
         // that cannot be moved is held by another program as well.
         if (continued == Continued::kUnusable && SetAside(o)) return CreateNewFile(o);
         o->altIndex = 2;
-        o->altHour = o->now;
         std::memcpy(o->altOf, usual, sizeof o->altOf);
     }
     return OpenAltFile(o, usual);
@@ -387,10 +389,13 @@ bool AppendFrame(DVRFileObject* o, const uint8_t* jpeg, int32_t length) {
         const int64_t nextAt = LocateEntry(o, n + 1);
         if (nextAt < 0 || !WriteAt(o, nextAt, &r, sizeof r)) return false;
     }
-    o->frameCount = n + 1;
-    o->nextFrameOffset = r;
-    if (!WriteSmallAt(o, static_cast<long>(kDVRCountOffset), &o->frameCount, sizeof o->frameCount)) return false;
+    // frameCount and nextFrameOffset follow only a frame that got through
+    // whole: after a failure they still say what the file held before it.
+    const int32_t count = n + 1;
+    if (!WriteSmallAt(o, static_cast<long>(kDVRCountOffset), &count, sizeof count)) return false;
     if (o->io->Flush(o->file) != 0) return false;
+    o->frameCount = count;
+    o->nextFrameOffset = r;
     o->fileFull = last;
     return true;
 }
@@ -485,11 +490,7 @@ int OpenDVRFileForReading(DVRFileObject* o, const char* path, ViewContext* playe
         ok = check == DVRHeadCheck::kOk;
     }
     ok = ok && o->io->Read(stored.get(), sizeof(CameraRecord), 1, o->file) == 1;
-    // The frames the count promises must fit in the file, each with at
-    // least its frame header.
-    const int64_t size = ok ? FileSize(o) : -1;
-    ok = ok && size >= kDVRFirstFrameOffset &&
-         (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
+    ok = ok && CountFits(FileSize(o), parsed.frameCount);
     ok = ok && EnsureBuffer(&o->frameBuffer, &o->frameBufferSize, 200000) &&
          EnsureBuffer(&o->extraBuffer, &o->extraBufferSize, 10000);
     if (!ok) {
@@ -516,7 +517,7 @@ int ReopenDVRFileForReading(DVRFileObject* o) {
     const int64_t size = FileSize(o);
     const bool ok = size >= kDVRFirstFrameOffset && ReadSmallAt(o, 0, head, sizeof head) &&
                     CheckDVRHead(head, sizeof head, false, &parsed) == DVRHeadCheck::kOk &&
-                    (size - kDVRFirstFrameOffset) / int64_t(sizeof(DVRFrameHeader)) >= parsed.frameCount;
+                    CountFits(size, parsed.frameCount);
     if (!ok) {
         CloseFile(o);
         return 0;

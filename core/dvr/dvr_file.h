@@ -74,15 +74,14 @@ public:
     // so the capture thread never waits on a drive that does not work.
     bool retryPending = false;
     uint32_t retryAfter = 0;
-    // What the writer knows of the file it holds (`path`), from the check
-    // that continued it or the last frame it recorded: the frame count,
-    // where the next frame goes and where the last one starts (-1: none).
-    // Reopening that file after a failed frame checks the few places these
-    // name, so it costs the same at frame 90,000 as at frame 10.
+    // The writer knows the file it held last (learntPath), from the check
+    // that continued it or the last frame it recorded: frameCount and
+    // nextFrameOffset as they stand in it (a failed frame leaves them as
+    // they were) and where its last frame starts (-1: none). Reopening that
+    // file after a failed frame checks the few places these name, so it
+    // costs the same at frame 90,000 as at frame 10.
     bool learnt = false;
     char learntPath[MAX_PATH] = {};
-    int32_t learntCount = 0;
-    int64_t learntNext = 0;
     int64_t learntLastFrame = -1;
     // Failed frames and openings since the last recorded frame: after two
     // in a row the next attempt waits for the retry pause, so a failure
@@ -92,8 +91,8 @@ public:
     // read-only): the rest of that hour goes into a file of its own,
     // "<hour><position>..alt<n>.Z360" (n = altIndex, 0: the usual name).
     int altIndex = 0;
-    RecordTime altHour = {};
-    char altOf[MAX_PATH] = {};  // the hour's own file it stands in for
+    // The hour's own file it stands in for; its name holds the hour.
+    char altOf[MAX_PATH] = {};
     // The recorder's failure text on the view (0: none); it stays until a
     // frame is recorded again.
     int shownFailure = 0;

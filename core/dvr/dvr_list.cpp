@@ -82,6 +82,16 @@ std::vector<ShownList> g_shown;
 // as an entry of its own unless a slot holds that very file.
 std::string g_playedFile;
 
+// Where the played recording's name starts in g_playedFile: behind its
+// folder, which ends in the last backslash.
+size_t PlayedNameStart() {
+    const size_t slash = g_playedFile.find_last_of('\\');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The played recording as a node: its folder lies outside every slot.
+bool IsPlayedNode(const DvrFileNode* node) { return node && node->slot == kDVRPlayedFileSlot; }
+
 bool ClassIs(HWND window, const char* name) {
     char cls[16] = {};
     return window && IsWindow(window) && GetClassNameA(window, cls, sizeof cls) > 0 && lstrcmpiA(cls, name) == 0;
@@ -150,8 +160,6 @@ void RefillShownLists() {
         if (IsShown(s)) Fill(s.control, s.comboBox, s.chosen);
 }
 
-bool IsPlayedNode(const DvrFileNode* node);
-
 // The drive (or network folder, or the folder of a recording given by its
 // path) that holds a node's file, for telling apart files of one name in
 // two places: "D:" for a drive.
@@ -159,8 +167,7 @@ std::string DriveLabel(const DvrFileNode* node) {
     std::string root;
     DVRDriveSlot s;
     if (IsPlayedNode(node)) {
-        const size_t slash = g_playedFile.find_last_of('\\');
-        root = slash == std::string::npos ? std::string() : g_playedFile.substr(0, slash + 1);
+        root = g_playedFile.substr(0, PlayedNameStart());
     } else if (GetDVRDriveSlot(node->slot, &s)) {
         root = s.root;
     }
@@ -216,14 +223,10 @@ int Fill(HWND control, bool comboBox, const std::vector<ChosenEntry>& chosen) {
     return count;
 }
 
-// The played recording as a node: its folder lies outside every slot.
-bool IsPlayedNode(const DvrFileNode* node) { return node && node->slot == kDVRPlayedFileSlot; }
-
 // Adds the played recording unless a slot lists that very file.
 bool AddPlayedFile() {
     if (g_playedFile.empty()) return true;
-    const size_t slash = g_playedFile.find_last_of('\\');
-    const std::string name = g_playedFile.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string name = g_playedFile.substr(PlayedNameStart());
     if (name.empty() || name.size() >= sizeof(DvrFileNode::name)) return true;
     char path[MAX_PATH * 2];
     for (DvrFileNode* n = g_head.next; n && n != &g_tail; n = n->next)
@@ -360,10 +363,7 @@ DvrFileNode* __stdcall ImportDVRInfo() {
 bool GetDVRFilePath(const DvrFileNode* node, char* out, size_t outSize) {
     if (IsPlayedNode(node)) {
         // The played recording, while it is the one given.
-        const size_t slash = g_playedFile.find_last_of('\\');
-        if (g_playedFile.empty() || lstrcmpiA(g_playedFile.c_str() + (slash == std::string::npos ? 0 : slash + 1),
-                                              node->name) != 0)
-            return false;
+        if (g_playedFile.empty() || lstrcmpiA(g_playedFile.c_str() + PlayedNameStart(), node->name) != 0) return false;
         const int n = std::snprintf(out, outSize, "%s", g_playedFile.c_str());
         return n > 0 && static_cast<size_t>(n) < outSize;
     }

@@ -1,8 +1,9 @@
 // The recorded-file list: every ".Z360" file of every drive slot, newest
 // hour first (descending file name; of equal names the one found later
 // comes first), files whose names do not start with an hour after them.
-// One name on two drive slots is listed with the drive each is on. Built and used on the host's thread. List boxes and
-// drop-down lists hold the nodes as item data: every one filled here is
+// One name on two drive slots is listed with the drive each is on. Built
+// and used on the host's thread. List boxes and drop-down lists hold the
+// nodes as item data: every one filled here is
 // emptied before the nodes are freed and refilled (keeping what was chosen
 // in it) after each rebuild, so no list ever holds a freed node.
 #pragma once

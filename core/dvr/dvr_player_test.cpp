@@ -68,6 +68,17 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
     inside = false;
 }
 
+// Opens the player (on the newest recording, or on `file`) and runs the
+// script from its loop, the whole of it within timeoutMs; returns
+// what PlayDVR returned once its frame closed.
+HWND PlayScript(HWND host, DWORD timeoutMs, const char* file = nullptr) {
+    g_deadline = GetTickCount() + timeoutMs;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    HWND result = PlayDVR(host, file);
+    KillTimer(nullptr, timer);
+    return result;
+}
+
 class DvrPlayerTest : public zentri_test::CoreInProcessTest {
 protected:
     void SetUp() override {
@@ -198,10 +209,7 @@ TEST_F(DvrPlayerTest, PlaysStepsSeeksAndSnapshotsARecording) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 30000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    HWND result = PlayDVR(host, nullptr);
-    KillTimer(nullptr, timer);
+    HWND result = PlayScript(host, 30000);
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(result, nullptr) << "PlayDVR returns once its frame has closed";
@@ -251,10 +259,7 @@ TEST_F(DvrPlayerTest, TheSliderOntoTheFrameShownWhilePausedKeepsIt) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 60000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    PlayDVR(host, nullptr);
-    KillTimer(nullptr, timer);
+    PlayScript(host, 60000);
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(shown, (std::vector<int>{0, 3, 3, 7, 7}));
@@ -326,10 +331,7 @@ TEST_F(DvrPlayerTest, TheDropDownListFollowsTheListRebuiltByTheDialog) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 60000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    PlayDVR(host, nullptr);
-    KillTimer(nullptr, timer);
+    PlayScript(host, 60000);
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(lstrcmpiA(playedFirst.c_str(), eleven.c_str()), 0) << playedFirst;
@@ -383,10 +385,7 @@ TEST_F(DvrPlayerTest, APathGivenToThePlayerPlaysThatRecording) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 60000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    EXPECT_EQ(PlayDVR(host, given.c_str()), nullptr);
-    KillTimer(nullptr, timer);
+    EXPECT_EQ(PlayScript(host, 60000, given.c_str()), nullptr);
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(lstrcmpiA(played.c_str(), given.c_str()), 0) << played;
@@ -433,10 +432,7 @@ TEST_F(DvrPlayerTest, PlaybackFollowsARecordingStillBeingWritten) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 30000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    PlayDVR(host, nullptr);
-    KillTimer(nullptr, timer);
+    PlayScript(host, 30000);
     ReleaseDVRFileObject(writer->dvrFile);
     std::free(writer);
     EXPECT_EQ(g_failure, "");
@@ -509,10 +505,7 @@ TEST_F(DvrPlayerTest, ThePrivacyMaskOfTheRecordCoversPlayedFrames) {
             return true;
         },
     };
-    g_deadline = GetTickCount() + 30000;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-    PlayDVR(host, nullptr);
-    KillTimer(nullptr, timer);
+    PlayScript(host, 30000);
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(maskedLit, 0) << "the masked zone is black";
@@ -644,10 +637,7 @@ TEST_F(DvrPlayerTest, ZonesAreShadedOnceWhoeverHostsThePlayer) {
                 return true;
             },
         };
-        g_deadline = GetTickCount() + 30000;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-        PlayDVR(host, nullptr);
-        KillTimer(nullptr, timer);
+        PlayScript(host, 30000);
         EXPECT_EQ(g_failure, "");
         EXPECT_EQ(g_step, g_steps.size());
         EXPECT_GE(first.zoneError, 0);
@@ -837,10 +827,7 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                 return true;
             },
         };
-        g_deadline = GetTickCount() + 90000;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
-        PlayDVR(host, nullptr);
-        KillTimer(nullptr, timer);
+        PlayScript(host, 90000);
         EXPECT_EQ(g_failure, "");
         EXPECT_EQ(correctionFailure, "");
         EXPECT_EQ(g_step, g_steps.size());

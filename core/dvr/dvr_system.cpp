@@ -62,11 +62,7 @@ public:
     }
     void ClearRecorderText(ViewContext* view) override {
         if (!view || InterlockedExchange(&view->dvrRecorderText, 0) == 0) return;
-        HWND window = view->viewWindow;
-        RECT client;
-        if (!window || !IsWindow(window) || !GetClientRect(window, &client)) return;
-        const RECT band = {0, StatusLineY(0), client.right, StatusLineY(0) + 2 * kStatusLineHeight};
-        InvalidateRect(window, &band, TRUE);
+        InvalidateViewLine(view->viewWindow, 0);
     }
 };
 

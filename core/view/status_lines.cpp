@@ -9,6 +9,21 @@ namespace {
 
 enum class Look { YellowOnRed, RedLabel };
 
+void SetLook(HDC dc, Look look) {
+    if (look == Look::YellowOnRed) {
+        SetTextColor(dc, RGB(255, 255, 0));
+        SetBkColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, OPAQUE);
+    } else {
+        SetTextColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+    }
+}
+
+void TextOnLine(HDC dc, const wchar_t* text, int line) {
+    TextOutW(dc, kStatusLineX, StatusLineY(line), text, static_cast<int>(std::wcslen(text)));
+}
+
 // Window device contexts may be taken from any thread; a handle that no
 // longer names a window gives none.
 class StatusDC {
@@ -18,14 +33,7 @@ public:
         dc_ = GetDC(window_);
         if (!dc_) return;
         if (g_interfaceFont) oldFont_ = static_cast<HFONT>(SelectObject(dc_, g_interfaceFont));
-        if (look == Look::YellowOnRed) {
-            SetTextColor(dc_, RGB(255, 255, 0));
-            SetBkColor(dc_, RGB(255, 0, 0));
-            SetBkMode(dc_, OPAQUE);
-        } else {
-            SetTextColor(dc_, RGB(255, 0, 0));
-            SetBkMode(dc_, TRANSPARENT);
-        }
+        SetLook(dc_, look);
     }
     ~StatusDC() {
         if (!dc_) return;
@@ -46,20 +54,14 @@ private:
 void DrawWide(HWND window, const wchar_t* text, int line, Look look) {
     if (!text || !*text) return;
     StatusDC dc(window, look);
-    if (dc.dc()) TextOutW(dc.dc(), kStatusLineX, StatusLineY(line), text, static_cast<int>(std::wcslen(text)));
+    if (dc.dc()) TextOnLine(dc.dc(), text, line);
 }
 
-// How long another thread waits for the window to paint a line's band.
-constexpr UINT kClearWaitMs = 500;
+}  // namespace
 
-// A status line replaces what an earlier, longer one left there: the band
-// of the line is painted anew by the window (the view's picture, or its
-// background) before the text goes on. The window's thread paints it; a
-// capture thread (which may hold the view's mutex that the window's thread
-// waits for) waits a bounded time and writes the text in any case.
-void ClearLine(HWND window, int line) {
+bool InvalidateViewLine(HWND window, int line) {
     RECT client;
-    if (!window || !IsWindow(window) || !GetClientRect(window, &client)) return;
+    if (!window || !IsWindow(window) || !GetClientRect(window, &client)) return false;
     int height = kStatusLineHeight;
     if (HDC dc = GetDC(window)) {
         HGDIOBJ old = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
@@ -71,6 +73,21 @@ void ClearLine(HWND window, int line) {
     const RECT band = {kStatusLineX, StatusLineY(line), client.right, StatusLineY(line) + height};
     // Erased too: a window that paints no picture shows its background.
     InvalidateRect(window, &band, TRUE);
+    return true;
+}
+
+namespace {
+
+// How long another thread waits for the window to paint a line's band.
+constexpr UINT kClearWaitMs = 500;
+
+// A status line replaces what an earlier, longer one left there: the band
+// of the line is painted anew by the window (the view's picture, or its
+// background) before the text goes on. The window's thread paints it; a
+// capture thread (which may hold the view's mutex that the window's thread
+// waits for) waits a bounded time and writes the text in any case.
+void ClearLine(HWND window, int line) {
+    if (!InvalidateViewLine(window, line)) return;
     if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
         UpdateWindow(window);
         return;
@@ -95,3 +112,11 @@ void DrawViewText(HWND window, const wchar_t* text, int line) {
 }
 
 void DrawViewLabel(HWND window, const wchar_t* text, int line) { DrawWide(window, text, line, Look::RedLabel); }
+
+void PaintViewText(HDC dc, const wchar_t* text, int line) {
+    if (!dc || !text || !*text) return;
+    HGDIOBJ oldFont = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
+    SetLook(dc, Look::YellowOnRed);
+    TextOnLine(dc, text, line);
+    if (oldFont) SelectObject(dc, oldFont);
+}

@@ -16,6 +16,12 @@ void DrawViewTextA(HWND window, const char* text, int line);
 void DrawViewText(HWND window, const wchar_t* text, int line);
 // Red on a transparent background.
 void DrawViewLabel(HWND window, const wchar_t* text, int line);
+// Marks the band of line n for the window to paint anew (its picture or
+// background), without waiting for it; false when the window is gone.
+bool InvalidateViewLine(HWND window, int line);
+// Line n as DrawViewText draws it, into a device context the caller holds
+// (the window's own paint); the context's font comes back as it was.
+void PaintViewText(HDC dc, const wchar_t* text, int line);
 
 // Where line n is written.
 constexpr int kStatusLineX = 10;

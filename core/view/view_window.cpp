@@ -171,19 +171,6 @@ void EnableCorrectionItems() {
     if (changed) DrawMenuBar(g_frameWindow);
 }
 
-// The recorder's failure text, on status line 0 as the recorder draws it
-// (yellow on red), for as long as the failure lasts.
-void PaintRecorderText(HDC dc, LONG textId) {
-    const wchar_t* text = LoadResString(static_cast<int>(textId));
-    if (!text || !*text) return;
-    HGDIOBJ oldFont = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
-    SetTextColor(dc, RGB(255, 255, 0));
-    SetBkColor(dc, RGB(255, 0, 0));
-    SetBkMode(dc, OPAQUE);
-    TextOutW(dc, kStatusLineX, StatusLineY(0), text, lstrlenW(text));
-    if (oldFont) SelectObject(dc, oldFont);
-}
-
 void PaintView(HWND window, ViewContext* view) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -224,7 +211,10 @@ void PaintView(HWND window, ViewContext* view) {
         TextOutA(dc, kLocationMargin, y > 0 ? y : 0, view->record.location,
                  static_cast<int>(FieldTextLength(view->record.location)));
     }
-    if (const LONG recorderText = view->dvrRecorderText) PaintRecorderText(dc, recorderText);
+    // The recorder's failure text, on status line 0 as the recorder draws
+    // it, for as long as the failure lasts.
+    if (const LONG recorderText = view->dvrRecorderText)
+        PaintViewText(dc, LoadResString(static_cast<int>(recorderText)), 0);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);
     EndPaint(window, &ps);
 }

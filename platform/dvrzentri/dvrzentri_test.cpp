@@ -11,46 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/core_copy.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/operator_window.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string bin = path;
-    bin.erase(bin.find_last_of('\\'));
-    return bin;
-}
-
-bool WriteBytes(const std::string& path, const void* bytes, size_t size) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = size == 0 || (WriteFile(h, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size);
-    CloseHandle(h);
-    return ok;
-}
-
-struct Search {
-    DWORD process;
-    HWND box;
-};
-
-BOOL CALLBACK FindMessageBox(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char cls[32] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (process == search->process && std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
-        search->box = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 std::string TextOfBox(HWND box) {
     char text[2048] = {};
@@ -69,20 +36,19 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         const char* name;
         std::vector<uint8_t> bytes;
     } const cases[] = {{"junk", junk}, {"cut after its header", cut}, {"no frames", empty}, {"empty file", {}}};
-    const std::string bin = BinFolder();
     const char recording[] = "202403011500Gate.Z360";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zentri_test::TempFolder folder;
         for (const char* name : {"Halvornik_003906.dll", "QvDib7.dll", "Qv_Varo4.dll", "ZentriIO64.dll",
                                  "Zentri360_003906.r", "DVRZentri.exe"}) {
-            const bool copied = CopyFileA((bin + "\\" + name).c_str(), folder.File(name).c_str(), FALSE) != 0;
+            const bool copied = CopyFileA(zentri_test::BinFile(name).c_str(), folder.File(name).c_str(), FALSE) != 0;
             if (std::strcmp(name, "Qv_Varo4.dll") != 0) {
                 ASSERT_TRUE(copied) << name;
             }
         }
-        ASSERT_TRUE(WriteBytes(folder.File(recording), c.bytes.data(), c.bytes.size()));
-        ASSERT_TRUE(WriteBytes(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
+        ASSERT_TRUE(zentri_test::WriteWholeFile(folder.File(recording), c.bytes.data(), c.bytes.size()));
+        ASSERT_TRUE(zentri_test::WriteWholeFile(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
 
         std::string command = "\"" + folder.File("DVRZentri.exe") + "\"";
         STARTUPINFOA start{};
@@ -91,19 +57,19 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
                                    &start, &process));
         CloseHandle(process.hThread);
-        Search search{process.dwProcessId, nullptr};
-        for (int waited = 0; waited < 60000 && !search.box; waited += 50) {
+        HWND box = nullptr;
+        for (int waited = 0; waited < 60000 && !box; waited += 50) {
             if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
-            EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&search));
+            const std::vector<HWND> boxes = zentri_test::VisibleDialogsOf(process.dwProcessId);
+            if (!boxes.empty()) box = boxes.front();
         }
         DWORD code = 0;
-        if (!search.box) {
+        if (!box) {
             GetExitCodeProcess(process.hProcess, &code);
             TerminateProcess(process.hProcess, 1);
             CloseHandle(process.hProcess);
             FAIL() << "no text on the screen; the player ended with " << code;
         }
-        HWND box = search.box;
         // The player's own text, with the recording that failed.
         const std::string text = TextOfBox(box);
         EXPECT_NE(text.find("DVR file open failed !"), std::string::npos) << text;
