@@ -445,12 +445,11 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
     g_alignment = AlignmentState{};
     g_alignment.open = true;
     HWND owner = view->hostFed && view->dialogOwner ? view->dialogOwner : g_frameWindow;
-    // A window outside the frame (snapshot and picture windows) is kept out
-    // of reach while the dialog runs.
-    if (!owner && view->viewWindow) owner = GetAncestor(view->viewWindow, GA_ROOT);
     // A window outside the frame (snapshot and picture windows) owns the
-    // dialog: the operator comes back to it afterwards.
+    // dialog, kept out of reach while it runs: the operator comes back to
+    // it afterwards.
     HWND root = view->viewWindow ? GetAncestor(view->viewWindow, GA_ROOT) : nullptr;
+    if (!owner) owner = root;
     if (!view->hostFed && root && IsWindowVisible(root) && !IsGridView(view->viewWindow) && root != g_frameWindow)
         owner = root;
     const INT_PTR result =
