@@ -9,6 +9,17 @@ namespace {
 
 enum class Look { YellowOnRed, RedLabel };
 
+void SetLook(HDC dc, Look look) {
+    if (look == Look::YellowOnRed) {
+        SetTextColor(dc, RGB(255, 255, 0));
+        SetBkColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, OPAQUE);
+    } else {
+        SetTextColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+    }
+}
+
 // Window device contexts may be taken from any thread; a handle that no
 // longer names a window gives none.
 class StatusDC {
@@ -18,14 +29,7 @@ public:
         dc_ = GetDC(window_);
         if (!dc_) return;
         if (g_interfaceFont) oldFont_ = static_cast<HFONT>(SelectObject(dc_, g_interfaceFont));
-        if (look == Look::YellowOnRed) {
-            SetTextColor(dc_, RGB(255, 255, 0));
-            SetBkColor(dc_, RGB(255, 0, 0));
-            SetBkMode(dc_, OPAQUE);
-        } else {
-            SetTextColor(dc_, RGB(255, 0, 0));
-            SetBkMode(dc_, TRANSPARENT);
-        }
+        SetLook(dc_, look);
     }
     ~StatusDC() {
         if (!dc_) return;
@@ -95,3 +99,11 @@ void DrawViewText(HWND window, const wchar_t* text, int line) {
 }
 
 void DrawViewLabel(HWND window, const wchar_t* text, int line) { DrawWide(window, text, line, Look::RedLabel); }
+
+void PaintViewText(HDC dc, const wchar_t* text, int line) {
+    if (!dc || !text || !*text) return;
+    HGDIOBJ oldFont = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
+    SetLook(dc, Look::YellowOnRed);
+    TextOutW(dc, kStatusLineX, StatusLineY(line), text, static_cast<int>(std::wcslen(text)));
+    if (oldFont) SelectObject(dc, oldFont);
+}

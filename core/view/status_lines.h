@@ -16,6 +16,10 @@ void DrawViewTextA(HWND window, const char* text, int line);
 void DrawViewText(HWND window, const wchar_t* text, int line);
 // Red on a transparent background.
 void DrawViewLabel(HWND window, const wchar_t* text, int line);
+// The yellow-on-red look of DrawViewText from the window's own paint, on
+// the device context being painted (no band cleared first: the paint has
+// just drawn it).
+void PaintViewText(HDC dc, const wchar_t* text, int line);
 
 // Where line n is written.
 constexpr int kStatusLineX = 10;

@@ -173,16 +173,7 @@ void EnableCorrectionItems() {
 
 // The recorder's failure text, on status line 0 as the recorder draws it
 // (yellow on red), for as long as the failure lasts.
-void PaintRecorderText(HDC dc, LONG textId) {
-    const wchar_t* text = LoadResString(static_cast<int>(textId));
-    if (!text || !*text) return;
-    HGDIOBJ oldFont = g_interfaceFont ? SelectObject(dc, g_interfaceFont) : nullptr;
-    SetTextColor(dc, RGB(255, 255, 0));
-    SetBkColor(dc, RGB(255, 0, 0));
-    SetBkMode(dc, OPAQUE);
-    TextOutW(dc, kStatusLineX, StatusLineY(0), text, lstrlenW(text));
-    if (oldFont) SelectObject(dc, oldFont);
-}
+void PaintRecorderText(HDC dc, LONG textId) { PaintViewText(dc, LoadResString(static_cast<int>(textId)), 0); }
 
 void PaintView(HWND window, ViewContext* view) {
     PAINTSTRUCT ps;
