@@ -38,16 +38,6 @@ const wchar_t* SwitchText(int id) {
     return LoadResText(id);
 }
 
-std::wstring Wide(const char* text) {
-    std::wstring out;
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return out;
-    out.resize(static_cast<size_t>(n));
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 LanguageEntry g_languages[kLanguageEntryCount];
 
 // Reads at most `limit` bytes of a file; empty when it cannot be opened.
@@ -208,7 +198,7 @@ bool CopyLanguageFiles(const char* name) {
     const DWORD attributes = GetFileAttributesA(source);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_LANGUAGE_MISSING),
-                                             L"The language folder \"%s\" was not found.", Wide(source).c_str()));
+                                             L"The language folder \"%s\" was not found.", WideText(source).c_str()));
         return false;
     }
     std::strcat(xcopy, "\\xcopy.exe");
@@ -279,7 +269,7 @@ bool SwitchLanguageFiles(const char* name) {
     if (LanguageFilesHeld(name, &held)) {
         ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_LANGUAGE_IN_USE),
                                              L"Another program is using the language file \"%s\".",
-                                             Wide(held.c_str()).c_str()));
+                                             WideText(held.c_str()).c_str()));
         return false;
     }
     return CopyLanguageFiles(name);
@@ -293,7 +283,7 @@ bool StartProgramAgain() {
         !Processes().Start(path, line, g_util.programFolder)) {
         ReportSwitchFailure(FormatWithString(SwitchText(ZUTIL_IDS_RESTART_FAILED),
                                              L"The program \"%s\" could not be started again.",
-                                             Wide(n > 0 && n < sizeof path ? path : "ZentriUtil.exe").c_str()));
+                                             WideText(n > 0 && n < sizeof path ? path : "ZentriUtil.exe").c_str()));
         return false;
     }
     return true;

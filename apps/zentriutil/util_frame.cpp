@@ -264,11 +264,8 @@ bool OpenProgramDocument(HWND owner, const char* file) {
     if (named && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES &&
         Processes().OpenDocument(owner, path, g_util.programFolder))
         return true;
-    const char* shown = named ? path : file;
-    wchar_t wide[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, shown, -1, wide, MAX_PATH) <= 0) wide[0] = L'\0';
-    const std::wstring text =
-        ResTextWithString(ZUTIL_IDS_DOCUMENT_MISSING, L"The document \"%s\" could not be opened.", wide);
+    const std::wstring text = ResTextWithString(ZUTIL_IDS_DOCUMENT_MISSING, L"The document \"%s\" could not be opened.",
+                                                WideText(named ? path : file).c_str());
     MessageBoxW(owner, text.c_str(), L"!!!", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }

@@ -36,19 +36,36 @@ const wchar_t* LoadResText2(int id) { return LoadWide(g_text2, id); }
 const char* LoadResTextA(int id) { return LoadAnsi(g_textA, id); }
 const char* LoadResTextA2(int id) { return LoadAnsi(g_textA2, id); }
 
-std::wstring FormatWithString(const wchar_t* format, const wchar_t* builtIn, const wchar_t* argument) {
-    const std::wstring portable = PortableWideFormat(zentri::FormatOrBuiltIn(format, "s", builtIn));
+namespace {
+
+// The format (or builtIn when it asks for other arguments than the one
+// conversion) with its one argument.
+template <typename T>
+std::wstring FormatWithOne(const wchar_t* format, const char* conversion, const wchar_t* builtIn, T argument) {
+    const std::wstring portable = PortableWideFormat(zentri::FormatOrBuiltIn(format, conversion, builtIn));
     wchar_t out[2 * kResTextChars];
-    if (std::swprintf(out, sizeof out / sizeof out[0], portable.c_str(), argument ? argument : L"") < 0)
+    if (std::swprintf(out, sizeof out / sizeof out[0], portable.c_str(), argument) < 0)
         out[sizeof out / sizeof out[0] - 1] = L'\0';
     return out;
 }
 
+}  // namespace
+
+std::wstring FormatWithString(const wchar_t* format, const wchar_t* builtIn, const wchar_t* argument) {
+    return FormatWithOne(format, "s", builtIn, argument ? argument : L"");
+}
+
 std::wstring FormatWithNumber(const wchar_t* format, const wchar_t* builtIn, unsigned argument) {
-    const std::wstring portable = PortableWideFormat(zentri::FormatOrBuiltIn(format, "u", builtIn));
-    wchar_t out[2 * kResTextChars];
-    if (std::swprintf(out, sizeof out / sizeof out[0], portable.c_str(), argument) < 0)
-        out[sizeof out / sizeof out[0] - 1] = L'\0';
+    return FormatWithOne(format, "u", builtIn, argument);
+}
+
+std::wstring WideText(const char* text) {
+    std::wstring out;
+    const int n = text ? MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) : 0;
+    if (n <= 1) return out;
+    out.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
     return out;
 }
 

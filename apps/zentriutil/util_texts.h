@@ -28,3 +28,6 @@ std::wstring ResTextWithNumber(int id, const wchar_t* builtIn, unsigned argument
 // the library).
 std::wstring FormatWithString(const wchar_t* format, const wchar_t* builtIn, const wchar_t* argument);
 std::wstring FormatWithNumber(const wchar_t* format, const wchar_t* builtIn, unsigned argument);
+
+// An ANSI text (file names, paths) as UTF-16; empty for none.
+std::wstring WideText(const char* text);

@@ -13,6 +13,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_store.h"
+#include "core/view/dialog_keys.h"
 #include "core/view/owner_view.h"
 #include "core/view/view_capture.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -119,32 +120,12 @@ void RaiseOwnedWindows(bool activate) {
     HWND parameters = g_alignment.parameters;
     if (!parameters || !IsWindow(parameters)) return;
     SetWindowPos(parameters, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : SWP_NOACTIVATE));
-    if (!activate) return;
-    SetActiveWindow(parameters);
-    HWND first = GetNextDlgTabItem(parameters, nullptr, FALSE);
-    SetFocus(first ? first : parameters);
+    if (activate) GiveKeyboardTo(parameters);
 }
 
-LRESULT CALLBACK ParameterKeysHook(int code, WPARAM wParam, LPARAM lParam) {
-    const HHOOK hook = g_alignment.keysHook;
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        auto* msg = reinterpret_cast<MSG*>(lParam);
-        HWND dialog = g_alignment.parameters;
-        if (dialog && !g_alignment.closing && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
-            // Handled by the parameter dialog: nothing left for the host's.
-            msg->message = WM_NULL;
-            msg->wParam = 0;
-            msg->lParam = 0;
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
-}
-
-void DropKeysHook() {
-    if (g_alignment.keysHook) UnhookWindowsHookEx(g_alignment.keysHook);
-    g_alignment.keysHook = nullptr;
-}
+// The parameter dialog's keys (Tab, Enter, Esc) end with the correction,
+// before the dialog goes.
+void StopParameterKeys() { StopDialogKeys(g_alignment.parameters); }
 
 // Esc anywhere in the correction: Cancel, through the parameter dialog when
 // there is one (it hands its working copy back first).
@@ -225,7 +206,7 @@ bool LayoutEditor(HWND host) {
 void CloseAlignment(HWND host, int result) {
     if (g_alignment.closing) return;
     g_alignment.closing = true;
-    DropKeysHook();
+    StopParameterKeys();
     FreeDib(g_alignment.zoomed);
     g_alignment.zoomed = nullptr;
     if (g_alignment.parameters && IsWindow(g_alignment.parameters)) DestroyWindow(g_alignment.parameters);
@@ -280,7 +261,9 @@ bool InitAlignment(HWND host, ViewContext* view) {
         ShowWindow(g_alignment.rayCurve, SW_SHOWNOACTIVATE);
     }
     SetFocus(g_alignment.editor);
-    g_alignment.keysHook = SetWindowsHookExA(WH_GETMESSAGE, ParameterKeysHook, nullptr, GetCurrentThreadId());
+    // The host dialog's modal loop serves only the host: the parameter
+    // dialog is fed its keys.
+    FeedDialogKeys(g_alignment.parameters);
     return true;
 }
 
@@ -462,17 +445,15 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
     g_alignment = AlignmentState{};
     g_alignment.open = true;
     HWND owner = view->hostFed && view->dialogOwner ? view->dialogOwner : g_frameWindow;
-    // A window outside the frame (snapshot and picture windows) is kept out
-    // of reach while the dialog runs.
-    if (!owner && view->viewWindow) owner = GetAncestor(view->viewWindow, GA_ROOT);
     // A window outside the frame (snapshot and picture windows) owns the
-    // dialog: the operator comes back to it afterwards.
+    // dialog, kept out of reach while it runs: the operator comes back to
+    // it afterwards.
     HWND root = view->viewWindow ? GetAncestor(view->viewWindow, GA_ROOT) : nullptr;
+    if (!owner) owner = root;
     if (!view->hostFed && root && IsWindowVisible(root) && !IsGridView(view->viewWindow) && root != g_frameWindow)
         owner = root;
     const INT_PTR result =
         DialogBoxParamA(g_moduleHandle, kHostTemplate, owner, AlignmentDlgProc, reinterpret_cast<LPARAM>(view));
-    DropKeysHook();
     FreeDib(g_alignment.zoomed);
     g_alignment = AlignmentState{};
     HWND back = owner && IsWindow(owner) ? owner : nullptr;
@@ -528,7 +509,7 @@ INT_PTR CALLBACK AlignmentDlgProc(HWND host, UINT message, WPARAM wParam, LPARAM
             // Ended from outside (its owner went): the same clean-up, once.
             if (!g_alignment.closing) {
                 g_alignment.closing = true;
-                DropKeysHook();
+                StopParameterKeys();
                 FreeDib(g_alignment.zoomed);
                 g_alignment.zoomed = nullptr;
                 if (g_alignment.parameters && IsWindow(g_alignment.parameters)) DestroyWindow(g_alignment.parameters);

@@ -40,9 +40,6 @@ struct AlignmentState {
     int savedOuter = 0;
     int savedInner = 0;
     HCURSOR cursor = nullptr;
-    // Feeds the parameter dialog its keys (Tab, Enter, Esc) inside the host
-    // dialog's modal loop, which serves only the host.
-    HHOOK keysHook = nullptr;
     // Views of the grid that the dialog paused.
     HWND pausedViews[kMaxViews] = {};
 };

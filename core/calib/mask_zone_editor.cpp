@@ -11,6 +11,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/dialog_keys.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_lock.h"
@@ -40,9 +41,6 @@ struct ZoneEditor {
     uint8_t fill = 0;
     POINT anchor{};
     POINT current{};
-    // Feeds the options dialog its keys (Enter, Esc, Tab) from whatever
-    // message loop the host runs.
-    HHOOK keysHook = nullptr;
 };
 
 ZoneEditor g_zone;
@@ -160,28 +158,8 @@ void KeepDialogOnTop() {
 // The dialog is the active window and its first option has the focus, so
 // Enter and Esc reach it.
 void GiveDialogTheKeyboard() {
-    HWND dialog = g_zone.dialog;
-    if (!dialog || !IsWindow(dialog)) return;
     KeepDialogOnTop();
-    SetActiveWindow(dialog);
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    SetFocus(first ? first : dialog);
-}
-
-LRESULT CALLBACK EditorKeysHook(int code, WPARAM wParam, LPARAM lParam) {
-    const HHOOK hook = g_zone.keysHook;
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        auto* msg = reinterpret_cast<MSG*>(lParam);
-        HWND dialog = g_zone.dialog;
-        if (dialog && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
-            // Handled by the dialog: nothing left for the host's loop.
-            msg->message = WM_NULL;
-            msg->wParam = 0;
-            msg->lParam = 0;
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
+    GiveKeyboardTo(g_zone.dialog);
 }
 
 // OK, Cancel, Enter and Esc alike: the editor's destruction stores cells
@@ -380,7 +358,9 @@ LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARA
                 g_zone.window = nullptr;
                 return -1;
             }
-            g_zone.keysHook = SetWindowsHookExA(WH_GETMESSAGE, EditorKeysHook, nullptr, GetCurrentThreadId());
+            // Its keys (Enter, Esc, Tab) from whatever message loop the
+            // host runs.
+            FeedDialogKeys(g_zone.dialog);
             return 0;
         }
         case WM_NCHITTEST: return HTCLIENT;
@@ -409,8 +389,7 @@ LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_RBUTTONUP: EndSelection(window, lParam); return 0;
         case WM_DESTROY:
             if (g_zone.window == window) {
-                if (g_zone.keysHook) UnhookWindowsHookEx(g_zone.keysHook);
-                g_zone.keysHook = nullptr;
+                StopDialogKeys(g_zone.dialog);
                 StoreMaskZones();
                 FreeEditorPictures();
                 g_zone.window = nullptr;

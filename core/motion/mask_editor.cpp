@@ -16,6 +16,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/dialog_keys.h"
 #include "core/view/record_text.h"
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -47,9 +48,6 @@ struct MaskEditor {
     Drag drag = Drag::None;
     POINT from{};
     POINT to{};
-    // Feeds the dialog its keys (Enter, Esc, Tab) from whatever message
-    // loop the host runs.
-    HHOOK keysHook = nullptr;
 };
 
 MaskEditor g_editor;
@@ -139,28 +137,8 @@ void KeepDialogOnTop() {
 // The dialog is the active window and its first control has the focus, so
 // Enter and Esc reach it.
 void GiveDialogTheKeyboard() {
-    HWND dialog = g_editor.dialog;
-    if (!dialog || !IsWindow(dialog)) return;
     KeepDialogOnTop();
-    SetActiveWindow(dialog);
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    SetFocus(first ? first : dialog);
-}
-
-LRESULT CALLBACK EditorKeysHook(int code, WPARAM wParam, LPARAM lParam) {
-    const HHOOK hook = g_editor.keysHook;
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        auto* msg = reinterpret_cast<MSG*>(lParam);
-        HWND dialog = g_editor.dialog;
-        if (dialog && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-            (msg->hwnd == dialog || IsChild(dialog, msg->hwnd)) && IsDialogMessageA(dialog, msg)) {
-            // Handled by the dialog: nothing left for the host's loop.
-            msg->message = WM_NULL;
-            msg->wParam = 0;
-            msg->lParam = 0;
-        }
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
+    GiveKeyboardTo(g_editor.dialog);
 }
 
 void ShowSensitivity(HWND dialog) {
@@ -232,7 +210,9 @@ LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPA
             g_editor.window = window;
             g_editor.dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_MASK, window, MotionMaskDlgProc, 0);
             if (!g_editor.dialog) return -1;
-            g_editor.keysHook = SetWindowsHookExA(WH_GETMESSAGE, EditorKeysHook, nullptr, GetCurrentThreadId());
+            // Its keys (Enter, Esc, Tab) from whatever message loop the
+            // host runs.
+            FeedDialogKeys(g_editor.dialog);
             return 0;
         case WM_NCHITTEST:
             return HTCLIENT;
@@ -288,8 +268,7 @@ LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         case WM_DESTROY:
             if (g_editor.window == window) {
-                if (g_editor.keysHook) UnhookWindowsHookEx(g_editor.keysHook);
-                g_editor.keysHook = nullptr;
+                StopDialogKeys(g_editor.dialog);
                 FreeEditor();
                 g_editor.window = nullptr;
                 g_editor.dialog = nullptr;

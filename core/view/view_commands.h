@@ -12,6 +12,7 @@
 
 #include "core/view/camera_record.h"
 #include "core/view/view_context.h"
+#include "resources/zentri360/zentri360_ids.h"
 
 // Set while a view's context menu is open (the user interface counts as
 // busy meanwhile).
@@ -30,8 +31,10 @@ void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
 // camera (2012). A host that opens another frame for one answers it with a
 // nonzero result, and the views then stop their cameras; a host that
 // answers 0 leaves them running.
+constexpr int kHostFullScreenCommand = 2210;
 inline bool IsHostCommand(int command) {
-    return (command >= 2000 && command <= 2009) || command == 2210 || command == 2011 || command == 2012;
+    return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand ||
+           command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
 }
 
 // The modal "Cruise" dialog on the view's record: the automatic panning

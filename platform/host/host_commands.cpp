@@ -60,16 +60,12 @@ namespace {
 constexpr size_t kIdOffset = offsetof(CameraRecord, cameraId);
 
 int32_t IdAt(const unsigned char* slot) {
-    const unsigned char* p = slot + kIdOffset;
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    int32_t id;
+    std::memcpy(&id, slot + kIdOffset, sizeof id);
+    return id;
 }
 
-void PutId(unsigned char* slot, int32_t id) {
-    unsigned char* p = slot + kIdOffset;
-    const uint32_t u = static_cast<uint32_t>(id);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
+void PutId(unsigned char* slot, int32_t id) { std::memcpy(slot + kIdOffset, &id, sizeof id); }
 
 }  // namespace
 

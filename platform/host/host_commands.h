@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/view/camera_record.h"
+#include "core/view/camera_store.h"
 
 struct HostOptions {
     int layout = 1;
@@ -42,5 +43,4 @@ bool ReplacesFrame(HostAction action);
 // id already in the list is replaced by one above the highest. False, and
 // `list` unchanged, when the list is not whole slots or the record is not
 // a whole record.
-constexpr size_t kStoreSlotSize = 3000;
 bool AppendCameraSlot(std::vector<unsigned char>* list, const unsigned char* record, size_t recordSize);

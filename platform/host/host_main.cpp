@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "config/store_file.h"
 #include "platform/host/host_commands.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -29,7 +30,7 @@ namespace {
 constexpr char kCoreLibrary[] = "Halvornik_003906.dll";
 constexpr char kLanguageLibrary[] = "Zentri360_003906.r";
 constexpr char kConfigLibrary[] = "ZentriConfigure_003906.dll";
-constexpr char kStoreFile[] = "Config.ure";
+constexpr size_t kMaxStoreRead = 64u * 1024 * 1024;
 constexpr char kHostClass[] = "Zentri Host";
 // Opens the frame again: wParam 1 switches full screen first, lParam the layout.
 constexpr UINT kReopenMessage = WM_APP + 1;
@@ -89,37 +90,13 @@ bool LoadConfigLibrary() {
 // The camera list as it is on the disk: false when it exists but cannot
 // be read whole; an absent list reads as empty.
 bool ReadStore(std::vector<unsigned char>* bytes) {
-    bytes->clear();
-    const std::string path = g_host.folder + kStoreFile;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= 64LL * 1024 * 1024;
-    if (ok) {
-        bytes->resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = bytes->empty() ||
-             (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) && read == bytes->size());
-    }
-    CloseHandle(file);
-    return ok;
+    const StoreRead read = ReadStoreFile((g_host.folder + kCameraStoreFile).c_str(), bytes, kMaxStoreRead);
+    return read == StoreRead::Ok || read == StoreRead::Missing;
 }
 
-// The list replaced whole: written beside it first, then moved over it.
+// The list replaced whole, as the configuration library replaces it.
 bool WriteStore(const std::vector<unsigned char>& bytes) {
-    const std::string path = g_host.folder + kStoreFile;
-    const std::string next = path + ".new";
-    HANDLE file =
-        CreateFileA(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size() && FlushFileBuffers(file);
-    CloseHandle(file);
-    ok = ok && MoveFileExA(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(next.c_str());
-    return ok;
+    return ReplaceStoreFile((g_host.folder + kCameraStoreFile).c_str(), bytes.data(), bytes.size());
 }
 
 // The views load the list anew with a new frame of the same layout.
