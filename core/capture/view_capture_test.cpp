@@ -254,10 +254,7 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
         PumpMessages(120);
         readings += shows() ? 1 : 0;
     }
-    // Drawn only at each attempt, the text was wiped by the next picture and
-    // read in none of them; on a machine busy with other windows a reading
-    // can still miss it.
-    EXPECT_GE(readings, 6);
+    EXPECT_EQ(readings, 12);
     EXPECT_GT(loopback::Stats(camera).parts, partsBefore + 3) << "the live picture went on";
 
     ASSERT_TRUE(CreateDirectoryA(late.c_str(), nullptr));

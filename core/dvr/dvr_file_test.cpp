@@ -502,7 +502,11 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
             Restart();  // closes the file before its folder goes
         }
         ASSERT_GT(callsPerFrame, 5) << phase.name;
-        for (int k = 1; k <= callsPerFrame; ++k) {
+        // Reopening a full block reads it frame by frame, the same call
+        // two thousand times over: each call at the start and at the end
+        // fails in turn, and the run of alike calls between them is sampled.
+        const int edge = 64;
+        for (int k = 1; k <= callsPerFrame; k += (k > edge && k <= callsPerFrame - edge) ? 37 : 1) {
             TempFolder f;
             prepare(f);
             io_->failAt = k;

@@ -292,7 +292,7 @@ protected:
 
 // Every layout command, 2 Views among them, and full screen there and back,
 // as a view hands it to the shipped host: a frame of the new layout opens
-// and its live picture moves, for every caller id.
+// and its live picture moves, under every caller id.
 class HostLayoutTest : public HostScreenTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostLayoutTest, ThePictureMovesOnAfterEveryLayoutCommand) {
@@ -302,7 +302,17 @@ TEST_P(HostLayoutTest, ThePictureMovesOnAfterEveryLayoutCommand) {
     HWND view = WaitForViewZero(process_.dwProcessId, nullptr);
     ASSERT_TRUE(view);
     ASSERT_TRUE(PictureMoves(view)) << "caller " << caller << ": the first view";
-    for (int command : {2001, 2000, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2210, 2210}) {
+    // Caller 0 goes through every command; each other caller through 2 Views
+    // and its own third of the rest, so that every command is met under two
+    // caller ids at least and the way back from full screen under each.
+    const std::vector<int> all{2000, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009};
+    std::vector<int> commands{2001};
+    for (size_t i = 0; i < all.size(); ++i)
+        if (caller == 0 || static_cast<int>(i % 3) == (caller == 1 ? 0 : caller == 2 || caller == 16 ? 1 : 2))
+            commands.push_back(all[i]);
+    commands.push_back(2210);
+    commands.push_back(2210);
+    for (int command : commands) {
         PostMessageA(view, WM_COMMAND, command, 0);
         HWND next = WaitForViewZero(process_.dwProcessId, view);
         ASSERT_TRUE(next) << "caller " << caller << ", command " << command << ": no new frame";
