@@ -149,6 +149,9 @@ macro(zentri_add_wine_fixture)
     add_test(NAME wine_env_stop COMMAND ${ZENTRI_CMAKE_DIR}/wine-run ${CMAKE_BINARY_DIR} --stop)
     set_tests_properties(wine_env_start PROPERTIES FIXTURES_SETUP wine_env TIMEOUT 300)
     set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine_env)
+    # Two environments: the tests that need a whole one (a screen, the
+    # settings file) run two at a time (see zentri_add_test).
+    file(WRITE ${CMAKE_BINARY_DIR}/wine-env-count "2\n")
   endif()
 endmacro()
 
@@ -213,10 +216,24 @@ function(zentri_add_test target)
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${fixtures_file}")
     endif()
     if(locks)
+      # The screen ("x_display") and the settings file "zentrirc.ini"
+      # ("zentrirc") belong to a Wine environment: a test that needs either
+      # takes a whole environment of its own from ctest (the resource
+      # "wineenv", one slot per environment, cmake/test-resources.json);
+      # the other resources are shared by all environments and locked.
+      set(groups "")
+      if("x_display" IN_LIST locks OR "zentrirc" IN_LIST locks)
+        set(groups "RESOURCE_GROUPS wineenv:1")
+        list(REMOVE_ITEM locks x_display zentrirc)
+      endif()
+      set(lock_property "")
+      if(locks)
+        set(lock_property "RESOURCE_LOCK \"${locks}\"")
+      endif()
       set(locks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake")
       file(WRITE "${locks_file}"
         "if(${target}_TESTS)\n"
-        "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+        "  set_tests_properties(\${${target}_TESTS} PROPERTIES ${groups} ${lock_property})\n"
         "endif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
     endif()

@@ -258,7 +258,15 @@ TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
     DWORD process = 0;
     GetWindowThreadProcessId(notepad, &process);
     EXPECT_NE(process, GetCurrentProcessId());
+    // Notepad is gone before the test ends: the next test's windows are
+    // judged on the same screen.
+    HANDLE running = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, process);
     PostMessageA(notepad, WM_CLOSE, 0, 0);
+    if (running) {
+        EXPECT_EQ(WaitForSingleObject(running, 10000), WAIT_OBJECT_0) << "Notepad closes";
+        TerminateProcess(running, 1);
+        CloseHandle(running);
+    }
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
     EXPECT_FALSE(zentri_test::FileExists(std::string(folder) + "Zentri_CCTV_Info.tmp"));

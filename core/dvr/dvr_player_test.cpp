@@ -665,7 +665,18 @@ void Fail(const std::string& what) {
 void CheckMet(HWND window, const char* name, DWORD thread) {
     if (!window || !IsWindow(window)) return Fail(std::string(name) + " did not open");
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    const double shown = zentri_test::ShownShare(window);
+    // A window that has just opened is given a few seconds to reach the
+    // screen on a busy machine; its messages go on meanwhile.
+    double shown = zentri_test::ShownShare(window);
+    for (int waited = 0; shown < 0.9 && waited < 5000 && IsWindow(window); waited += 50) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        Sleep(50);
+        shown = zentri_test::ShownShare(window);
+    }
     if (shown < 0.9) Fail(std::string(name) + " is not on the screen: " + std::to_string(shown));
     if (!zentri_test::OnWorkArea(window)) Fail(std::string(name) + " runs off the work area");
     if (!zentri_test::TakesTheKeyboard(window, thread)) Fail(std::string(name) + " does not take the keyboard");

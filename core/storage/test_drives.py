@@ -11,6 +11,7 @@ a link in the prefix's "dosdevices" folder, read at every path lookup. The
 letters are ones the prefix does not use; a letter mapped elsewhere is never
 touched.
 """
+import glob
 import os
 import shutil
 import sys
@@ -19,33 +20,40 @@ LETTERS = ("p", "q")
 
 
 def paths(build):
-    devices = os.path.join(build, "wine-env", "prefix", "dosdevices")
-    base = os.path.join(build, "test-drives")
-    return devices, base
+    """The dosdevices folders of every Wine environment of the build (the
+    drives are the same folders in each), and the drives' folder."""
+    envs = [os.path.join(build, "wine-env")]
+    envs += sorted(glob.glob(os.path.join(build, "wine-env-[0-9]")))
+    return [os.path.join(env, "prefix", "dosdevices") for env in envs], os.path.join(build, "test-drives")
 
 
 def start(build):
-    devices, base = paths(build)
-    if not os.path.isdir(devices):
-        sys.exit("test_drives: no Wine prefix at %s" % devices)
+    devices_list, base = paths(build)
+    for devices in devices_list:
+        if not os.path.isdir(devices):
+            sys.exit("test_drives: no Wine prefix at %s" % devices)
     for letter in LETTERS:
-        link = os.path.join(devices, letter + ":")
         target = os.path.join(base, letter)
-        if os.path.lexists(link) and os.path.realpath(link) != os.path.realpath(target):
-            sys.exit("test_drives: %s is mapped elsewhere" % link)
+        for devices in devices_list:
+            link = os.path.join(devices, letter + ":")
+            if os.path.lexists(link) and os.path.realpath(link) != os.path.realpath(target):
+                sys.exit("test_drives: %s is mapped elsewhere" % link)
         shutil.rmtree(target, ignore_errors=True)
         os.makedirs(target)
-        if not os.path.lexists(link):
-            os.symlink(target, link)
+        for devices in devices_list:
+            link = os.path.join(devices, letter + ":")
+            if not os.path.lexists(link):
+                os.symlink(target, link)
 
 
 def stop(build):
-    devices, base = paths(build)
+    devices_list, base = paths(build)
     for letter in LETTERS:
-        link = os.path.join(devices, letter + ":")
         target = os.path.join(base, letter)
-        if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(target):
-            os.unlink(link)
+        for devices in devices_list:
+            link = os.path.join(devices, letter + ":")
+            if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(target):
+                os.unlink(link)
         shutil.rmtree(target, ignore_errors=True)
 
 

@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import server_process  # noqa: E402  (tests/support)
 
 LOOPBACK = "127.0.0.1"
-SERVER_LIFETIME_S = 1800
+SERVER_LIFETIME_S = 3 * 3600  # the server ends by itself (a whole test run on a busy machine)
 CHUNK = 65536
 
 
