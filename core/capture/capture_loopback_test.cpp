@@ -584,7 +584,8 @@ TEST_F(LoopbackCamera, LengthPollFramesAndRequest) {
     EXPECT_EQ(stats.requests[0],
               "GET /record/current.jpg?rand=727644 HTTP/1.1\r\nUser-Agent: HalvornikClient\r\nHost: LocalHost\r\n"
               "Connection: Keep-Alive\r\nCache-Control: no-cache\r\n\r\n");
-    EXPECT_EQ(stats.open, 0);
+    // The camera learns of the close a moment after the thread has ended.
+    EXPECT_TRUE(WaitFor([&] { return loopback::Stats(camera).open == 0; })) << "the camera's connection stayed open";
 }
 
 TEST_F(LoopbackCamera, LengthPollRequestCarriesNumberAndHost) {
