@@ -219,7 +219,8 @@ function(zentri_add_test target)
       # The screen ("x_display") and the settings file "zentrirc.ini"
       # ("zentrirc") belong to a Wine environment: a test that needs either
       # takes a whole environment of its own from ctest (the resource
-      # "wineenv", one slot per environment, cmake/test-resources.json);
+      # "wineenv", one slot per environment, cmake/test-resources.json,
+      # which the test preset names: ctest without it ignores the resource);
       # the other resources are shared by all environments and locked.
       set(groups "")
       if("x_display" IN_LIST locks OR "zentrirc" IN_LIST locks)

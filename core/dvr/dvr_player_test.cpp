@@ -669,12 +669,7 @@ void CheckMet(HWND window, const char* name, DWORD thread) {
     // screen on a busy machine; its messages go on meanwhile.
     double shown = zentri_test::ShownShare(window);
     for (int waited = 0; shown < 0.9 && waited < 5000 && IsWindow(window); waited += 50) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        Sleep(50);
+        zentri_test::PumpMessages(50);
         shown = zentri_test::ShownShare(window);
     }
     if (shown < 0.9) Fail(std::string(name) + " is not on the screen: " + std::to_string(shown));
