@@ -204,6 +204,9 @@ TEST_F(InputTest, ADragEndsWhenTheViewLosesTheMouse) {
     RealInput::Settle();
     EXPECT_FALSE(v->dragging) << "the menu took the mouse";
     EXPECT_NE(GetCapture(), left);
+    // Where the drag ended: a loaded display may still have delivered a
+    // late report of the pointer's way before the menu opened.
+    dragged = v->record.presets360[0];
 
     const POINT overRight = RealInput::ScreenPoint(right, 200, 300);
     RealInput::MoveTo(overRight);
