@@ -13,6 +13,7 @@
 #include "core/dewarp/lens_geometry.h"
 #include "core/dvr/dvr_file.h"
 #include "core/frame/frame_window.h"
+#include "core/motion/event_library.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
@@ -215,6 +216,8 @@ void PaintView(HWND window, ViewContext* view) {
     // it, for as long as the failure lasts.
     if (const LONG recorderText = view->dvrRecorderText)
         PaintViewText(dc, LoadResString(static_cast<int>(recorderText)), 0);
+    // What became of the event library, for as long as it holds.
+    if (const wchar_t* notice = EventNoticeText(view->eventNotice)) PaintViewText(dc, notice, kEventNoticeLine);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);
     EndPaint(window, &ps);
 }
@@ -377,12 +380,20 @@ int ReloadViewCamera(HWND window, const CameraRecord* record) {
     const int monitor = view->monitorIndex;
     const int inputLock = view->inputLock;
     const int storeSlotKnown = view->storeSlotKnown, storeSlot = view->storeSlot, cameraId = view->record.cameraId;
+    // The event library goes first, within its bounded time: one whose call
+    // faulted is turned off, and the same camera comes back with it off.
+    UnloadViewEventLibrary(*view);
+    const bool faulted = view->eventNotice == kEventNoticeFaulted;
+    if (faulted && record && copy.cameraId == cameraId) copy.eventOn = 0;
     StopCamera(view);
     const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
     if (ViewContext* fresh = ViewOf(window)) {
         std::memcpy(fresh->cellRect, cell, sizeof cell);
         fresh->monitorIndex = monitor;
         fresh->inputLock = inputLock;
+        // A library turned off after a fault stays off with its reason on
+        // the status line, until the operator turns it on again.
+        if (faulted && !fresh->record.eventOn) SetEventNotice(*fresh, kEventNoticeFaulted);
         // The same camera again (the watchdog's reload): it is still the
         // record of the slot it came from.
         if (!fresh->storeSlotKnown && storeSlotKnown && fresh->record.cameraId == cameraId) {
