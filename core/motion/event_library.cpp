@@ -78,7 +78,7 @@ int LoadViewEventLibrary(ViewContext& view) {
     if (!module) return 0;
     if (EventLibraryCallLeftBehind(module)) {
         FreeLibrary(module);
-        SetEventNotice(view, kEventNoticeStillInCall);
+        SetEventNotice(view, kEventNoticeLeftBehind);
         return 0;
     }
     auto proc = reinterpret_cast<EventLibraryProc>(reinterpret_cast<void*>(GetProcAddress(module, function)));
@@ -141,9 +141,8 @@ bool ViewEventLibraryFaulted(const ViewContext& view) { return view.eventWorker 
 
 const wchar_t* EventNoticeText(LONG notice) {
     switch (notice) {
-        case kEventNoticeLeftBehind: return L"Event Library Did Not Return: Left Behind, Not Called Again";
+        case kEventNoticeLeftBehind: return L"Event Library Did Not Return: Not Called Again";
         case kEventNoticeFaulted: return L"Event Library Faulted: Turned Off";
-        case kEventNoticeStillInCall: return L"Event Library Still In An Earlier Call: Not Loaded";
         default: return nullptr;
     }
 }

@@ -29,9 +29,10 @@ constexpr DWORD kEventCallGraceMs = 2000;
 // (ViewContext::eventNotice), on the event library's line.
 enum EventNotice : LONG {
     kEventNoticeNone = 0,
-    kEventNoticeLeftBehind = 1,   // a call did not return in time: left behind, never called again
-    kEventNoticeFaulted = 2,      // a call faulted: the view's event library is off
-    kEventNoticeStillInCall = 3,  // not loaded: a call left behind still runs in it
+    // A call did not return in time and was left behind; the library is not
+    // called (nor loaded again) while that call runs.
+    kEventNoticeLeftBehind = 1,
+    kEventNoticeFaulted = 2,  // a call faulted: the view's event library is off
 };
 constexpr int kEventNoticeLine = -2;
 // The notice's text; null for none.
@@ -66,7 +67,7 @@ bool EventLibraryFromStore(const CameraRecord& record);
 // no library is loaded yet, the caller id is not 2 and the names are the
 // store's, loads the library and takes the function; a missing function
 // unloads it again. A library that a call left behind still runs in is not
-// taken (the view's status line says so). 1 when the view has its event
+// taken (the view's status line says why it has none). 1 when the view has its event
 // function afterwards; a library taken clears the view's notice.
 int LoadViewEventLibrary(ViewContext& view);
 

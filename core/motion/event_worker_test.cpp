@@ -224,7 +224,7 @@ TEST_F(EventLibraryLeftBehind, ACallThatDoesNotReturnIsLeftBehind) {
     EXPECT_TRUE(Loaded()) << "never freed while its call may still run in it";
     EXPECT_TRUE(EventLibraryCallLeftBehind(module));
     EXPECT_EQ(LoadViewEventLibrary(*view_), 0) << "not taken while the call runs";
-    EXPECT_EQ(view_->eventNotice, kEventNoticeStillInCall);
+    EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind) << "the view says why it has none";
     EXPECT_TRUE(Loaded());
 
     SetEvent(release_);
