@@ -127,14 +127,19 @@ void DestroyView(HWND window, ViewContext* view) {
         if (slot == window) slot = nullptr;
     view->viewWindow = nullptr;
     if (view->timerOn) KillTimer(window, kWatchdogTimer);
-    if (!view->stopRequest) {
-        SetWindowLongPtrA(window, 0, 0);
-        StopCamera(view);  // closes the mutex with everything else
+    if (g_processEnding) {
+        // The exit command has stopped every capture and ends the process
+        // next: nothing needs freeing.
+        if (view->viewMutex) CloseHandle(view->viewMutex);
+        view->viewMutex = nullptr;
         return;
     }
-    // Stopped already (the exit path): the process is ending.
-    if (view->viewMutex) CloseHandle(view->viewMutex);
-    view->viewMutex = nullptr;
+    // Whether its capture was stopped already (a layout command stops every
+    // capture before the host destroys the frame) or not, the view stops its
+    // camera and frees everything it held: context, maps, images, recording
+    // file, event worker and library, mutex.
+    SetWindowLongPtrA(window, 0, 0);
+    StopCamera(view);
 }
 
 // WM_SIZE above 32 x 32: new maps and output image for the new size.
