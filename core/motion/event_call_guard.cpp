@@ -14,9 +14,9 @@
 //   ZentriEventCallResume with the exception code in eax.
 // i386: the function pushes an exception registration of its own onto the
 //   thread's chain (fs:0), with the frame pointer to resume in beside it.
-//   The handler unwinds the registrations above it with RtlUnwind and
-//   resumes at ZentriEventCallResume, which takes the registration off the
-//   chain again.
+//   The handler unwinds the registrations above it with RtlUnwind and goes
+//   straight on at ZentriEventCallResume (as a compiler's __except does),
+//   which takes the registration off the chain again.
 //
 // The C prototype (C calling convention on both): ZentriGuardedEventCall(
 // proc, record, kind, jpeg, length) -> 0, or the exception's code.
@@ -76,6 +76,11 @@ extern "C" EXCEPTION_DISPOSITION ZentriEventCallHandler(EXCEPTION_RECORD* record
 
 // ZentriUnwindTo(frame, record): RtlUnwind up to the registration `frame`,
 // with ebx, esi, edi and ebp kept (some systems' RtlUnwind does not).
+// ZentriEventCallRecover(frame, code): back into the guarded call whose
+// registration is `frame`, at ZentriEventCallResume with eax = code; it
+// never returns. The dispatcher's own frames below are left as they are:
+// returning to the dispatcher instead would put back the chain head it
+// saved, which points at the registrations just unwound.
 asm(R"(
     .text
     .p2align 4
@@ -127,30 +132,29 @@ _ZentriUnwindTo:
     popl %ebx
     popl %ebp
     ret
+
+    .p2align 4
+    .globl _ZentriEventCallRecover
+    .def _ZentriEventCallRecover; .scl 2; .type 32; .endef
+_ZentriEventCallRecover:
+    movl 8(%esp), %eax
+    movl 4(%esp), %ecx
+    movl 8(%ecx), %ebp
+    jmp _ZentriEventCallResume
 )");
 
 extern "C" void ZentriUnwindTo(void* frame, EXCEPTION_RECORD* record);
+extern "C" [[noreturn]] void ZentriEventCallRecover(void* frame, DWORD code);
 
-// The registration ZentriGuardedEventCall pushes: the chain's link, this
-// handler, and the frame pointer of the guarded call.
-struct GuardRegistration {
-    void* next;
-    void* handler;
-    DWORD frame;
-};
-
-extern "C" EXCEPTION_DISPOSITION __cdecl ZentriEventCallHandler(EXCEPTION_RECORD* record, void* frame,
-                                                                CONTEXT* context, void*) {
+// The registration ZentriGuardedEventCall pushes is its frame: the chain's
+// link, this handler, and the frame pointer of the guarded call.
+extern "C" EXCEPTION_DISPOSITION __cdecl ZentriEventCallHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*,
+                                                                void*) {
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
-    // The library's own registrations above this one are unwound; the
-    // chain then starts at this registration again.
+    // The library's own registrations above this one are unwound (their
+    // handlers run); the chain then starts at this registration again.
     ZentriUnwindTo(frame, record);
-    const auto* registration = static_cast<const GuardRegistration*>(frame);
-    context->Ebp = registration->frame;
-    context->Esp = reinterpret_cast<DWORD>(frame);
-    context->Eip = reinterpret_cast<DWORD>(ZentriEventCallResume);
-    context->Eax = FaultCode(record);
-    return ExceptionContinueExecution;
+    ZentriEventCallRecover(frame, FaultCode(record));
 }
 
 #else

@@ -121,18 +121,18 @@ bool UnloadViewEventLibrary(ViewContext& view) {
     // Frames still waiting are dropped; the call in progress gets its
     // bounded time, outside the mutex, so the capture thread goes on
     // meanwhile.
-    switch (EventWorker::Finish(worker, module, kEventCallGraceMs)) {
-        case EventWorker::End::Ended: return true;
-        case EventWorker::End::Faulted:
-            {
-                ViewLock lock(&view);
-                view.record.eventOn = 0;
-            }
-            SetEventNotice(view, kEventNoticeFaulted);
-            return true;
-        case EventWorker::End::LeftBehind:
-            SetEventNotice(view, kEventNoticeLeftBehind);
-            return false;
+    const EventWorker::End end = EventWorker::Finish(worker, module, kEventCallGraceMs);
+    if (end == EventWorker::End::LeftBehind) {
+        SetEventNotice(view, kEventNoticeLeftBehind);
+        return false;
+    }
+    if (end == EventWorker::End::Faulted) {
+        // The operator's switch goes off with it: the record that is saved,
+        // and a reload of the same camera, keep the library off.
+        ViewLock lock(&view);
+        view.record.eventOn = 0;
+        lock.Release();
+        SetEventNotice(view, kEventNoticeFaulted);
     }
     return true;
 }
