@@ -10,6 +10,7 @@
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
 #include "core/dvr/dvr_file.h"
+#include "core/motion/event_library.h"
 #include "core/motion/motion_frame.h"
 #include "core/motion/motion_handoff.h"
 #include "core/picture/dib_blocks.h"
@@ -176,7 +177,10 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     MaskFrame(view);
 
     UpdatePanorama(&view);
+    const bool eventFaulted = ViewEventLibraryFaulted(view);
     mutex.Release();
+    // A library whose call faulted is turned off; the camera goes on.
+    if (eventFaulted) UnloadViewEventLibrary(view);
     ShowPicture(view);
     if (verdict.statusText && view.viewWindow) {
         wchar_t text[80] = {};
@@ -256,6 +260,8 @@ void ViewCaptureSink::CallEventLibrary(ViewContext& view, const MotionVerdict& v
 void ViewCaptureSink::DrawEventBacklog(ViewContext& view) {
     HWND window = view.viewWindow;
     if (!window || eventDropped_ == 0 || GetTickCount() - lastEventDrop_ > kEventBacklogShownMs) return;
+    // What became of the library itself goes first on its line.
+    if (view.eventNotice) return;
     char text[80];
     std::snprintf(text, sizeof text, kEventBacklogText, eventDropped_);
     DrawViewTextA(window, text, kEventBacklogLine);

@@ -25,6 +25,7 @@ int RunConfirmedExit(HWND) {
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
     SaveViewSettings();
     StopAllCaptures();
+    InterlockedExchange(&g_processEnding, 1);
     const int caller = GetCallerId();
     HWND host = g_hostWindow && IsWindow(g_hostWindow) ? g_hostWindow : nullptr;
     if (caller == 0) {

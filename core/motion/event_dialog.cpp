@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/motion/event_library.h"
+#include "core/motion/event_worker.h"
 #include "core/motion/motion_handoff.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/record_text.h"
@@ -16,6 +17,11 @@ constexpr int kEventNameLimit = 30;
 ViewContext* DialogView(HWND dialog) { return reinterpret_cast<ViewContext*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void Complain(HWND dialog, int textId) { MessageBoxW(dialog, LoadResString(textId), L"", MB_OK | MB_ICONWARNING); }
+
+// A library that a call left behind still runs in is not entered again
+// until that call has returned.
+constexpr wchar_t kStillInCallText[] =
+    L"This event library has not returned from an earlier call and cannot be used again until it does.";
 
 void Open(HWND dialog, ViewContext* view) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(view));
@@ -38,6 +44,7 @@ void Accept(HWND dialog, ViewContext* view) {
     GetDlgItemTextA(dialog, Z360_IDC_EVENT_FUNCTION, function, sizeof function);
     if (IsDlgButtonChecked(dialog, Z360_IDC_EVENT_ON) != BST_CHECKED) {
         WithViewMutex(*view, [&] { view->record.eventOn = 0; });
+        SetEventNotice(*view, kEventNoticeNone);
         EndDialog(dialog, 1);
         return;
     }
@@ -49,6 +56,11 @@ void Accept(HWND dialog, ViewContext* view) {
         Complain(dialog, Z360_IDS_PLUGIN_NOT_FOUND);
         return;
     }
+    if (EventLibraryCallLeftBehind(module)) {
+        FreeLibrary(module);
+        MessageBoxW(dialog, kStillInCallText, L"", MB_OK | MB_ICONWARNING);
+        return;
+    }
     auto proc = reinterpret_cast<EventLibraryProc>(reinterpret_cast<void*>(GetProcAddress(module, function)));
     if (!function[0] || !proc) {
         FreeLibrary(module);
@@ -58,6 +70,7 @@ void Accept(HWND dialog, ViewContext* view) {
     // The capture thread keeps running: the library and the record's names
     // change under the view mutex, where it hands frames to the library.
     SetViewEventLibrary(*view, module, proc);
+    SetEventNotice(*view, kEventNoticeNone);
     WithViewMutex(*view, [&] {
         view->record.eventOn = 1;
         SetFieldText(view->record.eventLibrary, library);

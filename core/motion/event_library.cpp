@@ -76,12 +76,19 @@ int LoadViewEventLibrary(ViewContext& view) {
     CopyFieldText(function, r.eventFunction);
     HMODULE module = LoadProgramFolderLibrary(library);
     if (!module) return 0;
+    if (EventLibraryCallLeftBehind(module)) {
+        FreeLibrary(module);
+        SetEventNotice(view, kEventNoticeLeftBehind);
+        return 0;
+    }
     auto proc = reinterpret_cast<EventLibraryProc>(reinterpret_cast<void*>(GetProcAddress(module, function)));
     if (!proc) {
         FreeLibrary(module);
         return 0;
     }
-    return SetViewEventLibrary(view, module, proc) ? 1 : 0;
+    if (!SetViewEventLibrary(view, module, proc)) return 0;
+    SetEventNotice(view, kEventNoticeNone);
+    return 1;
 }
 
 bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc proc) {
@@ -99,7 +106,7 @@ bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc pro
     return taken;
 }
 
-void UnloadViewEventLibrary(ViewContext& view) {
+bool UnloadViewEventLibrary(ViewContext& view) {
     HMODULE module = nullptr;
     EventWorker* worker = nullptr;
     {
@@ -111,8 +118,36 @@ void UnloadViewEventLibrary(ViewContext& view) {
         view.eventModule = nullptr;
         view.eventWorker = nullptr;
     }
-    // Frames still waiting are dropped; the call in progress ends first,
-    // outside the mutex, so the capture thread goes on meanwhile.
-    delete worker;
-    if (module) FreeLibrary(module);
+    // Frames still waiting are dropped; the call in progress gets its
+    // bounded time, outside the mutex, so the capture thread goes on
+    // meanwhile.
+    const EventWorker::End end = EventWorker::Finish(worker, module, kEventCallGraceMs);
+    if (end == EventWorker::End::LeftBehind) {
+        SetEventNotice(view, kEventNoticeLeftBehind);
+        return false;
+    }
+    if (end == EventWorker::End::Faulted) {
+        // The operator's switch goes off with it: the record that is saved,
+        // and a reload of the same camera, keep the library off.
+        ViewLock lock(&view);
+        view.record.eventOn = 0;
+        lock.Release();
+        SetEventNotice(view, kEventNoticeFaulted);
+    }
+    return true;
+}
+
+bool ViewEventLibraryFaulted(const ViewContext& view) { return view.eventWorker && view.eventWorker->faulted(); }
+
+const wchar_t* EventNoticeText(LONG notice) {
+    switch (notice) {
+        case kEventNoticeLeftBehind: return L"Event Library Did Not Return: Not Called Again";
+        case kEventNoticeFaulted: return L"Event Library Faulted: Turned Off";
+        default: return nullptr;
+    }
+}
+
+void SetEventNotice(ViewContext& view, LONG notice) {
+    if (InterlockedExchange(&view.eventNotice, notice) == notice) return;
+    if (HWND window = view.viewWindow) InvalidateRect(window, nullptr, FALSE);
 }

@@ -20,6 +20,26 @@
 // The event kind passed to the library: a frame with motion.
 constexpr int kEventMotion = 1;
 
+// The time a call in progress gets when the view's library is unloaded
+// (the Event dialog, a reload, the view's end): a call that has not
+// returned by then is left behind (core/motion/event_worker.h).
+constexpr DWORD kEventCallGraceMs = 2000;
+
+// What the view's status line says about its event library
+// (ViewContext::eventNotice), on the event library's line.
+enum EventNotice : LONG {
+    kEventNoticeNone = 0,
+    // A call did not return in time and was left behind; the library is not
+    // called (nor loaded again) while that call runs.
+    kEventNoticeLeftBehind = 1,
+    kEventNoticeFaulted = 2,  // a call faulted: the view's event library is off
+};
+constexpr int kEventNoticeLine = -2;
+// The notice's text; null for none.
+const wchar_t* EventNoticeText(LONG notice);
+// Sets the notice and has the view paint it (from any thread).
+void SetEventNotice(ViewContext& view, LONG notice);
+
 // False under the browser control (caller id 2), whose records come from
 // web pages, and always in the web build: no event library is loaded there.
 bool EventLibrariesAllowed();
@@ -46,7 +66,9 @@ bool EventLibraryFromStore(const CameraRecord& record);
 // The capture thread's loading: when eventOn is set, both names are given,
 // no library is loaded yet, the caller id is not 2 and the names are the
 // store's, loads the library and takes the function; a missing function
-// unloads it again. 1 when the view has its event function afterwards.
+// unloads it again. A library that a call left behind still runs in is not
+// taken (the view's status line says why it has none). 1 when the view has its event
+// function afterwards; a library taken clears the view's notice.
 int LoadViewEventLibrary(ViewContext& view);
 
 // Makes a loaded library and its function the view's, under the view mutex.
@@ -55,7 +77,15 @@ int LoadViewEventLibrary(ViewContext& view);
 bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc proc);
 
 // Unloads the view's library and clears eventModule and eventProc under the
-// view mutex; the view's event worker drops the frames still waiting, ends
-// the call in progress and goes, before the library is freed. The capture
-// thread keeps running meanwhile.
-void UnloadViewEventLibrary(ViewContext& view);
+// view mutex; the view's event worker drops the frames still waiting and
+// goes, and the library is freed after it. The capture thread keeps running
+// meanwhile, and the caller never waits on the library for long: a call in
+// progress gets kEventCallGraceMs, and one that has not returned by then
+// is left behind with its worker and its library (the view's status line
+// says so). A library whose call faulted is turned off (eventOn 0, said on
+// the status line) and stays loaded. False when something was left behind.
+bool UnloadViewEventLibrary(ViewContext& view);
+
+// With the view mutex held: a call of the view's library has faulted, and
+// the library is to be unloaded (and so turned off).
+bool ViewEventLibraryFaulted(const ViewContext& view);

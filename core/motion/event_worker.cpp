@@ -1,80 +1,185 @@
 #include "core/motion/event_worker.h"
 
-#include "core/motion/event_library.h"
-
-#include <chrono>
 #include <new>
-#include <system_error>
 #include <utility>
 
-EventWorker::EventWorker() {
-    try {
-        thread_ = std::thread([this] { Run(); });
-        started_ = true;
-    } catch (const std::system_error&) {
-        started_ = false;
+#include "core/motion/event_call_guard.h"
+#include "core/motion/event_library.h"
+
+namespace {
+
+// Libraries with a call in progress that its worker was left behind with,
+// and how many such calls each has.
+SRWLOCK g_leftLock = SRWLOCK_INIT;
+std::vector<std::pair<HMODULE, int>>* g_leftBehind = nullptr;
+
+void NoteCallLeftBehind(HMODULE module) {
+    if (!module) return;
+    AcquireSRWLockExclusive(&g_leftLock);
+    if (!g_leftBehind) g_leftBehind = new (std::nothrow) std::vector<std::pair<HMODULE, int>>;
+    if (g_leftBehind) {
+        bool found = false;
+        for (auto& entry : *g_leftBehind)
+            if (entry.first == module) {
+                ++entry.second;
+                found = true;
+            }
+        if (!found) {
+            try {
+                g_leftBehind->emplace_back(module, 1);
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
+    ReleaseSRWLockExclusive(&g_leftLock);
+}
+
+void ForgetCallLeftBehind(HMODULE module) {
+    if (!module) return;
+    AcquireSRWLockExclusive(&g_leftLock);
+    if (g_leftBehind) {
+        for (size_t i = 0; i < g_leftBehind->size(); ++i) {
+            auto& entry = (*g_leftBehind)[i];
+            if (entry.first != module) continue;
+            if (--entry.second == 0) g_leftBehind->erase(g_leftBehind->begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_leftLock);
+}
+
+// Waits for a thread to end, handling the messages sent to this thread
+// meanwhile: a capture thread's repaint is sent to the window thread that
+// may be the one waiting here.
+bool WaitForThreadEnd(HANDLE thread, DWORD timeoutMs) {
+    const ULONGLONG until = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD remaining = now >= until ? 0 : static_cast<DWORD>(until - now);
+        const DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, remaining, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return true;
+        if (r != WAIT_OBJECT_0 + 1) return false;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+// Keeps the module this code lives in loaded for good: a thread left
+// behind in a library's call comes back into it whenever the call returns.
+void PinOwnModule() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&PinOwnModule), &self);
+}
+
+}  // namespace
+
+bool EventLibraryCallLeftBehind(HMODULE module) {
+    if (!module) return false;
+    AcquireSRWLockShared(&g_leftLock);
+    bool found = false;
+    if (g_leftBehind)
+        for (const auto& entry : *g_leftBehind) found = found || entry.first == module;
+    ReleaseSRWLockShared(&g_leftLock);
+    return found;
+}
+
+EventWorker::EventWorker() {
+    DWORD id = 0;
+    refs_ = 2;  // the owner's and the thread's
+    thread_ = CreateThread(nullptr, 0, &EventWorker::ThreadProc, this, 0, &id);
+    if (!thread_) refs_ = 1;
+}
+
+void EventWorker::Release() {
+    if (InterlockedDecrement(&refs_) == 0) delete this;
 }
 
 EventWorker::~EventWorker() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ending_ = true;
-        count_ = 0;  // what waits is dropped; a call in progress ends first
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (thread_) CloseHandle(thread_);
 }
 
 bool EventWorker::Queue(EventLibraryProc proc, const CameraRecord& record, const uint8_t* jpeg, size_t length) {
-    if (!started_ || !proc || !jpeg || length == 0 || length > 0x7FFFFFFF) return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (ending_) return false;
-        if (count_ == kQueuedFrames) {
-            // The library is behind: the oldest waiting frame gives way.
-            first_ = (first_ + 1) % kQueuedFrames;
-            --count_;
-            ++dropped_;
-        }
-        Job& job = queue_[(first_ + count_) % kQueuedFrames];
-        try {
-            job.bytes.assign(jpeg, jpeg + length);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+    if (!thread_ || !proc || !jpeg || length == 0 || length > 0x7FFFFFFF) return false;
+    AcquireSRWLockExclusive(&lock_);
+    if (ending_ || faulted_) {
+        ReleaseSRWLockExclusive(&lock_);
+        return false;
+    }
+    if (count_ == kQueuedFrames) {
+        // The library is behind: the oldest waiting frame gives way.
+        first_ = (first_ + 1) % kQueuedFrames;
+        --count_;
+        ++dropped_;
+    }
+    Job& job = queue_[(first_ + count_) % kQueuedFrames];
+    bool copied = true;
+    try {
+        job.bytes.assign(jpeg, jpeg + length);
+    } catch (const std::bad_alloc&) {
+        copied = false;
+    }
+    if (copied) {
         job.proc = proc;
         job.record = record;
         ++count_;
     }
-    wake_.notify_one();
-    return true;
+    ReleaseSRWLockExclusive(&lock_);
+    if (copied) WakeConditionVariable(&wake_);
+    return copied;
 }
 
 long EventWorker::dropped() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return dropped_;
+    AcquireSRWLockShared(&lock_);
+    const long n = dropped_;
+    ReleaseSRWLockShared(&lock_);
+    return n;
 }
 
 long EventWorker::called() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return called_;
+    AcquireSRWLockShared(&lock_);
+    const long n = called_;
+    ReleaseSRWLockShared(&lock_);
+    return n;
 }
 
 int EventWorker::waiting() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
+    AcquireSRWLockShared(&lock_);
+    const int n = count_;
+    ReleaseSRWLockShared(&lock_);
+    return n;
+}
+
+bool EventWorker::faulted() const {
+    AcquireSRWLockShared(&lock_);
+    const bool f = faulted_;
+    ReleaseSRWLockShared(&lock_);
+    return f;
 }
 
 bool EventWorker::WaitIdle(DWORD timeoutMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return count_ == 0 && !calling_; });
+    const ULONGLONG until = GetTickCount64() + timeoutMs;
+    AcquireSRWLockExclusive(&lock_);
+    bool idle = false;
+    for (;;) {
+        idle = count_ == 0 && !calling_;
+        const ULONGLONG now = GetTickCount64();
+        if (idle || now >= until) break;
+        SleepConditionVariableSRW(&idle_, &lock_, static_cast<DWORD>(until - now), 0);
+    }
+    ReleaseSRWLockExclusive(&lock_);
+    return idle;
+}
+
+DWORD WINAPI EventWorker::ThreadProc(LPVOID parameter) {
+    static_cast<EventWorker*>(parameter)->Run();
+    return 0;
 }
 
 void EventWorker::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    AcquireSRWLockExclusive(&lock_);
     for (;;) {
-        wake_.wait(lock, [this] { return ending_ || count_ > 0; });
+        while (!ending_ && count_ == 0) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
         if (ending_) break;
         // The frame moves out of the queue; its buffer and the one of the
         // last call change places, so neither is allocated again.
@@ -82,13 +187,82 @@ void EventWorker::Run() {
         first_ = (first_ + 1) % kQueuedFrames;
         --count_;
         calling_ = true;
-        lock.unlock();
-        current_.proc(&current_.record, kEventMotion, current_.bytes.data(), static_cast<int>(current_.bytes.size()));
-        lock.lock();
+        callStarted_ = GetTickCount64();
+        ReleaseSRWLockExclusive(&lock_);
+        const uint32_t fault = CallEventLibraryGuarded(current_.proc, &current_.record, kEventMotion,
+                                                       current_.bytes.data(), static_cast<int>(current_.bytes.size()));
+        AcquireSRWLockExclusive(&lock_);
         calling_ = false;
         ++called_;
-        idle_.notify_all();
+        if (fault) {
+            // Whatever state the library is in, it is never entered again.
+            faulted_ = true;
+            ending_ = true;
+            count_ = 0;
+        }
+        WakeAllConditionVariable(&idle_);
     }
     calling_ = false;
-    idle_.notify_all();
+    exited_ = true;
+    const bool abandoned = abandoned_;
+    HMODULE module = module_;
+    const bool faulted = faulted_;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&idle_);
+    if (abandoned) {
+        // Left behind in a call that has now returned (or faulted): nobody
+        // waits for this thread, which frees what it was left with.
+        ForgetCallLeftBehind(module);
+        if (module && !faulted) FreeLibrary(module);
+    }
+    Release();
+}
+
+EventWorker::End EventWorker::Finish(EventWorker* worker, HMODULE module, DWORD graceMs) {
+    if (!worker) {
+        if (module) FreeLibrary(module);
+        return End::Ended;
+    }
+    if (!worker->thread_) {
+        worker->Release();
+        if (module) FreeLibrary(module);
+        return End::Ended;
+    }
+    DWORD waitMs = graceMs;
+    AcquireSRWLockExclusive(&worker->lock_);
+    worker->ending_ = true;
+    worker->count_ = 0;  // what waits is dropped
+    if (worker->calling_) {
+        const ULONGLONG running = GetTickCount64() - worker->callStarted_;
+        // A call that has had its time already is not waited for again.
+        waitMs = running >= graceMs ? 0 : graceMs;
+    }
+    ReleaseSRWLockExclusive(&worker->lock_);
+    WakeAllConditionVariable(&worker->wake_);
+
+    if (!WaitForThreadEnd(worker->thread_, waitMs)) {
+        AcquireSRWLockExclusive(&worker->lock_);
+        // The call may have returned just now: then the thread is past the
+        // point where it could still call or touch anything but itself.
+        if (!worker->exited_) {
+            worker->abandoned_ = true;
+            worker->module_ = module;
+            NoteCallLeftBehind(module);
+            PinOwnModule();
+        }
+        const bool abandoned = worker->abandoned_;
+        ReleaseSRWLockExclusive(&worker->lock_);
+        if (abandoned) {
+            worker->Release();
+            return End::LeftBehind;
+        }
+        // It has left its loop: only its return remains.
+        WaitForSingleObject(worker->thread_, INFINITE);
+    }
+    const bool faulted = worker->faulted();
+    worker->Release();
+    // A library that faulted is left loaded: its detach code is no more to
+    // be trusted than the call was.
+    if (module && !faulted) FreeLibrary(module);
+    return faulted ? End::Faulted : End::Ended;
 }

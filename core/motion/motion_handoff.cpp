@@ -33,8 +33,9 @@ int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_
     if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
     if (!view.eventWorker) {
         auto* worker = new (std::nothrow) EventWorker;
-        if (!worker || !worker->valid()) {
-            delete worker;
+        if (!worker) return 0;
+        if (!worker->valid()) {
+            EventWorker::Finish(worker, nullptr, 0);
             return 0;
         }
         view.eventWorker = worker;

@@ -226,8 +226,9 @@ TEST_F(MotionLoopback, SlowLibraryNeverHoldsTheCamera) {
     }
 }
 
-// Unloading the library while a call is in progress waits for that call
-// and drops the frames still waiting.
+// Unloading the library while a call is in progress gives that call its
+// bounded time, within which this one ends, and drops the frames still
+// waiting.
 TEST_F(MotionLoopback, UnloadingWaitsForTheCallInProgressAndDropsTheRest) {
     SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleSlowFunction);
     StoreTheViewsRecord();

@@ -65,6 +65,9 @@ extern HWND g_hostWindow;
 // The frame covers the screen without caption ([Panorama] "FullScreen", or
 // "PackFullScreen" for caller id 1).
 extern int g_fullScreen;
+// Set by the exit command once it has stopped every capture: the process
+// ends next, so views destroyed from then on free nothing.
+extern volatile LONG g_processEnding;
 
 // Monitor rectangles in force (left, top, right, bottom in screen
 // coordinates), from RunHalvornik's last argument; zeros without them.

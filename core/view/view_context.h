@@ -87,6 +87,11 @@ struct ViewContext {
     HMODULE eventModule;
     EventLibraryProc eventProc;
     EventWorker* eventWorker;    // the thread that calls it; made with the first motion frame
+    // What the view's status line says about its event library (an
+    // EventNotice of core/motion/event_library.h, 0: nothing): its call was
+    // left behind, it faulted and was turned off, or it could not be loaded
+    // while a call left behind still runs in it. The view's paint draws it.
+    volatile LONG eventNotice;
 
     ViewFrameCallback frameCallback;
     HostFrameCallback hostFrameCallback;

@@ -13,6 +13,7 @@
 #include "core/dewarp/lens_geometry.h"
 #include "core/dvr/dvr_file.h"
 #include "core/frame/frame_window.h"
+#include "core/motion/event_library.h"
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
@@ -126,14 +127,19 @@ void DestroyView(HWND window, ViewContext* view) {
         if (slot == window) slot = nullptr;
     view->viewWindow = nullptr;
     if (view->timerOn) KillTimer(window, kWatchdogTimer);
-    if (!view->stopRequest) {
-        SetWindowLongPtrA(window, 0, 0);
-        StopCamera(view);  // closes the mutex with everything else
+    if (g_processEnding) {
+        // The exit command has stopped every capture and ends the process
+        // next: nothing needs freeing.
+        if (view->viewMutex) CloseHandle(view->viewMutex);
+        view->viewMutex = nullptr;
         return;
     }
-    // Stopped already (the exit path): the process is ending.
-    if (view->viewMutex) CloseHandle(view->viewMutex);
-    view->viewMutex = nullptr;
+    // Whether its capture was stopped already (a layout command stops every
+    // capture before the host destroys the frame) or not, the view stops its
+    // camera and frees everything it held: context, maps, images, recording
+    // file, event worker and library, mutex.
+    SetWindowLongPtrA(window, 0, 0);
+    StopCamera(view);
 }
 
 // WM_SIZE above 32 x 32: new maps and output image for the new size.
@@ -215,6 +221,8 @@ void PaintView(HWND window, ViewContext* view) {
     // it, for as long as the failure lasts.
     if (const LONG recorderText = view->dvrRecorderText)
         PaintViewText(dc, LoadResString(static_cast<int>(recorderText)), 0);
+    // What became of the event library, for as long as it holds.
+    if (const wchar_t* notice = EventNoticeText(view->eventNotice)) PaintViewText(dc, notice, kEventNoticeLine);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);
     EndPaint(window, &ps);
 }
@@ -377,12 +385,20 @@ int ReloadViewCamera(HWND window, const CameraRecord* record) {
     const int monitor = view->monitorIndex;
     const int inputLock = view->inputLock;
     const int storeSlotKnown = view->storeSlotKnown, storeSlot = view->storeSlot, cameraId = view->record.cameraId;
+    // The event library goes first, within its bounded time: one whose call
+    // faulted is turned off, and the same camera comes back with it off.
+    UnloadViewEventLibrary(*view);
+    const bool faulted = view->eventNotice == kEventNoticeFaulted;
+    if (faulted && record && copy.cameraId == cameraId) copy.eventOn = 0;
     StopCamera(view);
     const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
     if (ViewContext* fresh = ViewOf(window)) {
         std::memcpy(fresh->cellRect, cell, sizeof cell);
         fresh->monitorIndex = monitor;
         fresh->inputLock = inputLock;
+        // A library turned off after a fault stays off with its reason on
+        // the status line, until the operator turns it on again.
+        if (faulted && !fresh->record.eventOn) SetEventNotice(*fresh, kEventNoticeFaulted);
         // The same camera again (the watchdog's reload): it is still the
         // record of the slot it came from.
         if (!fresh->storeSlotKnown && storeSlotKnown && fresh->record.cameraId == cameraId) {

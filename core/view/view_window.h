@@ -49,8 +49,10 @@ int IsViewDisabled(ViewContext* view);
 // Nothing for a window without context.
 void SetViewCell(HWND window, int monitor, int x, int y, int width, int height);
 
-// Ends the view's capture thread without freeing anything (the exit path,
-// after which the process ends) and then rewrites its DVR file's record.
+// Ends the view's capture thread without freeing anything and then rewrites
+// its DVR file's record (the exit path, after which the process ends, and a
+// layout command, after which the host destroys the frame and each view
+// frees what it held as its window goes).
 void StopViewCapture(HWND window);
 // StopViewCapture for every view of the frame's table.
 void StopAllCaptures();

@@ -7,6 +7,16 @@
 // OnMotionEventSlow is the same function taking its time: it sleeps the
 // milliseconds named by "ZENTRI_EVENT_DOUBLE_SLEEP_MS" (default 500) before
 // it logs, like a library that sends a mail or writes to a slow share.
+//
+// OnMotionEventHang logs its call and then never returns (a library stuck
+// on a share that went away), unless the test that owns the process lets it
+// go through the event kEventDoubleReleaseEvent names. OnMotionEventCrash
+// logs its calls and faults (writes through a null pointer) in its third
+// call and every call after it.
+//
+// Every function sets the event kEventDoubleEnteredEvent names, when a
+// test made it, as it enters a call: the test then knows that a call is in
+// progress.
 #include <windows.h>
 
 #include <cstdint>
@@ -19,6 +29,21 @@
 namespace {
 
 volatile LONG g_inCall = 0;
+volatile LONG g_crashCalls = 0;
+
+// The named event of a test for this process, or null when there is none.
+HANDLE OpenProcessEvent(const char* prefix, bool create) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s%lu", prefix, GetCurrentProcessId());
+    return create ? CreateEventA(nullptr, TRUE, FALSE, name) : OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+}
+
+void MarkEntered() {
+    if (HANDLE entered = OpenProcessEvent(zentri_test::kEventDoubleEnteredEvent, false)) {
+        SetEvent(entered);
+        CloseHandle(entered);
+    }
+}
 
 int LogCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, int overlapping, DWORD sleptMs) {
     char path[MAX_PATH];
@@ -51,6 +76,7 @@ DWORD SleepMs() {
 }  // namespace
 
 extern "C" int __cdecl OnMotionEvent(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    MarkEntered();
     const int overlapping = InterlockedIncrement(&g_inCall) > 1;
     const int r = LogCall(record, kind, jpeg, length, overlapping, 0);
     InterlockedDecrement(&g_inCall);
@@ -58,10 +84,43 @@ extern "C" int __cdecl OnMotionEvent(CameraRecord* record, int kind, const uint8
 }
 
 extern "C" int __cdecl OnMotionEventSlow(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    MarkEntered();
     const int overlapping = InterlockedIncrement(&g_inCall) > 1;
     const DWORD ms = SleepMs();
     Sleep(ms);
     const int r = LogCall(record, kind, jpeg, length, overlapping || g_inCall > 1, ms);
     InterlockedDecrement(&g_inCall);
     return r;
+}
+
+extern "C" int __cdecl OnMotionEventHang(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    MarkEntered();
+    const int overlapping = InterlockedIncrement(&g_inCall) > 1;
+    LogCall(record, kind, jpeg, length, overlapping, zentri_test::kEventDoubleHungMs);
+    // Made (not only opened) here, so that a release that came before the
+    // call is not missed; without a test that releases it, it never is.
+    HANDLE release = OpenProcessEvent(zentri_test::kEventDoubleReleaseEvent, true);
+    if (release) {
+        WaitForSingleObject(release, INFINITE);
+        CloseHandle(release);
+    } else {
+        Sleep(INFINITE);
+    }
+    InterlockedDecrement(&g_inCall);
+    return 0;
+}
+
+extern "C" int __cdecl OnMotionEventCrash(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    MarkEntered();
+    const int overlapping = InterlockedIncrement(&g_inCall) > 1;
+    const LONG call = InterlockedIncrement(&g_crashCalls);
+    LogCall(record, kind, jpeg, length, overlapping, call >= 3 ? zentri_test::kEventDoubleCrashedMs : 0);
+    if (call >= 3) {
+        // Read through a volatile pointer, so that the store is a real
+        // access violation and not a trap the compiler put in its place.
+        int* volatile nowhere = nullptr;
+        *nowhere = static_cast<int>(call);
+    }
+    InterlockedDecrement(&g_inCall);
+    return 0;
 }

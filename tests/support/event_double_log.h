@@ -17,6 +17,20 @@ constexpr char kEventDoubleFunction[] = "OnMotionEvent";
 // in every call before it logs.
 constexpr char kEventDoubleSlowFunction[] = "OnMotionEventSlow";
 constexpr char kEventDoubleSleepVariable[] = "ZENTRI_EVENT_DOUBLE_SLEEP_MS";
+// Logs its call and never returns, unless the test releases it: the
+// manual-reset event named kEventDoubleReleaseEvent followed by the decimal
+// id of the process that called. Its entry's sleptMs is kEventDoubleHungMs.
+constexpr char kEventDoubleHangFunction[] = "OnMotionEventHang";
+constexpr char kEventDoubleReleaseEvent[] = "ZentriEventDoubleRelease.";
+constexpr int32_t kEventDoubleHungMs = -1;
+// Logs its calls and faults in the third and every later call (after
+// logging it, with sleptMs kEventDoubleCrashedMs).
+constexpr char kEventDoubleCrashFunction[] = "OnMotionEventCrash";
+constexpr int32_t kEventDoubleCrashedMs = -2;
+// Set by every function as it enters a call, when the test made it: the
+// manual-reset event named kEventDoubleEnteredEvent followed by the decimal
+// id of the calling process.
+constexpr char kEventDoubleEnteredEvent[] = "ZentriEventDoubleEntered.";
 
 struct EventDoubleEntry {
     int32_t cameraId;

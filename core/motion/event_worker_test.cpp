@@ -1,0 +1,257 @@
+// The event worker and foreign code: an exception that escapes a library's
+// call ends only that worker (the process and the calling thread go on); a
+// call that does not return is left behind after a bounded wait, during
+// which the waiting thread still answers the messages other threads send
+// it; the library of a call left behind is neither called again nor freed
+// until that call has returned.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/motion/event_library.h"
+#include "core/motion/event_worker.h"
+#include "tests/support/event_double_log.h"
+#include "tests/support/event_library_fixture.h"
+
+namespace {
+
+// Generous: guards against a hang, never a timing check.
+constexpr DWORD kHangLimitMs = 20000;
+
+volatile LONG g_calls = 0;
+volatile LONG g_finished = 0;
+
+int __cdecl Counting(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
+int __cdecl WritesThroughNull(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
+int __cdecl DividesByZero(CameraRecord*, int kind, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    volatile int zero = 0;
+    volatile int quotient = kind / zero;
+    InterlockedIncrement(&g_finished);
+    return quotient;
+}
+
+int __cdecl RaisesAndNeverCatches(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    RaiseException(0xE0005A36, 0, 0, nullptr);
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
+int __cdecl ThrowsThroughItsCaller(CameraRecord*, int kind, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    if (kind != 0) throw std::string("thrown by the library");
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
+int __cdecl TakesAWhile(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    Sleep(300);
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
+const uint8_t kBytes[16] = {0xFF, 0xD8, 0xFF, 0xE0};
+
+struct FaultCase {
+    const char* name;
+    EventLibraryProc proc;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class EventWorkerFault : public ::testing::TestWithParam<FaultCase> {};
+
+// Each kind of fault ends the worker's calls: the call that faulted never
+// finishes, nothing more is queued, Finish says so, and the process (its
+// C++ exceptions among it) works on as before; a new worker calls again.
+TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
+    g_calls = 0;
+    g_finished = 0;
+    CameraRecord record{};
+    auto* worker = new EventWorker;
+    ASSERT_TRUE(worker->valid());
+    ASSERT_TRUE(worker->Queue(GetParam().proc, record, kBytes, sizeof kBytes));
+    ASSERT_TRUE(worker->WaitIdle(kHangLimitMs));
+    EXPECT_TRUE(worker->faulted());
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_finished, 0) << "the call ended where it faulted";
+    EXPECT_FALSE(worker->Queue(Counting, record, kBytes, sizeof kBytes)) << "a worker that faulted calls nothing more";
+    EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Faulted);
+    EXPECT_EQ(g_calls, 1);
+
+    try {
+        throw 5;
+    } catch (int thrown) {
+        EXPECT_EQ(thrown, 5) << "exceptions of this thread work as before";
+    }
+    auto* next = new EventWorker;
+    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
+    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
+    EXPECT_FALSE(next->faulted());
+    EXPECT_EQ(g_finished, 1);
+    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EventWorkerFault,
+                         ::testing::Values(FaultCase{"AccessViolation", WritesThroughNull},
+                                           FaultCase{"IntegerDivideByZero", DividesByZero},
+                                           FaultCase{"RaisedNeverCaught", RaisesAndNeverCatches},
+                                           FaultCase{"CxxExceptionThroughTheCaller", ThrowsThroughItsCaller}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A call within its time is waited for and ends normally.
+TEST(EventWorker, ACallWithinItsTimeEndsNormally) {
+    g_calls = 0;
+    g_finished = 0;
+    CameraRecord record{};
+    auto* worker = new EventWorker;
+    ASSERT_TRUE(worker->Queue(TakesAWhile, record, kBytes, sizeof kBytes));
+    for (int waited = 0; waited < 5000 && g_calls == 0; waited += 5) Sleep(5);
+    ASSERT_EQ(g_calls, 1) << "the call has begun";
+    EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+    EXPECT_EQ(g_finished, 1) << "the call in progress ended before the worker went";
+}
+
+// A window of the test's thread that answers WM_USER with 77.
+LRESULT CALLBACK Answering(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) return 77;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+struct Sender {
+    HWND window;
+    HANDLE entered;
+    LRESULT answer = 0;
+    bool answered = false;
+};
+
+// Once the library's call has begun, asks the waiting thread's window
+// something, as a capture thread's repaint does.
+DWORD WINAPI SendWhenEntered(LPVOID parameter) {
+    auto* s = static_cast<Sender*>(parameter);
+    if (WaitForSingleObject(s->entered, kHangLimitMs) != WAIT_OBJECT_0) return 0;
+    Sleep(100);
+    DWORD_PTR answer = 0;
+    s->answered = SendMessageTimeoutA(s->window, WM_USER, 0, 0, SMTO_NORMAL, 1000, &answer) != 0;
+    s->answer = static_cast<LRESULT>(answer);
+    return 0;
+}
+
+class EventLibraryLeftBehind : public zentri_test::EventLibraryFolder {
+protected:
+    void SetUp() override {
+        EventLibraryFolder::SetUp();
+        char name[96];
+        std::snprintf(name, sizeof name, "%s%lu", zentri_test::kEventDoubleReleaseEvent, GetCurrentProcessId());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, name);
+        std::snprintf(name, sizeof name, "%s%lu", zentri_test::kEventDoubleEnteredEvent, GetCurrentProcessId());
+        entered_ = CreateEventA(nullptr, TRUE, FALSE, name);
+        ASSERT_TRUE(release_ && entered_);
+    }
+    void TearDown() override {
+        // A call still held is let go, so its library can go before the
+        // folder does.
+        SetEvent(release_);
+        for (int waited = 0; waited < 10000 && Loaded(); waited += 20) Sleep(20);
+        EventLibraryFolder::TearDown();
+        CloseHandle(release_);
+        CloseHandle(entered_);
+    }
+
+    bool Loaded() const { return GetModuleHandleA(folder_.File(zentri_test::kEventDoubleLibrary).c_str()) != nullptr; }
+
+    HANDLE release_ = nullptr;
+    HANDLE entered_ = nullptr;
+};
+
+// A library whose call does not return: unloading gives the call its time
+// and then leaves it behind, answering the messages sent to it meanwhile,
+// and says so on the view's status line. The library is not taken again
+// while that call runs (the view says why), and is freed only once the
+// call has returned; then it loads again.
+TEST_F(EventLibraryLeftBehind, ACallThatDoesNotReturnIsLeftBehind) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleHangFunction);
+    StoreTheViewsRecord();
+    ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
+    HMODULE module = view_->eventModule;
+    view_->eventWorker = new EventWorker;
+    ASSERT_TRUE(view_->eventWorker->Queue(view_->eventProc, view_->record, kBytes, sizeof kBytes));
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Answering;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "Zentri Event Worker Test";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    Sender sender{window, entered_};
+    HANDLE thread = CreateThread(nullptr, 0, SendWhenEntered, &sender, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(entered_, kHangLimitMs), WAIT_OBJECT_0) << "the library's call has begun";
+
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(UnloadViewEventLibrary(*view_)) << "the call was left behind";
+    const ULONGLONG waited = GetTickCount64() - start;
+    WaitForSingleObject(thread, kHangLimitMs);
+    CloseHandle(thread);
+    DestroyWindow(window);
+    EXPECT_LT(waited, 10000u) << "unloading did not wait for the call";
+    EXPECT_TRUE(sender.answered) << "the message sent meanwhile was answered during the wait";
+    EXPECT_EQ(sender.answer, 77);
+    EXPECT_EQ(view_->eventModule, nullptr);
+    EXPECT_EQ(view_->eventWorker, nullptr);
+    EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind);
+
+    EXPECT_TRUE(Loaded()) << "never freed while its call may still run in it";
+    EXPECT_TRUE(EventLibraryCallLeftBehind(module));
+    EXPECT_EQ(LoadViewEventLibrary(*view_), 0) << "not taken while the call runs";
+    EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind) << "the view says why it has none";
+    EXPECT_TRUE(Loaded());
+
+    SetEvent(release_);
+    for (int w = 0; w < static_cast<int>(kHangLimitMs) && (Loaded() || EventLibraryCallLeftBehind(module)); w += 20)
+        Sleep(20);
+    EXPECT_FALSE(EventLibraryCallLeftBehind(module));
+    EXPECT_FALSE(Loaded()) << "freed once the call returned";
+    EXPECT_EQ(Calls().size(), 1u) << "one call, never another";
+
+    EXPECT_EQ(LoadViewEventLibrary(*view_), 1) << "taken again once the call has returned";
+    EXPECT_EQ(view_->eventNotice, kEventNoticeNone);
+}
+
+// A call that has had its time already is not waited for again: unloading
+// the views of a closing frame one after another costs one wait at most.
+TEST_F(EventLibraryLeftBehind, ACallPastItsTimeIsNotWaitedForAgain) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleHangFunction);
+    StoreTheViewsRecord();
+    ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
+    view_->eventWorker = new EventWorker;
+    ASSERT_TRUE(view_->eventWorker->Queue(view_->eventProc, view_->record, kBytes, sizeof kBytes));
+    ASSERT_EQ(WaitForSingleObject(entered_, kHangLimitMs), WAIT_OBJECT_0);
+    Sleep(kEventCallGraceMs + 200);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(UnloadViewEventLibrary(*view_));
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kEventCallGraceMs)) << "left behind at once";
+    EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind);
+}
+
+}  // namespace
