@@ -323,10 +323,7 @@ bool OpenAltFile(DVRFileObject* o, const char* usual) {
 // existing one, sets aside one that cannot be continued, else creates it.
 // When the hour's file is held by another program, the rest of the hour
 // goes into another file of that hour; the next hour has its usual name.
-bool OpenHourFile(DVRFileObject* o) {
-    CloseFile(o);
-    if (o->retryPending && static_cast<int32_t>(o->system->Ticks() - o->retryAfter) < 0) return false;
-    o->retryPending = false;
+bool OpenHourFileNow(DVRFileObject* o) {
     o->fileFull = false;
     o->system->Now(&o->now);
     o->fileHour = o->now;
@@ -358,6 +355,20 @@ bool OpenHourFile(DVRFileObject* o) {
         std::memcpy(o->altOf, usual, sizeof o->altOf);
     }
     return OpenAltFile(o, usual);
+}
+
+bool OpenHourFile(DVRFileObject* o) {
+    CloseFile(o);
+    if (o->retryPending && static_cast<int32_t>(o->system->Ticks() - o->retryAfter) < 0) return false;
+    o->retryPending = false;
+    if (OpenHourFileNow(o)) return true;
+    // A failed opening (every name of the hour held, a drive that does not
+    // take the file) is tried again after the pause from the start: the
+    // hour's own file first, then every other name of the hour, whichever
+    // of them another program has let go meanwhile.
+    o->altIndex = 0;
+    o->altOf[0] = '\0';
+    return false;
 }
 
 // One frame behind the last: frame bytes, a new block when frame n closes

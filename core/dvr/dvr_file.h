@@ -90,6 +90,8 @@ public:
     // The hour's own file is held by another program (opened by it, or
     // read-only): the rest of that hour goes into a file of its own,
     // "<hour><position>..alt<n>.Z360" (n = altIndex, 0: the usual name).
+    // An opening that fails clears it: the next attempt starts again from
+    // the hour's own file.
     int altIndex = 0;
     // The hour's own file it stands in for; its name holds the hour.
     char altOf[MAX_PATH] = {};

@@ -941,6 +941,117 @@ TEST_F(DvrFileTest, HourFileHeldByAnotherProgramGoesOnInAnotherFileOfTheHour) {
     EXPECT_EQ(played, (std::vector<int64_t>{1, 2, 3, 4}));
 }
 
+// Handles the test opens without sharing on files of the hour: no other
+// opening of them works until the handles go.
+class HeldByTheTest {
+public:
+    void Hold(const std::string& path) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) handles_.push_back(h);
+    }
+    size_t count() const { return handles_.size(); }
+    void LetGo() {
+        for (HANDLE h : handles_) CloseHandle(h);
+        handles_.clear();
+    }
+    ~HeldByTheTest() { LetGo(); }
+
+private:
+    std::vector<HANDLE> handles_;
+};
+
+// Every name of the hour held by other programs: the hour's own file by
+// another process, "..alt2" to "..alt99" by handles opened without sharing.
+// Recording stops with its text while they are held, and comes back with
+// the first attempt after they are let go, into the hour's own file,
+// which goes on from the frames it held; the other names' files are left
+// as they are.
+TEST_F(DvrFileTest, EveryNameOfTheHourHeldThenLetGoRecordingResumesInTheHoursOwnFile) {
+    const std::string path = HourPath("2024030115" "00");
+    ASSERT_EQ(Record(0, 100), 1);
+    Restart();  // the capture starts again while every name is held
+    auto holder = std::make_unique<FileHolder>(path);
+    ASSERT_TRUE(holder->holding()) << "the holding process did not start";
+    HeldByTheTest held;
+    for (int n = 2; n <= kDVRMaxAltFiles; ++n) held.Hold(HourPath("2024030115" "00", ("Gate..alt" + std::to_string(n)).c_str()));
+    ASSERT_EQ(held.count(), static_cast<size_t>(kDVRMaxAltFiles - 1));
+    clock_.shown.clear();
+    clock_.cleared = 0;
+    for (uint32_t i = 1; i <= 3; ++i) {
+        if (i > 1) clock_.ticks += kDVRRetryMs;
+        EXPECT_EQ(Record(i, 100), 0) << i;
+    }
+    ASSERT_FALSE(clock_.shown.empty());
+    EXPECT_EQ(clock_.shown[0].text, "#2553");
+    EXPECT_EQ(clock_.shown.size(), 1u) << "the text is drawn once and stays";
+
+    // Let go: the next attempt after the pause records into the hour's own
+    // file.
+    holder.reset();
+    held.LetGo();
+    EXPECT_EQ(Record(4, 100), 0) << "within the pause nothing is tried";
+    clock_.ticks += kDVRRetryMs;
+    ASSERT_EQ(Record(5, 100), 1);
+    EXPECT_EQ(std::string(view_->dvrFile->path), path);
+    EXPECT_EQ(clock_.cleared, 1) << "the text goes with the first recorded frame";
+    ASSERT_EQ(Record(6, 100), 1);
+    Restart();
+    EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0, 5, 6}));
+    for (int n : {2, 50, 99})
+        EXPECT_EQ(ReadAll(HourPath("2024030115" "00", ("Gate..alt" + std::to_string(n)).c_str())).size(), 0u) << n;
+
+    // The same with the hour's own file let go first and the other names
+    // still held: it is tried again, not only the last name.
+    for (int n = 2; n <= kDVRMaxAltFiles; ++n) held.Hold(HourPath("2024030115" "00", ("Gate..alt" + std::to_string(n)).c_str()));
+    holder = std::make_unique<FileHolder>(path);
+    ASSERT_TRUE(holder->holding());
+    EXPECT_EQ(Record(7, 100), 0);
+    clock_.ticks += kDVRRetryMs;
+    holder.reset();
+    ASSERT_EQ(Record(8, 100), 1);
+    EXPECT_EQ(std::string(view_->dvrFile->path), path);
+    held.LetGo();
+    Restart();
+    EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0, 5, 6, 8}));
+}
+
+// The hour's own file and "..alt2" to "..alt12" as the recorder makes them
+// (each restart of the capture finds the names before held by other
+// programs) are listed in the order of their frames, the hour's own file
+// first and the others by number, never as text.
+TEST_F(DvrFileTest, TheFilesOfAnHourAreListedInTheOrderOfTheirFrames) {
+    ASSERT_EQ(Record(0, 100), 1);
+    std::vector<std::string> names = {"202403011500Gate.Z360"};
+    for (int k = 2; k <= 12; ++k) {
+        Restart();  // the file recorded last is closed before it is held
+        HeldByTheTest held;
+        held.Hold(HourPath("2024030115" "00"));
+        for (int n = 2; n < k; ++n) held.Hold(HourPath("2024030115" "00", ("Gate..alt" + std::to_string(n)).c_str()));
+        ASSERT_EQ(held.count(), static_cast<size_t>(k - 1));
+        clock_.Set(2024, 3, 1, 15, static_cast<uint16_t>(10 + k));
+        ASSERT_EQ(Record(k, 100), 1) << k;
+        names.push_back("202403011500Gate..alt" + std::to_string(k) + ".Z360");
+        EXPECT_EQ(std::string(view_->dvrFile->path), dir_ + names.back());
+        Restart();
+    }
+    clock_.Set(2024, 3, 1, 16, 5);
+    ASSERT_EQ(Record(100, 100), 1);
+    Restart();
+    GetDVRInfo();
+    std::vector<std::string> listed;
+    for (DvrFileNode* n = DVRFileListHead()->next; n && n != DVRFileListTail(); n = n->next) listed.push_back(n->name);
+    const DvrFileNode* first = DefaultDVRFileNode();
+    const std::string shownFirst = first ? first->name : "";
+    FreeDVRInfo();
+    names.insert(names.begin(), "202403011600Gate.Z360");
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(shownFirst, "202403011600Gate.Z360");
+    for (int k = 2; k <= 12; ++k)
+        EXPECT_EQ(ReadBack(HourPath("2024030115" "00", ("Gate..alt" + std::to_string(k)).c_str())),
+                  (std::vector<int64_t>{k}));
+}
+
 // After a failed frame the writer reopens the file it held with what it
 // learnt of it: the same file calls at frame 90,000 as at frame 10, and no
 // frame is lost but the failed one.

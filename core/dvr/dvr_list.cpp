@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dvr/dvr_drives.h"
@@ -51,14 +52,106 @@ bool IsDatedName(const char* name) {
     return true;
 }
 
-// The list's order: hour recordings first, newest hour first (descending
-// names, compared as unsigned characters as strcmp does); other files of
-// the folders after them in the same order, so that a player started
-// without a name opens the newest recording.
+constexpr size_t kStampLength = 12;
+
+// The kinds of file of one hour and position, in the order their frames
+// were recorded: a damaged file set aside ("..<n>") held what came before
+// the hour's file was made anew, and the files that took the hour while
+// its own file was held ("..alt<n>") come after it.
+enum class HourFileKind { kSetAside = 0, kOwn = 1, kTookOver = 2 };
+
+// A dated name taken apart: its position text (the name from its 13th
+// character, without the extension and the kind's suffix), kind and number.
+struct HourFileName {
+    std::string_view position;
+    HourFileKind kind;
+    int number;
+};
+
+HourFileName PartsOf(const char* name) {
+    std::string_view stem(name);
+    stem.remove_prefix(std::min(stem.size(), kStampLength));
+    if (HasDVRExtension(name)) stem.remove_suffix(std::min<size_t>(stem.size(), 5));
+    HourFileName parts{stem, HourFileKind::kOwn, 0};
+    size_t digits = stem.size();
+    while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
+    const size_t count = stem.size() - digits;
+    if (count == 0 || count > 4) return parts;
+    int number = 0;
+    for (size_t i = digits; i < stem.size(); ++i) number = number * 10 + (stem[i] - '0');
+    const std::string_view before = stem.substr(0, digits);
+    if (before.size() >= 5 && before.substr(before.size() - 5) == "..alt") {
+        return HourFileName{before.substr(0, before.size() - 5), HourFileKind::kTookOver, number};
+    }
+    if (before.size() >= 2 && before.substr(before.size() - 2) == "..") {
+        return HourFileName{before.substr(0, before.size() - 2), HourFileKind::kSetAside, number};
+    }
+    return parts;
+}
+
+// Compares bytes as unsigned characters, as strcmp does.
+int CompareBytes(std::string_view a, std::string_view b) { return a.compare(b); }
+
+// The list's order: hour recordings first, newest hour first, of one hour
+// the position texts in descending order and the files of one position in
+// the order of their kinds and numbers; other files of the folders after
+// them in descending name order.
 bool NewerFirst(const DvrFileNode* a, const DvrFileNode* b) {
     const bool datedA = IsDatedName(a->name), datedB = IsDatedName(b->name);
     if (datedA != datedB) return datedA;
-    return std::strcmp(a->name, b->name) > 0;
+    if (!datedA) return std::strcmp(a->name, b->name) > 0;
+    const int stamp = CompareBytes(std::string_view(a->name, kStampLength), std::string_view(b->name, kStampLength));
+    if (stamp != 0) return stamp > 0;
+    const HourFileName pa = PartsOf(a->name), pb = PartsOf(b->name);
+    const int position = CompareBytes(pa.position, pb.position);
+    if (position != 0) return position > 0;
+    if (pa.kind != pb.kind) return pa.kind < pb.kind;
+    return pa.number < pb.number;
+}
+
+// Files of one hour and position: the same stamp and position text.
+bool SameHourAndPosition(const DvrFileNode* a, const DvrFileNode* b) {
+    return IsDatedName(a->name) && IsDatedName(b->name) && std::strncmp(a->name, b->name, kStampLength) == 0 &&
+           PartsOf(a->name).position == PartsOf(b->name).position;
+}
+
+bool EarlierTime(const RecordTime& a, const RecordTime& b) {
+    const uint16_t ka[] = {a.year, a.month, a.day, a.hour, a.minute, a.second, a.milliseconds};
+    const uint16_t kb[] = {b.year, b.month, b.day, b.hour, b.minute, b.second, b.milliseconds};
+    return std::lexicographical_compare(std::begin(ka), std::end(ka), std::begin(kb), std::end(kb));
+}
+
+bool PathOf(const DvrFileNode* node, char* out, size_t outSize);
+
+// Puts the files of each hour and position (in the order NewerFirst gave
+// them) in the order their recordings were started; a file whose start
+// cannot be read keeps its place after those whose start can.
+void OrderByStart(DvrFileNode** order, size_t count) {
+    struct Started {
+        DvrFileNode* node;
+        bool known;
+        RecordTime start;
+    };
+    std::vector<Started> run;
+    for (size_t first = 0; first < count;) {
+        size_t end = first + 1;
+        while (end < count && SameHourAndPosition(order[first], order[end])) ++end;
+        if (end - first > 1) {
+            run.clear();
+            for (size_t i = first; i < end; ++i) {
+                Started s{order[i], false, {}};
+                char path[MAX_PATH * 2];
+                s.known = PathOf(order[i], path, sizeof path) && Lister()->StartTime(path, &s.start);
+                run.push_back(s);
+            }
+            std::stable_sort(run.begin(), run.end(), [](const Started& a, const Started& b) {
+                if (a.known != b.known) return a.known;
+                return a.known && EarlierTime(a.start, b.start);
+            });
+            for (size_t i = first; i < end; ++i) order[i] = run[i - first].node;
+        }
+        first = end;
+    }
 }
 
 // A chosen entry of a list box or drop-down list, kept while the list is
@@ -240,7 +333,25 @@ bool AddPlayedFile() {
     return true;
 }
 
+bool PathOf(const DvrFileNode* node, char* out, size_t outSize) { return GetDVRFilePath(node, out, outSize); }
+
 }  // namespace
+
+bool DvrDirectoryLister::StartTime(const char* path, RecordTime* out) {
+    // Any program may be writing the file: it is read shared, and only its
+    // head.
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    uint8_t head[kDVRHeadBytes];
+    DWORD got = 0;
+    const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+    CloseHandle(file);
+    DVRHead parsed{};
+    if (!read || CheckDVRHead(head, sizeof head, true, &parsed) != DVRHeadCheck::kOk) return false;
+    *out = parsed.startTime;
+    return true;
+}
 
 DvrDirectoryLister* DefaultDvrDirectoryLister() {
     static FindFileLister lister;
@@ -325,6 +436,7 @@ DvrFileNode* GetDVRInfo() {
         size_t i = 0;
         for (DvrFileNode* n = found; n; n = n->previous) order[i++] = n;
         std::stable_sort(order, order + count, NewerFirst);
+        OrderByStart(order, count);
         DvrFileNode* before = &g_head;
         for (i = 0; i < count; ++i) {
             order[i]->previous = before;
@@ -385,6 +497,8 @@ int FillDVRFileComboList(HWND comboBox, const char* name) {
         chosen.push_back(ChosenEntry{kAnySlot, name});
     } else if (const DvrFileNode* played = PlayedDVRFileNode()) {
         chosen.push_back(ChosenEntry{played->slot, played->name});
+    } else if (const DvrFileNode* first = DefaultDVRFileNode()) {
+        chosen.push_back(ChosenEntry{first->slot, first->name});
     }
     return Fill(comboBox, true, chosen);
 }
@@ -395,6 +509,14 @@ void ForgetDVRFileList(HWND listBox) {
         g_shown.erase(it);
         return;
     }
+}
+
+const DvrFileNode* DefaultDVRFileNode() {
+    const DvrFileNode* first = g_head.next;
+    if (!first || first == &g_tail) return nullptr;
+    for (const DvrFileNode* n = first; n && n != &g_tail && SameHourAndPosition(first, n); n = n->next)
+        if (PartsOf(n->name).kind == HourFileKind::kOwn) return n;
+    return first;
 }
 
 void SetDVRPlayedFile(const char* fullPath) { g_playedFile = fullPath ? fullPath : ""; }

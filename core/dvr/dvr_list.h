@@ -1,6 +1,12 @@
 // The recorded-file list: every ".Z360" file of every drive slot, newest
-// hour first (descending file name; of equal names the one found later
-// comes first), files whose names do not start with an hour after them.
+// hour first (descending hour, then descending position text; of equal
+// names the one found later comes first), files whose names do not start
+// with an hour after them. The files of one hour and position (the hour's
+// own file, the files that took the hour while it was held by another
+// program, "..alt<n>", and damaged ones set aside, "..<n>") follow one
+// another in the order of their frames: by the time each was started, and
+// by kind and number where that cannot be read. A player started without a
+// name opens the newest hour's own file.
 // One name on two drive slots is listed with the drive each is on. Built
 // and used on the host's thread. List boxes and drop-down lists hold the
 // nodes as item data: every one filled here is
@@ -14,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/dvr/dvr_format.h"
+
 struct DvrFileNode {
     int32_t slot;          // drive slot whose folder holds the file
     char name[160];        // file name without folder
@@ -22,11 +30,13 @@ struct DvrFileNode {
 };
 
 // Lists the files of a folder pattern ("<folder>*.Z360"); the default goes to
-// FindFirstFile. visit returns false to stop.
+// FindFirstFile. visit returns false to stop. StartTime reads the time a
+// recording was started from its header (false when it cannot be read).
 class DvrDirectoryLister {
 public:
     virtual ~DvrDirectoryLister() = default;
     virtual void List(const char* pattern, const std::function<bool(const char* name)>& visit) = 0;
+    virtual bool StartTime(const char* path, RecordTime* out);
 };
 DvrDirectoryLister* DefaultDvrDirectoryLister();
 // Replaces the lister (tests); null restores the default.
@@ -59,6 +69,11 @@ int FillDVRFileList(HWND listBox, const char* name);
 int FillDVRFileComboList(HWND comboBox, const char* name);
 // The list box no longer shows the list (its window goes).
 void ForgetDVRFileList(HWND listBox);
+
+// The entry a list shows first when it is given no name: the first of the
+// list, or the hour's own file of the first entry's hour and position when
+// that is listed. Null when the list is empty.
+const DvrFileNode* DefaultDVRFileNode();
 
 // The recording a player was given by its full path (null or empty: none).
 // From the next rebuild on it is listed as an entry of its own, with slot

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,88 @@ TEST_F(DvrListTest, NewestHourFirstAcrossSlots) {
     char path[300];
     ASSERT_TRUE(GetDVRFilePath(DVRFileListHead()->next->next->next, path, sizeof path));
     EXPECT_STREQ(path, "E:\\ZENTRIDVR\\202403011530Gate.Z360");
+}
+
+// The files of one hour and position follow one another in the order of
+// their frames: the hour's own file, then the files that took the hour
+// over while it was held, by number (never as text: alt10 after alt9); by
+// the times the files were started where those can be read, files whose
+// start cannot be read after those. A list given no name shows the hour's
+// own file first.
+TEST_F(DvrListTest, TheFilesOfAnHourFollowTheOrderOfTheirFrames) {
+    const std::string d = "D:\\ZENTRIDVR\\";
+    std::vector<std::string> hour = {"202403011500Gate.Z360"};
+    for (int n = 2; n <= 12; ++n) hour.push_back("202403011500Gate..alt" + std::to_string(n) + ".Z360");
+    auto at = [](int minute) { return RecordTime{2024, 3, 5, 1, 15, static_cast<uint16_t>(minute), 0, 0}; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> listed;             // as the folder lists them
+        std::map<std::string, RecordTime> starts;    // by name; others cannot be read
+        std::vector<std::string> want;
+        const char* shownFirst;
+    };
+    std::vector<std::string> scrambled = hour;
+    std::reverse(scrambled.begin(), scrambled.end());
+    std::swap(scrambled[2], scrambled[7]);
+    std::vector<std::string> withOthers = scrambled;
+    withOthers.insert(withOthers.end(), {"202403011600Gate.Z360", "202403011500Yard.Z360", "202403011400Gate..alt3.Z360",
+                                         "202403011400Gate.Z360"});
+    std::vector<std::string> wantWithOthers = {"202403011600Gate.Z360", "202403011500Yard.Z360"};
+    wantWithOthers.insert(wantWithOthers.end(), hour.begin(), hour.end());
+    wantWithOthers.insert(wantWithOthers.end(), {"202403011400Gate.Z360", "202403011400Gate..alt3.Z360"});
+    std::map<std::string, RecordTime> inOrder;
+    for (size_t i = 0; i < hour.size(); ++i) inOrder[hour[i]] = at(static_cast<int>(2 + 4 * i));
+    const Case cases[] = {
+        {"no start readable: by kind and number", scrambled, {}, hour, "202403011500Gate.Z360"},
+        {"starts readable", scrambled, inOrder, hour, "202403011500Gate.Z360"},
+        {"among other hours and positions", withOthers, inOrder, wantWithOthers, "202403011600Gate.Z360"},
+        // The hour's file was held from the hour's start (made by an
+        // earlier run): the hour began in "..alt2"; a file set aside as
+        // damaged holds what came before the hour's file was made anew; a
+        // file whose head cannot be read comes last.
+        {"by start, whatever the names",
+         {"202403011500Gate..alt3.Z360", "202403011500Gate.Z360", "202403011500Gate..1.Z360",
+          "202403011500Gate..alt2.Z360", "202403011500Gate..alt4.Z360"},
+         {{"202403011500Gate..alt2.Z360", at(1)}, {"202403011500Gate..1.Z360", at(3)},
+          {"202403011500Gate.Z360", at(20)}, {"202403011500Gate..alt3.Z360", at(40)}},
+         {"202403011500Gate..alt2.Z360", "202403011500Gate..1.Z360", "202403011500Gate.Z360",
+          "202403011500Gate..alt3.Z360", "202403011500Gate..alt4.Z360"},
+         "202403011500Gate.Z360"},
+        {"a set-aside file and no start readable",
+         {"202403011500Gate..alt2.Z360", "202403011500Gate.Z360", "202403011500Gate..1.Z360"}, {},
+         {"202403011500Gate..1.Z360", "202403011500Gate.Z360", "202403011500Gate..alt2.Z360"},
+         "202403011500Gate.Z360"},
+        {"only files that took the hour over",
+         {"202403011500Gate..alt10.Z360", "202403011500Gate..alt9.Z360"}, {},
+         {"202403011500Gate..alt9.Z360", "202403011500Gate..alt10.Z360"}, "202403011500Gate..alt9.Z360"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lister_.byFolder.clear();
+        lister_.byFolder[d] = c.listed;
+        lister_.starts.clear();
+        for (const auto& [name, start] : c.starts) lister_.starts[d + name] = start;
+        GetDVRInfo();
+        std::vector<std::string> want;
+        for (const std::string& name : c.want) want.push_back("0:" + name);
+        EXPECT_EQ(Listed(), want);
+        ExpectLinked();
+        const DvrFileNode* shown = DefaultDVRFileNode();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->name, c.shownFirst);
+        // A drop-down list given no name chooses that entry.
+        HWND combo = CreateWindowExA(0, "ComboBox", "", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 300, 200, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(combo, nullptr);
+        FillDVRFileComboList(combo, nullptr);
+        const LRESULT chosen = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        EXPECT_EQ(reinterpret_cast<const DvrFileNode*>(SendMessageA(combo, CB_GETITEMDATA, chosen, 0)), shown);
+        ForgetDVRFileList(combo);
+        DestroyWindow(combo);
+    }
+    lister_.byFolder.clear();
+    GetDVRInfo();
+    EXPECT_EQ(DefaultDVRFileNode(), nullptr);
 }
 
 TEST_F(DvrListTest, EmptyListAndRebuilds) {

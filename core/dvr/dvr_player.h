@@ -60,6 +60,10 @@ ViewContext* PlayerContext();
 
 // One playback step of the frame's player: 1 or 0.
 int ReadDVRFrame(HWND frame);
+// One playback step of the frame's player taken from the pump of a long
+// work (a pack being made): it pauses for nothing and returns the
+// milliseconds until the next step is due.
+uint32_t PlaybackStepInBackground(void* frame);
 // Sets the slider's range 0..maximum and its position.
 void SetPlayerSlider(int32_t maximum, int32_t position);
 // Stores the pause flag and shows "Play" while paused, "Pause" otherwise.

@@ -19,6 +19,7 @@
 #include "core/view/owner_view.h"
 #include "core/view/status_lines.h"
 #include "core/view/view_buffers.h"
+#include "core/view/long_work.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
@@ -133,6 +134,9 @@ void PlayDVRFile(HWND frame, const char* path, int slot) {
     // The local playback loop: every message of the thread is dispatched,
     // and the frame and its file object are looked up again afterwards,
     // since a message may have closed the frame or opened another file.
+    // Long work started from one of those messages (a pack) steps the
+    // playback from its own pump meanwhile.
+    SetBackgroundStep(PlaybackStepInBackground, frame);
     while (FrameAlive(frame)) {
         if (!DispatchWaiting()) {
             if (FrameAlive(frame)) DestroyWindow(frame);
@@ -145,6 +149,7 @@ void PlayDVRFile(HWND frame, const char* path, int slot) {
             ReadDVRFrame(frame);
         }
     }
+    SetBackgroundStep(nullptr, nullptr);
 }
 
 void RemoveComboFile(DvrFileNode* node) {

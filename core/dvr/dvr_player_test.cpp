@@ -451,6 +451,50 @@ TEST_F(DvrPlayerTest, WithoutRecordingsNoPlayerOpens) {
     EXPECT_EQ(g_dvrFrameWindow, nullptr);
 }
 
+// The hour's recording went on in "..alt2" to "..alt12" while its own file
+// was held: a player started without a name opens the hour's own file
+// (its frames first), and its list shows the hour's files in the order
+// of their frames.
+TEST_F(DvrPlayerTest, StartedWithoutANameThePlayerOpensTheHoursOwnFile) {
+    CameraRecord record{};
+    std::strcpy(record.location, "Gate");
+    record.lensType = 1;
+    for (int n = 2; n <= 12; ++n) {
+        // Started after the hour's own file (10:20 of the fixture's clock).
+        const RecordTime start{2024, 3, 1, 15, 10, static_cast<uint16_t>(30 + n), 0, 0};
+        ASSERT_TRUE(dvrtest::MakeHourFile(dir_ + "202403151000Gate..alt" + std::to_string(n) + ".Z360", 3, start, record,
+                                          [](uint32_t i) {
+                                              const Bytes jpeg = MakeJpeg(MakeScene(600 + 4 * i, 100), JpegMakeOptions{});
+                                              return std::vector<uint8_t>(jpeg.begin(), jpeg.end());
+                                          }));
+    }
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    g_step = 0;
+    g_failure.clear();
+    std::string played;
+    std::vector<std::string> entries;
+    int firstShown = -1;
+    g_steps = {
+        [&] { return ShownWidth() > 0; },
+        [&] {
+            firstShown = ShownWidth();
+            played = PlayerContext()->dvrPath;
+            const int count = static_cast<int>(SendMessageA(g_dvrFileCombo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) entries.push_back(ComboText(i));
+            Command(907);
+            return true;
+        },
+    };
+    PlayScript(host, 30000);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(lstrcmpiA(played.c_str(), path_.c_str()), 0) << played;
+    EXPECT_GE(firstShown, 100);
+    EXPECT_LT(firstShown, 100 + 4 * kFrames) << "a frame of another file was shown";
+    std::vector<std::string> want = {"2024/03/15 10:00  -- Gate"};
+    for (int n = 2; n <= 12; ++n) want.push_back("2024/03/15 10:00  -- Gate..alt" + std::to_string(n));
+    EXPECT_EQ(entries, want);
+}
+
 TEST_F(DvrPlayerTest, ThePrivacyMaskOfTheRecordCoversPlayedFrames) {
     zentri_test::CallerIdScope caller(0);
     // A recording whose camera masks the left half of the picture.

@@ -156,6 +156,29 @@ private:
     ViewContext* view_;
 };
 
+// The same step taken from a long work's pump: a pause asked for is the
+// time until the next step, never waited here.
+class BackgroundHooks final : public PlaybackHooks {
+public:
+    explicit BackgroundHooks(ViewContext* view) : view_(view) {}
+    void Sleep(uint32_t ms) override {
+        if (ms > wait_) wait_ = ms;
+    }
+    void ShowText(const char* text, int line) override { PlayerDvrSystem()->ShowText(view_, text, line); }
+    void ShowTextId(int id, int line) override { PlayerDvrSystem()->ShowTextId(view_, id, line); }
+    void SetSlider(int32_t maximum, int32_t position) override { SetPlayerSlider(maximum, position); }
+    bool ShowFrame(const uint8_t* jpeg, int32_t size) override { return ShowRecordedFrame(view_, jpeg, size); }
+    uint32_t wait() const { return wait_; }
+
+private:
+    ViewContext* view_;
+    uint32_t wait_ = 0;
+};
+
+constexpr uint32_t kBackgroundIdleMs = 100;
+// Played at the fastest speed, the steps still leave the pump its turn.
+constexpr uint32_t kBackgroundLeastMs = 5;
+
 ViewContext* PlayerViewOf(HWND window) { return ViewOf(window); }
 
 // ---- Creation and destruction ----
@@ -463,6 +486,16 @@ int ReadDVRFrame(HWND frame) {
     if (!view) return 0;
     WindowHooks hooks(view);
     return ReadDVRFrameStep(view->dvrFile, g_playbackSpeed, hooks);
+}
+
+uint32_t PlaybackStepInBackground(void* frameWindow) {
+    HWND frame = static_cast<HWND>(frameWindow);
+    if (!frame || frame != g_dvrFrameWindow || !IsWindow(frame) || g_playerPaused) return kBackgroundIdleMs;
+    ViewContext* view = PlayerContext();
+    if (!view || !view->dvrFile) return kBackgroundIdleMs;
+    BackgroundHooks hooks(view);
+    ReadDVRFrameStep(view->dvrFile, g_playbackSpeed, hooks);
+    return hooks.wait() > kBackgroundLeastMs ? hooks.wait() : kBackgroundLeastMs;
 }
 
 void BuildDVRPopupMenu(HWND player, POINT click) {

@@ -4,6 +4,7 @@
 #include "core/startup/startup.h"
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/startup/window_placement.h"
 #include "core/storage/backup_copy.h"
 #include "core/storage/storage.h"
+#include "core/view/long_work.h"
 #include "core/view/password_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -39,20 +41,6 @@ const int kProgressControls[] = {Z360_IDC_BACKUP_BYTES_LABEL, Z360_IDC_BACKUP_PR
                                  Z360_IDC_BACKUP_BYTES};
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-
-void DispatchWaiting() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            g_copyState = kCopyStopRequested;
-            return;
-        }
-        if (g_backupStopDialog && IsDialogMessageA(g_backupStopDialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // Lists the backup folder's recordings into the hidden list.
 void ListBackupFolder(HWND dialog) {
@@ -195,6 +183,45 @@ int CopyLargeFile(HWND dialog, const char* source, const char* destination) {
     return result == BackupCopyResult::kCopied ? 1 : 0;
 }
 
+namespace {
+
+// What the window thread and the thread that copies share while a backup
+// runs.
+struct BackupRun {
+    std::atomic<int> index{0};          // the file being copied
+    std::atomic<int64_t> copied{0};     // bytes of it copied so far
+    std::atomic<int64_t> before{0};     // bytes of the files before it
+    std::atomic<int64_t> total{0};      // bytes of all of them (0 until known)
+    std::atomic<bool> stop{false};      // end after the file being copied
+    std::atomic<bool> failed{false};
+};
+
+// The progress group as the copies stand: the file, the bytes of it
+// copied, and the whole run's share.
+void ShowCopyProgress(HWND dialog, const BackupRun& run, const std::vector<std::string>& names, int* shownIndex,
+                      int64_t* shownBytes) {
+    const int n = static_cast<int>(names.size());
+    const int i = run.index.load();
+    const int64_t copied = run.copied.load();
+    const int64_t total = run.total.load();
+    int percent = n > 0 ? i * 100 / n : 0;
+    if (total > 0) percent = static_cast<int>((run.before.load() + copied) * 100 / total);
+    if (percent > 100) percent = 100;
+    SendDlgItemMessageA(dialog, Z360_IDC_BACKUP_PROGRESS, kProgressSetPercent, percent, 0);
+    if (i != *shownIndex && i < n) {
+        *shownIndex = i;
+        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FILE, names[i].c_str());
+    }
+    if (copied != *shownBytes) {
+        *shownBytes = copied;
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(copied));
+        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_BYTES, text);
+    }
+}
+
+}  // namespace
+
 void CopyBackupFiles(HWND dialog) {
     HWND sources = Item(dialog, Z360_IDC_BACKUP_SOURCES);
     if (!sources) return;
@@ -209,50 +236,74 @@ void CopyBackupFiles(HWND dialog) {
     std::vector<int> items(selected);
     const int got = static_cast<int>(SendMessageA(sources, LB_GETSELITEMS, selected, reinterpret_cast<LPARAM>(items.data())));
     items.resize(got > 0 ? got : 0);
-    // The recordings chosen now, by path: messages run between the copies,
-    // and a list rebuilt meanwhile must not make a later row name another
-    // recording.
-    struct Chosen {
-        std::string path;
-        std::string name;
-    };
-    std::vector<Chosen> chosen;
+    // The recordings chosen now, by path: messages run while the copies
+    // are made, and a list rebuilt meanwhile must not make a later row name
+    // another recording.
+    std::vector<std::string> paths, names;
     for (int item : items) {
         const LRESULT data = SendMessageA(sources, LB_GETITEMDATA, item, 0);
         const auto* node = data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
         char path[MAX_PATH];
-        if (node && GetDVRFilePath(node, path, sizeof path)) chosen.push_back(Chosen{path, node->name});
+        if (node && GetDVRFilePath(node, path, sizeof path)) {
+            paths.push_back(path);
+            names.push_back(node->name);
+        }
     }
     const std::string folder = g_backupFolder;
+    const bool deleteSources = g_deleteAfterBackup && g_deleteConfirmed;
 
     ShowBackupProgress(dialog, SW_SHOW);
     g_backupStopDialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
     EnableWindow(dialog, FALSE);
-    const int n = static_cast<int>(chosen.size());
-    // The copies of this run: none is written or counted twice, so a source
-    // is deleted only while its own copy stays as it was compared.
-    std::vector<std::string> copies;
-    bool failed = false;
-    for (int i = 0; i < n; ++i) {
-        SendDlgItemMessageA(dialog, Z360_IDC_BACKUP_PROGRESS, kProgressSetPercent, i * 100 / n, 0);
-        const Chosen& source = chosen[i];
-        SetDlgItemTextA(dialog, Z360_IDC_BACKUP_FILE, source.name.c_str());
-        BackupTarget target;
-        if (!PlanBackupTarget(folder, source.name, source.path, copies, &target) ||
-            (!target.alreadyCopied && !CopyLargeFile(dialog, source.path.c_str(), target.path.c_str()))) {
-            failed = true;
-            break;
-        }
-        copies.push_back(target.path);
-        DispatchWaiting();
-        // The source goes only once its own copy holds the same bytes.
-        if (g_deleteAfterBackup && g_deleteConfirmed && FilesEqual(source.path.c_str(), target.path.c_str()))
-            DeleteFileA(source.path.c_str());
-        if (g_copyState == kCopyStopRequested) {
-            g_copyState = kCopyIdle;
-            break;
-        }
-    }
+    // The copies run on a thread of their own; this thread runs the
+    // messages meanwhile (the "Stop" dialog, every other window) and shows
+    // the progress within each file.
+    BackupRun run;
+    const int n = static_cast<int>(paths.size());
+    int shownIndex = -1;
+    int64_t shownBytes = -1;
+    RunLongWork(
+        [&] {
+            int64_t total = 0;
+            for (const std::string& path : paths) {
+                WIN32_FILE_ATTRIBUTE_DATA data;
+                if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+                    total += (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            }
+            run.total.store(total);
+            // The copies of this run: none is written or counted twice, so a
+            // source is deleted only while its own copy stays as it was
+            // compared.
+            std::vector<std::string> copies;
+            int64_t before = 0;
+            for (int i = 0; i < n; ++i) {
+                run.index.store(i);
+                run.copied.store(0);
+                run.before.store(before);
+                BackupTarget target;
+                if (!PlanBackupTarget(folder, names[i], paths[i], copies, &target) ||
+                    (!target.alreadyCopied &&
+                     CopyRecordingFile(paths[i].c_str(), target.path.c_str(),
+                                       [&run](int64_t copied) { run.copied.store(copied); }, nullptr,
+                                       false) != BackupCopyResult::kCopied)) {
+                    run.failed.store(true);
+                    break;
+                }
+                copies.push_back(target.path);
+                before += run.copied.load();
+                // The source goes only once its own copy holds the same bytes.
+                if (deleteSources && FilesEqual(paths[i].c_str(), target.path.c_str()))
+                    DeleteFileA(paths[i].c_str());
+                if (run.stop.load()) break;
+            }
+            run.index.store(n);
+        },
+        [&](bool quitAsked) {
+            if (quitAsked || g_copyState == kCopyStopRequested) run.stop.store(true);
+            ShowCopyProgress(dialog, run, names, &shownIndex, &shownBytes);
+        });
+    if (g_copyState == kCopyStopRequested) g_copyState = kCopyIdle;
+    const bool failed = run.failed.load();
     EnableWindow(dialog, TRUE);
     ShowBackupProgress(dialog, SW_HIDE);
     ListBackupFolder(dialog);
@@ -262,6 +313,9 @@ void CopyBackupFiles(HWND dialog) {
     GetDVRInfo();
     FillDVRFileList(sources, nullptr);
     if (failed) MessageBoxA(dialog, LoadResStringA(Z360_IDS_BACKUP_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
+    // The dialog the operator works in is in front again.
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetActiveWindow(dialog);
 }
 
 void DeleteBackupFiles(HWND dialog) {

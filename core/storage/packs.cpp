@@ -2,9 +2,11 @@
 
 #include <commdlg.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,11 @@
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
+#include "core/startup/window_placement.h"
 #include "core/storage/pack_names.h"
 #include "core/storage/pack_seams.h"
+#include "core/view/dialog_keys.h"
+#include "core/view/long_work.h"
 #include "core/view/view_context.h"
 #include "resources/text_format.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -41,6 +46,58 @@ bool g_lastCancelled = false;
 PackFileChooser g_chooser = nullptr;
 PackProcessRunner* g_runner = nullptr;
 
+// What the window thread and the thread that makes a pack share while it
+// runs: the bytes done of the whole (copies, then the archive, then the
+// program), the stage, the file being copied, and the operator's cancel.
+enum class PackStage { kCopying, kZipping, kBuilding };
+struct PackRun {
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{1};
+    std::atomic<int> stage{static_cast<int>(PackStage::kCopying)};
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::string copying;  // guarded by lock
+    // The making thread's own: the file the running tool writes and the
+    // bytes done before that tool started.
+    std::string watched;
+    int64_t watchedBase = 0;
+};
+PackRun* g_run = nullptr;
+
+std::string FormatTitle();
+std::string FormatIntro();
+// Host's thread: one pack at a time.
+bool g_packRunning = false;
+// The pack texts, formatted on the window thread before the tools run.
+std::string g_title, g_intro;
+
+constexpr DWORD kToolPollMs = 100;
+// How long a pack runs before its progress is shown.
+constexpr DWORD kProgressDelayMs = 400;
+// The progress bar's message: the percent shown.
+constexpr UINT kProgressSetPercent = 1025;
+constexpr DWORD kToolEndAfterCancelMs = 5000;
+
+int64_t SizeOfFile(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Between the polls of a running tool: the bytes its output holds so far
+// count as done. True when the pack is to end.
+bool PackToolPoll() {
+    PackRun* run = g_run;
+    if (!run) return false;
+    if (!run->watched.empty()) {
+        const int64_t size = SizeOfFile(run->watched);
+        if (size > 0) run->done.store(run->watchedBase + size);
+    }
+    return run->cancel.load();
+}
+
+bool PackCancelled() { return g_run && g_run->cancel.load(); }
+
 class WinProcessRunner : public PackProcessRunner {
 public:
     int Run(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode) override {
@@ -53,9 +110,19 @@ public:
         if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr, folder, &si,
                             &pi))
             return 0;
-        WaitForSingleObject(pi.hProcess, INFINITE);
+        // Waited for in slices: the pack's progress follows the tool's
+        // output, and a cancelled pack ends the tool it started.
+        bool ended = false;
+        while (!ended) {
+            ended = WaitForSingleObject(pi.hProcess, kToolPollMs) == WAIT_OBJECT_0;
+            if (!ended && PackToolPoll()) {
+                TerminateProcess(pi.hProcess, 1);
+                WaitForSingleObject(pi.hProcess, kToolEndAfterCancelMs);
+                break;
+            }
+        }
         DWORD code = 1;
-        if (!GetExitCodeProcess(pi.hProcess, &code)) code = 1;
+        if (!ended || !GetExitCodeProcess(pi.hProcess, &code)) code = 1;
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         if (exitCode) *exitCode = code;
@@ -147,45 +214,156 @@ bool IsPackableName(const std::string& name) {
     return name.back() != '.' && name.back() != ' ';
 }
 
-// Holds the mouse and shows the wait cursor while a pack runs.
-class BusyPointer {
-public:
-    BusyPointer() {
-        if (g_frameWindow && IsWindow(g_frameWindow)) SetCapture(g_frameWindow);
-        previous_ = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+enum class PackOutcome { kDone, kFailed, kCancelled, kBusy };
+
+// The window the operator works in, of those the owner stands for: the
+// active window when it is the owner or a window the owner owns (the
+// "DVRFile" dialog over the player), else the owner's top-level window.
+HWND OperatorWindowOf(HWND owner) {
+    if (!owner || !IsWindow(owner)) return nullptr;
+    HWND root = GetAncestor(owner, GA_ROOT);
+    HWND active = GetActiveWindow();
+    for (HWND w = active; w; w = GetWindow(w, GW_OWNER))
+        if (w == root) return active;
+    return root;
+}
+
+// The operator's window in front again, above the windows it belongs to.
+void BringForward(HWND window) {
+    if (!window || !IsWindow(window) || !IsWindowVisible(window)) return;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+}
+
+INT_PTR CALLBACK PackProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: SetWindowLongPtrA(dialog, DWLP_USER, lParam); return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            // The tool running is ended and nothing is written where the
+            // pack was to go.
+            if (auto* run = reinterpret_cast<PackRun*>(GetWindowLongPtrA(dialog, DWLP_USER))) run->cancel.store(true);
+            EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+        }
+        return TRUE;
+    case WM_CLOSE: SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); return TRUE;
+    default: return FALSE;
     }
-    ~BusyPointer() {
-        ReleaseCapture();
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        (void)previous_;
+}
+
+// The progress of a pack, owned by the window the operator works in and
+// above it; that window and the windows it belongs to up to the owner
+// take no input meanwhile (they still paint, and a player still plays).
+class PackProgress {
+public:
+    PackProgress(HWND operatorWindow, HWND owner, PackRun* run) : run_(run), operator_(operatorWindow) {
+        HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+        for (HWND w = operator_; w; w = GetWindow(w, GW_OWNER)) {
+            if (IsWindowEnabled(w)) {
+                EnableWindow(w, FALSE);
+                disabled_.push_back(w);
+            }
+            if (w == root) break;
+        }
+        started_ = GetTickCount();
+    }
+    ~PackProgress() {
+        // The windows take input again before the progress goes, so the
+        // operator's window is the one that comes back active.
+        for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
+            if (IsWindow(*it)) EnableWindow(*it, TRUE);
+        if (dialog_ && IsWindow(dialog_)) {
+            StopDialogKeys(dialog_);
+            DestroyWindow(dialog_);
+        }
+        BringForward(operator_);
+    }
+    PackProgress(const PackProgress&) = delete;
+    PackProgress& operator=(const PackProgress&) = delete;
+
+    // Shows the progress once the pack has taken a moment (a small pack
+    // is done before a window would be seen).
+    void Update() {
+        if (!dialog_ && !opened_ && GetTickCount() - started_ >= kProgressDelayMs) Open();
+        if (!dialog_ || !IsWindow(dialog_)) return;
+        const int64_t total = run_->total.load() > 0 ? run_->total.load() : 1;
+        int64_t percent = run_->done.load() * 100 / total;
+        if (percent < 0) percent = 0;
+        if (percent > 100) percent = 100;
+        SendDlgItemMessageA(dialog_, Z360_IDC_PACK_PROGRESS, kProgressSetPercent, static_cast<WPARAM>(percent), 0);
+        std::string text;
+        switch (static_cast<PackStage>(run_->stage.load())) {
+        case PackStage::kCopying: {
+            std::string name;
+            {
+                std::lock_guard<std::mutex> hold(run_->lock);
+                name = run_->copying;
+            }
+            const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_COPYING), "s", "Copying %s");
+            char line[MAX_PATH + 100];
+            std::snprintf(line, sizeof line, format, name.c_str());
+            text = line;
+            break;
+        }
+        case PackStage::kZipping: text = LoadResStringA(Z360_IDS_PACK_ZIPPING); break;
+        case PackStage::kBuilding: text = LoadResStringA(Z360_IDS_PACK_BUILDING); break;
+        }
+        if (text != shown_) {
+            shown_ = text;
+            SetDlgItemTextA(dialog_, Z360_IDC_PACK_STAGE, text.c_str());
+        }
     }
 
 private:
-    HCURSOR previous_;
+    void Open() {
+        opened_ = true;
+        if (!g_languageLibrary) return;
+        dialog_ = CreateDialogParamA(g_languageLibrary, Z360_DLG_PACK, operator_, PackProgressDlgProc,
+                                     reinterpret_cast<LPARAM>(run_));
+        if (!dialog_) return;
+        PlaceOver(operator_);
+        ShowWindow(dialog_, SW_SHOW);
+        FeedDialogKeys(dialog_);
+        GiveKeyboardTo(dialog_);
+    }
+
+    // Centred over the operator's window, on its monitor's work area.
+    void PlaceOver(HWND over) {
+        RECT r{}, own{};
+        GetWindowRect(dialog_, &own);
+        const int width = own.right - own.left, height = own.bottom - own.top;
+        if (over && GetWindowRect(over, &r)) {
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoA(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &monitor);
+            const RECT& work = monitor.rcWork;
+            int x = (r.left + r.right - width) / 2, y = (r.top + r.bottom - height) / 2;
+            if (x + width > work.right) x = work.right - width;
+            if (y + height > work.bottom) y = work.bottom - height;
+            if (x < work.left) x = work.left;
+            if (y < work.top) y = work.top;
+            SetWindowPos(dialog_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            CenterWindow(dialog_);
+        }
+    }
+
+    PackRun* run_;
+    HWND operator_;
+    DWORD started_ = 0;
+    bool opened_ = false;
+    HWND dialog_ = nullptr;
+    std::vector<HWND> disabled_;
+    std::string shown_;
 };
 
-enum class PackOutcome { kDone, kFailed, kCancelled };
-
-PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool pictureLoader) {
-    g_packEntryCount = 0;
-    g_workFolder.clear();
-    g_lastCancelled = false;
-    const char* chosen = ChoosePackFileName(owner);
-    if (!chosen || !chosen[0]) {
-        g_lastCancelled = true;
-        return PackOutcome::kCancelled;
-    }
-    const std::string chosenPath = chosen;  // the chooser's buffer may be reused
-    const std::string packedName = PackFileName(source);
-    // A recording or picture that is not there (or not a plain file) makes
-    // no pack: a pack without it would carry nothing to play.
-    if (!IsFile(source) || !IsPackableName(packedName)) return PackOutcome::kFailed;
-
-    BusyPointer busy;
-    if (!MakeWorkFolder()) return PackOutcome::kFailed;
-    SetPackNames(chosenPath.c_str());
+// Runs on a thread of its own: copies the files into the work folder,
+// runs both tools and puts the program where it was asked for.
+bool MakePack(const std::string& source, const std::string& packedName, bool snapshot, bool pictureLoader) {
     bool ok = true;
     for (const PackFileRow& row : PackFileTable(snapshot, pictureLoader)) {
+        if (PackCancelled()) return false;
         switch (row.item) {
         case PackItem::kModuleFile: {
             const std::string from = ModuleFile(row.name);
@@ -208,16 +386,92 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
         const std::string icon = ModuleFile(kPackIcon);
         if (!icon.empty() && IsFile(icon)) CopyFileA(icon.c_str(), (g_workFolder + "\\" + kPackIcon).c_str(), TRUE);
     }
-    ok = ok && RunPackTools(snapshot ? 1 : 0);
-    // The finished program replaces the chosen file only now.
-    ok = ok && MoveFileExA(g_names.buildPath.c_str(), g_names.programPath.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
-    DeletePackTempFiles();
+    ok = ok && !PackCancelled() && RunPackTools(snapshot ? 1 : 0);
+    // The finished program replaces the chosen file only now, and not
+    // after a cancel.
+    ok = ok && !PackCancelled() &&
+         MoveFileExA(g_names.buildPath.c_str(), g_names.programPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
+    return ok;
+}
+
+// The bytes the copies move: the module files of the table and the packed
+// file.
+int64_t BytesToCopy(const std::string& source, bool snapshot, bool pictureLoader) {
+    int64_t bytes = 0;
+    for (const PackFileRow& row : PackFileTable(snapshot, pictureLoader)) {
+        const std::string path = row.item == PackItem::kPackedFile ? source
+                                 : row.name && row.item != PackItem::kListFile ? ModuleFile(row.name)
+                                                                                : std::string();
+        const int64_t size = path.empty() ? -1 : SizeOfFile(path);
+        if (size > 0) bytes += size;
+    }
+    return bytes;
+}
+
+PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool pictureLoader) {
+    // Messages run while a pack is made: an export asked for meanwhile
+    // waits for it.
+    if (g_packRunning) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        return PackOutcome::kBusy;
+    }
+    g_packEntryCount = 0;
+    g_workFolder.clear();
+    g_lastCancelled = false;
+    const HWND operatorWindow = OperatorWindowOf(owner);
+    const char* chosen = ChoosePackFileName(operatorWindow ? operatorWindow : owner);
+    if (!chosen || !chosen[0]) {
+        g_lastCancelled = true;
+        return PackOutcome::kCancelled;
+    }
+    const std::string chosenPath = chosen;  // the chooser's buffer may be reused
+    const std::string packedName = PackFileName(source);
+    // A recording or picture that is not there (or not a plain file) makes
+    // no pack: a pack without it would carry nothing to play.
+    if (!IsFile(source) || !IsPackableName(packedName)) return PackOutcome::kFailed;
+
+    if (!MakeWorkFolder()) return PackOutcome::kFailed;
+    SetPackNames(chosenPath.c_str());
+    g_title = FormatTitle();
+    g_intro = FormatIntro();
+
+    // The copies, the archive (about as large as what it holds) and the
+    // program (about as large as the archive) each move the bytes once.
+    PackRun run;
+    const int64_t bytes = BytesToCopy(source, snapshot, pictureLoader);
+    run.total.store(3 * (bytes > 0 ? bytes : 1));
+    g_packRunning = true;
+    g_run = &run;
+    bool ok = false;
+    {
+        PackProgress progress(operatorWindow, owner, &run);
+        RunLongWork(
+            [&] {
+                ok = MakePack(source, packedName, snapshot, pictureLoader);
+                // Whatever the outcome, the work folder goes.
+                DeletePackTempFiles();
+            },
+            [&](bool quitAsked) {
+                if (quitAsked) run.cancel.store(true);
+                progress.Update();
+            });
+    }
+    // A cancel that came after the program was in place changed nothing.
+    const bool cancelled = run.cancel.load() && !ok;
+    g_run = nullptr;
+    g_packRunning = false;
+    g_title.clear();
+    g_intro.clear();
+    if (cancelled) {
+        g_lastCancelled = true;
+        return PackOutcome::kCancelled;
+    }
     return ok ? PackOutcome::kDone : PackOutcome::kFailed;
 }
 
 void ReportPack(HWND owner, PackOutcome outcome) {
-    if (outcome == PackOutcome::kCancelled) return;
+    if (outcome == PackOutcome::kCancelled || outcome == PackOutcome::kBusy) return;
     if (outcome == PackOutcome::kDone) {
         MessageBoxW(owner, LoadResString(Z360_IDS_EXPORT_OK), L"OK", MB_OK | MB_ICONINFORMATION);
     } else {
@@ -287,6 +541,10 @@ int CopyPackFile(const char* source, const char* name) {
         CloseHandle(in);
         return 0;
     }
+    if (PackRun* run = g_run) {
+        std::lock_guard<std::mutex> hold(run->lock);
+        run->copying = name;
+    }
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
     LARGE_INTEGER size{};
     bool ok = buffer && GetFileSizeEx(in, &size);
@@ -297,6 +555,10 @@ int CopyPackFile(const char* source, const char* name) {
         if (!ok || got == 0) break;
         ok = WriteFile(out, buffer.get(), got, &written, nullptr) && written == got;
         copied += got;
+        if (PackRun* run = g_run) {
+            run->done.fetch_add(got);
+            if (run->cancel.load()) ok = false;
+        }
     }
     // A recording may grow while it is copied, never shrink.
     ok = ok && copied >= static_cast<uint64_t>(size.QuadPart);
@@ -317,16 +579,34 @@ int RunPackTools(int snapshot) {
     const std::string zipCommand = BuildZipCommand(g_names.zipPath, entries);
     DWORD exitCode = 1;
     const std::string zipTool = ModuleFile(kZipTool) + ".exe";
+    // Each tool's progress is the size of what it writes: a third of the
+    // whole each (the archive is about as large as what it holds).
+    PackRun* run = g_run;
+    const int64_t third = run ? run->total.load() / 3 : 0;
+    if (run) {
+        run->stage.store(static_cast<int>(PackStage::kZipping));
+        run->done.store(third);
+        run->watched = g_names.zipPath;
+        run->watchedBase = third;
+    }
     if (!Runner()->Run(zipTool.c_str(), zipCommand.c_str(), g_workFolder.c_str(), SW_HIDE, &exitCode)) return 0;
     Sleep(100);
-    if (exitCode != 0 || !IsFile(g_names.zipPath)) return 0;
+    if (exitCode != 0 || !IsFile(g_names.zipPath) || PackCancelled()) return 0;
     EnterWorkFile(PackFileName(g_names.zipPath).c_str());
 
     const std::string sfxCommand =
-        BuildSfxCommand(g_names.zipPath, g_names.buildPath, snapshot != 0, FormatTitle(), FormatIntro(), ZENTRI_MAKER_WEB);
+        BuildSfxCommand(g_names.zipPath, g_names.buildPath, snapshot != 0, g_title.empty() ? FormatTitle() : g_title,
+                        g_intro.empty() ? FormatIntro() : g_intro, ZENTRI_MAKER_WEB);
     const std::string sfxTool = ModuleFile(kSfxTool) + ".exe";
     exitCode = 1;
+    if (run) {
+        run->stage.store(static_cast<int>(PackStage::kBuilding));
+        run->done.store(2 * third);
+        run->watched = g_names.buildPath;
+        run->watchedBase = 2 * third;
+    }
     if (!Runner()->Run(sfxTool.c_str(), sfxCommand.c_str(), g_workFolder.c_str(), SW_HIDE, &exitCode)) return 0;
+    if (run) run->watched.clear();
     return exitCode == 0 && IsFile(g_names.buildPath) ? 1 : 0;
 }
 
@@ -348,10 +628,25 @@ int PackDVRFile(HWND owner) {
 
 int PackSnapshots(ViewContext* view, HWND owner) {
     if (!view) return 0;
+    const HWND operatorWindow = OperatorWindowOf(owner);
     const PackOutcome outcome = BuildPack(owner, view->picturePath, true, view->pictureMode == 1);
-    ReportPack(owner, outcome);
+    ReportPack(operatorWindow ? operatorWindow : owner, outcome);
+    BringForward(operatorWindow);
     return outcome == PackOutcome::kDone ? 1 : 0;
 }
+
+namespace {
+
+// The outcome is said over the window the operator works in, which then
+// comes back in front.
+void PackAndReport(HWND owner) {
+    const HWND operatorWindow = OperatorWindowOf(owner);
+    const PackOutcome outcome = BuildPack(owner, g_packSourcePath, false, false);
+    ReportPack(operatorWindow ? operatorWindow : owner, outcome);
+    BringForward(operatorWindow);
+}
+
+}  // namespace
 
 void PackSelectedDVRFile(HWND owner) {
     if (!g_dvrFileDialog) return;
@@ -361,14 +656,12 @@ void PackSelectedDVRFile(HWND owner) {
     const LRESULT data = SendMessageA(list, LB_GETITEMDATA, index, 0);
     const DvrFileNode* node = data == LB_ERR ? nullptr : reinterpret_cast<const DvrFileNode*>(data);
     if (!node || !GetDVRFilePath(node, g_packSourcePath, sizeof g_packSourcePath)) return;
-    const int result = PackDVRFile(owner);
-    ReportPack(owner, result ? PackOutcome::kDone : g_lastCancelled ? PackOutcome::kCancelled : PackOutcome::kFailed);
+    PackAndReport(owner);
 }
 
 void PackSelectedBackupFile(HWND owner) {
     const char* path = SelectedBackupCopyPath();
     if (!path || !path[0]) return;
     lstrcpynA(g_packSourcePath, path, sizeof g_packSourcePath);
-    const int result = PackDVRFile(owner);
-    ReportPack(owner, result ? PackOutcome::kDone : g_lastCancelled ? PackOutcome::kCancelled : PackOutcome::kFailed);
+    PackAndReport(owner);
 }

@@ -5,6 +5,14 @@
 // recording or picture and its list file beside them; nothing in the module
 // folder is written or deleted. The finished program replaces the chosen
 // file only once both tools have succeeded.
+//
+// The copies and the tools run on a thread of their own while the window
+// thread goes on with its messages: every window answers and paints, a
+// player keeps playing. The window the operator works in (the list the
+// export was chosen from) and the windows it belongs to take no input
+// meanwhile; a pack that takes more than a moment shows its progress over
+// that window, with a cancel (Esc) that ends the running tool and leaves
+// the chosen file as it was. Afterwards that window is in front again.
 #pragma once
 
 #include <winsock2.h>  // before windows.h, as the view context needs it
@@ -29,7 +37,8 @@ extern int g_packEntryCount;
 extern char g_packSourcePath[MAX_PATH];
 
 // Builds a DVR pack of g_packSourcePath: 1 when the pack was written, 0
-// when the dialog was cancelled or packing failed (reports nothing).
+// when the dialog or the pack was cancelled, packing failed or another
+// pack is being made (reports nothing).
 int PackDVRFile(HWND owner);
 // Builds a snapshot pack of the window's picture and reports the outcome
 // over owner (nothing after a cancelled dialog). 1 when written.
@@ -39,7 +48,8 @@ int PackSnapshots(ViewContext* view, HWND owner);
 // and reports the outcome.
 void PackSelectedDVRFile(HWND owner);
 void PackSelectedBackupFile(HWND owner);
-// True when the last pack ended at its save dialog.
+// True when the last pack ended at its save dialog or was cancelled while
+// it was made.
 bool LastPackCancelled();
 
 // The save dialog of packs; the chosen path (a static buffer) or null.
@@ -65,8 +75,9 @@ void DeletePackTempFiles();
 
 // Starts a module-folder program (its command line as given, the program
 // named by full path so no other program of that name can answer), in
-// folder, with the show state; waits for its end. 1 when it ran, with its
-// exit code; 0 when it could not be started.
+// folder, with the show state; waits for its end (a pack cancelled
+// meanwhile ends it). 1 when it ran, with its exit code; 0 when it could
+// not be started.
 int RunAndWait(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode);
 
 // Runs the pack tools; tests record the command lines through their own.

@@ -28,6 +28,7 @@
 #include "core/storage/packs.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_context.h"
+#include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/dialog_driver.h"
@@ -146,6 +147,18 @@ public:
 
 std::string g_chosen;
 const char* ChooseForTest(HWND) { return g_chosen.empty() ? nullptr : g_chosen.c_str(); }
+
+// The message box that says how a pack went; the pack's progress window,
+// shown while a slow pack runs, is passed over.
+HWND WaitForOutcome(DialogDriver& d, int timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const int left = timeoutMs - static_cast<int>(GetTickCount() - start);
+        if (left <= 0) return nullptr;
+        HWND w = d.WaitForWindow(left);
+        if (!w || !GetDlgItem(w, Z360_IDC_PACK_PROGRESS)) return w;
+    }
+}
 
 const char* const kModuleFiles[] = {"IJL15.DLL",         "ZentriIO64.DLL", "360.ico",         "Halvornik_003906.DLL",
                                     "Qv_Varo4.DLL",      "QVDIB7.DLL",     "DVRZentri.exe",   "Zentri360_003906.R",
@@ -334,7 +347,7 @@ TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
     int result;
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND box = d.WaitForWindow();
+            HWND box = WaitForOutcome(d);
             if (!box) return;
             text = DialogDriver::MessageText(box);
             DialogDriver::Press(box, IDOK);
@@ -359,7 +372,7 @@ TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
     text.clear();
     {
         DialogDriver driver([&](DialogDriver& d) {
-            HWND box = d.WaitForWindow();
+            HWND box = WaitForOutcome(d);
             if (!box) return;
             text = DialogDriver::MessageText(box);
             DialogDriver::Press(box, IDOK);
@@ -399,7 +412,7 @@ TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
     std::wstring text;
     {
         DialogDriver driver([&](DialogDriver& d) {
-            if (HWND box = d.WaitForWindow()) {
+            if (HWND box = WaitForOutcome(d)) {
                 text = DialogDriver::MessageText(box);
                 DialogDriver::Press(box, IDOK);
             }
@@ -493,7 +506,7 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
     int result;
     {
         DialogDriver driver([](DialogDriver& d) {
-            if (HWND box = d.WaitForWindow(120000)) DialogDriver::Press(box, IDOK);
+            if (HWND box = WaitForOutcome(d, 120000)) DialogDriver::Press(box, IDOK);
         });
         result = PackSnapshots(view.get(), nullptr);
     }

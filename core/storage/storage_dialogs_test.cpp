@@ -32,6 +32,7 @@
 #include "tests/picture_test_support.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -372,6 +373,83 @@ TEST_F(StorageDialogTest, StopEndsTheBackupAfterTheFileBeingCopied) {
     EXPECT_GE(copied, 1) << "the file being copied is finished";
     EXPECT_LT(copied, 3) << "the stop ended the run";
     EXPECT_EQ(backups_.FileCount(), copied) << "no partial file";
+    EXPECT_EQ(g_copyState, kCopyIdle);
+}
+
+// A screen patch over a control, as the screen shows it.
+std::vector<uint32_t> ScreenOfControl(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return zentri_test::ReadScreenPixels(r);
+}
+
+// A backup of large recordings, judged from the driver's thread while it
+// runs: the dialog and the other windows of its thread answer within a
+// second, the "Stop" dialog is on the screen, and the progress bar moves
+// on the screen within the files, not only between them. Afterwards the
+// "Backup" dialog is in front again, with the keyboard.
+TEST_F(StorageDialogTest, WhileABackupCopiesItsProgressMovesAndTheWindowsAnswer) {
+    constexpr int64_t kSize = 300 * int64_t(1000000) + 5;
+    const char* const names[] = {kRecordings[0], kRecordings[1]};
+    for (const char* name : names) ASSERT_TRUE(WriteSparse(Recording(name), kSize, name));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    const DWORD uiThread = GetCurrentThreadId();
+    std::string failure;
+    int asked = 0, unanswered = 0, barDistinct = 0, samples = 0;
+    double stopShown = 0, dialogShown = 0;
+    bool dialogActive = false;
+    std::vector<std::string> bytesShown;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(failure = "no Backup dialog");
+            HWND sources = GetDlgItem(dialog, Z360_IDC_BACKUP_SOURCES);
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            if (!WaitFor([&] { return DialogDriver::Send(sources, LB_GETSELCOUNT, 0, 0) == 2; }))
+                return void(failure = "select all did not select");
+            DialogDriver::Press(dialog, IDOK);
+            HWND stop = d.WaitForWindow();
+            if (!stop) return void(failure = "no Stop dialog");
+            std::vector<uint32_t> last;
+            for (int waited = 0; IsWindow(stop) && waited < 60000; waited += 150) {
+                for (HWND w : {dialog, host}) {
+                    DWORD_PTR result = 0;
+                    ++asked;
+                    if (!SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) ++unanswered;
+                }
+                const double shown = zentri_test::ShownShare(stop);
+                if (shown > stopShown) stopShown = shown;
+                const std::vector<uint32_t> bar = ScreenOfControl(dialog, Z360_IDC_BACKUP_PROGRESS);
+                ++samples;
+                if (bar != last) ++barDistinct;
+                last = bar;
+                const std::string bytes = ItemText(dialog, Z360_IDC_BACKUP_BYTES);
+                if (bytesShown.empty() || bytesShown.back() != bytes) bytesShown.push_back(bytes);
+                Sleep(150);
+            }
+            if (IsWindow(stop)) return void(failure = "the copies did not end");
+            // In front again, as the screen shows it, for a few seconds at most.
+            WaitFor([&] {
+                dialogShown = zentri_test::ShownShare(dialog);
+                dialogActive = zentri_test::TakesTheKeyboard(dialog, uiThread);
+                return dialogShown >= 0.9 && dialogActive;
+            }, 5000);
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Backup(host), 1);
+    }
+    ASSERT_EQ(failure, "");
+    EXPECT_GE(asked, 10);
+    EXPECT_EQ(unanswered, 0) << "a window of the thread did not answer while the files were copied";
+    EXPECT_GE(stopShown, 0.9) << "the Stop dialog is not what the screen shows";
+    // Two files: a bar that moved only between them would show three
+    // pictures at most.
+    EXPECT_GE(barDistinct, 5) << "the progress bar did not move on the screen (" << samples << " samples)";
+    EXPECT_GE(bytesShown.size(), 4u) << "the bytes copied were not shown as they grew";
+    EXPECT_GE(dialogShown, 0.9) << "the Backup dialog is not in front after the copies";
+    EXPECT_TRUE(dialogActive) << "the Backup dialog does not have the keyboard after the copies";
+    for (const char* name : names) EXPECT_EQ(SizeOf(backups_.File(name)), kSize) << name;
     EXPECT_EQ(g_copyState, kCopyIdle);
 }
 

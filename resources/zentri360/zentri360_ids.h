@@ -30,6 +30,7 @@
 #define Z360_DLG_EVENT         "EVENT"
 #define Z360_DLG_MASKZONE      "MASKZONE"
 #define Z360_DLG_BALANCE       "BALANCE"
+#define Z360_DLG_PACK          "PACK"
 
 /* ---- Menus ---- */
 #define Z360_MENU_VIEWBOX      "VIEWBOX"    /* the frame window's menu */
@@ -133,6 +134,9 @@
 #define Z360_IDC_BACKUP_BYTES_LABEL 1308
 #define Z360_IDC_BACKUP_DELETE_AFTER 1309
 #define Z360_IDC_BACKUP_FILE_NAMES 1310  /* hidden list of the folder's file names */
+/* Progress of a pack being made. */
+#define Z360_IDC_PACK_STAGE        1320
+#define Z360_IDC_PACK_PROGRESS     1321  /* "Brenvik DIB Progress" */
 
 /* DVR settings and advanced (network storage) settings. */
 #define Z360_IDC_DVR_OFF           1801
@@ -310,6 +314,9 @@
 #define Z360_IDS_EXPORT_OK         2054
 #define Z360_IDS_EXPORT_FAILED     2055
 #define Z360_IDS_PACK_DVR          2056
+#define Z360_IDS_PACK_COPYING      2070  /* format: %s file name */
+#define Z360_IDS_PACK_ZIPPING      2071
+#define Z360_IDS_PACK_BUILDING     2072
 #define Z360_IDS_DELETE_ALL        2060
 #define Z360_IDS_DELETE_FILES      2061
 #define Z360_IDS_SURVEILLANCE_PICTURE 2100

@@ -263,6 +263,14 @@ inline void UseFolderAsOnlySlot(FakeDrives* drives, const std::string& folder) {
 class FakeLister : public DvrDirectoryLister {
 public:
     std::map<std::string, std::vector<std::string>> byFolder;
+    // Start times of recordings by full path; any other cannot be read.
+    std::map<std::string, RecordTime> starts;
+    bool StartTime(const char* path, RecordTime* out) override {
+        auto it = starts.find(path);
+        if (it == starts.end()) return false;
+        *out = it->second;
+        return true;
+    }
     void List(const char* pattern, const std::function<bool(const char*)>& visit) override {
         std::string folder = pattern;
         folder.resize(folder.rfind('\\') + 1);
