@@ -149,9 +149,11 @@ macro(zentri_add_wine_fixture)
     add_test(NAME wine_env_stop COMMAND ${ZENTRI_CMAKE_DIR}/wine-run ${CMAKE_BINARY_DIR} --stop)
     set_tests_properties(wine_env_start PROPERTIES FIXTURES_SETUP wine_env TIMEOUT 300)
     set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine_env)
-    # Two environments: the tests that need a whole one (a screen, the
-    # settings file) run two at a time (see zentri_add_test).
-    file(WRITE ${CMAKE_BINARY_DIR}/wine-env-count "2\n")
+    # Three environments: the tests that need a whole one (a screen, the
+    # settings file) run two at a time, each alone in its own (1 and 2, see
+    # zentri_add_test); every other program runs in environment 0, whose
+    # windows and message boxes then never reach a screen under judgement.
+    file(WRITE ${CMAKE_BINARY_DIR}/wine-env-count "3\n")
   endif()
 endmacro()
 
@@ -220,8 +222,9 @@ function(zentri_add_test target)
       # ("zentrirc") belong to a Wine environment: a test that needs either
       # takes a whole environment of its own from ctest (the resource
       # "wineenv", one slot per environment, cmake/test-resources.json,
-      # which the test preset names: ctest without it ignores the resource);
-      # the other resources are shared by all environments and locked.
+      # which the test preset names: ctest without it ignores the resource),
+      # which no program without one shares; the other resources are
+      # shared by all environments and locked.
       set(groups "")
       if("x_display" IN_LIST locks OR "zentrirc" IN_LIST locks)
         set(groups "RESOURCE_GROUPS wineenv:1")

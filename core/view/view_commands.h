@@ -27,14 +27,16 @@ HMENU CreateViewContextMenu(HWND window);
 void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
 
 // Commands a view hands to its host program: the layouts (2000..2009), full
-// screen (2210), and the configuration library's camera list (2011) and new
-// camera (2012). A host that opens another frame for one answers it with a
-// nonzero result, and the views then stop their cameras; a host that
-// answers 0 leaves them running.
-constexpr int kHostFullScreenCommand = 2210;
+// screen (2210), the configuration library's camera list (2011) and new
+// camera (2012), and the settings and tools the host runs through the
+// core's exports: the recording settings (2013), backup (2014) and the
+// administrator password (2015). A host that opens another frame for one
+// answers it with a nonzero result, and the views then stop their cameras;
+// a host that answers 0 leaves them running.
+constexpr int kHostFullScreenCommand = Z360_ID_FULL_SCREEN;
 inline bool IsHostCommand(int command) {
     return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand ||
-           command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
+           (command >= Z360_ID_CAMERA_LIST && command <= Z360_ID_ROOT_PASSWORD);
 }
 
 // The modal "Cruise" dialog on the view's record: the automatic panning

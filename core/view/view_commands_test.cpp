@@ -387,7 +387,20 @@ std::string WithoutTexts(const std::vector<MenuNode>& menu) {
         switch (n.kind) {
             case MenuNode::Kind::Separator: out += '|'; break;
             case MenuNode::Kind::Submenu: out += "[" + WithoutTexts(n.children) + "]"; break;
-            case MenuNode::Kind::TrackMenu: out += "TRACK"; break;
+            case MenuNode::Kind::TrackMenu: {
+                // The language library's layouts by the shape of their
+                // cells, the one left out removed.
+                std::string lists;
+                for (const auto& list : {std::vector<int>{2000, 2002, 2004, 2007},
+                                         std::vector<int>{2001, 2003, 2005, 2006, 2008, 2009}}) {
+                    std::string items;
+                    for (int id : list)
+                        if (id != n.id) items += (items.empty() ? "" : " ") + std::to_string(id);
+                    lists += (lists.empty() ? "[" : " [") + items + "]";
+                }
+                out += lists;
+                break;
+            }
             case MenuNode::Kind::Item:
                 if (n.checked) out += '*';
                 if (n.grayed) out += '~';

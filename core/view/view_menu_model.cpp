@@ -154,9 +154,14 @@ std::vector<MenuNode> BuildViewMenuModel(const ViewMenuState& s) {
     const int caller = s.callerId;
     const bool browser = caller == 2, utility = caller == 128;
 
-    // 1. The camera of the view, and the host's camera list and new camera
-    // (the configuration library, reached through the shipped host).
-    if (caller == 0 || caller == 1) AddItems(menu, {903, 2011, 2012});
+    // The shipped host's callers: their host runs the configuration library
+    // and the core's settings and tools, and opens the layouts. In a grid or
+    // full screen this menu is the only one the operator meets.
+    const bool shippedHost = caller == 0 || caller == 1;
+
+    // 1. The camera of the view, the host's camera list and new camera (the
+    // configuration library) and the administrator password.
+    if (shippedHost) AddItems(menu, {903, 2011, 2012, 2015});
 
     // 2. Screen options, camera control and the snapshot.
     if (!browser) {
@@ -222,6 +227,11 @@ std::vector<MenuNode> BuildViewMenuModel(const ViewMenuState& s) {
             }
         }
         if (!s.playerOpen) recording.children.push_back(Item(910, 912));
+        // The recording settings and backup, through the host.
+        if (shippedHost) {
+            if (!recording.children.empty()) recording.children.push_back(Separator());
+            AddItems(recording.children, {2013, 2014});
+        }
         menu.push_back(recording);
         if ((caller == 0 || caller == 1) && s.hasFrame && !IsPlainLens(s.lensType)) AddItems(menu, {S, 909, 938});
     }
@@ -230,13 +240,20 @@ std::vector<MenuNode> BuildViewMenuModel(const ViewMenuState& s) {
     if (caller == 0 && s.hasFrame) AddItems(menu, {S, 3020});
     if (!browser && !utility) AddItems(menu, {S, 935});
 
-    // 7. Layouts of the host.
-    if (caller == 1) {
+    // 7. Layouts of the host, and full screen for the one view (the way
+    // back from it too: a full-screen frame has no menu bar).
+    if (shippedHost) {
         MenuNode layouts = Submenu(2652);
         MenuNode track;
         track.kind = MenuNode::Kind::TrackMenu;
         track.id = LayoutCommandFor(s.layoutCount);
         layouts.children.push_back(track);
+        if (s.layoutCount == 1) {
+            MenuNode fullScreen = Item(2210);
+            fullScreen.checked = s.fullScreen;
+            layouts.children.push_back(Separator());
+            layouts.children.push_back(fullScreen);
+        }
         menu.push_back(layouts);
     }
 

@@ -50,6 +50,9 @@ HostCommand HostCommandOf(int command) {
     if (command == 2210) return {HostAction::FullScreen, 0};
     if (command == 2011) return {HostAction::CameraList, 0};
     if (command == 2012) return {HostAction::NewCamera, 0};
+    if (command == 2013) return {HostAction::DvrSettings, 0};
+    if (command == 2014) return {HostAction::Backup, 0};
+    if (command == 2015) return {HostAction::RootPassword, 0};
     return {HostAction::None, 0};
 }
 

@@ -24,6 +24,9 @@ enum class HostAction {
     FullScreen,  // 2210: switch full screen and open the frame again
     CameraList,  // 2011: the configuration library's camera list
     NewCamera,   // 2012: a new camera from the configuration library
+    DvrSettings,   // 2013: the core's recording settings
+    Backup,        // 2014: the core's backup of recordings
+    RootPassword,  // 2015: the core's administrator password
 };
 
 struct HostCommand {

@@ -52,10 +52,16 @@ TEST(HostCommands, AnswersToTheCore) {
     EXPECT_TRUE(ReplacesFrame(HostAction::FullScreen));
     EXPECT_EQ(HostCommandOf(2011).action, HostAction::CameraList);
     EXPECT_EQ(HostCommandOf(2012).action, HostAction::NewCamera);
-    // The configuration library's dialogs leave the frame as it is.
-    for (HostAction a : {HostAction::CameraList, HostAction::NewCamera, HostAction::End, HostAction::None})
+    EXPECT_EQ(HostCommandOf(2013).action, HostAction::DvrSettings);
+    EXPECT_EQ(HostCommandOf(2014).action, HostAction::Backup);
+    EXPECT_EQ(HostCommandOf(2015).action, HostAction::RootPassword);
+    // The dialogs of the configuration library and of the core leave the
+    // frame as it is.
+    for (HostAction a : {HostAction::CameraList, HostAction::NewCamera, HostAction::DvrSettings, HostAction::Backup,
+                         HostAction::RootPassword, HostAction::End, HostAction::None})
         EXPECT_FALSE(ReplacesFrame(a));
-    for (int other : {0, 907, 1000, 2010, 2013, 2211}) EXPECT_EQ(HostCommandOf(other).action, HostAction::None) << other;
+    for (int other : {0, 907, 1000, 2010, 2016, 2211})
+        EXPECT_EQ(HostCommandOf(other).action, HostAction::None) << other;
 }
 
 // A new camera goes after the cameras of the list, in a slot of its own,

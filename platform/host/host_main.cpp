@@ -9,10 +9,14 @@
 // layout: number of views (default 1); caller id: 0 (default) or 1; -log
 // appends every command the host receives ("command lParam") to the file.
 //
-// The host is also where an operator adds cameras: its menu (and the views'
-// commands 2011 and 2012) run the configuration library's camera list and
-// new camera; once the list has changed the frame is opened again, so the
-// views load it anew.
+// The host is also where an operator reaches the rest of the suite: its menu
+// (and the same commands from the core's menus, 2011 to 2015) run the
+// configuration library's camera list and new camera, and the core's
+// recording settings, backup and administrator password; once the camera
+// list has changed the frame is opened again, so the views load it anew.
+// The layouts and full screen of its menu go through the core's frame like
+// the core's own menus' do: the core saves the views' settings, applies its
+// own checks and hands the command back for the host to open the frame.
 #include <windows.h>
 
 #include <cstdio>
@@ -40,6 +44,7 @@ typedef HWND(__stdcall* RunHalvornikProc)(HWND, int, int, HWND*, int, const void
 typedef unsigned(__stdcall* ConfigSetCallerIdProc)(unsigned);
 typedef INT_PTR(__stdcall* ConfigureProc)(HWND);
 typedef const void*(__stdcall* ConfigureCctvProc)(HWND);
+typedef INT_PTR(__stdcall* CoreDialogProc)(HWND);
 
 struct Host {
     HostOptions options;
@@ -52,6 +57,10 @@ struct Host {
     HMODULE config = nullptr;    // the configuration library, loaded on first use
     ConfigureProc configure = nullptr;
     ConfigureCctvProc configureCctv = nullptr;
+    // The core's own settings and tools for a host.
+    FARPROC dvrConfigure = nullptr;
+    FARPROC backup = nullptr;
+    FARPROC setRootPassword = nullptr;
 };
 Host g_host;
 
@@ -132,6 +141,13 @@ void RunNewCamera() {
     ReopenFrame();
 }
 
+// One of the core's settings or tools, a modal dialog of its own owned by
+// the window the operator works in. The frame stays as it is.
+void RunCoreDialog(FARPROC entry) {
+    // The core's exports return int or INT_PTR; the result is not needed.
+    if (entry) reinterpret_cast<CoreDialogProc>(reinterpret_cast<void*>(entry))(DialogOwner());
+}
+
 // Modeless dialogs of the core (colour balance, the mask editors' settings)
 // get their dialog keys: Tab, Esc, Enter and the arrows.
 bool PassDialogKeys(MSG* msg) {
@@ -172,27 +188,77 @@ void ToggleFullScreen() {
     WritePrivateProfileStringA("Panorama", key, on ? "0" : "1", "zentrirc.ini");
 }
 
+// A command of the core (or of the host's own menu, but for the layouts).
+LRESULT RunCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    Log(wParam, lParam);
+    const HostCommand command = HostCommandOf(LOWORD(wParam));
+    switch (command.action) {
+        case HostAction::End: PostQuitMessage(0); break;
+        case HostAction::Layout:
+        case HostAction::FullScreen:
+            // The command comes from inside a view's own handler: the frame
+            // goes once that handler has returned. The answer 1 tells the
+            // views to stop their cameras for it.
+            PostMessageA(window, kReopenMessage, command.action == HostAction::FullScreen,
+                         command.action == HostAction::Layout ? command.layout : g_host.layout);
+            return 1;
+        case HostAction::CameraList: RunCameraList(); break;
+        case HostAction::NewCamera: RunNewCamera(); break;
+        case HostAction::DvrSettings: RunCoreDialog(g_host.dvrConfigure); break;
+        case HostAction::Backup: RunCoreDialog(g_host.backup); break;
+        case HostAction::RootPassword: RunCoreDialog(g_host.setRootPassword); break;
+        case HostAction::None: break;
+    }
+    return 0;
+}
+
+// The window that the core's own menus send their commands to: the frame,
+// or, where the host's own window is the frame (caller id 1, one view), the
+// view in it. Null without a frame.
+HWND CoreCommandTarget() {
+    HWND frame = g_host.frame;
+    if (!frame || !IsWindow(frame)) return nullptr;
+    if (frame != g_host.window) return frame;
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == 0) return child;
+    return nullptr;
+}
+
+// An item of the host's own menu. Its menu notifies by position, so that
+// its layouts are told apart from the same commands that the core hands
+// back: those go through the core first, everything else is run here.
+void RunMenuItem(HWND window, HMENU menu, int position) {
+    const UINT id = GetMenuItemID(menu, position);
+    if (id == static_cast<UINT>(-1)) return;
+    if (ReplacesFrame(HostCommandOf(static_cast<int>(id)).action)) {
+        if (HWND core = CoreCommandTarget()) {
+            SendMessageA(core, WM_COMMAND, id, 0);
+            return;
+        }
+    }
+    RunCommand(window, id, 0);
+}
+
+// The layout shown now is checked and grey in the host's menu, as a view's
+// menu leaves it out.
+void MarkLayoutItems(HMENU popup) {
+    for (int i = 0, n = GetMenuItemCount(popup); i < n; ++i) {
+        const UINT id = GetMenuItemID(popup, i);
+        const HostCommand command = HostCommandOf(static_cast<int>(id));
+        if (command.action != HostAction::Layout) continue;
+        const bool shown = command.layout == g_host.layout;
+        CheckMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | (shown ? MF_CHECKED : MF_UNCHECKED));
+        EnableMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | (shown ? MF_GRAYED : MF_ENABLED));
+    }
+}
+
 LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: {
-            Log(wParam, lParam);
-            const HostCommand command = HostCommandOf(LOWORD(wParam));
-            if (command.action == HostAction::End) {
-                PostQuitMessage(0);
-            } else if (ReplacesFrame(command.action)) {
-                // The command comes from inside a view's own handler: the
-                // frame goes once that handler has returned. The answer 1
-                // tells the views to stop their cameras for it.
-                PostMessageA(window, kReopenMessage, command.action == HostAction::FullScreen,
-                             command.action == HostAction::Layout ? command.layout : g_host.layout);
-                return 1;
-            } else if (command.action == HostAction::CameraList) {
-                RunCameraList();
-            } else if (command.action == HostAction::NewCamera) {
-                RunNewCamera();
-            }
+        case WM_COMMAND: return RunCommand(window, wParam, lParam);
+        case WM_MENUCOMMAND:
+            RunMenuItem(window, reinterpret_cast<HMENU>(lParam), static_cast<int>(wParam));
             return 0;
-        }
+        case WM_INITMENUPOPUP: MarkLayoutItems(reinterpret_cast<HMENU>(wParam)); return 0;
         case kReopenMessage:
             if (wParam) ToggleFullScreen();
             StopFrame();
@@ -231,6 +297,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     auto setCallerId = reinterpret_cast<SetCallerIdProc>(reinterpret_cast<void*>(GetProcAddress(core, "SetCallerID")));
     g_host.run = reinterpret_cast<RunHalvornikProc>(reinterpret_cast<void*>(GetProcAddress(core, "RunHalvornik")));
     if (!setCallerId || !g_host.run) return 2;
+    g_host.dvrConfigure = GetProcAddress(core, "DVRConfigure");
+    g_host.backup = GetProcAddress(core, "Backup");
+    g_host.setRootPassword = GetProcAddress(core, "SetRootPassword");
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = HostWndProc;
@@ -243,8 +312,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                     CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
     if (!g_host.window) return 2;
     g_host.language = LoadLibraryExA((g_host.folder + kLanguageLibrary).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (HMENU menu = g_host.language ? LoadMenuA(g_host.language, Z360_MENU_HOSTMENU) : nullptr)
+    if (HMENU menu = g_host.language ? LoadMenuA(g_host.language, Z360_MENU_HOSTMENU) : nullptr) {
+        MENUINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIM_STYLE | MIM_APPLYTOSUBMENUS;
+        info.dwStyle = MNS_NOTIFYBYPOS;
+        SetMenuInfo(menu, &info);
         SetMenu(g_host.window, menu);
+    }
     ShowWindow(g_host.window, SW_SHOW);
 
     setCallerId(g_host.options.callerId);

@@ -2,14 +2,18 @@
 // layout, opens another when the core passes a layout command on, and ends
 // with the core's exit command after being told. On the screen: the live
 // picture moves on after every layout command of every caller, the core's
-// modeless dialogs take their keys from the host's loop, and a first run
-// leads through the host's menu to the camera configuration library.
+// modeless dialogs take their keys from the host's loop, a first run leads
+// through the host's menu to the camera configuration library, and every
+// menu the operator meets (the frame's, a view's, the host's own) reaches
+// the recording settings, backup, the administrator password and every
+// layout.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "tests/support/camera_store_file.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/operator_window.h"
+#include "tests/support/real_input.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -117,7 +122,9 @@ protected:
     zentri_test::SettingsKeys keys_{{"Panorama", "WinPos"},     {"Panorama", "FullScreen"}, {"Panorama", "MultiScreen"},
                                     {"Panorama", "Background"}, {"CCTV", "CCTV0"},          {"CCTV", "CCTV1"},
                                     {"CCTV", "CCTV2"},          {"CCTV", "CCTV3"},          {"DVR", "Protected"},
-                                    {"Panorama", "PackFullScreen"}, {"CCTV", "DVR"}};
+                                    {"Panorama", "PackFullScreen"}, {"CCTV", "DVR"},
+                                    {"CCTV", "ShowLocation"},     {"CCTV", "ShowTime"},
+                                    {"PCCTV", "ShowLocation"},    {"PCCTV", "ShowTime"}};
 };
 
 TEST_F(HostTest, OpensTheLayoutChangesItAndEndsWithTheCore) {
@@ -270,21 +277,27 @@ protected:
                 WritePrivateProfileStringA(section, ("CCTV" + std::to_string(i)).c_str(), nullptr, "zentrirc.ini");
     }
 
-    // One loopback camera sending two pictures in turn, as the only camera.
-    void StoreLiveCamera() {
+    // One loopback camera sending two pictures in turn, as the only camera
+    // of the list or as every one of `count` cameras (each view of a grid
+    // then shows it live).
+    void StoreLiveCamera(int count = 1) {
         ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
         camera_ = loopback::NewCamera("frames=0,1&interval=150");
         ASSERT_NE(camera_.id, 0);
-        CameraRecord r{};
-        r.cameraId = 30;
-        r.cameraType = 27;  // server push, "--myboundary"
-        r.lensType = 1;
-        r.sourceWidth = r.referenceWidth = 640;
-        r.sourceHeight = r.referenceHeight = 480;
-        r.httpPort = camera_.port;
-        std::snprintf(r.host, sizeof r.host, "127.0.0.1");
-        std::snprintf(r.location, sizeof r.location, "Loopback");
-        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {r}));
+        std::vector<CameraRecord> records;
+        for (int i = 0; i < count; ++i) {
+            CameraRecord r{};
+            r.cameraId = 30 + i;
+            r.cameraType = 27;  // server push, "--myboundary"
+            r.lensType = 1;
+            r.sourceWidth = r.referenceWidth = 640;
+            r.sourceHeight = r.referenceHeight = 480;
+            r.httpPort = camera_.port;
+            std::snprintf(r.host, sizeof r.host, "127.0.0.1");
+            std::snprintf(r.location, sizeof r.location, "Loopback");
+            records.push_back(r);
+        }
+        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records));
     }
 
     loopback::Camera camera_;
@@ -412,5 +425,281 @@ TEST_F(HostScreenTest, AFirstRunLeadsToTheCameraConfiguration) {
     PostMessageA(next, WM_COMMAND, 907, 0);
     EXPECT_EQ(ExitCode(), 1u);
 }
+
+// --- The menus the operator meets -----------------------------------------
+
+namespace menus {
+
+// Where the operator works, and the menu there: the frame's menu bar (one
+// view, caller id 0: the host is hidden), a view's context menu (a grid or
+// full screen has no menu bar), and the host's own menu bar (caller id 1,
+// one view: the host's window holds it).
+enum class Place { FrameMenuBar, ViewContextMenu, HostMenuBar };
+
+const char* NameOf(Place place) {
+    switch (place) {
+        case Place::FrameMenuBar: return "the frame's menu bar";
+        case Place::ViewContextMenu: return "a view's context menu";
+        case Place::HostMenuBar: return "the host's menu bar";
+    }
+    return "";
+}
+
+// The host's menu as the keyboard walks it: Alt and the mnemonic of the
+// menu bar's popup, then the keys inside it.
+struct Keys {
+    WORD popup;
+    std::vector<WORD> then;
+};
+
+Keys HostMenuKeys(int command) {
+    // The layouts by the shape of their cells, in the menu's order.
+    static const int kNormal[] = {2000, 2002, 2004, 2007};
+    static const int kWide[] = {2001, 2003, 2005, 2006, 2008, 2009};
+    switch (command) {
+        case Z360_ID_DVR_SETTINGS: return {'D', {'S'}};
+        case Z360_ID_BACKUP: return {'D', {'B'}};
+        case Z360_ID_ROOT_PASSWORD: return {'C', {'P'}};
+        case Z360_ID_FULL_SCREEN: return {'L', {'F'}};
+        default: break;
+    }
+    for (int list = 0; list < 2; ++list) {
+        const int* items = list == 0 ? kNormal : kWide;
+        const int count = list == 0 ? 4 : 6;
+        for (int i = 0; i < count; ++i) {
+            if (items[i] != command) continue;
+            Keys keys{'L', {}};
+            if (list == 1) keys.then.push_back(VK_DOWN);
+            keys.then.push_back(VK_RIGHT);
+            for (int k = 0; k < i; ++k) keys.then.push_back(VK_DOWN);
+            keys.then.push_back(VK_RETURN);
+            return keys;
+        }
+    }
+    return {0, {}};
+}
+
+}  // namespace menus
+
+class HostMenuTest : public HostScreenTest {
+protected:
+    // Chooses the command from the menu at `place`, as the operator does:
+    // a menu bar's or a tracked menu's click reaches its window as the
+    // command; the host's own menu is walked with the keyboard.
+    ::testing::AssertionResult Choose(menus::Place place, int command) {
+        const DWORD process = process_.dwProcessId;
+        switch (place) {
+            case menus::Place::FrameMenuBar: {
+                HWND frame = ViewHolder(process);
+                if (!frame) return ::testing::AssertionFailure() << "no frame";
+                PostMessageA(frame, WM_COMMAND, static_cast<WPARAM>(command), 0);
+                return ::testing::AssertionSuccess();
+            }
+            case menus::Place::ViewContextMenu: {
+                HWND view = WaitForViewZero(process, nullptr);
+                if (!view) return ::testing::AssertionFailure() << "no view";
+                PostMessageA(view, WM_COMMAND, static_cast<WPARAM>(command), 0);
+                return ::testing::AssertionSuccess();
+            }
+            case menus::Place::HostMenuBar: {
+                HWND host = ViewHolder(process);
+                char name[64] = "";
+                GetClassNameA(host, name, sizeof name);
+                if (std::strcmp(name, "Zentri Host") != 0 || !IsWindowVisible(host))
+                    return ::testing::AssertionFailure() << "the host's window does not show";
+                const menus::Keys keys = menus::HostMenuKeys(command);
+                if (!keys.popup) return ::testing::AssertionFailure() << "no keys for " << command;
+                // The keyboard is the host's (its view holds the focus); an
+                // operator clicks into the window first when it is not.
+                for (int waited = 0; waited < 5000 && GetForegroundWindow() != host; waited += 100) Sleep(100);
+                if (GetForegroundWindow() != host) {
+                    RECT r;
+                    GetWindowRect(host, &r);
+                    const POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                    zentri_test::RealInput::LeftDown(inside);
+                    zentri_test::RealInput::LeftUp(inside);
+                    for (int waited = 0; waited < 5000 && GetForegroundWindow() != host; waited += 100) Sleep(100);
+                }
+                if (GetForegroundWindow() != host)
+                    return ::testing::AssertionFailure()
+                           << "the host has no keyboard: " << zentri_test::ForegroundHolder();
+                zentri_test::RealInput::KeyWith(VK_MENU, keys.popup);
+                if (!WaitForMenuOf(process)) return ::testing::AssertionFailure() << "no menu opened for " << command;
+                for (WORD key : keys.then) {
+                    zentri_test::RealInput::Key(key);
+                    Sleep(100);
+                }
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure();
+    }
+
+    // A menu window of the process shows (a menu bar's popup).
+    static bool WaitForMenuOf(DWORD process) {
+        for (int waited = 0; waited < 5000; waited += 50) {
+            for (HWND m = FindWindowExA(nullptr, nullptr, "#32768", nullptr); m;
+                 m = FindWindowExA(nullptr, m, "#32768", nullptr)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(m, &owner);
+                if (owner == process && IsWindowVisible(m)) return true;
+            }
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // The views of the frame shown now; each one's live picture moves.
+    ::testing::AssertionResult ViewsMove(HWND view0, size_t count) {
+        HWND holder = GetParent(view0);
+        std::vector<HWND> views = Views(holder);
+        for (int waited = 0; waited < 15000 && views.size() < count; waited += 100) {
+            Sleep(100);
+            views = Views(holder);
+        }
+        if (views.size() != count)
+            return ::testing::AssertionFailure() << views.size() << " views, not " << count;
+        for (HWND v : views) {
+            const ::testing::AssertionResult moves = PictureMoves(v);
+            if (!moves) return ::testing::AssertionFailure() << "view " << GetDlgCtrlID(v) << ": " << moves.message();
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+struct SettingsCase {
+    menus::Place place;
+    int caller;
+    int layout;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << menus::NameOf(c.place) << ", caller " << c.caller << ", " << c.layout << " views";
+}
+
+class HostSettingsMenuTest : public HostMenuTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+// The recording settings, backup and the administrator password open from
+// the menu where the operator works: on top of the window they work in,
+// with the keyboard, closed by Esc, the live picture moving behind them and
+// after them (the views go on: no frame is replaced).
+TEST_P(HostSettingsMenuTest, TheSettingsAndToolsOpenFromTheMenuThere) {
+    const SettingsCase c = GetParam();
+    StoreLiveCamera();
+    Launch(std::to_string(c.layout) + " -caller " + std::to_string(c.caller) + " -log host.log");
+    const DWORD process = process_.dwProcessId;
+    HWND view = WaitForViewZero(process, nullptr);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(PictureMoves(view));
+    HWND owner = GetParent(view);
+    const struct {
+        int command;
+        const char* title;
+    } tools[] = {{Z360_ID_DVR_SETTINGS, "DVR Settings"},
+                 {Z360_ID_BACKUP, "DVR File Backup"},
+                 {Z360_ID_ROOT_PASSWORD, "Administrator Password"}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(std::string(menus::NameOf(c.place)) + ", " + tool.title);
+        ASSERT_TRUE(Choose(c.place, tool.command));
+        HWND dialog = zentri_test::WaitForDialogOf(process);
+        ASSERT_TRUE(dialog) << "no window opened";
+        EXPECT_EQ(zentri_test::TitleOf(dialog), tool.title);
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner) << "owned by the window the operator works in";
+        EXPECT_TRUE(PictureMoves(view)) << "the live picture behind the dialog";
+        EXPECT_EQ(zentri_test::OperatorMeets(dialog), "");
+        if (IsWindow(dialog) && IsWindowVisible(dialog)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        for (int waited = 0; waited < 10000 && IsWindow(dialog) && IsWindowVisible(dialog); waited += 50) Sleep(50);
+        ASSERT_TRUE(IsWindow(view)) << "the frame was replaced";
+        EXPECT_TRUE(PictureMoves(view)) << "the live picture after the dialog";
+    }
+    EXPECT_EQ(zentri_test::GetKey("DVR", "Protected"), "<absent>") << "Esc changed nothing";
+    PostMessageA(view, WM_COMMAND, Z360_ID_EXIT, 0);
+    EXPECT_EQ(ExitCode(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HostSettingsMenuTest,
+                         ::testing::Values(SettingsCase{menus::Place::FrameMenuBar, 0, 1},
+                                           SettingsCase{menus::Place::ViewContextMenu, 0, 4},
+                                           SettingsCase{menus::Place::HostMenuBar, 1, 1}),
+                         [](const ::testing::TestParamInfo<SettingsCase>& info) {
+                             switch (info.param.place) {
+                                 case menus::Place::FrameMenuBar: return std::string("FrameMenuBar");
+                                 case menus::Place::ViewContextMenu: return std::string("ViewContextMenu");
+                                 case menus::Place::HostMenuBar: return std::string("HostMenuBar");
+                             }
+                             return std::string();
+                         });
+
+class HostLayoutMenuTest : public HostMenuTest, public ::testing::WithParamInterface<int> {};
+
+// Every layout and full screen from the menu bar of one view (the frame's
+// for caller id 0, the host's own for caller id 1; the two share out the
+// layouts), and back to one view from a view's context menu: that many
+// views, each with its moving picture. The host's layouts go through the
+// core as the core's own do: the core saves the views' settings before
+// the host opens the new frame.
+TEST_P(HostLayoutMenuTest, EveryLayoutGivesThatManyMovingViews) {
+    const int caller = GetParam();
+    const menus::Place bar = caller == 0 ? menus::Place::FrameMenuBar : menus::Place::HostMenuBar;
+    const char* section = caller == 0 ? "CCTV" : "PCCTV";
+    StoreLiveCamera(24);
+    Launch("1 -caller " + std::to_string(caller) + " -log host.log");
+    const DWORD process = process_.dwProcessId;
+    HWND view = WaitForViewZero(process, nullptr);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(PictureMoves(view));
+
+    // The camera's name off: a setting the views keep until the core saves
+    // them, which it does for a layout command it hands on.
+    PostMessageA(view, WM_COMMAND, Z360_ID_SHOW_LOCATION, 0);
+
+    const std::vector<std::pair<int, int>> layouts =
+        caller == 0 ? std::vector<std::pair<int, int>>{{2001, 2}, {2003, 6}, {2005, 12}, {2007, 16}, {2009, 24}}
+                    : std::vector<std::pair<int, int>>{{2002, 4}, {2004, 9}, {2006, 15}, {2008, 20}};
+    bool first = true;
+    for (const auto& [command, count] : layouts) {
+        SCOPED_TRACE("layout of " + std::to_string(count));
+        ASSERT_TRUE(Choose(bar, command));
+        HWND grid = WaitForViewZero(process, view);
+        ASSERT_TRUE(grid) << "no frame of " << count << " views";
+        view = grid;
+        if (first) {
+            EXPECT_EQ(zentri_test::GetKey(section, "ShowLocation"), "0") << "the views' settings saved first";
+            first = false;
+        }
+        EXPECT_TRUE(ViewsMove(view, static_cast<size_t>(count)));
+        ASSERT_TRUE(Choose(menus::Place::ViewContextMenu, Z360_ID_LAYOUT_1));
+        HWND single = WaitForViewZero(process, view);
+        ASSERT_TRUE(single) << "no frame of one view";
+        view = single;
+        EXPECT_TRUE(ViewsMove(view, 1));
+    }
+
+    // Full screen from the menu bar; its only way back is a view's menu.
+    ASSERT_TRUE(Choose(bar, Z360_ID_FULL_SCREEN));
+    HWND full = WaitForViewZero(process, view);
+    ASSERT_TRUE(full) << "no full-screen frame";
+    view = full;
+    RECT r;
+    GetWindowRect(GetParent(view), &r);
+    EXPECT_TRUE(r.left <= 0 && r.top <= 0 && r.right >= GetSystemMetrics(SM_CXSCREEN) &&
+                r.bottom >= GetSystemMetrics(SM_CYSCREEN))
+        << "the frame covers the screen";
+    EXPECT_TRUE(ViewsMove(view, 1));
+    ASSERT_TRUE(Choose(menus::Place::ViewContextMenu, Z360_ID_FULL_SCREEN));
+    HWND windowed = WaitForViewZero(process, view);
+    ASSERT_TRUE(windowed) << "no way back from full screen";
+    view = windowed;
+    GetWindowRect(GetParent(view), &r);
+    EXPECT_FALSE(r.left <= 0 && r.top <= 0 && r.right >= GetSystemMetrics(SM_CXSCREEN) &&
+                 r.bottom >= GetSystemMetrics(SM_CYSCREEN))
+        << "a window again";
+    EXPECT_TRUE(ViewsMove(view, 1));
+
+    PostMessageA(view, WM_COMMAND, Z360_ID_EXIT, 0);
+    EXPECT_EQ(ExitCode(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, HostLayoutMenuTest, ::testing::Values(0, 1));
 
 }  // namespace

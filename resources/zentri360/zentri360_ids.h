@@ -228,9 +228,14 @@
 #define Z360_ID_LAYOUT_20          2008
 #define Z360_ID_LAYOUT_24          2009
 /* Commands the views hand to their host program: the configuration
- * library's camera list and new camera. */
+ * library's camera list and new camera, the recording settings, backup,
+ * the administrator password, and full screen (with the layouts above). */
 #define Z360_ID_CAMERA_LIST        2011
 #define Z360_ID_NEW_CAMERA         2012
+#define Z360_ID_DVR_SETTINGS       2013
+#define Z360_ID_BACKUP             2014
+#define Z360_ID_ROOT_PASSWORD      2015
+#define Z360_ID_FULL_SCREEN        2210
 #define Z360_ID_EXPORT_DVR         2026
 #define Z360_ID_EXPORT_SNAPSHOT    2057
 #define Z360_ID_DELETE_SELECTED    2063

@@ -1,7 +1,8 @@
 // A stand-in for a test program, run by the runner's test:
 //   runner_probe COUNT_FILE EXIT_CODE [--gtest_list_tests]
-// adds a line to COUNT_FILE for every run and ends with EXIT_CODE; asked
-// for its list, it prints one with Windows line ends, as googletest does.
+// adds a line to COUNT_FILE for every run ("run" and the Wine prefix it ran
+// in) and ends with EXIT_CODE; asked for its list, it prints one with
+// Windows line ends, as googletest does.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +22,8 @@ int CountRuns(const char* path) {
         std::fclose(f);
     }
     if (FILE* f = std::fopen(path, "ab")) {
-        std::fputs("run\n", f);
+        const char* prefix = std::getenv("WINEPREFIX");
+        std::fprintf(f, "run %s\n", prefix ? prefix : "");
         std::fclose(f);
     }
     return runs + 1;

@@ -54,6 +54,30 @@ missing_dll)
     run ZENTRI_MARKS_START=1 runner_probe_missing_dll.exe 0
     expect_rc 53; expect_runs 0; expect_runner_lines 3
     expect_line '^wine-run: runner_probe_missing_dll.exe did not start in 3 attempts: Wine ended with exit code 53 (c0000135: the program or a DLL it imports was not found)$' ;;
+environments)
+    # Each environment ctest hands out (cmake/test-resources.json) is a
+    # test's alone: none is the one of the programs that take none, and no
+    # two are the same.
+    resources="$(dirname "$runner")/test-resources.json"
+    ids=$(python3 -c 'import json, sys
+for e in json.load(open(sys.argv[1]))["local"][0]["wineenv"]: print(e["id"])' "$resources") ||
+        fail "cannot read $resources"
+    [ -n "$ids" ] || fail "no environment in $resources"
+    run ZENTRI_MARKS_START=1 runner_probe.exe 0
+    expect_rc 0
+    shared=$(tail -n 1 "$count")
+    prefixes=("$shared")
+    for id in $ids; do
+        run ZENTRI_MARKS_START=1 CTEST_RESOURCE_GROUP_COUNT=1 CTEST_RESOURCE_GROUP_0=wineenv \
+            CTEST_RESOURCE_GROUP_0_WINEENV="id:$id,slots:1" runner_probe.exe 0
+        expect_rc 0
+        prefix=$(tail -n 1 "$count")
+        for other in "${prefixes[@]}"; do
+            [ "$prefix" != "$other" ] || fail "environment $id runs in $prefix, as another does"
+        done
+        prefixes+=("$prefix")
+    done
+    expect_runs $((${#prefixes[@]})) ;;
 no_display)
     # An environment of its own whose X server cannot start.
     mkdir -p "$work/fake" "$work/build"

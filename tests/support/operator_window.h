@@ -118,11 +118,24 @@ inline bool ClosesWithEsc(HWND window) {
     return false;
 }
 
+// What holds the foreground, for a failure message: its class, title and
+// process, and the window its thread has active with the focus.
+inline std::string ForegroundHolder() {
+    HWND holder = GetForegroundWindow();
+    if (!holder) return "nothing holds the foreground";
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(holder, &process);
+    const ThreadInput input = InputOf(thread);
+    return "the foreground is \"" + ClassOf(holder) + "\" \"" + TitleOf(holder) + "\" of process " +
+           std::to_string(process) + " (its active window \"" + ClassOf(input.active) + "\" \"" +
+           TitleOf(input.active) + "\")";
+}
+
 // Everything above at once, with a message that says what failed.
 inline std::string OperatorMeets(HWND window, bool tab = true) {
     std::string why;
     if (!ShownOnTop(window, &why)) return "not shown on top: " + why;
-    if (!TakesKeyboard(window)) return "does not take the keyboard";
+    if (!TakesKeyboard(window)) return "does not take the keyboard: " + ForegroundHolder();
     if (tab && !TabWalks(window)) return "Tab does not walk its controls";
     if (!ClosesWithEsc(window)) return "Esc does not close it";
     return "";

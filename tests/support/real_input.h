@@ -85,6 +85,21 @@ public:
         Settle();
     }
 
+    // A key pressed and let go while a modifier (VK_MENU for Alt, VK_SHIFT,
+    // VK_CONTROL) is held down.
+    static void KeyWith(WORD modifier, WORD virtualKey) {
+        INPUT in[4] = {};
+        const WORD keys[4] = {modifier, virtualKey, virtualKey, modifier};
+        for (int i = 0; i < 4; ++i) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wVk = keys[i];
+            in[i].ki.wScan = static_cast<WORD>(MapVirtualKeyA(keys[i], MAPVK_VK_TO_VSC));
+            if (i >= 2) in[i].ki.dwFlags = KEYEVENTF_KEYUP;
+        }
+        SendInput(4, in, sizeof in[0]);
+        Settle();
+    }
+
     // The window's top-level window in front with the keyboard, the focus
     // on the window.
     static bool Focus(HWND window) {
