@@ -37,6 +37,11 @@ inline bool IsHostCommand(int command) {
            command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
 }
 
+// The host commands that replace the frame: a layout or full screen.
+inline bool IsLayoutCommand(int command) {
+    return IsHostCommand(command) && command != Z360_ID_CAMERA_LIST && command != Z360_ID_NEW_CAMERA;
+}
+
 // The modal "Cruise" dialog on the view's record: the automatic panning
 // speed, -120..120, in force while the dialog is open; Cancel puts the old
 // speed back. Ends with -1.
