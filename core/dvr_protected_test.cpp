@@ -146,4 +146,36 @@ TEST_F(DvrProtectedTest, ProtectedOffAsksNothing) {
     }
 }
 
+// Each case loads the core once in its own process (a library loaded again
+// in one process finds its window classes still registered).
+class DvrProtectedSwitchTest : public DvrProtectedTest, public ::testing::WithParamInterface<bool> {
+protected:
+    const char* Switch() const { return GetParam() ? "1" : "0"; }
+};
+
+// DVRConfigure as a process's first call into the core: the core starts
+// (it reads "Protected" and loads its language library), asks for the
+// password under "Protected", and the dialog opens.
+TEST_P(DvrProtectedSwitchTest, DVRConfigureAsTheFirstCallStartsTheCore) {
+    zentri_test::SetKey("DVR", "Protected", Switch());
+    WriteLegacyPassword(kPassword);
+    core_ = LoadLibraryA(folder_.File(zentri_test::kCoreLibrary).c_str());
+    ASSERT_TRUE(core_);
+    bool opened = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (GetParam() && !AnswerPasswordPrompt(d, kPassword)) return;
+            HWND settings = d.WaitForWindow();
+            opened = IsDVRSettingsDialog(settings);
+            if (settings) DialogDriver::Press(settings, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(settings));
+        });
+        EXPECT_EQ(Get<DVRConfigureFn>("DVRConfigure")(nullptr), 0);
+    }
+    EXPECT_TRUE(opened) << "the DVR settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Protected, DvrProtectedSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 }  // namespace
