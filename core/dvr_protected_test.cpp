@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/core_copy.h"
@@ -61,7 +62,7 @@ protected:
         Load();
     }
 
-    zentri_test::SettingsKeys keys_{{"DVR", "Protected"}, {"SCCTV", "DVR"}, {"CCTV", "DVR"}};
+    zentri_test::SettingsKeys keys_{{"DVR", "Protected"}, {"SCCTV", "DVR"}, {"CCTV", "DVR"}, {"DVR", "NASConfig"}};
 };
 
 // Every DVR command of the library, cancelled at the prompt: nothing opens,
@@ -173,6 +174,51 @@ TEST_P(DvrProtectedSwitchTest, DVRConfigureAsTheFirstCallStartsTheCore) {
         EXPECT_EQ(Get<DVRConfigureFn>("DVRConfigure")(nullptr), 0);
     }
     EXPECT_TRUE(opened) << "the DVR settings";
+}
+
+// The network-storage command may hold the storage's password: the
+// "Advance" dialog shows it only after the root password. Under "Protected"
+// the DVR settings asked already; without "Protected" the dialog asks
+// itself (cancelled: it does not open). A command stored in the clear
+// before is shown as it stands, and Cancel stores nothing.
+TEST_P(DvrProtectedSwitchTest, TheNetworkCommandShowsOnlyAfterTheRootPassword) {
+    const char command[] = "net use N: \\\\nas\\rec /user:nvr S3cret";
+    zentri_test::SetKey("DVR", "NASConfig", command);
+    LoadWith(Switch());
+    const bool settingsAsk = GetParam();
+    // Without "Protected": the Advance dialog's own prompt, cancelled, then
+    // given. Under it: the settings' prompt, given.
+    std::vector<const char*> entries{kPassword};
+    if (!settingsAsk) entries.insert(entries.begin(), nullptr);
+    for (const char* entry : entries) {
+        SCOPED_TRACE(entry ? "given" : "cancelled");
+        std::string shown = "<none>";
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                if (settingsAsk && !AnswerPasswordPrompt(d, kPassword)) return;
+                HWND settings = d.WaitForWindow();
+                if (!IsDVRSettingsDialog(settings)) return;
+                DialogDriver::Press(settings, Z360_IDC_DVR_ADVANCED);
+                if (!settingsAsk && !AnswerPasswordPrompt(d, entry)) return;
+                if (entry) {
+                    HWND advance = d.WaitForWindow();
+                    EXPECT_FALSE(zentri_test::IsPasswordPrompt(advance)) << "asked once";
+                    if (!advance) return;
+                    char text[600] = "";
+                    DialogDriver::Send(GetDlgItem(advance, Z360_IDC_NAS_COMMAND), WM_GETTEXT, sizeof text,
+                                       reinterpret_cast<LPARAM>(text));
+                    shown = text;
+                    DialogDriver::Press(advance, IDCANCEL);
+                    DialogDriver::WaitClosed(advance);
+                }
+                DialogDriver::Press(settings, IDCANCEL);
+                DialogDriver::WaitClosed(settings);
+            });
+            Get<DVRConfigureFn>("DVRConfigure")(nullptr);
+        }
+        EXPECT_EQ(shown, entry ? command : "<none>");
+    }
+    EXPECT_EQ(zentri_test::GetKey("DVR", "NASConfig"), command) << "Cancel stores nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Protected, DvrProtectedSwitchTest, ::testing::Bool(),

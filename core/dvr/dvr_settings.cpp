@@ -83,6 +83,9 @@ int __stdcall DVRConfigure(HWND owner) {
     // The dialog switches recording and "Protected" itself off and leads to
     // the network-storage command that every start runs.
     if (!ProtectedActionAllowed(owner)) return 0;
+    // Asked for under "Protected": the network-storage command is shown
+    // without asking again.
+    const NASCommandUnlock unlocked(g_protected != 0);
     DialogBoxParamA(g_languageLibrary, Z360_DLG_DVR, owner, DVRConfigureDlgProc, 0);
     return 0;
 }
