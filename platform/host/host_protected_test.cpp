@@ -105,7 +105,7 @@ protected:
         zentri_test::SetKey("DVR", "NAS", "1");
         zentri_test::SetKey("DVR", "NASDir", (recordings_ + "\\").c_str());
         zentri_test::SetKey("DVR", "NASLaunch", "0");
-        for (const char* section : {"CCTV", "PCCTV"}) zentri_test::SetKey(section, "DVR", "1");
+        for (const char* section : {"CCTV", "PCCTV", "SCCTV"}) zentri_test::SetKey(section, "DVR", "1");
     }
     void TearDown() override {
         if (process_.hProcess) {
@@ -191,9 +191,10 @@ protected:
     HWND view_ = nullptr;
     zentri_test::SettingsKeys keys_{
         {"DVR", "Protected"}, {"DVR", "NAS"},    {"DVR", "NASDir"},       {"DVR", "NASLaunch"},  {"DVR", "NASConfig"},
-        {"CCTV", "DVR"},      {"PCCTV", "DVR"},  {"Panorama", "WinPos"},  {"Panorama", "FullScreen"},
-        {"Panorama", "PackFullScreen"},          {"Panorama", "Background"}, {"CCTV", "CCTV0"}, {"PCCTV", "CCTV0"},
-        {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}, {"PCCTV", "ShowLocation"}, {"PCCTV", "ShowTime"}};
+        {"CCTV", "DVR"},      {"PCCTV", "DVR"},  {"SCCTV", "DVR"},  {"Panorama", "WinPos"},  {"Panorama", "FullScreen"},
+        {"Panorama", "PackFullScreen"},          {"Panorama", "Background"}, {"CCTV", "CCTV0"}, {"PCCTV", "CCTV0"}, {"SCCTV", "CCTV0"},
+        {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}, {"PCCTV", "ShowLocation"}, {"PCCTV", "ShowTime"},
+        {"SCCTV", "ShowLocation"}, {"SCCTV", "ShowTime"}};
 };
 
 struct Entry {
@@ -220,8 +221,11 @@ TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHo
         {"the host menu's Camera List", 2, WM_COMMAND, Z360_ID_CAMERA_LIST},
         {"the host menu's New Camera", 2, WM_COMMAND, Z360_ID_NEW_CAMERA},
     };
+    // With a frame (every caller id but 1): its menu and close button.
+    // Caller id 1: the host's window holds the view, its close and its
+    // layouts drop it.
     const std::vector<Entry> ofCaller =
-        caller == 0 ? std::vector<Entry>{{"the frame menu's Pause", 1, WM_COMMAND, Z360_ID_PAUSE},
+        caller != 1 ? std::vector<Entry>{{"the frame menu's Pause", 1, WM_COMMAND, Z360_ID_PAUSE},
                                          {"the frame menu's Camera List", 1, WM_COMMAND, Z360_ID_CAMERA_LIST},
                                          {"the frame menu's New Camera", 1, WM_COMMAND, Z360_ID_NEW_CAMERA},
                                          {"the frame's layout", 1, WM_COMMAND, Z360_ID_LAYOUT_9},
@@ -231,6 +235,9 @@ TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHo
                                          {"the host's layout", 2, WM_COMMAND, Z360_ID_LAYOUT_9}};
     std::vector<Entry> entries = common;
     entries.insert(entries.end(), ofCaller.begin(), ofCaller.end());
+    // Caller id 0's host is hidden and disabled behind the frame; any other
+    // host's window stays beside it, its close button within reach.
+    if (caller != 0 && caller != 1) entries.push_back({"the host's close button", 2, WM_SYSCOMMAND, SC_CLOSE});
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
         const HWND target = e.target == 0 ? view_ : e.target == 1 ? frame_ : host_;
@@ -243,7 +250,7 @@ TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHo
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Callers, HostProtectedCallerTest, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(Callers, HostProtectedCallerTest, ::testing::Values(0, 1, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return "Caller" + std::to_string(info.param); });
 
 // Given the password, the camera list opens (Cancel keeps the list) and a
@@ -284,6 +291,19 @@ TEST_F(HostProtectedTest, WithoutProtectedNothingAsks) {
     EXPECT_FALSE(RecordingGrows(3000)) << "paused";
     PostMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+}
+
+// A host beside its frame (caller id 4) closes through the frame, without
+// a question while "Protected" is off: the process ends as the core's exit
+// ends it.
+TEST_F(HostProtectedTest, AHostBesideItsFrameClosesThroughTheFrame) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    Launch(4);
+    PostMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    EXPECT_EQ(code, 1u) << "through the core's exit";
 }
 
 }  // namespace
