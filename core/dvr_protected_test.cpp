@@ -1,9 +1,10 @@
 // "Protected" and the DVR commands, through the core library's exports as a
 // host calls them, in real windows: with a root password set and [DVR]
 // "Protected" on, the DVR settings, the player (every way of opening it),
-// the backup and the publishing of a camera as a web page ask for the
-// password first; cancelled, nothing opens and "Protected" stays on; given,
-// the command goes ahead; with "Protected" off nothing asks.
+// the backup, the publishing of a camera as a web page and a host's switch
+// that turns recording off ask for the password first; cancelled, nothing
+// opens, recording stays on and "Protected" stays on; given, the command
+// goes ahead; with "Protected" off nothing asks.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,6 +32,8 @@ using DVRManagementFn = HWND(__stdcall*)(HWND);
 using BackupPlayFn = int(__stdcall*)(HWND);
 using BackupFn = int(__stdcall*)(HWND);
 using GenerateWebPageFn = INT_PTR(__stdcall*)(HWND);
+using HalvornikSetDVRFn = int(__stdcall*)(int, int);
+using EnableDVRRecordingFn = int(__stdcall*)(int);
 
 constexpr char kPassword[] = "Admin";
 
@@ -66,7 +69,7 @@ protected:
 };
 
 // Every DVR command of the library, cancelled at the prompt: nothing opens,
-// nothing is written.
+// nothing is written, recording stays on.
 TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
     LoadWith("1");
     const std::string missing = folder_.File("none.Z360");
@@ -81,6 +84,10 @@ TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
         {"BackupPlay", [&] { EXPECT_EQ(Get<BackupPlayFn>("BackupPlay")(nullptr), 0); }},
         {"Backup", [&] { EXPECT_EQ(Get<BackupFn>("Backup")(nullptr), 0); }},
         {"GenerateWebPage", [&] { EXPECT_EQ(Get<GenerateWebPageFn>("GenerateWebPage")(nullptr), -1); }},
+        {"HalvornikSetDVR switching recording off",
+         [&] { EXPECT_EQ(Get<HalvornikSetDVRFn>("HalvornikSetDVR")(1, 0), 1); }},
+        {"EnableDVRRecording switching recording off",
+         [&] { EXPECT_EQ(Get<EnableDVRRecordingFn>("EnableDVRRecording")(0), 1) << "the switch in force"; }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
@@ -91,6 +98,14 @@ TEST_F(DvrProtectedTest, CancelledPromptOpensNothing) {
         EXPECT_FALSE(DVRFrameOfThisThread());
         EXPECT_EQ(zentri_test::GetKey("DVR", "Protected"), "1");
         EXPECT_EQ(zentri_test::GetKey("SCCTV", "DVR"), "<absent>") << "recording not switched";
+        EXPECT_EQ(zentri_test::GetKey("CCTV", "DVR"), "<absent>");
+        EXPECT_EQ(Get<HalvornikSetDVRFn>("HalvornikSetDVR")(0, 0), 1) << "still recording";
+    }
+    // Switching recording on asks nothing.
+    {
+        DialogDriver driver([](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(800)); });
+        EXPECT_EQ(Get<EnableDVRRecordingFn>("EnableDVRRecording")(1), 1);
+        EXPECT_EQ(Get<HalvornikSetDVRFn>("HalvornikSetDVR")(1, 1), 1);
     }
 }
 
@@ -125,6 +140,14 @@ TEST_F(DvrProtectedTest, GivenPasswordOpensTheCommand) {
 
 TEST_F(DvrProtectedTest, ProtectedOffAsksNothing) {
     LoadWith("0");
+    {
+        DialogDriver driver([](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(800)); });
+        EXPECT_EQ(Get<HalvornikSetDVRFn>("HalvornikSetDVR")(1, 0), 1);
+        EXPECT_EQ(Get<EnableDVRRecordingFn>("EnableDVRRecording")(1), 1);
+        EXPECT_EQ(Get<EnableDVRRecordingFn>("EnableDVRRecording")(0), 0);
+        EXPECT_EQ(Get<HalvornikSetDVRFn>("HalvornikSetDVR")(0, 0), 0) << "recording off";
+    }
+    EXPECT_EQ(zentri_test::GetKey("CCTV", "DVR"), "0");
     {
         DialogDriver driver([](DialogDriver& d) {
             HWND first = d.WaitForWindow();
