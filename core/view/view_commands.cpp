@@ -454,6 +454,9 @@ extern "C" CameraRecord* __stdcall SelectCamera(HWND owner) {
 extern "C" int __stdcall ChangeCamera(ViewContext* v, CameraRecord* record) {
     // The record's owner is a handle, looked up, never followed.
     if (!v || !record || !OwnerViewContext(record->ownerView)) return 0;
+    // The view's camera, mask and recording change: asked for first while
+    // "Protected" is on (the record is taken as it is after the answer).
+    if (!ProtectedViewActionAllowed(v->viewWindow, v) || !OwnerViewContext(record->ownerView)) return 0;
     const CameraRecord copy = *record;
     // The capture thread waits at its safe point while the frames, maps and
     // engine it renders with are replaced; it runs on afterwards.

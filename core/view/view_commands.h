@@ -53,8 +53,9 @@ extern "C" {
 // or null when cancelled.
 CameraRecord* __stdcall SelectCamera(HWND owner);
 // The view shows the record from now on (its frames and maps made anew,
-// the capture thread held meanwhile). 1 done; 0 for no view, no record, or
-// a record that names no live view as its owner (a record of the store).
+// the capture thread held meanwhile). 1 done; 0 for no view, no record, a
+// record that names no live view as its owner (a record of the store), or
+// when "Protected" is on and the root password was not given.
 int __stdcall ChangeCamera(ViewContext* view, CameraRecord* record);
 // Sets the record's lens type and, when the record is a view's own, that
 // view's lens model and maps. Always 1.

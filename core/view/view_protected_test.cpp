@@ -19,6 +19,7 @@
 #include "core/view/user_data.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_commands.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/password_prompt.h"
@@ -216,6 +217,40 @@ TEST_F(ProtectedViewTest, CameraListCommandsGoToTheHostAndLeaveTheStore) {
         EXPECT_EQ(g_hostCommands, (std::vector<int>{Z360_ID_CAMERA_LIST, Z360_ID_NEW_CAMERA}));
         EXPECT_TRUE(StoreUnchanged());
     }
+}
+
+// The exports that change a view's camera (ChangeCamera) or write it into
+// the camera list (SaveCameraConfigure): cancelled, 0 and nothing changes;
+// given, they act.
+TEST_F(ProtectedViewTest, CameraExportsAskFirst) {
+    HWND w = Fisheye();
+    ASSERT_TRUE(w);
+    ViewContext* v = ViewOf(w);
+    MakeItTheFramesView(w);
+    HWND other = MakeView(LensRecord(8, 640, 480, 240));
+    ASSERT_TRUE(other);
+    ViewContext* o = ViewOf(other);
+    const CameraRecord before = v->record;
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); });
+        EXPECT_EQ(ChangeCamera(v, &o->record), 0);
+    }
+    EXPECT_EQ(std::memcmp(&before, &v->record, sizeof before), 0);
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); });
+        EXPECT_EQ(SaveCameraConfigure(v), 0);
+    }
+    EXPECT_TRUE(StoreUnchanged());
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, kPassword); });
+        EXPECT_EQ(SaveCameraConfigure(v), 1);
+    }
+    EXPECT_EQ(StoredRecord(0).location, std::string("Renamed"));
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, kPassword); });
+        EXPECT_EQ(ChangeCamera(v, &o->record), 1);
+    }
+    EXPECT_EQ(v->record.lensType, 8);
 }
 
 // Given the password, the command goes ahead; a wrong entry keeps asking.
