@@ -11,6 +11,7 @@
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
 #include "config/config_messages.h"
+#include "config/config_protected.h"
 #include "config/config_state.h"
 #include "config/store_file.h"
 #include "config/store_rules.h"
@@ -316,10 +317,13 @@ INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 extern "C" int __stdcall Configure(HWND owner) {
     g_listModified = false;
     if (!g_languageLibrary) return -1;
+    // New, delete, properties and save are all reached through the list.
+    if (!ConfigActionAllowed(owner)) return 0;
     return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_CONFIGURE, owner, CameraListDlgProc, 0));
 }
 
 extern "C" int __stdcall MyImport(const char* source, const char* target) {
+    if (!ConfigActionAllowed(nullptr)) return 0;
     std::vector<uint8_t> from;
     if (ReadStoreFile(source, &from, kMaxStoreBytes) != StoreRead::Ok) return 0;
     std::vector<uint8_t> into;

@@ -16,6 +16,7 @@
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
 #include "config/config_messages.h"
+#include "config/config_protected.h"
 #include "config/config_state.h"
 #include "config/record_rules.h"
 #include "core/startup/text_loaders.h"
@@ -287,6 +288,7 @@ INT_PTR CALLBACK NewConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 
 extern "C" CameraRecord* __stdcall ConfigureCCTV(HWND owner) {
     g_listModified = false;
+    if (!ConfigActionAllowed(owner)) return nullptr;
     const int row = RunModelPicker(owner);
     if (row < 0 || row >= kCameraModelCount) return nullptr;
     g_currentRecord = *DefaultCameraRecord();
@@ -308,7 +310,7 @@ extern "C" CameraRecord* __stdcall ConfigureCCTV(HWND owner) {
 }
 
 extern "C" int __stdcall ModifyConfig(HWND owner, CameraRecord* record) {
-    if (!record) return 0;
+    if (!record || !ConfigActionAllowed(owner)) return 0;
     g_newRecordMode = false;
     g_currentRecord = *record;
     g_chosenTypeCode = g_currentRecord.cameraType;

@@ -1,18 +1,25 @@
 // "ZentriConfigure_003906.dll" as a host loads it: its exports by name,
 // the language library it needs, the caller id, the static results, the
-// makers' logos among its resources.
+// makers' logos among its resources, and "Protected" at its exports.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "config/camera_catalogue.h"
 #include "core/dvr/dvr_list.h"
 #include "core/view/camera_record.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 #include "config/config_test_support.h"
+#include "core/view/root_password.h"
+#include "tests/support/camera_store_file.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
@@ -191,6 +198,132 @@ TEST_F(ConfigLibraryTest, DialogsFailWithoutTheirLibraries) {
     EXPECT_EQ(Export<ConfigureCctvFn>("ConfigureCCTV")(nullptr), nullptr);
     EXPECT_EQ(Export<DialogConfigureFn>("DialogConfigure")(nullptr), nullptr);
     EXPECT_EQ(Export<ConfigureFn>("MyExport")(nullptr), -1);
+}
+
+// "Protected" at the library's exports: a copy of the library in a folder
+// of its own, with "User.dat" holding a root password and "Config.ure" two
+// cameras. While [DVR] "Protected" is on, every export that changes the
+// camera list or writes cameras out asks for the password first:
+// cancelled, nothing else shows, the export gives its refusal and
+// "Config.ure" keeps every byte; given, it goes on; with "Protected" off
+// none asks.
+typedef int(__stdcall* MyImportFn)(const char*, const char*);
+typedef int(__stdcall* MyExportFn)(HWND);
+
+constexpr char kRootPassword[] = "Admin";
+
+CameraRecord StoreCamera(int id, const char* name, const char* mac) {
+    CameraRecord r{};
+    r.cameraId = id;
+    r.cameraType = 1;
+    r.lensType = 2;
+    std::snprintf(r.location, sizeof r.location, "%s", name);
+    std::snprintf(r.macText, sizeof r.macText, "%s", mac);
+    return r;
+}
+
+class ConfigProtectedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(LoadLibraryA((ProgramFolder() + "\\QvDib7.dll").c_str()), nullptr);
+        for (const char* name : {kLibrary, "ZentriConfigure_003906.r"})
+            ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\" + name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        UserDataFile user{};
+        std::strcpy(user.rootPassword, kRootPassword);
+        ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("User.dat"), &user, sizeof user));
+        ASSERT_TRUE(zentri_test::WriteCameraStore(store_, {StoreCamera(3, "Gate", "QUE="), StoreCamera(4, "Yard", "QUI=")}));
+        ASSERT_TRUE(zentri_test::WriteCameraStore(import_, {StoreCamera(9, "Roof", "QUM=")}));
+        before_ = zentri_test::ReadWholeFile(store_);
+        library_ = LoadLibraryA(folder_.File(kLibrary).c_str());
+        ASSERT_NE(library_, nullptr);
+    }
+    void TearDown() override {
+        if (library_) FreeLibrary(library_);
+    }
+    template <typename T>
+    T Export(const char* name) {
+        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
+    }
+    bool StoreUnchanged() const { return zentri_test::ReadWholeFile(store_) == before_; }
+
+    zentri_test::TempFolder folder_;
+    const std::string store_ = folder_.File("Config.ure");
+    const std::string import_ = folder_.File("import.cctv");
+    std::vector<unsigned char> before_;
+    HMODULE library_ = nullptr;
+    zentri_test::SettingsKeys keys_{{"DVR", "Protected"}};
+};
+
+TEST_F(ConfigProtectedTest, EveryExportThatChangesOrSendsTheCamerasAsksFirst) {
+    zentri_test::SetKey("DVR", "Protected", "1");
+    CameraRecord edited = StoreCamera(3, "Gate", "QUE=");
+    const CameraRecord original = edited;
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } exports[] = {
+        {"Configure (the camera list)", [&] { EXPECT_EQ(Export<ConfigureFn>("Configure")(nullptr), 0); }},
+        {"ConfigureCCTV (a new camera)", [&] { EXPECT_EQ(Export<ConfigureCctvFn>("ConfigureCCTV")(nullptr), nullptr); }},
+        {"ModifyConfig (a camera's properties)",
+         [&] { EXPECT_EQ(Export<ModifyConfigFn>("ModifyConfig")(nullptr, &edited), 0); }},
+        {"MyImport", [&] { EXPECT_EQ(Export<MyImportFn>("MyImport")(import_.c_str(), store_.c_str()), 0); }},
+        {"MyExport", [&] { EXPECT_EQ(Export<MyExportFn>("MyExport")(nullptr), 0); }},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        {
+            DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); });
+            e.run();
+        }
+        EXPECT_TRUE(StoreUnchanged());
+        EXPECT_EQ(std::memcmp(&edited, &original, sizeof edited), 0);
+    }
+    // Given: the camera list opens (and closes with Cancel, the list as it
+    // was); the import goes ahead.
+    bool listed = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (!zentri_test::AnswerPasswordPrompt(d, kRootPassword)) return;
+            HWND list = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(list);
+            listed = !zentri_test::IsPasswordPrompt(list) && GetDlgItem(list, ZCFG_IDC_CAMERA_LIST) &&
+                     SendTo(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST), LB_GETCOUNT, 0, 0) == 2;
+            DialogDriver::Press(list, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(list, kWaitMs));
+        });
+        EXPECT_EQ(Export<ConfigureFn>("Configure")(nullptr), 1);
+    }
+    EXPECT_TRUE(listed) << "the camera list with the store's two cameras";
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            zentri_test::AnswerPasswordPrompt(d, kRootPassword);
+            EXPECT_TRUE(d.NoWindowFor(800)) << "asked once";
+        });
+        EXPECT_EQ(Export<MyImportFn>("MyImport")(import_.c_str(), store_.c_str()), 1);
+    }
+    EXPECT_EQ(zentri_test::ReadWholeFile(store_).size(), 3u * sizeof(StoreSlot)) << "the imported camera added";
+}
+
+TEST_F(ConfigProtectedTest, NothingAsksWhileProtectedIsOff) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    bool listed = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND list = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(list);
+            listed = GetDlgItem(list, ZCFG_IDC_CAMERA_LIST) && !zentri_test::IsPasswordPrompt(list);
+            DialogDriver::Press(list, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(list, kWaitMs));
+        });
+        EXPECT_EQ(Export<ConfigureFn>("Configure")(nullptr), 1);
+    }
+    EXPECT_TRUE(listed) << "the camera list at once";
+    EXPECT_TRUE(StoreUnchanged()) << "Cancel keeps the list";
+    {
+        DialogDriver driver([](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(800)); });
+        EXPECT_EQ(Export<MyImportFn>("MyImport")(import_.c_str(), store_.c_str()), 1);
+    }
+    EXPECT_EQ(zentri_test::ReadWholeFile(store_).size(), 3u * sizeof(StoreSlot));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "config/config_dialogs.h"
 #include "config/config_exports.h"
 #include "config/config_messages.h"
+#include "config/config_protected.h"
 #include "config/store_file.h"
 #include "config/store_rules.h"
 #include "core/startup/module_folder.h"
@@ -129,5 +130,7 @@ INT_PTR CALLBACK ExportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 extern "C" int __stdcall MyExport(HWND owner) {
     if (!g_languageLibrary) return -1;
+    // The cameras, their accounts among them, leave the store.
+    if (!ConfigActionAllowed(owner)) return 0;
     return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_EXPORT, owner, ExportDlgProc, 0));
 }

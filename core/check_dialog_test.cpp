@@ -14,6 +14,7 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -189,6 +190,31 @@ TEST_F(ExportTest, NothingSelectedOrNoStoreOrNoTarget) {
         EXPECT_EQ(Pack(target), -1);
     }
     EXPECT_FALSE(zentri_test::FileExists(target));
+    DestroyWindow(dialog);
+}
+
+// The cameras, their accounts among them, leave the store: while "Protected"
+// is on the export asks for the root password first; cancelled, no file is
+// written.
+TEST_F(ExportTest, AsksForTheRootPasswordUnderProtected) {
+    zentri_test::SettingsKeys keys{{"DVR", "Protected"}};
+    zentri_test::SetKey("DVR", "Protected", "1");
+    WriteLegacyPassword("Admin");
+    WriteStore(2);
+    Load();
+    HWND dialog = Open();
+    SendMessageA(GetDlgItem(dialog, Z360_IDC_CAMERA_LIST), LB_SETSEL, TRUE, 1);
+    const std::string target = folder_.File("export.ure");
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); }, dialog);
+        EXPECT_EQ(Pack(target), -1);
+    }
+    EXPECT_FALSE(zentri_test::FileExists(target));
+    {
+        DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, "Admin"); }, dialog);
+        EXPECT_EQ(Pack(target), 1);
+    }
+    EXPECT_EQ(ReadWholeFile(target).size(), 3000u);
     DestroyWindow(dialog);
 }
 

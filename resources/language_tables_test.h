@@ -302,6 +302,10 @@ inline LibrarySpec ConfigureLibrary() {
          {{1221, L"C:\\Config.ure"}}, {{1221, L"centre"}}},
         {"New", 276, 107, 10, "MS Shell Dlg", true, true, nullptr, nullptr,
          {{-1, "group"}, {103, "list"}, {1, "push"}, {2, "push"}}, {}, {}},
+        {"Check", 222, 60, 8, "MS Shell Dlg", true, true, nullptr, nullptr,
+         {{-1, "label"}, {3400, "edit password"}, {-1, "group"}, {1, "defpush"}, {2, "push"},
+          {-1, "icon:ROOT"}},
+         {}, {}},
     };
     lib.strings = Join({
         Range(1020, 1024),
@@ -313,6 +317,7 @@ inline LibrarySpec ConfigureLibrary() {
         {{2315, "", nullptr}},
         {{2330, "", nullptr}, {2331, "s", nullptr}, {2332, "u", nullptr}, {2333, "", nullptr},
          {2334, "", nullptr}, {2335, "s", nullptr}, {2336, "s", nullptr}},
+        {{2400, "", nullptr}},
     });
     return lib;
 }

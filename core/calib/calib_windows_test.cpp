@@ -21,6 +21,8 @@
 #include "core/picture/snap_window.h"
 #include "core/view/record_defaults.h"
 #include "core/startup/core_state.h"
+#include "core/storage/packs.h"
+#include "core/view/user_data.h"
 #include "core/view/view_lock.h"
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -28,6 +30,7 @@
 #include "tests/picture_test_support.h"
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
@@ -524,6 +527,81 @@ TEST_F(SnapshotCorrectionTest, OkWritesTheCorrectionIntoThePicturesTrailer) {
     EXPECT_EQ(stored.fovHalf, 75);
     EXPECT_EQ(stored.viewMode360, 4) << "the file keeps the view mode it was shown in";
     EXPECT_EQ(written.size(), bytes.size()) << "the trailer is written over, not added";
+}
+
+// "Protected" and the snapshot window: its correction (it rewrites the
+// file's trailer and saves the view settings) and its pack (a program shown
+// to others) ask for the root password first, from the menu and from the
+// view's context menu alike (both send the window the command); cancelled,
+// nothing opens and the file stays as it was; given, or with "Protected"
+// off without asking, they open.
+int g_packChooserCalls = 0;
+const char* CountingPackChooser(HWND) {
+    ++g_packChooserCalls;
+    return nullptr;  // the save dialog cancelled
+}
+
+TEST_F(SnapshotCorrectionTest, CorrectionAndPackAskForTheRootPasswordUnderProtected) {
+    const Bytes bytes = SnapshotBytes(FisheyeRecord());
+    const std::string path = snapshots_.File("201102231405093Gate.360");
+    ASSERT_TRUE(::WriteWholeFile(path, bytes));
+    HWND frame = Keep(OpenSnapshot(nullptr, path.c_str()));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(capture_test::PumpUntil([&] { return ViewOf(frame) && ViewOf(frame)->currentFrame; }));
+    ASSERT_EQ(ChangeRootPassword("Secret"), 1);
+    struct Restore {
+        int wasProtected = g_protected;
+        ~Restore() {
+            g_protected = wasProtected;
+            SetPackFileChooser(nullptr);
+            ChangeRootPassword("");
+        }
+    } restore;
+    SetPackFileChooser(CountingPackChooser);
+    g_packChooserCalls = 0;
+    const bool pack[] = {false, true};
+    const int commands[] = {Z360_ID_CORRECTION, Z360_ID_CORRECTION_ADVANCED, Z360_ID_EXPORT_SNAPSHOT, Z360_ID_SNAPSHOT};
+    g_protected = 1;
+    for (int command : commands) {
+        SCOPED_TRACE(command);
+        {
+            DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); });
+            SendMessageA(frame, WM_COMMAND, command, 0);
+        }
+        EXPECT_EQ(g_packChooserCalls, 0) << "no pack begun";
+        EXPECT_EQ(::ReadWholeFile(path), bytes);
+        EXPECT_EQ(ViewOf(frame)->busy, 0);
+        EXPECT_EQ(g_advancedCorrection, 0);
+    }
+    // Given (and then without "Protected", unasked): the correction's
+    // dialog opens (and is cancelled), the pack goes on to its save dialog.
+    for (const char* given : {"Secret", static_cast<const char*>(nullptr)}) {
+        g_protected = given != nullptr;
+        for (bool packing : pack) {
+            SCOPED_TRACE(std::string(given ? "given" : "not protected") + (packing ? ", pack" : ", correction"));
+            const int before = g_packChooserCalls;
+            bool corrected = false;
+            {
+                DialogDriver driver([&](DialogDriver& d) {
+                    if (given && !zentri_test::AnswerPasswordPrompt(d, given)) return;
+                    if (packing) {
+                        EXPECT_TRUE(d.NoWindowFor(800));
+                        return;
+                    }
+                    const CorrectionWindows c = WaitForCorrection(d);
+                    EXPECT_FALSE(zentri_test::IsPasswordPrompt(c.host)) << "asked once";
+                    if (!c.parameters) return;
+                    corrected = true;
+                    DialogDriver::Press(c.parameters, IDCANCEL);
+                    DialogDriver::WaitClosed(c.host);
+                });
+                SendMessageA(frame, WM_COMMAND, packing ? Z360_ID_EXPORT_SNAPSHOT : Z360_ID_CORRECTION, 0);
+            }
+            EXPECT_EQ(g_packChooserCalls, before + (packing ? 1 : 0));
+            EXPECT_EQ(corrected, !packing);
+            EXPECT_EQ(::ReadWholeFile(path), bytes) << "both cancelled";
+        }
+    }
 }
 
 LRESULT CALLBACK StandInFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }

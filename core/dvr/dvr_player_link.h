@@ -17,8 +17,23 @@ void PlayDVRFile(HWND frame, const char* path, int slot);
 // Removes the frame's drop-down entries that hold the node.
 void RemoveComboFile(DvrFileNode* node);
 
-// The modal "Advance" dialog of the network-storage settings.
+// The modal "Advance" dialog of the network-storage settings. Its command
+// may hold the storage's password: the dialog opens only after the root
+// password (CheckPassword: no prompt when none is set), unless it is opened
+// from a dialog that was opened after it (NASCommandUnlock).
 void OpenAdvanceDialog(HWND owner);
+
+// For its lifetime, with `given` true, "Advance" opens without asking.
+class NASCommandUnlock {
+public:
+    explicit NASCommandUnlock(bool given);
+    ~NASCommandUnlock();
+    NASCommandUnlock(const NASCommandUnlock&) = delete;
+    NASCommandUnlock& operator=(const NASCommandUnlock&) = delete;
+
+private:
+    bool previous_;
+};
 
 // The modeless "Playback" dialog of backup copies beside the player (null
 // when it cannot be made), and the open one (null when none).

@@ -5,6 +5,7 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/settings.h"
+#include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/protected_actions.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -76,9 +77,15 @@ INT_PTR CALLBACK DVRConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 int __stdcall DVRConfigure(HWND owner) {
+    // As a process's first call the start-up reads "Protected" and loads
+    // the language library the dialog comes from.
+    if (!EnsureHalvornikStarted()) return 0;
     // The dialog switches recording and "Protected" itself off and leads to
     // the network-storage command that every start runs.
     if (!ProtectedActionAllowed(owner)) return 0;
+    // Asked for under "Protected": the network-storage command is shown
+    // without asking again.
+    const NASCommandUnlock unlocked(g_protected != 0);
     DialogBoxParamA(g_languageLibrary, Z360_DLG_DVR, owner, DVRConfigureDlgProc, 0);
     return 0;
 }

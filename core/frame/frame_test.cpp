@@ -30,6 +30,7 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
 
 namespace {
@@ -508,6 +509,93 @@ TEST_F(FrameTest, ClosingWithAWrongPasswordKeepsEverythingRunning) {
     g_protected = 0;
     EXPECT_TRUE(IsWindow(frame)) << "still running";
     EXPECT_TRUE(ViewOf(Views()[0]));
+}
+
+// Caller id 1 with one view: the host's own window holds the view. Its
+// close (the close button, the system menu's Close, Alt+F4) and a layout
+// command that reaches it (from the host's menu, or handed on by the view,
+// which asked already) drop the view and end its recording: with
+// "Protected" on they ask for the root password first, once; cancelled,
+// the host and the view stay and the host hears nothing.
+std::vector<int> g_subclassedHostCommands;
+LRESULT CALLBACK CommandRecordingHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        g_subclassedHostCommands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(FrameTest, TheHostWindowsCloseAndLayoutsAskUnderProtected) {
+    SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandRecordingHost));
+    ASSERT_EQ(Run(1, 1), host_);
+    HWND view = g_viewWindows[0];
+    ASSERT_TRUE(view);
+    ViewContext* context = ViewOf(view);
+    ASSERT_TRUE(context);
+    ASSERT_EQ(ChangeRootPassword("Secret"), 1);
+    g_protected = 1;
+    g_subclassedHostCommands.clear();
+    const struct {
+        const char* name;
+        HWND target;
+        UINT message;
+        WPARAM wParam;
+    } cancelled[] = {
+        {"the close button", host_, WM_SYSCOMMAND, SC_CLOSE},
+        {"a close message", host_, WM_CLOSE, 0},
+        {"the host's layout command", host_, WM_COMMAND, Z360_ID_LAYOUT_4},
+        {"the host's full screen", host_, WM_COMMAND, 2210},
+        {"the view's layout command", view, WM_COMMAND, Z360_ID_LAYOUT_9},
+    };
+    for (const auto& c : cancelled) {
+        SCOPED_TRACE(c.name);
+        {
+            DialogDriver driver([](DialogDriver& d) { zentri_test::AnswerPasswordPrompt(d, nullptr); });
+            SendMessageA(c.target, c.message, c.wParam, 0);
+        }
+        EXPECT_TRUE(IsWindow(host_));
+        EXPECT_EQ(g_viewWindows[0], view);
+        EXPECT_EQ(ViewOf(view), context);
+        EXPECT_EQ(context->stopRequest, 0);
+        EXPECT_TRUE(g_subclassedHostCommands.empty());
+    }
+    // Given, each asks once: the view's layout reaches the host, the close
+    // ends the host's window and the view with it.
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            zentri_test::AnswerPasswordPrompt(d, "Secret");
+            EXPECT_TRUE(d.NoWindowFor(800)) << "asked once";
+        });
+        SendMessageA(view, WM_COMMAND, Z360_ID_LAYOUT_9, 0);
+    }
+    EXPECT_EQ(g_subclassedHostCommands, std::vector<int>{Z360_ID_LAYOUT_9});
+    {
+        DialogDriver driver([](DialogDriver& d) {
+            zentri_test::AnswerPasswordPrompt(d, "Secret");
+            EXPECT_TRUE(d.NoWindowFor(800)) << "asked once";
+        });
+        SendMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    EXPECT_FALSE(IsWindow(host_));
+    EXPECT_FALSE(IsWindow(view));
+    g_protected = 0;
+    ChangeRootPassword("");
+}
+
+TEST_F(FrameTest, TheHostWindowClosesAtOnceWhenNotProtected) {
+    ASSERT_EQ(Run(1, 1), host_);
+    HWND view = g_viewWindows[0];
+    ASSERT_TRUE(view);
+    ASSERT_EQ(ChangeRootPassword("Secret"), 1);
+    g_protected = 0;
+    {
+        DialogDriver driver([](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(800)); });
+        SendMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    EXPECT_FALSE(IsWindow(host_));
+    EXPECT_FALSE(IsWindow(view));
+    ChangeRootPassword("");
 }
 
 // The exit path ends the process: it runs in a child process of the test

@@ -5,6 +5,7 @@
 #include "core/frame/frame_window.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_commands.h"
 #include "core/view/view_context.h"
 #include "core/view/view_window.h"
@@ -53,7 +54,12 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
             const int id = LOWORD(wParam);
             // The host's own commands reach it with or without an active
             // view: its menu, and a view's layout and camera-list commands.
-            if (IsHostCommand(id)) return CallHost(window, message, wParam, lParam);
+            // A layout drops the view: asked for here unless the view's
+            // own handler asked already (it grants the answer).
+            if (IsHostCommand(id)) {
+                if (IsLayoutCommand(id) && !ProtectedActionAllowed(window)) return 1;
+                return CallHost(window, message, wParam, lParam);
+            }
             ViewContext* active = g_activeView;
             if (!active) return 1;
             if (id == kChangeCamera) {
@@ -69,6 +75,19 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
         }
         case WM_MOUSEWHEEL:
             if (g_viewWindows[0]) return SendMessageA(g_viewWindows[0], message, wParam, lParam);
+            break;
+        case WM_SYSCOMMAND:
+            // The close button, the system menu's Close and Alt+F4 end the
+            // host and the view with it: asked for first, once (the close
+            // that the host's default handling sends takes the answer).
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                if (!ProtectedActionAllowed(window)) return 0;
+                ProtectedActionGrant asked;
+                return CallHost(window, message, wParam, lParam);
+            }
+            break;
+        case WM_CLOSE:
+            if (!ProtectedActionAllowed(window)) return 0;
             break;
         case WM_DESTROY:
             // The JPEG codec is linked in and holds nothing to free.

@@ -30,6 +30,7 @@
 #include "core/startup/window_placement.h"
 #include "core/view/owner_view.h"
 #include "core/view/password_dialogs.h"
+#include "core/view/protected_actions.h"
 #include "core/view/record_defaults.h"
 #include "core/view/record_text.h"
 #include "core/view/view_buffers.h"
@@ -449,8 +450,11 @@ void Zoom(HWND window, ViewContext* view, int direction) {
     Repaint(window);
 }
 
-void CorrectPicture(ViewContext* view, int command) {
+// Rewrites the shown file's trailer and saves the view settings: asked for
+// first while "Protected" is on.
+void CorrectPicture(HWND window, ViewContext* view, int command) {
     if (view->busy || !view->currentFrame || IsPlainLens(view->record.lensType)) return;
+    if (!ProtectedViewActionAllowed(window, view) || view->busy) return;
     if (command == Z360_ID_CORRECTION_ADVANCED) g_advancedCorrection = 1;
     const int viewMode = view->record.viewMode360;
     const bool live = view->threadHandle != nullptr;
@@ -525,7 +529,7 @@ bool OnCommand(HWND window, ViewContext* view, WPARAM wParam, LRESULT* result) {
         }
         return true;
     case Z360_ID_CORRECTION:
-    case Z360_ID_CORRECTION_ADVANCED: CorrectPicture(view, command); return true;
+    case Z360_ID_CORRECTION_ADVANCED: CorrectPicture(window, view, command); return true;
     case Z360_ID_DELETE_FILE: DeleteSelectedSnapshot(window); return true;
     case Z360_ID_VERSION_INFO:
         if (g_snapshotNotifyOwner) SendMessageA(g_snapshotNotifyOwner, WM_COMMAND, Z360_ID_VERSION_INFO, 0);

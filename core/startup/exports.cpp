@@ -8,6 +8,15 @@
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
+#include "core/view/protected_actions.h"
+
+namespace {
+
+// A host's switch that turns recording off stops every camera's recording:
+// asked for first while "Protected" is on (switching it on asks nothing).
+bool RecordingSwitchAllowed(int value) { return value || !g_dvrRecording || ProtectedActionAllowed(nullptr); }
+
+}  // namespace
 
 extern "C" {
 
@@ -45,7 +54,7 @@ int __stdcall GetSettings(int** showTime, int** showLocation, int flag) {
 int __stdcall HalvornikSetDVR(int write, int value) {
     EnsureHalvornikStarted();
     const int previous = g_dvrRecording;
-    if (write) {
+    if (write && RecordingSwitchAllowed(value)) {
         g_dvrRecording = value;
         WriteSettingSwitch(kSectionCCTV, kKeyDVR, value);
     }
@@ -54,6 +63,7 @@ int __stdcall HalvornikSetDVR(int write, int value) {
 
 int __stdcall EnableDVRRecording(int value) {
     EnsureHalvornikStarted();
+    if (!RecordingSwitchAllowed(value)) return g_dvrRecording;
     g_dvrRecording = value;
     return value;
 }

@@ -20,6 +20,7 @@
 #include "core/storage/pack_seams.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/long_work.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_context.h"
 #include "resources/text_format.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -628,8 +629,13 @@ int PackDVRFile(HWND owner) {
 
 int PackSnapshots(ViewContext* view, HWND owner) {
     if (!view) return 0;
+    // Taken before the prompt, whose message loop may close the window.
+    const std::string picture(view->picturePath, strnlen(view->picturePath, sizeof view->picturePath));
+    const bool pictureLoader = view->pictureMode == 1;
+    // A pack is shown to others: asked for first while "Protected" is on.
+    if (!ProtectedActionAllowed(owner)) return 0;
     const HWND operatorWindow = OperatorWindowOf(owner);
-    const PackOutcome outcome = BuildPack(owner, view->picturePath, true, view->pictureMode == 1);
+    const PackOutcome outcome = BuildPack(owner, picture, true, pictureLoader);
     ReportPack(operatorWindow ? operatorWindow : owner, outcome);
     BringForward(operatorWindow);
     return outcome == PackOutcome::kDone ? 1 : 0;

@@ -41,7 +41,8 @@ extern char g_packSourcePath[MAX_PATH];
 // pack is being made (reports nothing).
 int PackDVRFile(HWND owner);
 // Builds a snapshot pack of the window's picture and reports the outcome
-// over owner (nothing after a cancelled dialog). 1 when written.
+// over owner (nothing after a cancelled dialog). 1 when written; 0 also
+// when "Protected" is on and the root password was not given.
 int PackSnapshots(ViewContext* view, HWND owner);
 // The export command of the DVR player: packs the current recording of the
 // "DVRFile" dialog, or the backup copy selected in the "Playback" dialog,

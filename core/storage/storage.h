@@ -39,8 +39,13 @@ void ShowBackupProgress(HWND dialog, int showCommand);
 const char* SelectedBackupCopyPath();
 
 void OpenAdvanceDialog(HWND owner);
+// "NASConfig" is stored protected for the Windows user (never in the
+// clear); a value stored in the clear before is read as it stands and
+// stored protected at the next save. A protected value that cannot be read
+// back reads as no command. WriteNASSettings is false when the command
+// could not be protected: it is then not written (the key is emptied).
 void ReadNASSettings();
-void WriteNASSettings();
+bool WriteNASSettings();
 const char* BrowseNASFolder(HWND owner, const char* title);
 
 // Network settings as read and written.

@@ -2,7 +2,8 @@
 // through the "Backup" dialog into a folder chosen in the shell's folder
 // browser, the "Stop" dialog ending the run after the file being copied,
 // the message without a backup folder, the "Playback" dialog opening a
-// backup copy in the player, and the "Advance" dialog writing its keys.
+// backup copy in the player, the "Advance" dialog writing its keys, and
+// the network-storage command kept out of the settings file in the clear.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -626,10 +627,72 @@ TEST_F(StorageDialogTest, TheAdvanceDialogWritesTheNetworkKeys) {
     EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), (share + "\\").c_str()), 0) << shownFolder;
     EXPECT_EQ(zentri_test::GetKey("DVR", "NAS"), "1");
     EXPECT_EQ(lstrcmpiA(zentri_test::GetKey("DVR", "NASDir").c_str(), (share + "\\").c_str()), 0);
-    EXPECT_EQ(zentri_test::GetKey("DVR", "NASConfig"), command);
+    // The command is kept, but not in the clear.
+    const std::string stored = zentri_test::GetKey("DVR", "NASConfig", 8192);
+    EXPECT_EQ(stored.find("127.0.0.1"), std::string::npos) << stored;
+    EXPECT_EQ(stored.rfind("{DPAPI}", 0), 0u) << stored;
     EXPECT_EQ(zentri_test::GetKey("DVR", "NASLaunch"), "0");
     // The network folder is now where recordings go.
     ASSERT_GE(GetDVRDriveSlotCount(), 1);
+    g_nas.command[0] = '\0';
+    ReadNASSettings();
+    EXPECT_STREQ(g_nas.command, command.c_str()) << "read back for the start-up's connection";
+    g_nas = saved;
+}
+
+// "NASConfig" as the settings file holds it, and what the start-up reads
+// from it: a command written before in the clear is read as it stands and
+// is protected at the next save; a protected value never holds the text and
+// reads back whole; one that cannot be read back (damaged, or another
+// user's) is no command, and nothing of it is run.
+TEST_F(StorageDialogTest, TheNetworkCommandIsKeptProtected) {
+    const NASSettings saved = g_nas;
+    const std::string command = "net use N: \\\\nas\\rec /user:nvr S3cret-pw";
+    const std::string longest(sizeof g_nas.command - 1, 'x');
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    for (const Case& c : {Case{"a command with a password", command}, Case{"the longest command", longest},
+                          Case{"a command of one character", "x"}}) {
+        SCOPED_TRACE(c.name);
+        // Written in the clear, as before.
+        zentri_test::SetKey("DVR", "NASConfig", c.command.c_str());
+        ReadNASSettings();
+        EXPECT_EQ(std::string(g_nas.command), c.command) << "an old value is still read";
+        // The next save protects it.
+        ASSERT_TRUE(WriteNASSettings());
+        const std::string stored = zentri_test::GetKey("DVR", "NASConfig", 8192);
+        if (c.command.size() > 8) EXPECT_EQ(stored.find(c.command), std::string::npos);
+        EXPECT_EQ(stored.find("S3cret"), std::string::npos);
+        EXPECT_EQ(stored.rfind("{DPAPI}", 0), 0u);
+        g_nas.command[0] = '\0';
+        ReadNASSettings();
+        EXPECT_EQ(std::string(g_nas.command), c.command) << "read back whole";
+        // Another save makes another protected form of the same command.
+        ASSERT_TRUE(WriteNASSettings());
+        ReadNASSettings();
+        EXPECT_EQ(std::string(g_nas.command), c.command);
+    }
+    // Damaged protected values: no command (and so nothing to run at start).
+    ASSERT_TRUE(WriteNASSettings());
+    std::string damaged = zentri_test::GetKey("DVR", "NASConfig", 8192);
+    ASSERT_GT(damaged.size(), 40u);
+    // A character of its last bytes, which seal the rest.
+    char& changed = damaged[damaged.size() - 8];
+    changed = changed == 'A' ? 'B' : 'A';
+    for (const std::string& value : {damaged, std::string("{DPAPI}"), std::string("{DPAPI}!!!!"),
+                                     std::string("{DPAPI}") + std::string(3000, 'Q')}) {
+        SCOPED_TRACE(value.substr(0, 40));
+        zentri_test::SetKey("DVR", "NASConfig", value.c_str());
+        std::strcpy(g_nas.command, "before");
+        ReadNASSettings();
+        EXPECT_STREQ(g_nas.command, "");
+    }
+    // No command: nothing to protect, an empty value.
+    g_nas.command[0] = '\0';
+    ASSERT_TRUE(WriteNASSettings());
+    EXPECT_EQ(zentri_test::GetKey("DVR", "NASConfig"), "");
     g_nas = saved;
 }
 

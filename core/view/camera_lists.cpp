@@ -10,6 +10,7 @@
 #include "core/startup/window_placement.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/protected_actions.h"
 #include "core/view/record_text.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -136,6 +137,8 @@ extern "C" int __stdcall BuildPackInfo(HWND owner, const char* path) {
     const LRESULT got = SendMessageA(g_exportList, LB_GETSELITEMS, static_cast<WPARAM>(selected),
                                      reinterpret_cast<LPARAM>(indexes.data()));
     indexes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // The list is read before the prompt, whose message loop may close it.
+    if (!ProtectedActionAllowed(owner)) return -1;
 
     ChangeToModuleSubdir(".");
     switch (PackCameraSlots(kCameraStoreFile, indexes.data(), static_cast<int>(indexes.size()), path)) {

@@ -23,5 +23,7 @@ extern "C" HWND __stdcall CreatePackDlg(HWND owner);
 // Exported: copies the selected cameras' slots into a new store at path.
 // 1 done; 0 nothing selected (text 2327); -1 when the store cannot be
 // opened (text 2301), the target cannot be created ("File Create fail ")
-// or a read or write fails. A failure leaves no partial file.
+// or a read or write fails, and when "Protected" is on and the root
+// password was not given (the cameras and their accounts leave the store).
+// A failure leaves no partial file.
 extern "C" int __stdcall BuildPackInfo(HWND owner, const char* path);

@@ -12,6 +12,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_context.h"
 
 CameraRecord g_scratchRecord = {};
@@ -129,6 +130,8 @@ int ViewStoreSlot(const ViewContext* view) {
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view) {
     EnsureHalvornikStarted();
     if (!view) return 0;
+    // The camera list changes: asked for first while "Protected" is on.
+    if (!ProtectedViewActionAllowed(view->viewWindow, view)) return 0;
     const int slot = ViewStoreSlot(view);
     return slot >= 0 ? WriteCameraSlot(view, slot) : 0;
 }

@@ -91,5 +91,6 @@ int ViewStoreSlot(const ViewContext* view);
 void SaveViewSettings();
 
 // Exported: writes the view's record into its slot (ViewStoreSlot); 0 when
-// there is none.
+// there is none, and when "Protected" is on and the root password was not
+// given.
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view);

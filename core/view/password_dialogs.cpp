@@ -5,8 +5,13 @@
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/password_check.h"
 #include "core/view/user_data.h"
 #include "resources/zentri360/zentri360_ids.h"
+
+// The prompt is the shared one (password_check.h), from this library.
+static_assert(Z360_IDC_PASSWORD_OLD == kPasswordPromptEntry);
+static_assert(Z360_IDS_WRONG_PASSWORD == kWrongPasswordText);
 
 namespace {
 
@@ -24,14 +29,6 @@ void LimitEdit(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, EM_LIMITTE
 void ShowPasswordError(HWND dialog, int textId) {
     MessageBoxW(dialog, LoadResString(textId), L"", MB_OK | MB_ICONERROR);
 }
-
-// "User.dat" cannot be read whole: the password it holds cannot be checked
-// or changed, as with a password no one knows.
-constexpr char kUserDataDamagedText[] =
-    "The root password file \"User.dat\" is damaged.\n"
-    "Protected operations stay locked until the file is restored.";
-
-void ShowUserDataDamaged(HWND owner) { MessageBoxA(owner, kUserDataDamagedText, "", MB_OK | MB_ICONERROR); }
 
 // "User.dat" could not be written: the password was not changed.
 constexpr char kUserDataNotWrittenText[] =
@@ -80,33 +77,6 @@ INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     }
 }
 
-INT_PTR CALLBACK CheckPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            LimitEdit(dialog, Z360_IDC_PASSWORD_OLD);
-            SetFocus(GetDlgItem(dialog, Z360_IDC_PASSWORD_OLD));
-            return FALSE;  // the focus is set
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK) {
-                PasswordText entry;
-                ReadEdit(dialog, Z360_IDC_PASSWORD_OLD, entry);
-                if (RootPasswordEquals(entry.text, PasswordCase::Exact)) {
-                    EndDialog(dialog, 1);
-                } else {
-                    ShowPasswordError(dialog, Z360_IDS_WRONG_PASSWORD);
-                }
-                return TRUE;
-            }
-            if (LOWORD(wParam) == IDCANCEL) {
-                EndDialog(dialog, 0);
-                return TRUE;
-            }
-            return FALSE;
-        default:
-            return LightGreyDialogColor(message, wParam);
-    }
-}
-
 extern "C" INT_PTR __stdcall SetRootPassword(HWND owner) {
     EnsureHalvornikStarted();
     if (!g_languageLibrary) return -1;
@@ -119,13 +89,5 @@ extern "C" INT_PTR __stdcall SetRootPassword(HWND owner) {
 
 extern "C" INT_PTR __stdcall CheckPassword(HWND owner) {
     EnsureHalvornikStarted();
-    if (!RootPasswordSet()) return 1;
-    if (UserDataDamaged()) {
-        ShowUserDataDamaged(owner);
-        return 0;
-    }
-    // A dialog that cannot be shown must not read as a correct password.
-    if (!g_languageLibrary) return 0;
-    const INT_PTR result = DialogBoxParamA(g_languageLibrary, Z360_DLG_CHECK, owner, CheckPasswordDlgProc, 0);
-    return result == 1 ? 1 : 0;
+    return AskRootPassword(owner, g_languageLibrary);
 }

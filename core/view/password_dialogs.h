@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
+#include "core/view/password_check.h"  // CheckPasswordDlgProc
+
 INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK CheckPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Exported. The Root dialog's result (it ends with 0), or -1 when it cannot
 // be shown.

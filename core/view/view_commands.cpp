@@ -189,6 +189,43 @@ void TakeSnapshot(HWND window, ViewContext* v) {
     Snapshot(window, v);
 }
 
+// 900 and 901: a paused view records nothing.
+void PauseViews(HWND window, ViewContext* v, bool all) {
+    if (!ProtectedViewActionAllowed(window, v)) return;
+    if (all) {
+        ForEachView([](ViewContext* each) { each->pauseState = 1; });
+    } else {
+        v->pauseState = 1;
+    }
+}
+
+// The commands the host acts on. A layout (or full screen) replaces the
+// frame and stops every view it drops: asked for before anything is saved
+// or stopped, and the host window's own guard (a view over the host's
+// window) takes that answer. The camera list and a new camera change
+// nothing here: the configuration library asks where the list changes, and
+// the store is left as it is until then. The views stop only for a host
+// that takes the command (a nonzero answer) and has not replaced the frame
+// meanwhile: any other host leaves the live pictures running.
+void RunHostCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
+    const int command = LOWORD(wParam);
+    const bool layout = IsLayoutCommand(command);
+    if (layout && !ProtectedViewActionAllowed(window, v)) return;
+    if (!g_hostWindow || !IsWindow(g_hostWindow)) return;
+    if (!layout) {
+        SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+        return;
+    }
+    SaveViewSettings();
+    HWND frame = g_frameWindow;
+    LRESULT taken;
+    {
+        ProtectedActionGrant asked;
+        taken = SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+    }
+    if (taken && g_frameWindow == frame) StopAllCaptures();
+}
+
 void SendPtzMenuCommand(ViewContext* v, int command) {
     PtzStep step;
     // The lock holds a mechanical camera still: its menu moves it no more
@@ -211,19 +248,12 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
         return true;
     }
     if (IsHostCommand(command)) {
-        // The host acts on these. The views stop only for a host that takes
-        // the command (a nonzero answer) and has not replaced the frame
-        // meanwhile: any other host leaves the live pictures running.
-        if (!g_hostWindow || !IsWindow(g_hostWindow)) return true;
-        SaveViewSettings();
-        HWND frame = g_frameWindow;
-        const LRESULT taken = SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
-        if (taken && g_frameWindow == frame) StopAllCaptures();
+        RunHostCommand(window, v, wParam, lParam);
         return true;
     }
     switch (command) {
-        case Z360_ID_PAUSE: v->pauseState = 1; return true;
-        case Z360_ID_PAUSE_ALL: ForEachView([](ViewContext* each) { each->pauseState = 1; }); return true;
+        case Z360_ID_PAUSE: PauseViews(window, v, false); return true;
+        case Z360_ID_PAUSE_ALL: PauseViews(window, v, true); return true;
         case Z360_ID_RESTART: v->pauseState = 0; return true;
         case Z360_ID_RESTART_ALL: ForEachView([](ViewContext* each) { each->pauseState = 0; }); return true;
         case Z360_ID_CHANGE_CAMERA:
@@ -424,6 +454,9 @@ extern "C" CameraRecord* __stdcall SelectCamera(HWND owner) {
 extern "C" int __stdcall ChangeCamera(ViewContext* v, CameraRecord* record) {
     // The record's owner is a handle, looked up, never followed.
     if (!v || !record || !OwnerViewContext(record->ownerView)) return 0;
+    // The view's camera, mask and recording change: asked for first while
+    // "Protected" is on (the record is taken as it is after the answer).
+    if (!ProtectedViewActionAllowed(v->viewWindow, v) || !OwnerViewContext(record->ownerView)) return 0;
     const CameraRecord copy = *record;
     // The capture thread waits at its safe point while the frames, maps and
     // engine it renders with are replaced; it runs on afterwards.

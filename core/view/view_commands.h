@@ -39,6 +39,11 @@ inline bool IsHostCommand(int command) {
            (command >= Z360_ID_CAMERA_LIST && command <= Z360_ID_ROOT_PASSWORD);
 }
 
+// The host commands that replace the frame: a layout or full screen.
+inline bool IsLayoutCommand(int command) {
+    return IsHostCommand(command) && command != Z360_ID_CAMERA_LIST && command != Z360_ID_NEW_CAMERA;
+}
+
 // The modal "Cruise" dialog on the view's record: the automatic panning
 // speed, -120..120, in force while the dialog is open; Cancel puts the old
 // speed back. Ends with -1.
@@ -50,8 +55,9 @@ extern "C" {
 // or null when cancelled.
 CameraRecord* __stdcall SelectCamera(HWND owner);
 // The view shows the record from now on (its frames and maps made anew,
-// the capture thread held meanwhile). 1 done; 0 for no view, no record, or
-// a record that names no live view as its owner (a record of the store).
+// the capture thread held meanwhile). 1 done; 0 for no view, no record, a
+// record that names no live view as its owner (a record of the store), or
+// when "Protected" is on and the root password was not given.
 int __stdcall ChangeCamera(ViewContext* view, CameraRecord* record);
 // Sets the record's lens type and, when the record is a view's own, that
 // view's lens model and maps. Always 1.

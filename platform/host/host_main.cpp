@@ -265,6 +265,13 @@ LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (!Start(static_cast<int>(lParam))) PostQuitMessage(2);
             return 0;
         case WM_CLOSE:
+            // With a frame of its own the core closes as its frame closes:
+            // after the root password while "Protected" is on, the views
+            // saved and stopped, the process ended. Refused, all stays.
+            if (g_host.frame && g_host.frame != window && IsWindow(g_host.frame)) {
+                SendMessageA(g_host.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return 0;
+            }
             StopFrame();
             DestroyWindow(window);
             return 0;

@@ -13,6 +13,9 @@
 #define ZCFG_DLG_NEWCONFIGURE  "NEWCONFIGURE"  /* new configuration for a picture */
 #define ZCFG_DLG_EXPORT        "EXPORT"
 #define ZCFG_DLG_NEW           "NEW"           /* older model picker, opened by no module */
+#define ZCFG_DLG_CHECK         "CHECK"         /* the root password, while "Protected" is on */
+/* The CHECK dialog's picture; like the core's, the library holds none of that name. */
+#define ZCFG_ICON_ROOT         "ROOT"
 
 /* ---- Controls (1 and 2 are IDOK and IDCANCEL) ---- */
 #define ZCFG_IDC_SELECT_ALL        6
@@ -46,6 +49,7 @@
 #define ZCFG_IDC_EXPORT_TARGET     ZCFG_IDC_DELAY_TEXT   /* the same id in EXPORT */
 #define ZCFG_IDC_BROWSE            1307
 #define ZCFG_IDC_WEB_PAGE          2619
+#define ZCFG_IDC_ROOT_PASSWORD     3400  /* CHECK */
 
 /* ---- Texts ---- */
 #define ZCFG_IDS_EXPORT_TITLE      1020
@@ -80,5 +84,6 @@
 #define ZCFG_IDS_NO_CAMERA_ID      2334
 #define ZCFG_IDS_EXPORT_LIVE_LIST  2335  /* %s: the target */
 #define ZCFG_IDS_EXPORT_REPLACE    2336  /* %s: the target */
+#define ZCFG_IDS_WRONG_PASSWORD    2400  /* CHECK: the entry is not the root password */
 
 #endif

@@ -29,9 +29,12 @@ inline void SetKey(const char* section, const char* key, const char* value) {
     WritePrivateProfileStringA(section, key, value, "zentrirc.ini");
 }
 
-inline std::string GetKey(const char* section, const char* key) {
-    char text[256];
-    GetPrivateProfileStringA(section, key, "<absent>", text, sizeof text, "zentrirc.ini");
+// The value (at most size - 1 characters), or "<absent>".
+inline std::string GetKey(const char* section, const char* key, size_t size = 256) {
+    std::string text(size, '\0');
+    const DWORD n = GetPrivateProfileStringA(section, key, "<absent>", text.data(), static_cast<DWORD>(size),
+                                             "zentrirc.ini");
+    text.resize(n);
     return text;
 }
 

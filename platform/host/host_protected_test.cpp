@@ -1,0 +1,309 @@
+// "Protected" in the shipped host with the core, recording a live camera:
+// every command that stops recording, changes the camera list or drops the
+// views, from every menu that reaches it (the view's context menu, the
+// frame's menu, the host's own menu and its close button), asks for the
+// root password first. Cancelled, the recording keeps growing, "Config.ure"
+// keeps every byte and the host, its frame and its view stay; with
+// "Protected" off the commands run at once.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/view/camera_store.h"
+#include "core/view/root_password.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "resources/zentriconfigure/zentriconfigure_ids.h"
+#include "tests/loopback_camera/loopback_client.h"
+#include "tests/support/camera_store_file.h"
+#include "tests/support/operator_window.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr char kPassword[] = "Admin";
+constexpr char kViewClass[] = "Brenvik Halvornik Classic";
+constexpr char kFrameClass[] = "Brenvik Halvornik ZentriTop";
+constexpr char kHostClass[] = "Zentri Host";
+
+std::string BinFile(const char* name) {
+    char folder[MAX_PATH];
+    GetModuleFileNameA(nullptr, folder, sizeof folder);
+    *std::strrchr(folder, '\\') = '\0';
+    return std::string(folder) + "\\" + name;
+}
+
+struct Search {
+    DWORD process;
+    const char* className;
+    bool visible;  // only a visible window
+    HWND window;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<Search*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == s->process && zentri_test::ClassOf(window) == s->className && (!s->visible || IsWindowVisible(window))) {
+        s->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND TopLevelOf(DWORD process, const char* className, bool visible = true) {
+    Search s{process, className, visible, nullptr};
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&s));
+    return s.window;
+}
+
+// The view with control id 0 among the children of holder.
+HWND ViewZeroOf(HWND holder) {
+    for (HWND c = holder ? GetWindow(holder, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+        if (zentri_test::ClassOf(c) == kViewClass && GetDlgCtrlID(c) == 0) return c;
+    return nullptr;
+}
+
+bool IsPasswordPrompt(HWND w) {
+    // The core's and the configuration library's prompt: the entry 3400 and
+    // no field for a new password.
+    return w && GetDlgItem(w, 3400) && !GetDlgItem(w, 3401);
+}
+
+class HostProtectedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
+                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
+                                 "ZentriConfigure_003906.r"})
+            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        // One live camera, recorded into a folder of the test's own (given
+        // as network storage, so that nothing lands on the machine's drives).
+        ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+        camera_ = loopback::NewCamera("frames=0,1&interval=100");
+        ASSERT_NE(camera_.id, 0);
+        CameraRecord r{};
+        r.cameraId = 30;
+        r.cameraType = 27;  // server push, "--myboundary"
+        r.lensType = 1;
+        r.sourceWidth = r.referenceWidth = 640;
+        r.sourceHeight = r.referenceHeight = 480;
+        r.httpPort = camera_.port;
+        std::snprintf(r.host, sizeof r.host, "127.0.0.1");
+        std::snprintf(r.location, sizeof r.location, "Loopback");
+        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {r}));
+        store_ = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
+        UserDataFile user{};
+        std::strcpy(user.rootPassword, kPassword);
+        ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("User.dat"), &user, sizeof user));
+        ASSERT_TRUE(CreateDirectoryA(recordings_.c_str(), nullptr));
+        zentri_test::SetKey("DVR", "NAS", "1");
+        zentri_test::SetKey("DVR", "NASDir", (recordings_ + "\\").c_str());
+        zentri_test::SetKey("DVR", "NASLaunch", "0");
+        for (const char* section : {"CCTV", "PCCTV", "SCCTV"}) zentri_test::SetKey(section, "DVR", "1");
+    }
+    void TearDown() override {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 3);
+            WaitForSingleObject(process_.hProcess, 5000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+    }
+
+    void Launch(int caller) {
+        std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" 1 -caller " + std::to_string(caller);
+        STARTUPINFOA si = {sizeof si};
+        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.path().c_str(),
+                                   &si, &process_));
+        for (int waited = 0; waited < 30000 && !view_; waited += 100) {
+            // Caller 0's host hides its window behind the frame.
+            host_ = TopLevelOf(process_.dwProcessId, kHostClass, false);
+            frame_ = caller == 1 ? host_ : TopLevelOf(process_.dwProcessId, kFrameClass);
+            view_ = ViewZeroOf(frame_);
+            if (!view_) Sleep(100);
+        }
+        ASSERT_TRUE(view_) << "the view";
+        ASSERT_TRUE(host_);
+        ASSERT_TRUE(RecordingGrows()) << "the camera is recorded";
+    }
+
+    bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // The bytes of every recording in the folder.
+    long long RecordedBytes() const {
+        long long total = 0;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((recordings_ + "\\*.Z360").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return 0;
+        do total += (static_cast<long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+        return total;
+    }
+
+    // The recording grows within the wait (a recorder writes the frames of
+    // a second at a time, or less often on a loaded machine).
+    bool RecordingGrows(int timeoutMs = 20000) const {
+        const long long before = RecordedBytes();
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (RecordedBytes() > before) return true;
+            Sleep(100);
+        }
+        return false;
+    }
+
+    // Posts the message and answers what shows first: it must be the
+    // password prompt; entry null cancels it, and then no other window may
+    // follow. Returns the prompt's verdict as a failure text ("" for none).
+    std::string AnswerPrompt(HWND target, UINT message, WPARAM wParam, const char* entry) {
+        PostMessageA(target, message, wParam, 0);
+        HWND prompt = zentri_test::WaitForDialogOf(process_.dwProcessId);
+        if (!prompt) return "no window";
+        if (!IsPasswordPrompt(prompt)) return "the first window is \"" + zentri_test::TitleOf(prompt) + "\"";
+        if (entry) SetDlgItemTextA(prompt, 3400, entry);
+        PostMessageA(prompt, WM_COMMAND, entry ? IDOK : IDCANCEL, 0);
+        for (int waited = 0; waited < 10000 && IsWindow(prompt); waited += 50) Sleep(50);
+        if (IsWindow(prompt)) return "the prompt stayed";
+        if (!entry) {
+            for (int waited = 0; waited < 800; waited += 50) {
+                if (HWND next = zentri_test::WaitForDialogOf(process_.dwProcessId, nullptr, 50))
+                    return "\"" + zentri_test::TitleOf(next) + "\" opened after Cancel";
+            }
+        }
+        return "";
+    }
+
+    bool StoreUnchanged() const { return zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile)) == store_; }
+
+    zentri_test::TempFolder folder_;
+    const std::string recordings_ = folder_.File("recordings");
+    std::vector<unsigned char> store_;
+    loopback::Camera camera_;
+    PROCESS_INFORMATION process_ = {};
+    HWND host_ = nullptr;
+    HWND frame_ = nullptr;
+    HWND view_ = nullptr;
+    zentri_test::SettingsKeys keys_{
+        {"DVR", "Protected"}, {"DVR", "NAS"},    {"DVR", "NASDir"},       {"DVR", "NASLaunch"},  {"DVR", "NASConfig"},
+        {"CCTV", "DVR"},      {"PCCTV", "DVR"},  {"SCCTV", "DVR"},  {"Panorama", "WinPos"},  {"Panorama", "FullScreen"},
+        {"Panorama", "PackFullScreen"},          {"Panorama", "Background"}, {"CCTV", "CCTV0"}, {"PCCTV", "CCTV0"}, {"SCCTV", "CCTV0"},
+        {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}, {"PCCTV", "ShowLocation"}, {"PCCTV", "ShowTime"},
+        {"SCCTV", "ShowLocation"}, {"SCCTV", "ShowTime"}};
+};
+
+struct Entry {
+    const char* name;
+    int target;  // 0 the view, 1 the frame, 2 the host's window
+    UINT message;
+    WPARAM wParam;
+};
+
+class HostProtectedCallerTest : public HostProtectedTest, public ::testing::WithParamInterface<int> {};
+
+// Every way in, cancelled at the prompt.
+TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHost) {
+    zentri_test::SetKey("DVR", "Protected", "1");
+    const int caller = GetParam();
+    Launch(caller);
+    const std::vector<Entry> common = {
+        {"the view's Pause", 0, WM_COMMAND, Z360_ID_PAUSE},
+        {"the view's Pause All", 0, WM_COMMAND, Z360_ID_PAUSE_ALL},
+        {"the view's layout", 0, WM_COMMAND, Z360_ID_LAYOUT_4},
+        {"the view's full screen", 0, WM_COMMAND, 2210},
+        {"the view's Camera List", 0, WM_COMMAND, Z360_ID_CAMERA_LIST},
+        {"the view's New Camera", 0, WM_COMMAND, Z360_ID_NEW_CAMERA},
+        {"the host menu's Camera List", 2, WM_COMMAND, Z360_ID_CAMERA_LIST},
+        {"the host menu's New Camera", 2, WM_COMMAND, Z360_ID_NEW_CAMERA},
+    };
+    // With a frame (every caller id but 1): its menu and close button.
+    // Caller id 1: the host's window holds the view, its close and its
+    // layouts drop it.
+    const std::vector<Entry> ofCaller =
+        caller != 1 ? std::vector<Entry>{{"the frame menu's Pause", 1, WM_COMMAND, Z360_ID_PAUSE},
+                                         {"the frame menu's Camera List", 1, WM_COMMAND, Z360_ID_CAMERA_LIST},
+                                         {"the frame menu's New Camera", 1, WM_COMMAND, Z360_ID_NEW_CAMERA},
+                                         {"the frame's layout", 1, WM_COMMAND, Z360_ID_LAYOUT_9},
+                                         {"the frame's close button", 1, WM_SYSCOMMAND, SC_CLOSE}}
+                    : std::vector<Entry>{{"the host's close button", 2, WM_SYSCOMMAND, SC_CLOSE},
+                                         {"the host's close message", 2, WM_CLOSE, 0},
+                                         {"the host's layout", 2, WM_COMMAND, Z360_ID_LAYOUT_9}};
+    std::vector<Entry> entries = common;
+    entries.insert(entries.end(), ofCaller.begin(), ofCaller.end());
+    // Caller id 0's host is hidden and disabled behind the frame; any other
+    // host's window stays beside it, its close button within reach.
+    if (caller != 0 && caller != 1) entries.push_back({"the host's close button", 2, WM_SYSCOMMAND, SC_CLOSE});
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const HWND target = e.target == 0 ? view_ : e.target == 1 ? frame_ : host_;
+        EXPECT_EQ(AnswerPrompt(target, e.message, e.wParam, nullptr), "");
+        ASSERT_TRUE(Running()) << "the host ended";
+        ASSERT_TRUE(IsWindow(view_) && IsWindowVisible(view_)) << "the view was dropped";
+        EXPECT_TRUE(IsWindow(frame_));
+        EXPECT_TRUE(StoreUnchanged()) << "Config.ure changed";
+        EXPECT_TRUE(RecordingGrows()) << "the recording stopped";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, HostProtectedCallerTest, ::testing::Values(0, 1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Caller" + std::to_string(info.param); });
+
+// Given the password, the camera list opens (Cancel keeps the list) and a
+// pause stops the recording.
+TEST_F(HostProtectedTest, GivenPasswordTheCommandsRun) {
+    zentri_test::SetKey("DVR", "Protected", "1");
+    Launch(0);
+    EXPECT_EQ(AnswerPrompt(view_, WM_COMMAND, Z360_ID_CAMERA_LIST, kPassword), "");
+    HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
+    ASSERT_TRUE(list) << "the camera list";
+    EXPECT_TRUE(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST));
+    PostMessageA(list, WM_COMMAND, IDCANCEL, 0);
+    for (int waited = 0; waited < 10000 && IsWindow(list); waited += 50) Sleep(50);
+    EXPECT_TRUE(StoreUnchanged());
+    EXPECT_EQ(AnswerPrompt(view_, WM_COMMAND, Z360_ID_PAUSE, kPassword), "");
+    Sleep(1500);  // what the recorder held when the pause came
+    EXPECT_FALSE(RecordingGrows(3000)) << "paused";
+    PostMessageA(view_, WM_COMMAND, Z360_ID_RESTART, 0);
+    EXPECT_TRUE(RecordingGrows()) << "resumed without a question";
+}
+
+// Without "Protected" nothing asks: the camera list opens at once, a pause
+// stops the recording, the host's close ends it.
+TEST_F(HostProtectedTest, WithoutProtectedNothingAsks) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    Launch(1);
+    PostMessageA(host_, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
+    HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(IsPasswordPrompt(list));
+    EXPECT_TRUE(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST)) << "the camera list at once";
+    PostMessageA(list, WM_COMMAND, IDCANCEL, 0);
+    for (int waited = 0; waited < 10000 && IsWindow(list); waited += 50) Sleep(50);
+    EXPECT_TRUE(StoreUnchanged());
+    PostMessageA(view_, WM_COMMAND, Z360_ID_PAUSE, 0);
+    EXPECT_FALSE(zentri_test::WaitForDialogOf(process_.dwProcessId, nullptr, 800));
+    Sleep(1500);
+    EXPECT_FALSE(RecordingGrows(3000)) << "paused";
+    PostMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+}
+
+// A host beside its frame (caller id 4) closes through the frame, without
+// a question while "Protected" is off: the process ends as the core's exit
+// ends it.
+TEST_F(HostProtectedTest, AHostBesideItsFrameClosesThroughTheFrame) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    Launch(4);
+    PostMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    EXPECT_EQ(code, 1u) << "through the core's exit";
+}
+
+}  // namespace
