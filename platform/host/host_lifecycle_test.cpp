@@ -531,7 +531,8 @@ TEST_P(HostHangingLibraryTest, CostsOnlyItsOwnCalls) {
 
     ULONGLONG took = 0;
     CloseHostWindow();
-    EXPECT_EQ(WaitForExit(kWaitLimitMs, &took), 0u) << "closing the host's window ends the host";
+    // The host's window closes through the core's frame: the core's exit.
+    EXPECT_EQ(WaitForExit(kWaitLimitMs, &took), 1u) << "closing the host's window ends the host";
     EXPECT_LT(took, 8000u) << "within a few seconds";
 }
 
