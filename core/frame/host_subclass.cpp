@@ -5,6 +5,7 @@
 #include "core/frame/frame_window.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/view/camera_store.h"
 #include "core/view/view_commands.h"
 #include "core/view/view_context.h"
 #include "core/view/view_window.h"
@@ -53,6 +54,8 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
             const int id = LOWORD(wParam);
             // The host's own commands reach it with or without an active
             // view: its menu, and a view's layout and camera-list commands.
+            if (IsCameraListCommand(id))
+                return HandCameraListToHost([=] { return CallHost(window, message, wParam, lParam); });
             if (IsHostCommand(id)) return CallHost(window, message, wParam, lParam);
             ViewContext* active = g_activeView;
             if (!active) return 1;

@@ -215,9 +215,15 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
         // the command (a nonzero answer) and has not replaced the frame
         // meanwhile: any other host leaves the live pictures running.
         if (!g_hostWindow || !IsWindow(g_hostWindow)) return true;
-        SaveViewSettings();
         HWND frame = g_frameWindow;
-        const LRESULT taken = SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+        const auto callHost = [=] { return SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam); };
+        LRESULT taken;
+        if (IsCameraListCommand(command)) {
+            taken = HandCameraListToHost(callHost);
+        } else {
+            SaveViewSettings();
+            taken = callHost();
+        }
         if (taken && g_frameWindow == frame) StopAllCaptures();
         return true;
     }

@@ -30,11 +30,16 @@ void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
 // screen (2210), and the configuration library's camera list (2011) and new
 // camera (2012). A host that opens another frame for one answers it with a
 // nonzero result, and the views then stop their cameras; a host that
-// answers 0 leaves them running.
+// answers 0 leaves them running. The views' settings are saved before a
+// layout or full-screen command; the camera-list commands write nothing
+// before (HandCameraListToHost).
 constexpr int kHostFullScreenCommand = 2210;
+inline bool IsCameraListCommand(int command) {
+    return command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
+}
 inline bool IsHostCommand(int command) {
     return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand ||
-           command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
+           IsCameraListCommand(command);
 }
 
 // The modal "Cruise" dialog on the view's record: the automatic panning
