@@ -1,7 +1,8 @@
 // The camera list as an operator reaches it through the shipped host and the
 // core: every way to "Camera List..." and "New Camera..." ended with Cancel
 // or the close box leaves "Config.ure" exactly as it was, while the views
-// run on it.
+// run on it; an imported camera file never moves a view off the operator's
+// camera.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -379,6 +380,58 @@ TEST_F(CancelKeepsTheList, ASavedListKeepsTheViewsSettingsOfTheCamerasItLeftAlon
     EXPECT_EQ(changed.cameraId, 9);
     EXPECT_EQ(changed.viewMode360, 0) << "the changed camera is the list's";
     PostMessageA(next, WM_COMMAND, Z360_ID_EXIT, 0);
+    EXPECT_TRUE(Exits());
+}
+
+// --- Imports beside the operator's views -----------------------------------
+
+typedef int(__stdcall* MyImportFn)(const char*, const char*);
+
+// A camera file from elsewhere whose camera has the id that the operator's
+// view is assigned ([CCTV] "CCTV0"), but is another camera (another
+// hardware address, another place): after the import the view still shows
+// and fetches the operator's camera, and the newcomer has an id of its own.
+TEST_F(HostRun, AnImportedCameraWithTheViewsIdLeavesTheViewOnTheOperatorsCamera) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const loopback::Camera own = loopback::NewCamera("frames=0,1&interval=150");
+    const loopback::Camera intruder = loopback::NewCamera("frames=2,3&interval=150");
+    ASSERT_NE(own.id, 0);
+    ASSERT_NE(intruder.id, 0);
+    CameraRecord yard = StoredCamera(3, "Yard", 1), gate = StoredCamera(7, "Gate", own.port);
+    std::snprintf(yard.macText, sizeof yard.macText, "QUE6QUE=");
+    std::snprintf(gate.macText, sizeof gate.macText, "QkI6QkI=");
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {yard, gate}));
+    zentri_test::SetKey("CCTV", "CCTV0", "7");
+
+    CameraRecord other = StoredCamera(7, "Intruder", intruder.port);
+    std::snprintf(other.macText, sizeof other.macText, "Q0M6Q0M=");
+    const std::string file = folder_.File("cameras.ure");
+    ASSERT_TRUE(zentri_test::WriteCameraStore(file, {other}));
+    {
+        // The configuration library of the program's folder, as a host loads it.
+        HMODULE config = LoadLibraryA(folder_.File("ZentriConfigure_003906.dll").c_str());
+        ASSERT_TRUE(config);
+        auto import = reinterpret_cast<MyImportFn>(reinterpret_cast<void*>(GetProcAddress(config, "MyImport")));
+        ASSERT_TRUE(import);
+        EXPECT_EQ(import(file.c_str(), folder_.File(kCameraStoreFile).c_str()), 1);
+        FreeLibrary(config);
+        std::string program = BinFile("");
+        program.pop_back();
+        SetCurrentDirectoryA(program.c_str());
+    }
+    const CameraRecord kept = StoredRecord(1), added = StoredRecord(2);
+    EXPECT_STREQ(kept.location, "Gate");
+    EXPECT_EQ(kept.cameraId, 7) << "the operator's camera lost its id";
+    EXPECT_STREQ(added.location, "Intruder");
+    EXPECT_EQ(added.cameraId, 8);
+
+    Launch("1 -caller 0");
+    HWND view = WaitForView();
+    ASSERT_TRUE(WaitForPicture(view)) << "the view shows a live picture";
+    const loopback::CameraStats ownStats = loopback::Stats(own), intruderStats = loopback::Stats(intruder);
+    EXPECT_GE(ownStats.connections, 1) << "the view fetches the operator's camera";
+    EXPECT_EQ(intruderStats.connections, 0) << "the view fetches the imported camera";
+    PostMessageA(view, WM_COMMAND, Z360_ID_EXIT, 0);
     EXPECT_TRUE(Exits());
 }
 
