@@ -584,6 +584,73 @@ TEST_F(ConfigDialogsTest, PropertiesDelaySpinAndCancel) {
     EXPECT_EQ(view.delay, "0.50");
 }
 
+// The camera's picture size: shown from the record; another accepted size
+// lays the lens circle out anew for it (round in the 480-line reference);
+// a size no picture has is refused and changes nothing; a record without a
+// size keeps it while the operator leaves the size alone.
+TEST_F(ConfigDialogsTest, PropertiesPictureSize) {
+    const struct {
+        const char* what;
+        int storedWidth, storedHeight;
+        const char* width;  // typed, or null to leave the edits as shown
+        const char* height;
+        bool refused;
+        int wantWidth, wantHeight, wantReferenceWidth, wantCenterX;
+    } cases[] = {
+        {"a 960 x 960 camera on a 1280 x 960 model", 1280, 960, "960", "960", false, 960, 960, 480, 240},
+        {"a 1920 x 1080 camera", 640, 480, "1920", "1080", false, 1920, 1080, 853, 426},
+        {"the size left alone", 1280, 960, nullptr, nullptr, false, 1280, 960, 640, 320},
+        {"a record without a size", 0, 0, nullptr, nullptr, false, 0, 0, 640, 320},
+        {"too small", 1280, 960, "99", "960", true, 1280, 960, 640, 320},
+        {"too large", 1280, 960, "960", "16001", true, 1280, 960, 640, 320},
+        {"empty", 1280, 960, "", "960", true, 1280, 960, 640, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_currentRecord = *DefaultCameraRecord();
+        g_newRecordMode = false;
+        g_currentRecord.sourceWidth = c.storedWidth;
+        g_currentRecord.sourceHeight = c.storedHeight;
+        g_currentRecord.referenceWidth = 640;
+        g_currentRecord.referenceHeight = 480;
+        g_currentRecord.centerX = 320;
+        g_currentRecord.centerY = 240;
+        g_currentRecord.outerRadius = 230;
+        std::strcpy(g_currentRecord.location, "Gate");
+        const CameraRecord before = g_currentRecord;
+        std::string shownWidth, shownHeight;
+        PropsView view;
+        const int result = RunProps(&view, [&](DialogDriver& d, HWND dialog) {
+            shownWidth = ItemText(dialog, ZCFG_IDC_PICTURE_WIDTH);
+            shownHeight = ItemText(dialog, ZCFG_IDC_PICTURE_HEIGHT);
+            if (c.width) SetItemText(dialog, ZCFG_IDC_PICTURE_WIDTH, c.width);
+            if (c.height) SetItemText(dialog, ZCFG_IDC_PICTURE_HEIGHT, c.height);
+            SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate north");
+            DialogDriver::Press(dialog, IDOK);
+            if (c.refused) {
+                Answer(d, L"Bad Image Width or Image Height!!", L"", IDOK);
+                EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+                EXPECT_EQ(std::memcmp(&g_currentRecord, &before, sizeof before), 0) << "nothing was taken";
+                DialogDriver::Press(dialog, IDCANCEL);
+            }
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(shownWidth, c.storedWidth ? std::to_string(c.storedWidth) : "");
+        EXPECT_EQ(shownHeight, c.storedHeight ? std::to_string(c.storedHeight) : "");
+        EXPECT_EQ(result, c.refused ? 0 : 1);
+        const CameraRecord& r = g_currentRecord;
+        EXPECT_EQ(r.sourceWidth, c.wantWidth);
+        EXPECT_EQ(r.sourceHeight, c.wantHeight);
+        EXPECT_EQ(r.referenceWidth, c.wantReferenceWidth);
+        EXPECT_EQ(r.referenceHeight, 480);
+        EXPECT_EQ(r.centerX, c.wantCenterX);
+        EXPECT_EQ(r.centerY, 240);
+        const bool laidOut = c.wantWidth != c.storedWidth || c.wantHeight != c.storedHeight;
+        EXPECT_EQ(r.outerRadius, laidOut ? 240 : 230) << "a kept size keeps the operator's circle";
+        if (!c.refused) EXPECT_STREQ(r.location, "Gate north");
+    }
+}
+
 // ---- Exports around the properties dialog ----
 
 TEST_F(ConfigDialogsTest, ModifyConfigCancelLeavesTheRecord) {

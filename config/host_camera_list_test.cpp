@@ -2,11 +2,14 @@
 // core: every way to "Camera List..." and "New Camera..." ended with Cancel
 // or the close box leaves "Config.ure" exactly as it was, while the views
 // run on it; an imported camera file never moves a view off the operator's
-// camera.
+// camera; a camera whose pictures are not its model's size is set right
+// through its properties.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -433,6 +436,146 @@ TEST_F(HostRun, AnImportedCameraWithTheViewsIdLeavesTheViewOnTheOperatorsCamera)
     EXPECT_EQ(intruderStats.connections, 0) << "the view fetches the imported camera";
     PostMessageA(view, WM_COMMAND, Z360_ID_EXIT, 0);
     EXPECT_TRUE(Exits());
+}
+
+// --- A camera of another picture size than its model's ---------------------
+
+// Pixels of the resolution lines (red text straight on the view) in the
+// band of the status lines at the view's top left, as the screen shows it.
+int ResolutionLinePixels(HWND view) {
+    RECT r{10, 16, 330, 3 * 16 + 16};  // lines -1 to 1
+    MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    int red = 0;
+    for (uint32_t p : zentri_test::ReadScreenPixels(r)) {
+        const int R = (p >> 16) & 0xFF, G = (p >> 8) & 0xFF, B = p & 0xFF;
+        red += R > 200 && G < 60 && B < 60;
+    }
+    return red;
+}
+
+// The most pixels of resolution lines that one of the readings over
+// `ms` milliseconds saw (the lines are drawn with every frame and gone at
+// the next paint).
+int MostResolutionLinePixels(HWND view, int ms) {
+    int most = 0;
+    for (int waited = 0; waited < ms; waited += 40) {
+        most = std::max(most, ResolutionLinePixels(view));
+        Sleep(40);
+    }
+    return most;
+}
+
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    void Take(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+BOOL CALLBACK FindLensEditor(HWND top, LPARAM parameter) {
+    auto* f = reinterpret_cast<Found*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(top, &process);
+    if (process != f->process || !IsWindowVisible(top)) return TRUE;
+    if (HWND editor = FindWindowExA(top, nullptr, "Halvornik New Static", nullptr); editor && IsWindowVisible(editor)) {
+        f->window = editor;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The loopback camera's 960 x 960 pictures are a plain light blue disc on
+// black. New Camera gave it the nearest model's 1280 x 960: the view asks
+// for that size on every frame and the lens circle editor shows the disc
+// stretched to an ellipse. Set to 960 x 960 in its properties, the lines go
+// and the editor shows the disc round, the lens circle round about it.
+TEST_F(HostRun, ACameraSetToItsOwnPictureSizeShowsNoResolutionLinesAndARoundLens) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const int port = LiveCamera("frames=7,8&interval=150");
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile),
+                                              {StoredCamera(7, "Fisheye", port, 1280, 960)}));
+    Launch("1 -caller 0");
+    HWND view = WaitForView();
+    ASSERT_TRUE(WaitForPicture(view));
+    EXPECT_GT(MostResolutionLinePixels(view, 3000), 50) << "the view asks for the model's size";
+
+    // Camera List, its camera's properties: the picture size.
+    PostMessageA(view, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
+    HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
+    ASSERT_TRUE(list && GetDlgItem(list, ZCFG_IDC_EXIT));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    // As the operator meets it (closed with Esc at the end), then again to
+    // set the size.
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
+    HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
+    ASSERT_TRUE(properties && GetDlgItem(properties, ZCFG_IDC_PICTURE_WIDTH));
+    EXPECT_EQ(zentri_test::OperatorMeets(properties), "");
+    ASSERT_TRUE(WaitGone(properties));
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
+    properties = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
+    ASSERT_TRUE(properties && GetDlgItem(properties, ZCFG_IDC_PICTURE_WIDTH));
+    for (int id : {ZCFG_IDC_PICTURE_WIDTH, ZCFG_IDC_PICTURE_HEIGHT})
+        SendMessageTimeoutA(GetDlgItem(properties, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("960"), SMTO_NORMAL,
+                            5000, &ignored);
+    PostMessageA(properties, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(properties));
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_EXIT, BN_CLICKED), 0);
+    HWND query = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
+    ASSERT_TRUE(query) << "the list asks whether to save";
+    PostMessageA(query, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitGone(list));
+    EXPECT_EQ(StoredRecord(0).sourceWidth, 960);
+    EXPECT_EQ(StoredRecord(0).sourceHeight, 960);
+
+    // The views open anew on the saved list.
+    HWND next = nullptr;
+    for (int waited = 0; waited < 30000 && !next; waited += 50) {
+        if (!IsWindow(view)) next = WaitForView();
+        Sleep(50);
+    }
+    ASSERT_TRUE(next) << "the views were not opened anew";
+    ASSERT_TRUE(WaitForPicture(next));
+    EXPECT_EQ(MostResolutionLinePixels(next, 4000), 0) << "the resolution lines are still drawn";
+
+    // The lens circle editor of the correction.
+    PostMessageA(next, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    Found editor{process_.dwProcessId, nullptr, nullptr};
+    for (int waited = 0; waited < 15000 && !editor.window; waited += 50) {
+        EnumWindows(FindLensEditor, reinterpret_cast<LPARAM>(&editor));
+        Sleep(50);
+    }
+    ASSERT_TRUE(editor.window) << "no lens circle editor";
+    Box disc, circle;
+    for (int attempt = 0; attempt < 50 && (disc.Width() < 100 || circle.Width() < 100); ++attempt) {
+        Sleep(100);
+        RECT r;
+        GetClientRect(editor.window, &r);
+        MapWindowPoints(editor.window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        const std::vector<uint32_t> shown = zentri_test::ReadScreenPixels(r);
+        const int width = r.right - r.left;
+        disc = Box{};
+        circle = Box{};
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int R = (shown[i] >> 16) & 0xFF, G = (shown[i] >> 8) & 0xFF, B = shown[i] & 0xFF;
+            const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+            if (B > 150 && B > R + 40 && G > 100) disc.Take(x, y);
+            if (R > 200 && G < 60 && B < 60) circle.Take(x, y);
+        }
+    }
+    ASSERT_GT(disc.Width(), 100) << "no picture in the editor";
+    ASSERT_GT(circle.Width(), 100) << "no lens circle in the editor";
+    EXPECT_NEAR(disc.Width(), disc.Height(), disc.Height() / 30) << "the round lens shows as an ellipse";
+    EXPECT_NEAR(circle.Width(), circle.Height(), circle.Height() / 30);
+    EXPECT_NEAR((disc.left + disc.right) / 2, (circle.left + circle.right) / 2, 6) << "the circle is off the lens";
+    EXPECT_NEAR((disc.top + disc.bottom) / 2, (circle.top + circle.bottom) / 2, 6) << "the circle is off the lens";
+    EXPECT_NEAR(disc.Height(), circle.Height(), circle.Height() / 10) << "the circle does not fit the lens";
 }
 
 }  // namespace
