@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kDelaySpinMax = 100;  // steps of 10 ms: 0..1000 ms
 constexpr int kDefaultHttpPort = 80;
+constexpr int kPictureSideDigits = 5;  // 16000 at most
 constexpr char kBadPictureSize[] = "Bad Image Width or Image Height!!";
 constexpr char kCredentialTooLong[] = "The camera login account and password hold at most 12 characters.";
 
@@ -127,6 +128,12 @@ void InitCameraProps(HWND dialog) {
                         static_cast<WPARAM>(static_cast<uint16_t>(r.frameDelay / 10)), 1);
 
     FillLensTypeCombo(dialog, ZCFG_IDC_LENS_TYPE, r);
+    // The size the camera's pictures have; a new camera's starts as its
+    // model's.
+    for (int id : {ZCFG_IDC_PICTURE_WIDTH, ZCFG_IDC_PICTURE_HEIGHT})
+        SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, kPictureSideDigits, 0);
+    if (r.sourceWidth != 0) SetDlgItemInt(dialog, ZCFG_IDC_PICTURE_WIDTH, static_cast<UINT>(r.sourceWidth), TRUE);
+    if (r.sourceHeight != 0) SetDlgItemInt(dialog, ZCFG_IDC_PICTURE_HEIGHT, static_cast<UINT>(r.sourceHeight), TRUE);
     if (FieldTextLength(r.macText) > 0) ShowDecoded(dialog, ZCFG_IDC_MAC, r.macText);
 }
 
@@ -161,6 +168,17 @@ bool TakeCredentials(HWND dialog) {
 
 void AcceptCameraProps(HWND dialog) {
     CameraRecord& r = g_currentRecord;
+    // A size no picture has is refused before anything is taken; a record
+    // that names none (a picture's, a host's) keeps it while the operator
+    // leaves the size alone.
+    const int width = ItemInt(dialog, ZCFG_IDC_PICTURE_WIDTH);
+    const int height = ItemInt(dialog, ZCFG_IDC_PICTURE_HEIGHT);
+    const bool sizeKept = width == r.sourceWidth && height == r.sourceHeight;
+    if (!sizeKept && !PictureSizeAccepted(width, height)) {
+        MessageBoxA(dialog, kBadPictureSize, "", MB_OK);
+        SetFocus(GetDlgItem(dialog, ZCFG_IDC_PICTURE_WIDTH));
+        return;
+    }
     r.videoPort = ItemInt(dialog, ZCFG_IDC_VIDEO_PORT);
     TakeField(dialog, ZCFG_IDC_ALIAS, r.alias);
     TakeField(dialog, ZCFG_IDC_HOST, r.host);
@@ -185,6 +203,7 @@ void AcceptCameraProps(HWND dialog) {
     char name[sizeof r.location];
     CopyFieldText(name, r.location);
     if (!NameAccepted(dialog, name)) return;
+    ApplyPictureSize(&r, width, height);
     ApplyLensDefaults(&r);
     EndDialog(dialog, 1);
 }

@@ -282,57 +282,57 @@ int RightmostInk(const std::vector<uint32_t>& pixels, int width, int top, int bo
     return rightmost;
 }
 
-// Model names are wider than the list: the list scrolls sideways far
-// enough that the widest one's end comes into view.
+// Every model name reads whole on the screen: the list is as wide as the
+// widest name needs (the picker grows to the right and stays on the work
+// area), so every row's text ends inside the list while the list stands
+// unscrolled sideways. Page by page, with the selected row off the page.
 TEST_F(ConfigDialogsTest, PickerShowsWholeModelNames) {
     DialogDriver driver([&](DialogDriver& d) {
         HWND dialog = d.WaitForWindow(kWaitMs);
         ASSERT_TRUE(dialog);
         HWND models = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
-        // The widest name, measured in the list's font.
-        HDC dc = GetDC(models);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendTo(models, WM_GETFONT, 0, 0)));
-        int widest = 0;
-        LRESULT widestRow = 0;
-        for (int i = 0; i < kCameraModelCount; ++i) {
-            SIZE size{};
-            const std::wstring name = Text(g_cameraModels[i].name);
-            GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
-            if (size.cx > widest) {
-                widest = size.cx;
-                widestRow = i;
-            }
+        RECT window, work;
+        GetWindowRect(dialog, &window);
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_TRUE(window.left >= work.left && window.right <= work.right) << "the picker leaves the work area";
+        // Its other controls are where they were: OK and Cancel inside it.
+        for (int id : {IDOK, IDCANCEL, ZCFG_IDC_MODEL_TEXT, ZCFG_IDC_BRAND_LIST}) {
+            RECT r;
+            GetWindowRect(GetDlgItem(dialog, id), &r);
+            EXPECT_TRUE(r.left >= window.left && r.right <= window.right) << id;
         }
-        SelectObject(dc, old);
-        ReleaseDC(models, dc);
+
+        const int count = static_cast<int>(Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETCOUNT, 0));
+        ASSERT_EQ(count, kCameraModelCount);
         RECT client;
         GetClientRect(models, &client);
-        ASSERT_GT(widest, client.right) << "the names must not fit for this test to mean anything";
-
-        // The widest name's row, unselected, at the top of the list.
-        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, widestRow == 0 ? 1 : 0);
-        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETTOPINDEX, static_cast<WPARAM>(widestRow));
-        RECT row;
-        Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETITEMRECT, static_cast<WPARAM>(widestRow), reinterpret_cast<LPARAM>(&row));
-        UpdateWindow(models);
-        int width = 0, height = 0;
-        std::vector<uint32_t> pixels = ScreenPixels(models, &width, &height);
-        ASSERT_FALSE(pixels.empty());
-        // Cut off at the list's right edge at first.
-        EXPECT_GE(RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height)), width - 12);
-
-        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE};
-        ASSERT_TRUE(GetScrollInfo(models, SB_HORZ, &info));
-        EXPECT_GE(info.nMax - info.nMin + 1, widest);
-        Send(dialog, ZCFG_IDC_CAMERA_LIST, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0));
-        UpdateWindow(models);
-        int ink = -1;
-        EXPECT_TRUE(Eventually([&] {
-            pixels = ScreenPixels(models, &width, &height);
-            ink = RightmostInk(pixels, width, row.top, std::min<int>(row.bottom, height));
-            // Scrolled all the way: the name ends before the list does.
-            return ink > width / 2 && ink < width - 5;
-        }, 5000)) << "ink ends at " << ink << " of " << width << ", scrolled to " << GetScrollPos(models, SB_HORZ);
+        const int rowHeight = static_cast<int>(Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETITEMHEIGHT, 0));
+        ASSERT_GT(rowHeight, 0);
+        const int perPage = client.bottom / rowHeight;
+        ASSERT_GT(perPage, 2);
+        for (int top = 0; top < count; top += perPage) {
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, top == 0 ? count - 1 : 0);
+            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETTOPINDEX, static_cast<WPARAM>(top));
+            const int last = std::min(count, top + perPage);
+            std::string cut;
+            EXPECT_TRUE(Eventually([&] {
+                if (GetScrollPos(models, SB_HORZ) != 0) return false;
+                int width = 0, height = 0;
+                const std::vector<uint32_t> pixels = ScreenPixels(models, &width, &height);
+                cut.clear();
+                for (int row = top; row < last; ++row) {
+                    RECT r;
+                    Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(&r));
+                    const int ink = RightmostInk(pixels, width, std::max<int>(r.top, 0), std::min<int>(r.bottom, height));
+                    // Drawn, and ended before the list's edge.
+                    if (ink < 10 || ink >= width - 5)
+                        cut += " row " + std::to_string(row) + " ink to " + std::to_string(ink) + " of " +
+                               std::to_string(width) + ";";
+                }
+                return cut.empty();
+            }, 5000)) << cut;
+        }
         DialogDriver::Press(dialog, IDCANCEL);
         EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
     });
@@ -582,6 +582,73 @@ TEST_F(ConfigDialogsTest, PropertiesDelaySpinAndCancel) {
                        }),
               0);
     EXPECT_EQ(view.delay, "0.50");
+}
+
+// The camera's picture size: shown from the record; another accepted size
+// lays the lens circle out anew for it (round in the 480-line reference);
+// a size no picture has is refused and changes nothing; a record without a
+// size keeps it while the operator leaves the size alone.
+TEST_F(ConfigDialogsTest, PropertiesPictureSize) {
+    const struct {
+        const char* what;
+        int storedWidth, storedHeight;
+        const char* width;  // typed, or null to leave the edits as shown
+        const char* height;
+        bool refused;
+        int wantWidth, wantHeight, wantReferenceWidth, wantCenterX;
+    } cases[] = {
+        {"a 960 x 960 camera on a 1280 x 960 model", 1280, 960, "960", "960", false, 960, 960, 480, 240},
+        {"a 1920 x 1080 camera", 640, 480, "1920", "1080", false, 1920, 1080, 853, 426},
+        {"the size left alone", 1280, 960, nullptr, nullptr, false, 1280, 960, 640, 320},
+        {"a record without a size", 0, 0, nullptr, nullptr, false, 0, 0, 640, 320},
+        {"too small", 1280, 960, "99", "960", true, 1280, 960, 640, 320},
+        {"too large", 1280, 960, "960", "16001", true, 1280, 960, 640, 320},
+        {"empty", 1280, 960, "", "960", true, 1280, 960, 640, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_currentRecord = *DefaultCameraRecord();
+        g_newRecordMode = false;
+        g_currentRecord.sourceWidth = c.storedWidth;
+        g_currentRecord.sourceHeight = c.storedHeight;
+        g_currentRecord.referenceWidth = 640;
+        g_currentRecord.referenceHeight = 480;
+        g_currentRecord.centerX = 320;
+        g_currentRecord.centerY = 240;
+        g_currentRecord.outerRadius = 230;
+        std::strcpy(g_currentRecord.location, "Gate");
+        const CameraRecord before = g_currentRecord;
+        std::string shownWidth, shownHeight;
+        PropsView view;
+        const int result = RunProps(&view, [&](DialogDriver& d, HWND dialog) {
+            shownWidth = ItemText(dialog, ZCFG_IDC_PICTURE_WIDTH);
+            shownHeight = ItemText(dialog, ZCFG_IDC_PICTURE_HEIGHT);
+            if (c.width) SetItemText(dialog, ZCFG_IDC_PICTURE_WIDTH, c.width);
+            if (c.height) SetItemText(dialog, ZCFG_IDC_PICTURE_HEIGHT, c.height);
+            SetItemText(dialog, ZCFG_IDC_CAMERA_NAME, "Gate north");
+            DialogDriver::Press(dialog, IDOK);
+            if (c.refused) {
+                Answer(d, L"Bad Image Width or Image Height!!", L"", IDOK);
+                EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+                EXPECT_EQ(std::memcmp(&g_currentRecord, &before, sizeof before), 0) << "nothing was taken";
+                DialogDriver::Press(dialog, IDCANCEL);
+            }
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(shownWidth, c.storedWidth ? std::to_string(c.storedWidth) : "");
+        EXPECT_EQ(shownHeight, c.storedHeight ? std::to_string(c.storedHeight) : "");
+        EXPECT_EQ(result, c.refused ? 0 : 1);
+        const CameraRecord& r = g_currentRecord;
+        EXPECT_EQ(r.sourceWidth, c.wantWidth);
+        EXPECT_EQ(r.sourceHeight, c.wantHeight);
+        EXPECT_EQ(r.referenceWidth, c.wantReferenceWidth);
+        EXPECT_EQ(r.referenceHeight, 480);
+        EXPECT_EQ(r.centerX, c.wantCenterX);
+        EXPECT_EQ(r.centerY, 240);
+        const bool laidOut = c.wantWidth != c.storedWidth || c.wantHeight != c.storedHeight;
+        EXPECT_EQ(r.outerRadius, laidOut ? 240 : 230) << "a kept size keeps the operator's circle";
+        if (!c.refused) EXPECT_STREQ(r.location, "Gate north");
+    }
 }
 
 // ---- Exports around the properties dialog ----

@@ -25,7 +25,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         GetModuleFolder();
         SetCallerIdValue(kConfigInitialCallerId);
-        if (!LoadLanguageLibrary(kLanguageLibrary)) return FALSE;
+        if (!LoadLanguageLibrary(kLanguageLibrary, LanguageLibraryUse::kResources)) return FALSE;
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         // Unloaded by the host: the language library goes with it (at the
         // end of the process the system frees both).

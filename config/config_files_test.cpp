@@ -80,6 +80,29 @@ TEST(ConfigFilesTest, ReimportAfterNamesWereMadeUniqueAddsNothing) {
     EXPECT_EQ(folder.ReadStore(), first);
 }
 
+// An imported camera with the id of one of the operator's cameras (another
+// camera: another hardware address) leaves the operator's camera its id,
+// and so its place in the views; the newcomer gets an id nobody has.
+TEST(ConfigFilesTest, ImportedCameraWithATakenIdGetsAFreeOne) {
+    LibraryFolder folder;
+    const std::vector<uint8_t> store = StoreBytes({{7, "Gate", "AAAA"}, {9, "Yard", "BBBB"}});
+    ASSERT_TRUE(folder.WriteStore(store));
+    const std::vector<uint8_t> source = StoreBytes({{7, "Intruder", "XXXX"}, {9, "Lobby", "CCCC"}}, 0x60);
+    ASSERT_TRUE(Write(folder.File("cameras.ure"), source));
+
+    EXPECT_EQ(MyImport(folder.File("cameras.ure").c_str(), folder.Store().c_str()), 1);
+    const std::vector<uint8_t> now = folder.ReadStore();
+    ASSERT_EQ(now.size(), 4u * kStoreSlotSize);
+    EXPECT_EQ(Slice(now, 0, store.size()), store) << "the operator's cameras are as they were";
+    CameraRecord intruder{}, lobby{};
+    ASSERT_TRUE(ReadSlotRecord(now, 2, &intruder));
+    ASSERT_TRUE(ReadSlotRecord(now, 3, &lobby));
+    EXPECT_STREQ(intruder.location, "Intruder");
+    EXPECT_EQ(intruder.cameraId, 10);
+    EXPECT_STREQ(lobby.location, "Lobby");
+    EXPECT_EQ(lobby.cameraId, 11);
+}
+
 TEST(ConfigFilesTest, ImportIntoAnotherFileNormalisesTheLibraryStore) {
     LibraryFolder folder;
     ASSERT_TRUE(folder.WriteStore(StoreBytes({{3, "Gate"}, {3, "Gate"}})));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "config/camera_catalogue.h"
 #include "config/config_dialogs.h"
@@ -31,7 +32,80 @@ void ReleaseLogos() {
     }
 }
 
-// Most model names are wider than the list: its horizontal scroll range
+// The width of the widest model name of the catalogue in the list's font.
+LONG WidestModelName(HWND list) {
+    HDC dc = GetDC(list);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (int i = 0; i < kCameraModelCount; ++i) {
+        const wchar_t* name = Wide(g_cameraModels[i].name);
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, name, static_cast<int>(wcslen(name)), &size)) widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return widest;
+}
+
+RECT RectIn(HWND dialog, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The list draws its texts a little in from its edge; a margin after the
+// widest shows that it has ended.
+constexpr int kNameMargin = 12;
+
+// Model names are long: the model list grows, once, until the widest name
+// of the catalogue reads whole in it, and with it everything to its right
+// (its label, the description under it, their group box, the dialog; OK and
+// Cancel move along), as far as the work area of the dialog's monitor
+// allows. Past that the list scrolls sideways (FitModelListWidth).
+void FitPickerToModelNames(HWND dialog) {
+    HWND list = GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST);
+    if (!list) return;
+    RECT client{};
+    GetClientRect(list, &client);
+    int grow = static_cast<int>(WidestModelName(list)) + kNameMargin - client.right;
+    if (grow <= 0) return;
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT work = monitor.rcWork;
+    grow = std::min<int>(grow, (work.right - work.left) - (window.right - window.left));
+    if (grow <= 0) return;
+
+    const RECT listRect = RectIn(dialog, list);
+    std::vector<HWND> widen, move;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        const RECT r = RectIn(dialog, child);
+        if (id == IDOK || id == IDCANCEL) move.push_back(child);
+        // The list, its label and description, and the group around them
+        // all reach the list's right edge.
+        else if (r.right >= listRect.right - 2 && r.left <= listRect.right) widen.push_back(child);
+    }
+    for (HWND child : widen) {
+        const RECT r = RectIn(dialog, child);
+        SetWindowPos(child, nullptr, 0, 0, r.right - r.left + grow, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (HWND child : move) {
+        const RECT r = RectIn(dialog, child);
+        SetWindowPos(child, nullptr, r.left + grow, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Wider, and kept on the work area.
+    const int width = window.right - window.left + grow;
+    const int left = std::max<int>(work.left, std::min<int>(window.left, work.right - width));
+    SetWindowPos(dialog, nullptr, left, window.top, width, window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Names wider than the list can still be: its horizontal scroll range
 // covers the widest name it holds, in the list's own font.
 void FitModelListWidth(HWND list) {
     HDC dc = GetDC(list);
@@ -47,9 +121,7 @@ void FitModelListWidth(HWND list) {
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
-    // The list draws its texts a little in from its edge; a margin after
-    // the widest shows that it has ended.
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest > 0 ? widest + 12 : 0), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest > 0 ? widest + kNameMargin : 0), 0);
 }
 
 void FillModelList(HWND list, int brandKey) {
@@ -144,7 +216,10 @@ void DrawBrandItem(const DRAWITEMSTRUCT& item) {
 INT_PTR CALLBACK ModelPickerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
+            // Filled first: the list's width is what its scroll bar leaves.
             InitBrandList(dialog);
+            FitPickerToModelNames(dialog);
+            FitModelListWidth(GetDlgItem(dialog, ZCFG_IDC_CAMERA_LIST));
             return FALSE;
         case WM_MEASUREITEM:
             reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kBrandItemHeight;

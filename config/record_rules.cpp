@@ -125,3 +125,15 @@ void ApplyNewConfiguration(CameraRecord* r, int width, int height, const char* n
     r->centerX = 320;
     r->centerY = 240;
 }
+
+void ApplyPictureSize(CameraRecord* r, int width, int height) {
+    if (r->sourceWidth == width && r->sourceHeight == height) return;
+    r->sourceWidth = width;
+    r->sourceHeight = height;
+    r->referenceWidth = ReferenceWidthFor(width, height);
+    r->referenceHeight = 480;
+    r->outerRadius = r->referenceHeight / 2;
+    r->innerRadius = r->referenceHeight / 8;
+    r->centerX = r->referenceWidth / 2;
+    r->centerY = r->referenceHeight / 2;
+}

@@ -73,3 +73,9 @@ int ReferenceWidthFor(int width, int height);
 // Lays out a record for a picture of an accepted size: both names, the
 // sizes and a lens circle in the middle of the 480-line reference.
 void ApplyNewConfiguration(CameraRecord* record, int width, int height, const char* name);
+// The camera's picture is of another size than the record names (an
+// accepted size): the record takes it, and its lens circle is laid out
+// anew as a new camera of that size gets it, in the middle of the 480-line
+// reference, so that a round lens stays round. A record of that size
+// already is left as it is.
+void ApplyPictureSize(CameraRecord* record, int width, int height);

@@ -146,4 +146,35 @@ TEST(RecordRulesTest, NewConfigurationSizes) {
     EXPECT_EQ(r.centerY, 240);
 }
 
+// A camera's own picture size: the circle of a new camera of that size,
+// centred in its reference; the same size changes nothing.
+TEST(RecordRulesTest, PictureSizeOfACamera) {
+    const struct {
+        int width, height, referenceWidth, centerX;
+    } cases[] = {{960, 960, 480, 240}, {1280, 1024, 600, 300}, {1920, 1080, 853, 426}, {100, 16000, 3, 1}};
+    for (const auto& c : cases) {
+        CameraRecord r{};
+        r.sourceWidth = 1280;
+        r.sourceHeight = 960;
+        r.outerRadius = 230;
+        ApplyPictureSize(&r, c.width, c.height);
+        EXPECT_EQ(r.sourceWidth, c.width);
+        EXPECT_EQ(r.sourceHeight, c.height);
+        EXPECT_EQ(r.referenceWidth, c.referenceWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(r.referenceHeight, 480);
+        EXPECT_EQ(r.centerX, c.centerX);
+        EXPECT_EQ(r.centerY, 240);
+        EXPECT_EQ(r.outerRadius, 240);
+        EXPECT_EQ(r.innerRadius, 60);
+    }
+    CameraRecord same{};
+    same.sourceWidth = 960;
+    same.sourceHeight = 960;
+    same.outerRadius = 230;
+    same.centerX = 250;
+    const CameraRecord before = same;
+    ApplyPictureSize(&same, 960, 960);
+    EXPECT_EQ(std::memcmp(&same, &before, sizeof same), 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "config/store_rules.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -142,6 +143,40 @@ private:
     int64_t next_ = 0;
 };
 
+// The cameras a store holds keep their ids: an appended slot whose id a
+// camera of the store, or an earlier appended one, already has gets an id
+// that no camera of either has (one above the highest while that stays in
+// range, else the lowest free one). Views are assigned cameras by id, so a
+// camera from elsewhere never takes the place of one of the operator's.
+void GiveImportedCamerasFreeIds(const std::vector<CameraRecord>& present, std::vector<uint8_t>& added) {
+    const size_t count = added.size() / kStoreSlotSize;
+    auto idAt = [&added](size_t i) {
+        CameraRecord r;
+        std::memcpy(&r, added.data() + i * kStoreSlotSize, sizeof r);
+        return r.cameraId;
+    };
+    std::vector<int32_t> used;
+    used.reserve(present.size() + count);
+    int64_t next = 0;
+    for (const CameraRecord& r : present) used.push_back(r.cameraId);
+    for (size_t i = 0; i < count; ++i) used.push_back(idAt(i));
+    for (int32_t id : used)
+        if (id >= next) next = int64_t{id} + 1;
+    std::unordered_map<int32_t, bool> taken;
+    for (const CameraRecord& r : present) taken[r.cameraId] = true;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t id = idAt(i);
+        if (!taken[id]) {
+            taken[id] = true;
+            continue;
+        }
+        const int32_t fresh = next <= kMaxCameraId ? static_cast<int32_t>(next++) : LowestFreeCameraId(used);
+        used.push_back(fresh);
+        taken[fresh] = true;
+        std::memcpy(added.data() + i * kStoreSlotSize + offsetof(CameraRecord, cameraId), &fresh, sizeof fresh);
+    }
+}
+
 }  // namespace
 
 StoreShape ShapeOfStore(size_t size) {
@@ -264,6 +299,7 @@ ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<ui
     }
     if (added.empty()) return ImportOutcome::NothingNew;
     const size_t count = added.size() / kStoreSlotSize;
+    GiveImportedCamerasFreeIds(present, added);
     if (static_cast<size_t>(b) + count > static_cast<size_t>(kMaxStoreSlots)) return ImportOutcome::Unreadable;
     // New slots start after the target's: a short last slot is filled out.
     target.resize(static_cast<size_t>(b) * kStoreSlotSize, 0);

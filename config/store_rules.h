@@ -69,7 +69,9 @@ enum class ImportOutcome { Appended, NothingNew, EmptySource, Unreadable };
 // or, for a record without one, by SameCameraWithoutAddress. Each goes in
 // as a slot of the record and 16 zero bytes after the target's slots (a
 // short last slot filled out first), with its event library switched off
-// and unnamed (DisarmEventLibrary). *appended counts them. Unreadable when
+// and unnamed (DisarmEventLibrary), and, when a camera of the target (or
+// one appended before it) has its id, with an id that no camera of either
+// has: the target's cameras keep theirs. *appended counts them. Unreadable when
 // either store is damaged or too large, or the result would hold too many
 // cameras. Target is untouched unless records were appended.
 ImportOutcome MergeStoreBytes(const std::vector<uint8_t>& source, std::vector<uint8_t>& target, int* appended);

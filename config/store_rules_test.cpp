@@ -395,6 +395,53 @@ TEST(MergeTest, ShortFilesAndFailures) {
     EXPECT_STREQ(At(target, 1).location, "Yard");
 }
 
+// Views are assigned cameras by id: the store's cameras keep theirs, and an
+// imported camera whose id is taken (by the store, or by a camera imported
+// before it) gets one that no camera has. Normalising then finds no
+// duplicate to renumber.
+TEST(MergeTest, ImportedCamerasNeverTakeAnIdOfTheStore) {
+    const struct {
+        const char* what;
+        std::vector<Camera> target, source;
+        std::vector<int> wantIds;  // of the appended cameras, in order
+    } cases[] = {
+        {"the id of the operator's camera", {{7, "Gate", "AAAA"}, {9, "Yard", "BBBB"}}, {{7, "Intruder", "XXXX"}}, {10}},
+        {"ids the source uses elsewhere are not handed out",
+         {{7, "Gate", "AAAA"}},
+         {{7, "Intruder", "XXXX"}, {8, "Lobby", "CCCC"}, {20, "Roof", "DDDD"}},
+         {21, 8, 20}},
+        {"two imported cameras with one id", {{1, "Gate", "AAAA"}}, {{5, "A", "CCCC"}, {5, "B", "DDDD"}}, {5, 6}},
+        {"a free id stays", {{1, "Gate", "AAAA"}}, {{2, "Lobby", "CCCC"}}, {2}},
+        {"an empty store", {}, {{7, "A", "CCCC"}, {7, "B", "DDDD"}}, {7, 8}},
+        {"no room above the highest id",
+         {{0, "Gate", "AAAA"}, {INT_MAX, "Top", "BBBB"}},
+         {{INT_MAX, "Intruder", "XXXX"}, {0, "Other", "YYYY"}},
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> before = Store(c.target);
+        std::vector<uint8_t> target = before;
+        int appended = -1;
+        ASSERT_EQ(MergeStoreBytes(Store(c.source), target, &appended), ImportOutcome::Appended) << c.what;
+        ASSERT_EQ(appended, static_cast<int>(c.wantIds.size())) << c.what;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), target.begin())) << c.what << ": the store's cameras changed";
+        for (size_t i = 0; i < c.wantIds.size(); ++i)
+            EXPECT_EQ(At(target, static_cast<int>(c.target.size() + i)).cameraId, c.wantIds[i]) << c.what << ", " << i;
+        // Only the id differs from the camera file's record.
+        const CameraRecord first = At(target, static_cast<int>(c.target.size()));
+        CameraRecord want = At(Store(c.source), 0);
+        want.cameraId = first.cameraId;
+        DisarmEventLibrary(want);
+        EXPECT_EQ(std::memcmp(&first, &want, sizeof want), 0) << c.what;
+        // Normalising finds no id to change.
+        std::vector<uint8_t> normalised = target;
+        NormalizeStoreBytes(normalised);
+        for (size_t i = 0; i < c.target.size() + c.wantIds.size(); ++i)
+            EXPECT_EQ(At(normalised, static_cast<int>(i)).cameraId, At(target, static_cast<int>(i)).cameraId)
+                << c.what << ", slot " << i;
+    }
+}
+
 TEST(MergeTest, NeverMoreCamerasThanAStoreHolds) {
     std::vector<uint8_t> target(kMaxStoreBytes - kStoreSlotSize, 0);  // one short of full
     const std::vector<uint8_t> held = target;

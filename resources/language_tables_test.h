@@ -284,12 +284,15 @@ inline LibrarySpec ConfigureLibrary() {
           {-1, "label"}, {103, "list nointegral"}, {364, "label"}, {1, "push"}, {2, "push"},
           {114, "push"}},
          {}, {}},
-        {"Video2100", 331, 248, 10, "Tahoma", true, true, nullptr, nullptr,
+        // The camera's picture size: two edits and their labels in the lens
+        // group, which grows the dialog by one row.
+        {"Video2100", 331, 264, 10, "Tahoma", true, true, nullptr, nullptr,
          {{-1, "group"}, {1, "push"}, {2, "push"}, {722, "push"}, {2619, "push"}, {-1, "label"},
           {108, "edit disabled"}, {-1, "label"}, {109, "edit"}, {-1, "label"}, {110, "edit"},
           {721, "label disabled"}, {720, "edit disabled"}, {-1, "label"}, {521, "edit"},
           {-1, "label"}, {1220, "spin"}, {1221, "label"}, {-1, "group"}, {-1, "label"},
-          {631, "droplist"}, {-1, "group"}, {-1, "label"}, {640, "edit"}, {-1, "label"},
+          {631, "droplist"}, {-1, "label"}, {723, "edit"}, {-1, "label"}, {724, "edit"},
+          {-1, "group"}, {-1, "label"}, {640, "edit"}, {-1, "label"},
           {641, "edit password"}, {-1, "label"}, {710, "edit"}},
          {}, {}},
         {"NewConfigure", 171, 120, 8, "MS Shell Dlg", true, true, nullptr, nullptr,

@@ -12,6 +12,7 @@
 
 #include "apps/kelpview/kelpview_rules.h"
 #include "apps/zentriutil/logo_window.h"
+#include "resources/language_loader.h"
 
 // The core library's exports the viewer calls.
 extern "C" {
@@ -108,7 +109,8 @@ const wchar_t* LoadViewerText(int id) {
 int SnapViewerMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
     SetCallID(kCallerIdViewer);
     g_viewer.instance = instance;
-    g_viewer.language = LoadLibraryA(kViewerLanguageLibrary);
+    g_viewer.language =
+        zentri::LoadLanguageLibrary(nullptr, kViewerLanguageLibrary, zentri::LanguageLoad::kResourcesOnly);
     if (!g_viewer.language) return 1;
     FindPicturePath(commandLine);
     if (!RegisterViewerClasses(instance)) return 0;

@@ -16,7 +16,9 @@ constexpr int kCmdPack = 2057;
 constexpr char kOwnerClass[] = "SnapShot Browser";
 constexpr char kLogoClass[] = "ZentriLogo";
 constexpr char kSnapAboutClass[] = "Brenvik About";
-constexpr char kViewerLanguageLibrary[] = "Trovebox_003906.R";
+// Beside the program, read for its texts only (never through the library
+// search, never run).
+constexpr wchar_t kViewerLanguageLibrary[] = L"Trovebox_003906.R";
 constexpr char kShortcutDescription[] = "Zirurezoz Ezadover SnapShot viewer";
 // Tries at writing the desktop shortcut when the viewer ends, and the pause
 // between them.

@@ -5,6 +5,7 @@
 #include "core/frame/frame_window.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/view/camera_store.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_commands.h"
 #include "core/view/view_context.h"
@@ -56,6 +57,8 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
             // view: its menu, and a view's layout and camera-list commands.
             // A layout drops the view: asked for here unless the view's
             // own handler asked already (it grants the answer).
+            if (IsCameraListCommand(id))
+                return HandCameraListToHost([=] { return CallHost(window, message, wParam, lParam); });
             if (IsHostCommand(id)) {
                 if (IsLayoutCommand(id) && !ProtectedActionAllowed(window)) return 1;
                 return CallHost(window, message, wParam, lParam);

@@ -100,7 +100,8 @@ int RunHalvornikInit() {
 
     GetModuleFolder();
     ChangeToModuleSubdir(".");
-    LoadLanguageLibrary(VariantLanguageLibrary());
+    // Its code too: the interface font comes from its ResGetHFont.
+    LoadLanguageLibrary(VariantLanguageLibrary(), LanguageLibraryUse::kResourcesAndCode);
 
     InitDewarpTables();  // with or without the language library
 

@@ -1,6 +1,9 @@
 #include "core/startup/text_loaders.h"
 
+#include <string>
+
 #include "core/startup/module_folder.h"
+#include "resources/language_loader.h"
 
 HMODULE g_languageLibrary = nullptr;
 
@@ -26,10 +29,16 @@ const char* LoadAnsi(char* buffer, int id) {
 
 }  // namespace
 
-bool LoadLanguageLibrary(const char* fileName) {
-    char path[MAX_PATH];
-    if (!ModuleFilePath(fileName, path, sizeof path)) return false;
-    g_languageLibrary = LoadLibraryA(path);
+bool LoadLanguageLibrary(const char* fileName, LanguageLibraryUse use) {
+    if (!fileName) return false;
+    const int n = MultiByteToWideChar(CP_ACP, 0, fileName, -1, nullptr, 0);
+    if (n <= 1) return false;
+    std::wstring file(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, fileName, -1, file.data(), n);
+    file.resize(static_cast<size_t>(n - 1));
+    g_languageLibrary = zentri::LoadLanguageLibrary(
+        g_moduleHandle, file.c_str(),
+        use == LanguageLibraryUse::kResources ? zentri::LanguageLoad::kResourcesOnly : zentri::LanguageLoad::kWithCode);
     return g_languageLibrary != nullptr;
 }
 

@@ -11,9 +11,14 @@ constexpr int kResTextMax = 300;  // characters
 // The module's language library; null when missing or unloaded.
 extern HMODULE g_languageLibrary;
 
+// What a module takes from its language library: its resources only (the
+// library is mapped as data, nothing in it runs), or its code too (the
+// core calls the library's ResGetHFont).
+enum class LanguageLibraryUse { kResources, kResourcesAndCode };
+
 // Loads the library by full path from the module folder (never from the
 // search path). Returns true when loaded.
-bool LoadLanguageLibrary(const char* fileName);
+bool LoadLanguageLibrary(const char* fileName, LanguageLibraryUse use = LanguageLibraryUse::kResourcesAndCode);
 // Frees the library when loaded and forgets it. Returns the result of
 // FreeLibrary, 0 when none was loaded.
 int FreeLanguageLibrary();

@@ -26,6 +26,48 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File Open(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
 
+// A store larger than the configuration library writes is compared by its
+// size only: nothing is carried into it.
+constexpr long long kMaxComparedStore = 64ll * 1024 * 1024;
+
+// The bytes of the store in the current directory; empty when there is
+// none or it cannot be read whole.
+std::vector<uint8_t> ReadStoreBytes() {
+    std::vector<uint8_t> bytes;
+    File f = Open(kCameraStoreFile, "rb");
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return bytes;
+    const long length = std::ftell(f.get());
+    if (length <= 0 || length > kMaxComparedStore || std::fseek(f.get(), 0, SEEK_SET) != 0) return bytes;
+    bytes.resize(static_cast<size_t>(length));
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) bytes.clear();
+    return bytes;
+}
+
+// The record of slot `index` of a store's bytes (a short last slot's
+// missing bytes as zeros); false when the bytes hold no such slot.
+bool SlotRecordOf(const std::vector<uint8_t>& bytes, int index, CameraRecord* out) {
+    const long long length = static_cast<long long>(bytes.size());
+    if (index < 0 || index >= StoreSlotCount(length)) return false;
+    const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
+    const size_t held = bytes.size() - at < sizeof(CameraRecord) ? bytes.size() - at : sizeof(CameraRecord);
+    CameraRecord r{};
+    std::memcpy(&r, bytes.data() + at, held);
+    *out = r;
+    return true;
+}
+
+// The slot of a store's bytes that saving the view would write, by the rule
+// of ViewStoreSlot; -1 when there is none.
+int ViewSlotIn(const std::vector<uint8_t>& bytes, const ViewContext& view) {
+    CameraRecord r;
+    if (view.storeSlotKnown && SlotRecordOf(bytes, view.storeSlot, &r) && r.cameraId == view.record.cameraId)
+        return view.storeSlot;
+    if (view.record.cameraId < 0) return -1;
+    for (int i = 0; SlotRecordOf(bytes, i, &r); ++i)
+        if (r.cameraId == view.record.cameraId) return i;
+    return -1;
+}
+
 }  // namespace
 
 PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
@@ -125,6 +167,30 @@ int ViewStoreSlot(const ViewContext* view) {
             return slot;
     }
     return FindCameraSlot(view->record.cameraId);
+}
+
+intptr_t HandCameraListToHost(const std::function<intptr_t()>& callHost) {
+    ChangeToModuleSubdir(".");
+    const std::vector<uint8_t> before = ReadStoreBytes();
+    const intptr_t answer = callHost();
+    ChangeToModuleSubdir(".");
+    const std::vector<uint8_t> after = ReadStoreBytes();
+    if (after == before) return answer;
+    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
+    for (int i = 0; i < count; ++i) {
+        HWND window = g_viewWindows[i];
+        if (!window || !IsWindow(window)) continue;
+        auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
+        if (!view || !view->captureStarted) continue;
+        const int was = ViewSlotIn(before, *view);
+        const int is = ViewSlotIn(after, *view);
+        CameraRecord old, now;
+        if (was < 0 || is < 0 || !SlotRecordOf(before, was, &old) || !SlotRecordOf(after, is, &now) ||
+            std::memcmp(&old, &now, sizeof old) != 0)
+            continue;
+        WriteCameraSlot(view, is);
+    }
+    return answer;
 }
 
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "core/view/camera_record.h"
 
@@ -89,6 +91,16 @@ int ViewStoreSlot(const ViewContext* view);
 // Writes the show settings to the caller's section and the record of every
 // started view of the frame into its slot (ViewStoreSlot).
 void SaveViewSettings();
+
+// The host's camera list and new camera (commands 2011 and 2012, run
+// through the configuration library). callHost hands the command on and
+// returns the host's answer, which is returned. Nothing is written before:
+// a list left with Cancel or the close box stays as it was, byte for byte.
+// When the host did change the store, the records of the started views
+// follow into it for every camera the change left exactly as it was, so
+// that views the host opens anew keep their settings; an edited, renumbered
+// or deleted camera keeps what the list made of it.
+intptr_t HandCameraListToHost(const std::function<intptr_t()>& callHost);
 
 // Exported: writes the view's record into its slot (ViewStoreSlot); 0 when
 // there is none, and when "Protected" is on and the root password was not

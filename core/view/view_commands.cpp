@@ -212,8 +212,13 @@ void RunHostCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
     const bool layout = IsLayoutCommand(command);
     if (layout && !ProtectedViewActionAllowed(window, v)) return;
     if (!g_hostWindow || !IsWindow(g_hostWindow)) return;
+    const auto callHost = [=] { return SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam); };
+    if (IsCameraListCommand(command)) {
+        HandCameraListToHost(callHost);
+        return;
+    }
     if (!layout) {
-        SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
+        callHost();
         return;
     }
     SaveViewSettings();

@@ -32,8 +32,13 @@ void BuildViewContextMenu(HWND window, WPARAM keys, LPARAM point, int ignored);
 // core's exports: the recording settings (2013), backup (2014) and the
 // administrator password (2015). A host that opens another frame for one
 // answers it with a nonzero result, and the views then stop their cameras;
-// a host that answers 0 leaves them running.
+// a host that answers 0 leaves them running. The views' settings are saved
+// before a layout or full-screen command; the camera-list commands write
+// nothing before (HandCameraListToHost).
 constexpr int kHostFullScreenCommand = Z360_ID_FULL_SCREEN;
+inline bool IsCameraListCommand(int command) {
+    return command == Z360_ID_CAMERA_LIST || command == Z360_ID_NEW_CAMERA;
+}
 inline bool IsHostCommand(int command) {
     return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand ||
            (command >= Z360_ID_CAMERA_LIST && command <= Z360_ID_ROOT_PASSWORD);
@@ -41,7 +46,7 @@ inline bool IsHostCommand(int command) {
 
 // The host commands that replace the frame: a layout or full screen.
 inline bool IsLayoutCommand(int command) {
-    return IsHostCommand(command) && command != Z360_ID_CAMERA_LIST && command != Z360_ID_NEW_CAMERA;
+    return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand;
 }
 
 // The modal "Cruise" dialog on the view's record: the automatic panning

@@ -3,7 +3,8 @@
 // Properties: an unreadable store is left as it was; a normalised store has
 // unique ids (new ones in range) and names and normalises to itself; only
 // record bytes change; an import keeps every byte the target held and
-// appends exactly the source's new records.
+// appends exactly the source's new records, none with an id the target or
+// an earlier appended record has.
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -96,9 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(keptBytes >= held.size());
     FUZZ_CHECK(std::equal(held.begin(), held.end(), target.begin()));
     for (size_t k = held.size(); k < keptBytes; ++k) FUZZ_CHECK(target[k] == 0);
+    std::set<int32_t> taken;
+    const int kept = static_cast<int>(keptBytes / kStoreSlotSize);
+    for (int i = 0; i < kept; ++i) {
+        CameraRecord r;
+        FUZZ_CHECK(ReadSlotRecord(target, i, &r));
+        taken.insert(r.cameraId);
+    }
     for (int i = 0; i < appended; ++i) {
         const uint8_t* slot = target.data() + keptBytes + static_cast<size_t>(i) * kStoreSlotSize;
         for (size_t k = sizeof(CameraRecord); k < kStoreSlotSize; ++k) FUZZ_CHECK(slot[k] == 0);
+        CameraRecord r;
+        std::memcpy(&r, slot, sizeof r);
+        // The target's cameras keep their ids: a newcomer takes a free one.
+        FUZZ_CHECK(taken.insert(r.cameraId).second);
     }
     return 0;
 }

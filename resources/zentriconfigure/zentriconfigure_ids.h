@@ -44,6 +44,8 @@
 #define ZCFG_IDC_VIDEO_PORT        720
 #define ZCFG_IDC_VIDEO_PORT_LABEL  721
 #define ZCFG_IDC_PLUGIN            722
+#define ZCFG_IDC_PICTURE_WIDTH     723   /* VIDEO2100: the camera's picture size */
+#define ZCFG_IDC_PICTURE_HEIGHT    724
 #define ZCFG_IDC_DELAY_SPIN        1220  /* "Brenvik DIB Spin" */
 #define ZCFG_IDC_DELAY_TEXT        1221
 #define ZCFG_IDC_EXPORT_TARGET     ZCFG_IDC_DELAY_TEXT   /* the same id in EXPORT */

@@ -30,7 +30,9 @@ in parallel never share a camera:
                               in the reply's Content-Type)
 
 The pictures are JPEGs made by the ffmpeg command when the server starts:
-0 to 3 640x480, 4 1280x960, 5 320x240, 6 a 12-megapixel one (4000x3000).
+0 to 3 640x480, 4 1280x960, 5 320x240, 6 a 12-megapixel one (4000x3000),
+7 and 8 960x960 fisheye-like pictures: a plain disc of radius 470 in the
+middle, on black, in two shades of light blue.
 
 Camera options (all optional):
     mode=push|single|login   multipart server push (default); one JPEG per
@@ -184,7 +186,8 @@ def make_demo_frames(folder):
 
 def make_frames(folder):
     """Pictures from a real encoder: four 640x480 ones, one 1280x960, one
-    320x240 and a 12-megapixel one (a few megabytes: a grainy test card)."""
+    320x240, a 12-megapixel one (a few megabytes: a grainy test card) and two
+    960x960 discs."""
     specs = [("testsrc", "640x480", t, "", 5) for t in (0, 1, 2, 3)]
     specs += [("testsrc2", "1280x960", 0, "", 5), ("testsrc", "320x240", 5, "", 5),
               ("testsrc2", "4000x3000", 0, "noise=alls=24:allf=t", 3)]
@@ -196,6 +199,17 @@ def make_frames(folder):
              "-i", "%s=size=%s:rate=1" % (source, size), "-ss", str(second)]
             + (["-vf", vf] if vf else [])
             + ["-frames:v", "1", "-q:v", str(quality), path],
+            check=True, stdin=subprocess.DEVNULL)
+        with open(path, "rb") as f:
+            frames.append(f.read())
+    for n, shade in ((7, (122, 166, 214)), (8, (110, 150, 200))):
+        path = os.path.join(folder, "frame%d.jpg" % n)
+        disc = "if(lt(hypot(X-479.5,Y-479.5),470),%d,0)"
+        subprocess.run(
+            ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+             "-i", "color=c=black:size=960x960:rate=1",
+             "-vf", "format=rgb24,geq=r='%s':g='%s':b='%s'" % tuple(disc % c for c in shade),
+             "-frames:v", "1", "-q:v", "3", path],
             check=True, stdin=subprocess.DEVNULL)
         with open(path, "rb") as f:
             frames.append(f.read())
