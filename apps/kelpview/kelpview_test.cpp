@@ -19,6 +19,7 @@
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/screen_colour.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/walkthrough_judge.h"
@@ -273,6 +274,23 @@ struct WalkResult {
     HWND foregroundAfter = nullptr;
 };
 
+// The snapshot list the core's frame floats over its title bar: a combo
+// box owned by the frame.
+BOOL CALLBACK FindOwnedList(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<std::pair<HWND, HWND>*>(p);
+    if (GetWindow(w, GW_OWNER) == s->first && zentri_test::ClassOf(w) == "ComboBox" && IsWindowVisible(w)) {
+        s->second = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SnapshotListOf(HWND frame) {
+    std::pair<HWND, HWND> state{frame, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(frame, nullptr), FindOwnedList, reinterpret_cast<LPARAM>(&state));
+    return state.second;
+}
+
 TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClosesWithEsc) {
     zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
     TempFolder folder;
@@ -299,6 +317,10 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
     };
     std::vector<WalkResult> results;
     HWND frameSeen = nullptr;
+    // The snapshot list on the screen (its place changes as it is moved
+    // away) as the frame opens, after each window, and after a click in
+    // the picture that follows the about box.
+    std::vector<std::pair<std::string, double>> listSeen;
     const DWORD ui = GetCurrentThreadId();
     std::thread driver([&] {
         zentri_walk::Walk walk(ui);
@@ -312,6 +334,10 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
         if (!frame) return;
         Sleep(500);
         zentri_walk::Walk::WaitForForeground(frame);
+        const auto judgeList = [&](const std::string& when) {
+            listSeen.emplace_back(when, zentri_test::SeenWhenMovedAway(SnapshotListOf(frame)));
+        };
+        judgeList("as the frame opens");
         for (const WalkStep& s : steps) {
             walk.Before();
             PostMessageA(frame, WM_COMMAND, s.command, 0);
@@ -335,6 +361,16 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
                 PostMessageA(w, WM_CLOSE, 0, 0);
                 for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20) Sleep(20);
             }
+            judgeList(std::string("after the ") + s.what);
+            if (s.command == kCmdAbout) {
+                // The operator clicks in the picture.
+                RECT f{};
+                GetWindowRect(frame, &f);
+                const POINT at{f.left + 60, f.bottom - 60};
+                zentri_test::RealInput::LeftDown(at);
+                zentri_test::RealInput::LeftUp(at);
+                judgeList("after the about box and a click in the picture");
+            }
         }
         PostMessageA(frame, WM_CLOSE, 0, 0);
     });
@@ -356,6 +392,8 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
         EXPECT_TRUE(j.closedByEsc) << "it stays open";
         EXPECT_EQ(results[i].foregroundAfter, frameSeen) << "the frame does not get the keyboard back";
     }
+    for (const auto& [when, seen] : listSeen) EXPECT_GE(seen, 0.5) << "the snapshot list is not on the screen " << when;
+    EXPECT_EQ(listSeen.size(), 4u) << "the walk went to its end";
     DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
 }
 

@@ -38,6 +38,7 @@
 #include "core/view/view_geometry.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
+#include "core/widgets/floating_list.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
@@ -585,6 +586,10 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
     EnsureHalvornikStarted();
     ViewContext* view = ViewOf(window);
     const bool frame = variant == Variant::Frame;
+    // The snapshot list over the title bar is on the screen whenever the
+    // frame is.
+    if (frame)
+        if (HWND list = SnapshotListOf(window)) FollowListOwner(window, list, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
         // Everything the MDI child does not take goes to the MDI default

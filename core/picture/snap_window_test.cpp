@@ -36,6 +36,10 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
+#include "tests/support/popup_menu_driver.h"
+#include "tests/support/real_input.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/window_pixels.h"
@@ -451,7 +455,20 @@ TEST_F(SnapWindowTest, LensTypeCommandsAndSavingTheProperties) {
 
     // A cancelled correction leaves the file and the view mode as they were.
     const Bytes unchanged = ::ReadWholeFile(path);
-    SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    bool cancelled = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            // The circle editor's host and the parameter dialog: Cancel.
+            HWND first = d.WaitForWindow();
+            HWND second = d.WaitForWindow();
+            HWND parameters = first && GetDlgItem(first, 100) ? second : first;
+            if (!parameters) return;
+            DialogDriver::Press(parameters, IDCANCEL);
+            cancelled = DialogDriver::WaitClosed(parameters);
+        });
+        SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(::ReadWholeFile(path), unchanged);
     EXPECT_EQ(view->record.viewMode360, 4);
     EXPECT_EQ(view->record.lensType, 7);
@@ -669,6 +686,112 @@ TEST_F(SnapWindowTest, TheListOpensTheNewestAndDeletingMovesToTheOneBefore) {
     EXPECT_TRUE(PeekMessageA(&message, owner, WM_SNAPFRAME_CLOSED, WM_SNAPFRAME_CLOSED, PM_REMOVE));
     EXPECT_EQ(OwnerViewContext(owned), nullptr);
     EXPECT_EQ(g_snapshotFrameWindow, nullptr);
+}
+
+// ---- The snapshot list on the screen ----
+
+// The frame's owners as the operator meets them: a hidden window (the
+// snapshot-pack viewer's, and a live grid's frame with its topmost
+// floating tool bar on the screen.
+struct ListOwner {
+    const char* what;
+    bool grid;
+};
+
+// The list's place changes on the screen as it is moved away: the screen
+// shows the list there, not the frame's title bar.
+void ExpectListSeen(HWND frame, const char* when) {
+    HWND list = SnapshotListOf(frame);
+    ASSERT_TRUE(list) << when;
+    EXPECT_TRUE(IsWindowVisible(list)) << when;
+    EXPECT_GE(zentri_test::SeenWhenMovedAway(list), 0.5) << "the list is not on the screen " << when;
+}
+
+// The list over the title bar is on the screen whenever the frame is: as
+// the frame opens, after its first use (another snapshot chosen with the
+// mouse and the keyboard), after the correction closed with Esc, after the
+// picture's menu, and after another program's window came over it and the
+// operator clicked in the picture.
+TEST_F(SnapWindowTest, TheListIsOnTheScreenAfterItsUseADialogAMenuAndAnotherProgram) {
+    WriteSnapshot("201102231405090Gate.360", PictureRecord(2, "Gate"));
+    const std::string newest = WriteSnapshot("201102231405100Yard.360", PictureRecord(2, "Yard"));
+    const ListOwner owners[] = {{"the pack viewer's hidden window", false}, {"a live grid", true}};
+    const DWORD thread = GetCurrentThreadId();
+    for (const ListOwner& o : owners) {
+        SCOPED_TRACE(o.what);
+        HWND owner = nullptr;
+        HWND bar = nullptr;
+        if (o.grid) {
+            owner = MakeHost(0, 0, 300, 200);  // topmost, as the grid frame is
+            bar = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "",
+                                  WS_POPUP | WS_VISIBLE, 10, 150, 129, 32, owner, nullptr, nullptr, nullptr);
+        } else {
+            owner = MakeHost(0, 0, 50, 50, false);
+        }
+        HWND frame = OpenSnapshot(owner, "");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(PumpUntil([&] { return ViewOf(frame)->currentFrame != nullptr; }));
+        EXPECT_STREQ(ViewOf(frame)->picturePath, newest.c_str());
+        ExpectListSeen(frame, "as the frame opens");
+
+        // The operator opens the list with the mouse and takes the entry
+        // above with the keyboard.
+        HWND list = SnapshotListOf(frame);
+        RECT r{};
+        GetWindowRect(list, &r);
+        const POINT at{r.right - 8, (r.top + r.bottom) / 2};
+        zentri_test::RealInput::LeftDown(at);
+        zentri_test::RealInput::LeftUp(at);
+        zentri_test::RealInput::Key(VK_UP);
+        zentri_test::RealInput::Key(VK_RETURN);
+        EXPECT_TRUE(PumpUntil([&] { return _stricmp(ViewOf(frame)->picturePath, newest.c_str()) != 0; }))
+            << "the entry chosen is shown";
+        ExpectListSeen(frame, "after its first use");
+
+        // File, Correction..., closed with Esc.
+        bool corrected = false;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                // The circle editor's host and the parameter dialog; Esc
+                // once the parameters have the keyboard.
+                HWND first = d.WaitForWindow();
+                HWND second = d.WaitForWindow();
+                HWND parameters = first && GetDlgItem(first, 100) ? second : first;
+                for (int i = 0; i < 250 && parameters && !zentri_test::TakesTheKeyboard(parameters, thread); ++i)
+                    Sleep(20);
+                if (!parameters || !zentri_test::TakesTheKeyboard(parameters, thread)) return;
+                zentri_test::PressEsc(thread);
+                DialogDriver::WaitClosed(first);
+                corrected = true;
+            });
+            SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+        }
+        EXPECT_TRUE(corrected) << "the correction opens, takes the keyboard and closes with Esc";
+        ExpectListSeen(frame, "after the correction");
+
+        // The picture's menu, closed with Esc.
+        {
+            zentri_test::PopupMenuDriver menu;
+            SendMessageA(frame, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 60));
+            EXPECT_TRUE(menu.Seen()) << "the picture's menu opens";
+        }
+        ExpectListSeen(frame, "after a menu");
+
+        // Another program's window over the frame's top right; then a click
+        // in the picture.
+        RECT f{};
+        GetWindowRect(frame, &f);
+        HWND other = zentri_test::ForeignWindowOver(RECT{(f.left + f.right) / 2, f.top - 10, f.right + 10, f.top + 200});
+        const POINT picture{f.left + 60, f.bottom - 60};
+        zentri_test::RealInput::LeftDown(picture);
+        zentri_test::RealInput::LeftUp(picture);
+        ExpectListSeen(frame, "after another program and a click in the picture");
+
+        DestroyWindow(other);
+        DestroyWindow(frame);
+        if (bar) DestroyWindow(bar);
+        DestroyWindow(owner);
+    }
 }
 
 // ---- Picture windows ----
