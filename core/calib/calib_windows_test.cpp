@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -269,6 +270,46 @@ TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
     EXPECT_EQ(stored.centerX, 330);
 }
 
+// How far a pixel of the ray curve's plot (0x00RRGGBB) lies from the pale
+// paper of the "Curve" picture, channel by channel; its grey grid lies 105
+// away.
+int PaperDistance(uint32_t p) {
+    return std::abs(static_cast<int>((p >> 16) & 0xFF) - 240) + std::abs(static_cast<int>((p >> 8) & 0xFF) - 250) +
+           std::abs(static_cast<int>(p & 0xFF) - 250);
+}
+
+// The plot (320 x 320, rows top-down) shows a line an operator sees at
+// column x of row a (from the bottom): a pixel far from the paper's colour
+// there, and paper or grid a few columns to either side (a plot that is not
+// on the screen, or not drawn, shows neither).
+bool LineOnPaper(const std::vector<uint32_t>& plot, int x, int a) {
+    if (plot.size() != 320u * 320u || x < 0 || x >= 320 || a < 0 || a >= 320) return false;
+    const size_t row = static_cast<size_t>(319 - a) * 320;
+    if (PaperDistance(plot[row + x]) < 200) return false;
+    for (int side : {x - 6, x + 6})
+        if (side > 0 && side < 319 && PaperDistance(plot[row + side]) > 110) return false;
+    return true;
+}
+
+// The ray curve window's plot as the screen shows it, once it shows a line
+// at column x of row a, or after a few seconds.
+std::vector<uint32_t> CurveOnScreen(HWND curve, int x, int a) {
+    RECT r{0, 0, 320, 320};
+    MapWindowPoints(curve, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    std::vector<uint32_t> shown = zentri_test::ReadScreenPixels(r);
+    for (int waited = 0; waited < 5000 && !LineOnPaper(shown, x, a); waited += 50) {
+        Sleep(50);
+        shown = zentri_test::ReadScreenPixels(r);
+    }
+    return shown;
+}
+
+// Column of row a of the curve 0.6 c + 0.5 c^2 - 0.2 c^3 + 0.1 c^4.
+int CurveColumn(int a) {
+    const double c = a * 0.003125;
+    return static_cast<int>(320 * (0.6 * c + 0.5 * c * c - 0.2 * c * c * c + 0.1 * c * c * c * c));
+}
+
 // The advanced fisheye dialog: a stored polynomial that does not sum to 1
 // is reset; the spins set k1..k3 in hundredths with k0 following, the ray
 // curve window plots them.
@@ -295,18 +336,12 @@ TEST_F(CalibWindowTest, AdvancedFisheyeSetsTheRadiusPolynomial) {
             spinsOffFirst = !IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B));
             DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_RAY_CURVE_ON), BM_CLICK, 0, 0);
             spinsOnAfter = IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B)) != 0;
-            if (curve) {
-                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                before = zentri_test::ReadWindowPixels(curve, 320, 320);
-            }
+            if (curve) before = CurveOnScreen(curve, 100, 100);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_B, 50);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_C, -20);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_D, 10);
             for (int i = 0; i < 3; ++i) texts[i] = TextOf(c.parameters, Z360_IDC_COEF_B_TEXT + i);
-            if (curve) {
-                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                after = zentri_test::ReadWindowPixels(curve, 320, 320);
-            }
+            if (curve) after = CurveOnScreen(curve, CurveColumn(100), 100);
             DialogDriver::Press(c.parameters, IDOK);
             DialogDriver::WaitClosed(c.host);
         });
@@ -324,15 +359,20 @@ TEST_F(CalibWindowTest, AdvancedFisheyeSetsTheRadiusPolynomial) {
     EXPECT_NEAR(v->record.rayCurve[1], 0.50f, 1e-5);
     EXPECT_NEAR(v->record.rayCurve[2], -0.20f, 1e-5);
     EXPECT_NEAR(v->record.rayCurve[3], 0.10f, 1e-5);
-    // Row a (from the bottom) of the plot: column trunc(320 * p(a / 320)).
+    // As the screen shows the plot: the straight diagonal first, then the
+    // polynomial's curve (row a from the bottom at column
+    // trunc(320 p(a / 320))), each a line the operator sees on the paper.
     ASSERT_EQ(before.size(), 320u * 320u);
     ASSERT_EQ(after.size(), before.size());
-    const auto blueAt = [](const std::vector<uint32_t>& px, int x, int a) { return px[(319 - a) * 320 + x] & 0xFF; };
-    EXPECT_EQ(blueAt(before, 100, 100), 255u) << "the straight diagonal first";
-    const double c = 100 * 0.003125;
-    const int x = static_cast<int>(320 * (0.6 * c + 0.5 * c * c - 0.2 * c * c * c + 0.1 * c * c * c * c));
-    EXPECT_EQ(blueAt(after, x, 100), 255u);
-    EXPECT_NE(blueAt(after, 100, 100), 255u);
+    int diagonal = 0, curveRows = 0, leftOver = 0;
+    for (int a = 10; a <= 310; a += 10) {
+        diagonal += LineOnPaper(before, a, a);
+        curveRows += LineOnPaper(after, CurveColumn(a), a);
+        leftOver += std::abs(CurveColumn(a) - a) > 8 && LineOnPaper(after, a, a);
+    }
+    EXPECT_EQ(diagonal, 31) << "the straight diagonal is seen on the paper";
+    EXPECT_EQ(curveRows, 31) << "the curve is seen on the paper";
+    EXPECT_EQ(leftOver, 0) << "the diagonal is gone";
 }
 
 // A 180-degree lens in the advanced dialog: pressing the field of view
