@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/screen_colour.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/seen_when_moved.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
@@ -521,6 +523,36 @@ TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
     HWND frame = WaitForFrame();
     ASSERT_TRUE(frame);
     EXPECT_GE(WaitForColour(frame, kYard), 0.25) << "the quoted picture is shown";
+    EXPECT_EQ(CloseAndWait(frame), 0u);
+}
+
+// A picture annotated in the picture utility holds its text as UTF-16 over
+// the record's location: the viewer shows it whole over the picture, as
+// it shows a camera's name.
+TEST_F(ViewerProgram, AnAnnotationReadsWholeOverThePicture) {
+    zentri_test::SettingsKeys shown{{"CCTV", "ShowLocation"}};  // absent: shown
+    const wchar_t kText[] = L"Gate north";
+    Bytes bytes = SnapshotBytes("", RGB(0, 0, 96));
+    auto* record = reinterpret_cast<CameraRecord*>(bytes.data() + bytes.size() - sizeof(CameraRecord));
+    auto* units = reinterpret_cast<unsigned char*>(record->location);
+    for (size_t i = 0; kText[i]; ++i) {
+        units[2 * i] = static_cast<unsigned char>(kText[i] & 0xFF);
+        units[2 * i + 1] = static_cast<unsigned char>(kText[i] >> 8);
+    }
+    const std::string picture = folder_.File("201102231405093Gate.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, bytes));
+    ASSERT_TRUE(Start("\"" + picture + "\""));
+    HWND frame = WaitForFrame();
+    ASSERT_TRUE(frame);
+    const int whole = zentri_test::DefaultFontWidth(kText);
+    RECT band{0, 0, 300, 16};
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    int end = 0;
+    for (int waited = 0; waited < 10000 && std::abs(end - whole) > 3; waited += 100) {
+        Sleep(100);
+        end = zentri_test::InkRightEnd(band, RGB(255, 255, 255));
+    }
+    EXPECT_NEAR(end, whole, 3) << "the text on the screen ends where \"Gate north\" ends";
     EXPECT_EQ(CloseAndWait(frame), 0u);
 }
 

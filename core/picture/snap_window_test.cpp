@@ -26,6 +26,7 @@
 #include "core/picture/snapshot_browser.h"
 #include "core/picture/trailer_files.h"
 #include "core/startup/core_state.h"
+#include "core/view/location_text.h"
 #include "core/view/owner_view.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_capture.h"
@@ -39,6 +40,7 @@
 #include "tests/support/on_screen.h"
 #include "tests/support/popup_menu_driver.h"
 #include "tests/support/real_input.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/seen_when_moved.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
@@ -791,6 +793,54 @@ TEST_F(SnapWindowTest, TheListIsOnTheScreenAfterItsUseADialogAMenuAndAnotherProg
         DestroyWindow(frame);
         if (bar) DestroyWindow(bar);
         DestroyWindow(owner);
+    }
+}
+
+// ---- The location text ----
+
+// The text over the record's location reads whole on the screen, whichever
+// form the file holds: the picture utility's annotation (UTF-16, as the
+// utility writes it) or a camera's name (ANSI), white over the picture.
+TEST_F(SnapWindowTest, TheLocationReadsWholeOnTheScreenInEitherForm) {
+    const wchar_t kText[] = L"Gate north";
+    const int whole = zentri_test::DefaultFontWidth(kText);
+    ASSERT_GT(whole, zentri_test::DefaultFontWidth(L"G") + 20);
+    BgrImage dark;
+    dark.width = kWidth;
+    dark.height = kHeight;
+    dark.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 3, 40);
+    // The operator has the location shown.
+    struct ShowLocation {
+        int saved = g_showLocation;
+        ShowLocation() { g_showLocation = 1; }
+        ~ShowLocation() { g_showLocation = saved; }
+    } show;
+    for (const bool annotation : {true, false}) {
+        SCOPED_TRACE(annotation ? "the utility's annotation" : "a camera's name");
+        CameraRecord record = zentri_test::PlainCameraRecord(1, "", kWidth, kHeight);
+        if (annotation) {
+            WriteAnnotation(&record, kText);
+            ASSERT_TRUE(AnnotationIsWide(record));
+        } else {
+            std::snprintf(record.location, sizeof record.location, "Gate north");
+        }
+        Bytes bytes = MakeJpeg(dark, JpegMakeOptions{});
+        uint8_t trailer[kTrailerSize];
+        MakeTrailerBytes(record, trailer);
+        bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+        const std::string path = SnapshotPath(annotation ? "201102231405091Gate.360" : "201102231405092Gate.360");
+        ASSERT_TRUE(::WriteWholeFile(path, bytes));
+        HWND frame = Open(path);
+        ASSERT_TRUE(frame && ViewOf(frame)->currentFrame);
+        RECT band{0, 0, 300, 16};
+        MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&band), 2);
+        int end = 0;
+        for (int waited = 0; waited < 5000 && std::abs(end - whole) > 3; waited += 50) {
+            PumpMessages(50);
+            end = zentri_test::InkRightEnd(band, RGB(255, 255, 255));
+        }
+        EXPECT_NEAR(end, whole, 3) << "the text on the screen ends where \"Gate north\" ends";
+        DestroyWindow(frame);
     }
 }
 
