@@ -174,6 +174,9 @@ bool RunSubViewCommand(int id) {
 }
 
 LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The floating tool bar leaves with the frame: when another window takes
+    // the front, a dialog disables the frame, or the frame is hidden.
+    ToolbarFrameChanged(frame, message, wParam, lParam);
     switch (message) {
         case WM_CREATE: return CreateGrid(frame);
         case WM_DESTROY:
