@@ -42,6 +42,7 @@
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/popup_menu_driver.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/real_input.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
@@ -660,6 +661,34 @@ TEST_F(FrameWidgetsTest, TheBarLeavesWhileItsFrameIsHiddenForTheCorrection) {
     ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     Hover(g_viewWindows[0]);
     EXPECT_GT(BarSeenAfterPainting(), 0.98) << "back with its frame";
+}
+
+// "Minimize" of a grid's screen options leaves a small strip (the frame
+// has no caption, no task bar button, and the host stays hidden): a click
+// on the strip brings the grid back over the screen, as the screen shows.
+TEST_F(FrameWidgetsTest, AMinimizedGridComesBackWithAClickOnItsStrip) {
+    ASSERT_TRUE(Run(4, 0));
+    PumpMessages(200);
+    SendMessageA(g_viewWindows[0], WM_COMMAND, Z360_ID_MINIMIZE, 0);
+    PumpMessages(300);
+    ASSERT_TRUE(IsIconic(frame_));
+    EXPECT_FALSE(IsWindowVisible(host_)) << "the host stays hidden";
+    RECT strip;
+    GetWindowRect(frame_, &strip);
+    ASSERT_TRUE(zentri_test::Within(strip, zentri_test::ScreenRect())) << "the strip is on the screen";
+    EXPECT_LT(zentri_test::ShownShare(g_viewWindows[3]), 0.1) << "the views left the screen";
+
+    ClickAt(POINT{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2});
+    double frameShown = 0, viewShown = 0;
+    for (int i = 0; i < 100 && (frameShown < 0.9 || viewShown < 0.9); ++i) {
+        PumpMessages(50);
+        frameShown = zentri_test::ShownShare(frame_);
+        viewShown = zentri_test::ShownShare(g_viewWindows[3]);
+    }
+    EXPECT_FALSE(IsIconic(frame_));
+    EXPECT_GE(frameShown, 0.9) << "the grid is back over the screen";
+    EXPECT_GE(viewShown, 0.9) << "its views are back on the screen";
+    EXPECT_EQ(GetForegroundWindow(), frame_) << "in front, with the keyboard";
 }
 
 TEST_F(FrameWidgetsTest, HoverPlacesTheBarAtTheCornerOfTheView) {
