@@ -916,4 +916,74 @@ TEST_F(PictureWindowTest, PicturesOpenInMdiChildrenAndInTheViewer) {
     EXPECT_TRUE(IsWindow(next) && IsPictureViewerFrame(next)) << "a new viewer after the old one closed";
 }
 
+// A picture whose lens the utility changed to a 180-degree lens, saved and
+// opened again, shows in the utility as the pack viewer shows it: at the
+// same size the two windows' pictures on the screen agree, and the stored
+// sub-views keep their zoom (a picture window that had no size yet when it
+// fitted them used to shrink them all to the narrowest zoom, and the
+// utility saved them so).
+TEST_F(PictureWindowTest, APictureReopenedAfterALensChangeShowsAsThePackViewerShowsIt) {
+    struct ShowLocation {
+        int saved = g_showLocation;
+        ShowLocation() { g_showLocation = 0; }
+        ~ShowLocation() { g_showLocation = saved; }
+    } noText;
+    const std::string path = folder_.File("yard.jpg");
+    ASSERT_TRUE(::WriteWholeFile(path, SnapshotBytesOf(PictureRecord(2, "Yard"))));
+    HWND client = MakeMdiClient();
+    ASSERT_TRUE(client);
+    HWND reopened = nullptr;
+    {
+        CallerIdScope utility(kPictureUtilityCallerId);
+        // The utility writes the record before each command it forwards.
+        HWND child = AppendPanoramicImage(client, path.c_str(), nullptr, 0);
+        ASSERT_TRUE(child);
+        PictureAppendCCTVData(ViewOf(child));
+        SendMessageA(child, WM_COMMAND, Z360_ID_LENS_180, 0);
+        ASSERT_EQ(ViewOf(child)->record.lensType, 8);
+        PictureAppendCCTVData(ViewOf(child));
+        SendMessageA(child, WM_COMMAND, 2665, 0);
+        PictureAppendCCTVData(ViewOf(child));
+        DestroyWindow(child);
+        reopened = AppendPanoramicImage(client, path.c_str(), nullptr, 0);
+        ASSERT_TRUE(reopened);
+    }
+    CameraRecord stored{};
+    ASSERT_EQ(ReadSnapshotTrailer(nullptr, path.c_str(), &stored), 1);
+    HWND viewer = nullptr;
+    {
+        CallerIdScope packViewer(16);
+        viewer = Keep(OpenSnapshot(nullptr, path.c_str()));
+        ASSERT_TRUE(viewer);
+        ASSERT_TRUE(PumpUntil([&] { return ViewOf(viewer) && ViewOf(viewer)->currentFrame; }));
+    }
+    const ViewContext* u = ViewOf(reopened);
+    const ViewContext* k = ViewOf(viewer);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GT(stored.widePresets[i].zoom, 20.0) << "sub-view " << i << " as the file keeps it";
+        EXPECT_DOUBLE_EQ(u->record.widePresets[i].zoom, k->record.widePresets[i].zoom) << "sub-view " << i;
+    }
+
+    // The two pictures side by side on the screen, at the same size.
+    RECT area;
+    GetClientRect(reopened, &area);
+    const int w = area.right, h = area.bottom;
+    ASSERT_GT(w, 200);
+    ASSERT_GT(h, 200);
+    SetWindowPos(viewer, HWND_TOP, 920, 0, 0, 0, SWP_NOSIZE);
+    SetClientSize(viewer, w, h);
+    const auto onScreen = [](HWND window, int width, int height) {
+        RECT r{0, 0, width, height};
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return zentri_test::ReadScreenPixels(r);
+    };
+    double difference = 255;
+    for (int waited = 0; waited < 5000 && difference > 4.0; waited += 100) {
+        PumpMessages(100);
+        difference = MeanChannelDifference(onScreen(reopened, w, h), onScreen(viewer, w, h));
+    }
+    EXPECT_LT(difference, 4.0) << "the utility and the pack viewer show the picture alike";
+    DestroyWindow(reopened);
+}
+
 }  // namespace
