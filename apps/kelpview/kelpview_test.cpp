@@ -530,7 +530,7 @@ TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
 // the record's location: the viewer shows it whole over the picture, as
 // it shows a camera's name.
 TEST_F(ViewerProgram, AnAnnotationReadsWholeOverThePicture) {
-    zentri_test::SettingsKeys shown{{"CCTV", "ShowLocation"}};  // absent: shown
+    zentri_test::SettingsKeys shown{{"CCTV", "ShowLocation"}, {"SCCTV", "ShowLocation"}};  // absent: shown
     const wchar_t kText[] = L"Gate north";
     Bytes bytes = SnapshotBytes("", RGB(0, 0, 96));
     auto* record = reinterpret_cast<CameraRecord*>(bytes.data() + bytes.size() - sizeof(CameraRecord));
