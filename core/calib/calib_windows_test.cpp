@@ -466,11 +466,13 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
                     if (!curve) failures.push_back("no curve window");
                     else windows.push_back(curve);
                 }
-                for (HWND x : windows)
-                    RedrawWindow(x, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-                Sleep(100);
                 for (size_t i = 0; i < windows.size(); ++i) {
-                    const double shown = zentri_test::ShownShare(windows[i]);
+                    // Each is given a few seconds to reach the screen.
+                    double shown = zentri_test::ShownShare(windows[i]);
+                    for (int waited = 0; shown < 0.95 && waited < 5000; waited += 100) {
+                        Sleep(100);
+                        shown = zentri_test::ShownShare(windows[i]);
+                    }
                     if (shown < 0.95) failures.push_back("window " + std::to_string(i) + " shows " + std::to_string(shown));
                     if (!zentri_test::OnWorkArea(windows[i]))
                         failures.push_back("window " + std::to_string(i) + " runs off the work area");
@@ -621,13 +623,26 @@ TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame
     EXPECT_TRUE(keyboard) << "the correction's parameter dialog has the keyboard";
     EXPECT_TRUE(IsWindowVisible(live)) << "the live frame is shown again";
     EXPECT_TRUE(zentri_test::TakesTheKeyboard(browser, thread)) << "the snapshot window has the keyboard again";
-    RedrawWindow(browser, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    PumpMessages(100);
-    EXPECT_GT(zentri_test::ShownShare(browser), 0.9) << "the snapshot window is above the live frame";
+    double browserShown = zentri_test::ShownShare(browser);
+    for (int waited = 0; browserShown <= 0.9 && waited < 5000; waited += 100) {
+        PumpMessages(100);
+        browserShown = zentri_test::ShownShare(browser);
+    }
+    EXPECT_GT(browserShown, 0.9) << "the snapshot window is above the live frame";
     EXPECT_EQ(ViewOf(browser)->record.fovHalf, 100) << "Cancel keeps the record";
 }
 
 // --- Privacy mask editor ---------------------------------------------------------
+
+// A pixel as the screen shows it (0x00RRGGBB).
+uint32_t ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+int BlueOf(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
 bool CellOf(const CameraRecord& r, int n) { return (r.maskCells[n / 8] >> (n % 8)) & 1; }
 
@@ -657,12 +672,15 @@ TEST_F(CalibWindowTest, MaskEditorDrawsCellsAndEitherButtonKeepsThem) {
     EditorMouse(editor, WM_RBUTTONDOWN, WM_RBUTTONUP, c.x, c.y, c.x, c.y);
     for (int id : {Z360_IDC_ZONE_HIDDEN, Z360_IDC_ZONE_BLACK, Z360_IDC_ZONE_ON})
         SendMessageA(GetDlgItem(options, id), BM_CLICK, 0, 0);
-    // The editor shows the masked cell black.
-    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const std::vector<uint32_t> shown = zentri_test::ReadWindowPixels(editor, sw, sh);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(sw) * sh);
-    EXPECT_EQ(shown[static_cast<size_t>(a.y) * sw + a.x], 0u);
-    EXPECT_NE(shown[static_cast<size_t>(c.y) * sw + c.x], 0u) << "the cleared cell shows the picture";
+    // The screen shows the masked cell black, the cleared one the picture.
+    uint32_t masked = 1, kept = 0;
+    for (int waited = 0; waited < 5000 && (masked != 0 || kept == 0); waited += 50) {
+        PumpMessages(50);
+        masked = ScreenPixel(a.x, a.y);
+        kept = ScreenPixel(c.x, c.y);
+    }
+    EXPECT_EQ(masked, 0u);
+    EXPECT_NE(kept, 0u) << "the cleared cell shows the picture";
 
     SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindow(editor));
@@ -696,15 +714,6 @@ TEST_F(CalibWindowTest, MaskEditorLeavesAReloadedViewAlone) {
     EXPECT_EQ(r.maskZoneFlags, 0);
 }
 
-// A pixel as the screen shows it (0x00RRGGBB).
-uint32_t ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-}
-
-int BlueOf(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
 // The editor opened on a view whose frame shows its zones at half strength:
 // it shows the camera's own picture with the zones shaded once (not twice),
@@ -735,12 +744,12 @@ TEST_F(CalibWindowTest, MaskEditorShowsTheCleanPictureWithItsDialogOnTopAndEscCl
     GetWindowRect(options, &box);
     SetWindowPos(options, nullptr, sw - (box.right - box.left) - 4, sh - (box.bottom - box.top) - 4, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RedrawWindow(options, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpMessages(100);
-
     // The gradient's blue is 128 everywhere: halved once it is 64.
     const POINT shaded = centre(33);
+    for (int waited = 0; waited < 5000 && (std::abs(static_cast<int>(BlueOf(ScreenPixel(shaded.x, shaded.y))) - 64) > 6 ||
+                                           std::abs(static_cast<int>(BlueOf(ScreenPixel(cleared.x, cleared.y))) - 128) > 6);
+         waited += 50)
+        PumpMessages(50);
     EXPECT_NEAR(BlueOf(ScreenPixel(shaded.x, shaded.y)), 64, 6) << "the zone is shaded once";
     EXPECT_NEAR(BlueOf(ScreenPixel(cleared.x, cleared.y)), 128, 6) << "a cleared cell shows the camera's picture";
 
@@ -814,8 +823,15 @@ TEST_F(CalibWindowTest, BalanceDialogStoresValuesAndTables) {
     HWND preview = GetDlgItem(dialog, Z360_IDC_PREVIEW);
     RECT client{};
     GetClientRect(preview, &client);
-    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const auto plain = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    RECT onScreen = client;
+    MapWindowPoints(preview, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+    const size_t middle = static_cast<size_t>(client.bottom / 2) * client.right + client.right / 2;
+    // The preview as the screen shows it, once it shows a picture there.
+    std::vector<uint32_t> plain = zentri_test::ReadScreenPixels(onScreen);
+    for (int waited = 0; waited < 5000 && (plain.size() <= middle || (plain[middle] & 0xFF) == 0); waited += 50) {
+        PumpMessages(50);
+        plain = zentri_test::ReadScreenPixels(onScreen);
+    }
     SendMessageA(GetDlgItem(dialog, Z360_IDC_BAL_ON), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_BAL_BRIGHTNESS)));
     SendDlgItemMessageA(dialog, Z360_IDC_BAL_CYAN_RED, WM_SPIN_SETVALUE, 0, 1);
@@ -823,11 +839,15 @@ TEST_F(CalibWindowTest, BalanceDialogStoresValuesAndTables) {
     SendDlgItemMessageA(dialog, Z360_IDC_BAL_BRIGHTNESS, WM_SPIN_SETVALUE, static_cast<WPARAM>(-60 & 0xFFFF), 1);
     SendMessageA(dialog, WM_COMMAND, Z360_IDC_BAL_BRIGHTNESS, 0);
     EXPECT_EQ(TextOf(dialog, Z360_IDC_BAL_BRIGHTNESS_TEXT), "-60");
-    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const auto darker = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    std::vector<uint32_t> darker = zentri_test::ReadScreenPixels(onScreen);
+    for (int waited = 0; waited < 5000 && darker.size() > middle && plain.size() > middle &&
+                         (darker[middle] & 0xFF) >= (plain[middle] & 0xFF);
+         waited += 50) {
+        PumpMessages(50);
+        darker = zentri_test::ReadScreenPixels(onScreen);
+    }
     ASSERT_EQ(plain.size(), darker.size());
-    ASSERT_FALSE(plain.empty());
-    const size_t middle = darker.size() / 2 + static_cast<size_t>(client.right) / 2;
+    ASSERT_GT(plain.size(), middle);
     EXPECT_LT(darker[middle] & 0xFF, plain[middle] & 0xFF) << "the preview shows the balance";
     EXPECT_EQ(std::memcmp(&v->record.colorBalance, &record.colorBalance, sizeof record.colorBalance), 0)
         << "nothing reaches the record before OK";

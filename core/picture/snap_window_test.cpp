@@ -251,15 +251,20 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
     EXPECT_GT(lit, kWidth * kHeight / 2) << "the view shows a picture";
     EXPECT_EQ(liveOutput, stillOutput) << "the still is the view's picture, dewarped alike";
 
-    // What the frame paints is its output image (below the texts).
-    SetWindowPos(frame, HWND_TOPMOST, kWidth + 40, 0, 0, 0, SWP_NOSIZE);
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    PumpMessages(50);
-    const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(frame, kWidth, kHeight);
-    ASSERT_EQ(painted.size(), stillOutput.size());
-    int mismatched = 0;
-    for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i)
-        mismatched += painted[i] != stillOutput[i];
+    // What the screen shows of the frame is its output image (below the
+    // texts), once moved clear of the view's host.
+    SetWindowPos(frame, nullptr, kWidth + 40, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{0, 0, kWidth, kHeight};
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int mismatched = -1;
+    for (int waited = 0; waited < 5000 && mismatched != 0; waited += 50) {
+        PumpMessages(50);
+        const std::vector<uint32_t> painted = zentri_test::ReadScreenPixels(client);
+        if (painted.size() != stillOutput.size()) continue;
+        mismatched = 0;
+        for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i)
+            mismatched += painted[i] != stillOutput[i];
+    }
     EXPECT_EQ(mismatched, 0);
 
     // Reopened from the file: the same record, the same picture size.
