@@ -94,8 +94,9 @@ HWND SnapshotListOf(HWND frame) {
 
 void ForgetSnapshotList(HWND frame) {
     if (!frame) return;
-    DetachFloatingList(SnapshotListOf(frame));
-    RemovePropA(frame, kListProperty);
+    // The list, an owned window, may be gone already: it is forgotten by
+    // its handle all the same.
+    DetachFloatingList(static_cast<HWND>(RemovePropA(frame, kListProperty)));
 }
 
 void FillSnapshotList(HWND list) {

@@ -112,7 +112,9 @@ void AttachFloatingList(HWND list) {
 
 void DetachFloatingList(HWND list) {
     ThreadLists& t = t_lists;
-    t.lists.erase(std::remove_if(t.lists.begin(), t.lists.end(), [list](const FloatingList& f) { return f.list == list; }),
+    // Lists that went without being detached go as well.
+    t.lists.erase(std::remove_if(t.lists.begin(), t.lists.end(),
+                                 [list](const FloatingList& f) { return f.list == list || !IsWindow(f.list); }),
                   t.lists.end());
     if (list && IsWindow(list)) {
         KillTimer(list, kRaiseTimer);
