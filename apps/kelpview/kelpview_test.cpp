@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/screen_colour.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/walkthrough_judge.h"
@@ -273,6 +276,23 @@ struct WalkResult {
     HWND foregroundAfter = nullptr;
 };
 
+// The snapshot list the core's frame floats over its title bar: a combo
+// box owned by the frame.
+BOOL CALLBACK FindOwnedList(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<std::pair<HWND, HWND>*>(p);
+    if (GetWindow(w, GW_OWNER) == s->first && zentri_test::ClassOf(w) == "ComboBox" && IsWindowVisible(w)) {
+        s->second = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SnapshotListOf(HWND frame) {
+    std::pair<HWND, HWND> state{frame, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(frame, nullptr), FindOwnedList, reinterpret_cast<LPARAM>(&state));
+    return state.second;
+}
+
 TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClosesWithEsc) {
     zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
     TempFolder folder;
@@ -299,6 +319,10 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
     };
     std::vector<WalkResult> results;
     HWND frameSeen = nullptr;
+    // The snapshot list on the screen (its place changes as it is moved
+    // away) as the frame opens, after each window, and after a click in
+    // the picture that follows the about box.
+    std::vector<std::pair<std::string, double>> listSeen;
     const DWORD ui = GetCurrentThreadId();
     std::thread driver([&] {
         zentri_walk::Walk walk(ui);
@@ -312,6 +336,10 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
         if (!frame) return;
         Sleep(500);
         zentri_walk::Walk::WaitForForeground(frame);
+        const auto judgeList = [&](const std::string& when) {
+            listSeen.emplace_back(when, zentri_test::SeenWhenMovedAway(SnapshotListOf(frame)));
+        };
+        judgeList("as the frame opens");
         for (const WalkStep& s : steps) {
             walk.Before();
             PostMessageA(frame, WM_COMMAND, s.command, 0);
@@ -335,6 +363,16 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
                 PostMessageA(w, WM_CLOSE, 0, 0);
                 for (int waited = 0; waited < 5000 && IsWindow(w); waited += 20) Sleep(20);
             }
+            judgeList(std::string("after the ") + s.what);
+            if (s.command == kCmdAbout) {
+                // The operator clicks in the picture.
+                RECT f{};
+                GetWindowRect(frame, &f);
+                const POINT at{f.left + 60, f.bottom - 60};
+                zentri_test::RealInput::LeftDown(at);
+                zentri_test::RealInput::LeftUp(at);
+                judgeList("after the about box and a click in the picture");
+            }
         }
         PostMessageA(frame, WM_CLOSE, 0, 0);
     });
@@ -356,6 +394,8 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
         EXPECT_TRUE(j.closedByEsc) << "it stays open";
         EXPECT_EQ(results[i].foregroundAfter, frameSeen) << "the frame does not get the keyboard back";
     }
+    for (const auto& [when, seen] : listSeen) EXPECT_GE(seen, 0.5) << "the snapshot list is not on the screen " << when;
+    EXPECT_EQ(listSeen.size(), 4u) << "the walk went to its end";
     DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
 }
 
@@ -483,6 +523,36 @@ TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {
     HWND frame = WaitForFrame();
     ASSERT_TRUE(frame);
     EXPECT_GE(WaitForColour(frame, kYard), 0.25) << "the quoted picture is shown";
+    EXPECT_EQ(CloseAndWait(frame), 0u);
+}
+
+// A picture annotated in the picture utility holds its text as UTF-16 over
+// the record's location: the viewer shows it whole over the picture, as
+// it shows a camera's name.
+TEST_F(ViewerProgram, AnAnnotationReadsWholeOverThePicture) {
+    zentri_test::SettingsKeys shown{{"CCTV", "ShowLocation"}, {"SCCTV", "ShowLocation"}};  // absent: shown
+    const wchar_t kText[] = L"Gate north";
+    Bytes bytes = SnapshotBytes("", RGB(0, 0, 96));
+    auto* record = reinterpret_cast<CameraRecord*>(bytes.data() + bytes.size() - sizeof(CameraRecord));
+    auto* units = reinterpret_cast<unsigned char*>(record->location);
+    for (size_t i = 0; kText[i]; ++i) {
+        units[2 * i] = static_cast<unsigned char>(kText[i] & 0xFF);
+        units[2 * i + 1] = static_cast<unsigned char>(kText[i] >> 8);
+    }
+    const std::string picture = folder_.File("201102231405093Gate.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, bytes));
+    ASSERT_TRUE(Start("\"" + picture + "\""));
+    HWND frame = WaitForFrame();
+    ASSERT_TRUE(frame);
+    const int whole = zentri_test::DefaultFontWidth(kText);
+    RECT band{0, 0, 300, 16};
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    int end = 0;
+    for (int waited = 0; waited < 10000 && std::abs(end - whole) > 3; waited += 100) {
+        Sleep(100);
+        end = zentri_test::InkRightEnd(band, RGB(255, 255, 255));
+    }
+    EXPECT_NEAR(end, whole, 3) << "the text on the screen ends where \"Gate north\" ends";
     EXPECT_EQ(CloseAndWait(frame), 0u);
 }
 

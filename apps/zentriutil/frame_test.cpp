@@ -280,27 +280,32 @@ TEST_F(UtilFrameTest, TheSpinWindowScrollsTheStrip) {
 
 TEST_F(UtilFrameTest, ThumbnailsAreLetterboxedOverTheStripsBackground) {
     ASSERT_TRUE(Open("scene_444_640x480.jpg", "scene.jpg"));
-    RedrawWindow(g_util.thumbList, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    Pump(50);
     RECT item;
     SendMessageA(g_util.thumbList, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
     const int box = item.bottom - item.top - 2;
     const int height = (box * 480 * 2 + 640) / (2 * 640);  // MulDiv(480, box, 640)
     const int top = (box - height + 1) / 2 + 1;
-    const auto pixels = zentri_test::ReadWindowPixels(g_util.thumbList, 70, item.bottom);
+    // The strip as the screen shows it, once its paint has reached it.
+    RECT strip{0, 0, 70, item.bottom};
+    MapWindowPoints(g_util.thumbList, nullptr, reinterpret_cast<POINT*>(&strip), 2);
     const int stride = 70;
-    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * stride + x]; };
-    // The scene's picture inside, the tile's grey above it.
-    int pictureRows = 0;
-    for (int y = item.top; y < item.bottom; ++y) {
-        const uint32_t p = at(box / 2, y);
-        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        const bool tile = (r == 70 && g == 70 && b == 76) || (r == 95 && g == 95 && b == 100);
-        if (y < item.top + top - 1) {
-            EXPECT_TRUE(tile) << "background above the picture, row " << y;
+    int pictureRows = 0, tileRowsAbove = 0;
+    for (int waited = 0; waited < 5000; waited += 50) {
+        Pump(50);
+        const auto pixels = zentri_test::ReadScreenPixels(strip);
+        if (pixels.size() != static_cast<size_t>(stride) * item.bottom) continue;
+        // The scene's picture inside, the tile's grey above it.
+        pictureRows = tileRowsAbove = 0;
+        for (int y = item.top; y < item.bottom; ++y) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * stride + box / 2];
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            const bool tile = (r == 70 && g == 70 && b == 76) || (r == 95 && g == 95 && b == 100);
+            if (y < item.top + top - 1 && tile) ++tileRowsAbove;
+            if (!tile) ++pictureRows;
         }
-        if (!tile) ++pictureRows;
+        if (tileRowsAbove == top - 1 && pictureRows >= height - 3 && pictureRows <= height + 1) break;
     }
+    EXPECT_EQ(tileRowsAbove, top - 1) << "background above the picture";
     EXPECT_GE(pictureRows, height - 3);
     EXPECT_LE(pictureRows, height + 1);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/view/camera_record.h"
+#include "core/view/location_text.h"
 #include "resources/zentriutil/zentriutil_ids.h"
 
 // Commands of the program that are no text of the language library.
@@ -77,33 +78,5 @@ void BuildCaptionLine(wchar_t* out, size_t n, const wchar_t* format, int width, 
 // %c conversions spelled %ls and %lc so that any C library reads them alike.
 std::wstring PortableWideFormat(const wchar_t* format);
 
-// The annotation: UTF-16 text of up to 79 characters and its terminator
-// over CameraRecord.location and the 80 record bytes after it.
-constexpr size_t kAnnotationChars = 80;  // with the terminator
-constexpr size_t kAnnotationOffset = offsetof(CameraRecord, location);
-constexpr size_t kAnnotationBytes = kAnnotationChars * 2;
-static_assert(kAnnotationOffset == 720, "annotation starts at location");
-static_assert(offsetof(CameraRecord, annotationTail) == kAnnotationOffset + 80, "annotation runs on");
-static_assert(kAnnotationOffset + kAnnotationBytes == offsetof(CameraRecord, unnamed880), "annotation ends at 880");
-
-// The text over `location` is either this annotation or, in the record of
-// a snapshot that a view took, the camera's name as ANSI text within the
-// 80 bytes of `location`. The annotation reads as UTF-16 when its first
-// unit is the byte-order mark U+FEFF, when its first byte pair holds a
-// character of Latin-1 (or nothing), or when no zero byte lies within
-// `location`'s 80 bytes; any other text is the ANSI name.
-constexpr size_t kLocationBytes = 80;
-bool AnnotationIsWide(const CameraRecord& record);
-
-// Copies the UTF-16 annotation (at most 79 characters, always terminated,
-// without a leading byte-order mark) into out[kAnnotationChars]; returns
-// its length.
-size_t ReadAnnotation(const CameraRecord& record, wchar_t* out);
-// Copies the ANSI text over `location` (at most 79 bytes, always
-// terminated) into out[kAnnotationChars]; returns its length.
-size_t ReadAnsiLocation(const CameraRecord& record, char* out);
-// Stores up to 79 characters of text and a terminator; the rest of the
-// 160 bytes is zeroed, no byte past them is touched. A text that would
-// read as ANSI is stored after a byte-order mark (up to 78 characters
-// then), so that it always reads back as stored.
-void WriteAnnotation(CameraRecord* record, const wchar_t* text);
+// The annotation over CameraRecord.location, and the camera's name that a
+// snapshot's record holds there instead: core/view/location_text.h.

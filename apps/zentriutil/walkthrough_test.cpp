@@ -4,11 +4,14 @@
 // with Esc, after which the frame has the keyboard again; tooltips are as
 // wide as their text and go when a menu or a box opens; a snapshot's
 // camera name reads as text.
+#include <cstdlib>
+
 #include "apps/zentriutil/util_test_fixture.h"
 
 #include "apps/zentriutil/annotate_dialog.h"
 #include "apps/zentriutil/about_box.h"
 #include "tests/support/real_input.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/walkthrough_judge.h"
 
 namespace {
@@ -327,6 +330,50 @@ TEST_F(UtilWalkTest, ASnapshotsCameraNameReadsAsText) {
     ASSERT_TRUE(ParseSnapshotTrailer(file.data(), file.size(), &trailer));
     ReadRecordText(trailer, back);
     EXPECT_STREQ(back, L"North gate, second post") << "the file keeps it";
+}
+
+// An annotation typed in the utility ("Gate north") is kept in the
+// picture as the utility's text; the snapshot browser of the core shows it
+// whole over the picture, not its first letter.
+TEST_F(UtilWalkTest, AnAnnotationTypedHereReadsWholeInTheSnapshotBrowser) {
+    // The operator has the location shown (the setting absent: shown), read
+    // again as the core reads it when a host sets its caller id.
+    zentri_test::SettingsKeys shown{{"CCTV", "ShowLocation"}, {"SCCTV", "ShowLocation"}};
+    using ReadShowSettingsProc = int(__stdcall*)();
+    const auto readShowSettings = reinterpret_cast<ReadShowSettingsProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("Halvornik_003906.dll"), "ReadShowSettings")));
+    ASSERT_TRUE(readShowSettings);
+    readShowSettings();
+    const std::string path = Picture("scene_444_640x480.jpg", "201102231405094Gate.jpg");
+    HWND picture = OpenPicture(path.c_str());
+    ASSERT_TRUE(picture);
+    Pump(100);
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            ASSERT_TRUE(dialog);
+            DialogDriver::SetText(dialog, ZUTIL_IDC_ANNOTATION, "Gate north");
+            DialogDriver::Press(dialog, IDOK);
+        });
+        Command(ZUTIL_ID_ANNOTATE);
+    }
+    const Bytes file = ReadWholeFile(path);
+    CameraRecord trailer{};
+    ASSERT_TRUE(ParseSnapshotTrailer(file.data(), file.size(), &trailer));
+    ASSERT_TRUE(AnnotationIsWide(trailer)) << "kept as the utility's text";
+
+    HWND browser = OpenSnapshot(g_util.frame, path.c_str());
+    ASSERT_TRUE(browser);
+    const int whole = zentri_test::DefaultFontWidth(L"Gate north");
+    RECT band{0, 0, 300, 16};
+    MapWindowPoints(browser, nullptr, reinterpret_cast<POINT*>(&band), 2);
+    int end = 0;
+    for (int waited = 0; waited < 8000 && std::abs(end - whole) > 3; waited += 100) {
+        Pump(100);
+        end = zentri_test::InkRightEnd(band, RGB(255, 255, 255));
+    }
+    EXPECT_NEAR(end, whole, 3) << "the browser shows the whole annotation";
+    DestroyWindow(browser);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -272,6 +273,46 @@ TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
     EXPECT_EQ(stored.centerX, 330);
 }
 
+// How far a pixel of the ray curve's plot (0x00RRGGBB) lies from the pale
+// paper of the "Curve" picture, channel by channel; its grey grid lies 105
+// away.
+int PaperDistance(uint32_t p) {
+    return std::abs(static_cast<int>((p >> 16) & 0xFF) - 240) + std::abs(static_cast<int>((p >> 8) & 0xFF) - 250) +
+           std::abs(static_cast<int>(p & 0xFF) - 250);
+}
+
+// The plot (320 x 320, rows top-down) shows a line an operator sees at
+// column x of row a (from the bottom): a pixel far from the paper's colour
+// there, and paper or grid a few columns to either side (a plot that is not
+// on the screen, or not drawn, shows neither).
+bool LineOnPaper(const std::vector<uint32_t>& plot, int x, int a) {
+    if (plot.size() != 320u * 320u || x < 0 || x >= 320 || a < 0 || a >= 320) return false;
+    const size_t row = static_cast<size_t>(319 - a) * 320;
+    if (PaperDistance(plot[row + x]) < 200) return false;
+    for (int side : {x - 6, x + 6})
+        if (side > 0 && side < 319 && PaperDistance(plot[row + side]) > 110) return false;
+    return true;
+}
+
+// The ray curve window's plot as the screen shows it, once it shows a line
+// at column x of row a, or after a few seconds.
+std::vector<uint32_t> CurveOnScreen(HWND curve, int x, int a) {
+    RECT r{0, 0, 320, 320};
+    MapWindowPoints(curve, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    std::vector<uint32_t> shown = zentri_test::ReadScreenPixels(r);
+    for (int waited = 0; waited < 5000 && !LineOnPaper(shown, x, a); waited += 50) {
+        Sleep(50);
+        shown = zentri_test::ReadScreenPixels(r);
+    }
+    return shown;
+}
+
+// Column of row a of the curve 0.6 c + 0.5 c^2 - 0.2 c^3 + 0.1 c^4.
+int CurveColumn(int a) {
+    const double c = a * 0.003125;
+    return static_cast<int>(320 * (0.6 * c + 0.5 * c * c - 0.2 * c * c * c + 0.1 * c * c * c * c));
+}
+
 // The advanced fisheye dialog: a stored polynomial that does not sum to 1
 // is reset; the spins set k1..k3 in hundredths with k0 following, the ray
 // curve window plots them.
@@ -298,18 +339,12 @@ TEST_F(CalibWindowTest, AdvancedFisheyeSetsTheRadiusPolynomial) {
             spinsOffFirst = !IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B));
             DialogDriver::Send(GetDlgItem(c.parameters, Z360_IDC_RAY_CURVE_ON), BM_CLICK, 0, 0);
             spinsOnAfter = IsWindowEnabled(GetDlgItem(c.parameters, Z360_IDC_SPIN_COEF_B)) != 0;
-            if (curve) {
-                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                before = zentri_test::ReadWindowPixels(curve, 320, 320);
-            }
+            if (curve) before = CurveOnScreen(curve, 100, 100);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_B, 50);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_C, -20);
             TurnSpin(c.parameters, Z360_IDC_SPIN_COEF_D, 10);
             for (int i = 0; i < 3; ++i) texts[i] = TextOf(c.parameters, Z360_IDC_COEF_B_TEXT + i);
-            if (curve) {
-                RedrawWindow(curve, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                after = zentri_test::ReadWindowPixels(curve, 320, 320);
-            }
+            if (curve) after = CurveOnScreen(curve, CurveColumn(100), 100);
             DialogDriver::Press(c.parameters, IDOK);
             DialogDriver::WaitClosed(c.host);
         });
@@ -327,15 +362,20 @@ TEST_F(CalibWindowTest, AdvancedFisheyeSetsTheRadiusPolynomial) {
     EXPECT_NEAR(v->record.rayCurve[1], 0.50f, 1e-5);
     EXPECT_NEAR(v->record.rayCurve[2], -0.20f, 1e-5);
     EXPECT_NEAR(v->record.rayCurve[3], 0.10f, 1e-5);
-    // Row a (from the bottom) of the plot: column trunc(320 * p(a / 320)).
+    // As the screen shows the plot: the straight diagonal first, then the
+    // polynomial's curve (row a from the bottom at column
+    // trunc(320 p(a / 320))), each a line the operator sees on the paper.
     ASSERT_EQ(before.size(), 320u * 320u);
     ASSERT_EQ(after.size(), before.size());
-    const auto blueAt = [](const std::vector<uint32_t>& px, int x, int a) { return px[(319 - a) * 320 + x] & 0xFF; };
-    EXPECT_EQ(blueAt(before, 100, 100), 255u) << "the straight diagonal first";
-    const double c = 100 * 0.003125;
-    const int x = static_cast<int>(320 * (0.6 * c + 0.5 * c * c - 0.2 * c * c * c + 0.1 * c * c * c * c));
-    EXPECT_EQ(blueAt(after, x, 100), 255u);
-    EXPECT_NE(blueAt(after, 100, 100), 255u);
+    int diagonal = 0, curveRows = 0, leftOver = 0;
+    for (int a = 10; a <= 310; a += 10) {
+        diagonal += LineOnPaper(before, a, a);
+        curveRows += LineOnPaper(after, CurveColumn(a), a);
+        leftOver += std::abs(CurveColumn(a) - a) > 8 && LineOnPaper(after, a, a);
+    }
+    EXPECT_EQ(diagonal, 31) << "the straight diagonal is seen on the paper";
+    EXPECT_EQ(curveRows, 31) << "the curve is seen on the paper";
+    EXPECT_EQ(leftOver, 0) << "the diagonal is gone";
 }
 
 // A 180-degree lens in the advanced dialog: pressing the field of view
@@ -429,11 +469,13 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
                     if (!curve) failures.push_back("no curve window");
                     else windows.push_back(curve);
                 }
-                for (HWND x : windows)
-                    RedrawWindow(x, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-                Sleep(100);
                 for (size_t i = 0; i < windows.size(); ++i) {
-                    const double shown = zentri_test::ShownShare(windows[i]);
+                    // Each is given a few seconds to reach the screen.
+                    double shown = zentri_test::ShownShare(windows[i]);
+                    for (int waited = 0; shown < 0.95 && waited < 5000; waited += 100) {
+                        Sleep(100);
+                        shown = zentri_test::ShownShare(windows[i]);
+                    }
                     if (shown < 0.95) failures.push_back("window " + std::to_string(i) + " shows " + std::to_string(shown));
                     if (!zentri_test::OnWorkArea(windows[i]))
                         failures.push_back("window " + std::to_string(i) + " runs off the work area");
@@ -659,13 +701,26 @@ TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame
     EXPECT_TRUE(keyboard) << "the correction's parameter dialog has the keyboard";
     EXPECT_TRUE(IsWindowVisible(live)) << "the live frame is shown again";
     EXPECT_TRUE(zentri_test::TakesTheKeyboard(browser, thread)) << "the snapshot window has the keyboard again";
-    RedrawWindow(browser, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    PumpMessages(100);
-    EXPECT_GT(zentri_test::ShownShare(browser), 0.9) << "the snapshot window is above the live frame";
+    double browserShown = zentri_test::ShownShare(browser);
+    for (int waited = 0; browserShown <= 0.9 && waited < 5000; waited += 100) {
+        PumpMessages(100);
+        browserShown = zentri_test::ShownShare(browser);
+    }
+    EXPECT_GT(browserShown, 0.9) << "the snapshot window is above the live frame";
     EXPECT_EQ(ViewOf(browser)->record.fovHalf, 100) << "Cancel keeps the record";
 }
 
 // --- Privacy mask editor ---------------------------------------------------------
+
+// A pixel as the screen shows it (0x00RRGGBB).
+uint32_t ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+int BlueOf(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
 bool CellOf(const CameraRecord& r, int n) { return (r.maskCells[n / 8] >> (n % 8)) & 1; }
 
@@ -695,12 +750,15 @@ TEST_F(CalibWindowTest, MaskEditorDrawsCellsAndEitherButtonKeepsThem) {
     EditorMouse(editor, WM_RBUTTONDOWN, WM_RBUTTONUP, c.x, c.y, c.x, c.y);
     for (int id : {Z360_IDC_ZONE_HIDDEN, Z360_IDC_ZONE_BLACK, Z360_IDC_ZONE_ON})
         SendMessageA(GetDlgItem(options, id), BM_CLICK, 0, 0);
-    // The editor shows the masked cell black.
-    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const std::vector<uint32_t> shown = zentri_test::ReadWindowPixels(editor, sw, sh);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(sw) * sh);
-    EXPECT_EQ(shown[static_cast<size_t>(a.y) * sw + a.x], 0u);
-    EXPECT_NE(shown[static_cast<size_t>(c.y) * sw + c.x], 0u) << "the cleared cell shows the picture";
+    // The screen shows the masked cell black, the cleared one the picture.
+    uint32_t masked = 1, kept = 0;
+    for (int waited = 0; waited < 5000 && (masked != 0 || kept == 0); waited += 50) {
+        PumpMessages(50);
+        masked = ScreenPixel(a.x, a.y);
+        kept = ScreenPixel(c.x, c.y);
+    }
+    EXPECT_EQ(masked, 0u);
+    EXPECT_NE(kept, 0u) << "the cleared cell shows the picture";
 
     SendMessageA(options, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindow(editor));
@@ -734,15 +792,6 @@ TEST_F(CalibWindowTest, MaskEditorLeavesAReloadedViewAlone) {
     EXPECT_EQ(r.maskZoneFlags, 0);
 }
 
-// A pixel as the screen shows it (0x00RRGGBB).
-uint32_t ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-}
-
-int BlueOf(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
 // The editor opened on a view whose frame shows its zones at half strength:
 // it shows the camera's own picture with the zones shaded once (not twice),
@@ -773,12 +822,12 @@ TEST_F(CalibWindowTest, MaskEditorShowsTheCleanPictureWithItsDialogOnTopAndEscCl
     GetWindowRect(options, &box);
     SetWindowPos(options, nullptr, sw - (box.right - box.left) - 4, sh - (box.bottom - box.top) - 4, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RedrawWindow(editor, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RedrawWindow(options, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpMessages(100);
-
     // The gradient's blue is 128 everywhere: halved once it is 64.
     const POINT shaded = centre(33);
+    for (int waited = 0; waited < 5000 && (std::abs(static_cast<int>(BlueOf(ScreenPixel(shaded.x, shaded.y))) - 64) > 6 ||
+                                           std::abs(static_cast<int>(BlueOf(ScreenPixel(cleared.x, cleared.y))) - 128) > 6);
+         waited += 50)
+        PumpMessages(50);
     EXPECT_NEAR(BlueOf(ScreenPixel(shaded.x, shaded.y)), 64, 6) << "the zone is shaded once";
     EXPECT_NEAR(BlueOf(ScreenPixel(cleared.x, cleared.y)), 128, 6) << "a cleared cell shows the camera's picture";
 
@@ -852,8 +901,15 @@ TEST_F(CalibWindowTest, BalanceDialogStoresValuesAndTables) {
     HWND preview = GetDlgItem(dialog, Z360_IDC_PREVIEW);
     RECT client{};
     GetClientRect(preview, &client);
-    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const auto plain = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    RECT onScreen = client;
+    MapWindowPoints(preview, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+    const size_t middle = static_cast<size_t>(client.bottom / 2) * client.right + client.right / 2;
+    // The preview as the screen shows it, once it shows a picture there.
+    std::vector<uint32_t> plain = zentri_test::ReadScreenPixels(onScreen);
+    for (int waited = 0; waited < 5000 && (plain.size() <= middle || (plain[middle] & 0xFF) == 0); waited += 50) {
+        PumpMessages(50);
+        plain = zentri_test::ReadScreenPixels(onScreen);
+    }
     SendMessageA(GetDlgItem(dialog, Z360_IDC_BAL_ON), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, Z360_IDC_BAL_BRIGHTNESS)));
     SendDlgItemMessageA(dialog, Z360_IDC_BAL_CYAN_RED, WM_SPIN_SETVALUE, 0, 1);
@@ -861,11 +917,15 @@ TEST_F(CalibWindowTest, BalanceDialogStoresValuesAndTables) {
     SendDlgItemMessageA(dialog, Z360_IDC_BAL_BRIGHTNESS, WM_SPIN_SETVALUE, static_cast<WPARAM>(-60 & 0xFFFF), 1);
     SendMessageA(dialog, WM_COMMAND, Z360_IDC_BAL_BRIGHTNESS, 0);
     EXPECT_EQ(TextOf(dialog, Z360_IDC_BAL_BRIGHTNESS_TEXT), "-60");
-    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    const auto darker = zentri_test::ReadWindowPixels(preview, client.right, client.bottom);
+    std::vector<uint32_t> darker = zentri_test::ReadScreenPixels(onScreen);
+    for (int waited = 0; waited < 5000 && darker.size() > middle && plain.size() > middle &&
+                         (darker[middle] & 0xFF) >= (plain[middle] & 0xFF);
+         waited += 50) {
+        PumpMessages(50);
+        darker = zentri_test::ReadScreenPixels(onScreen);
+    }
     ASSERT_EQ(plain.size(), darker.size());
-    ASSERT_FALSE(plain.empty());
-    const size_t middle = darker.size() / 2 + static_cast<size_t>(client.right) / 2;
+    ASSERT_GT(plain.size(), middle);
     EXPECT_LT(darker[middle] & 0xFF, plain[middle] & 0xFF) << "the preview shows the balance";
     EXPECT_EQ(std::memcmp(&v->record.colorBalance, &record.colorBalance, sizeof record.colorBalance), 0)
         << "nothing reaches the record before OK";

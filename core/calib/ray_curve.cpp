@@ -21,6 +21,16 @@ struct CurveWindow {
 };
 CurveWindow g_curve;
 
+// The curve is drawn two pixels wide in a deep blue that stands out from the
+// pale paper and the grey grid of the "Curve" picture.
+constexpr uint8_t kCurveColour[3] = {176, 48, 0};  // blue, green, red
+
+void PlotCurvePixel(uint8_t* pixel) {
+    pixel[0] = kCurveColour[0];
+    pixel[1] = kCurveColour[1];
+    pixel[2] = kCurveColour[2];
+}
+
 // The core's "Curve" resource (a packed 24-bit 320 x 320 picture) as an
 // image; a grey square when the resource is missing or not of that form.
 DibHandle LoadCurveBitmap() {
@@ -70,10 +80,21 @@ void DrawRayCurve(ViewContext* view) {
         uint8_t* rows = to.rows();
         std::memcpy(rows, from.layout().bits, kCurveRowBytes * kCurveSide);
         const CameraRecord& r = view->record;
+        int previous = -1;
         for (int a = 1; a <= kCurveSide - 2; ++a) {
             // Rows count from the bottom, as the picture's rows lie in memory.
             const int x = r.rayCurveOn ? RayCurveColumn(r.rayCurve, a) : a;
-            if (x >= 0) rows[static_cast<size_t>(a) * kCurveRowBytes + static_cast<size_t>(x) * 3] = 255;
+            if (x < 0) {
+                previous = -1;
+                continue;
+            }
+            // A steep stretch is joined to the row below, so the curve reads
+            // as one line.
+            const int from = previous >= 0 && previous < x ? previous + 1 : x;
+            const int to = previous > x ? previous - 1 : x;
+            uint8_t* row = rows + static_cast<size_t>(a) * kCurveRowBytes;
+            for (int c = from; c <= to + 1 && c < kCurveSide; ++c) PlotCurvePixel(row + static_cast<size_t>(c) * 3);
+            previous = x;
         }
     }
     if (g_alignment.rayCurve) InvalidateRect(g_alignment.rayCurve, nullptr, FALSE);

@@ -81,6 +81,13 @@ void ClampWideSubView(WideView& view, int index) {
 void Validate180Presets(WideView& view) {
     CameraRecord& record = *view.record;
     if (!IsWideLens(record.lensType)) return;
+    // A window whose sub-views have no size yet (a picture window being
+    // created before its first size, a view not yet laid out) fits no
+    // preset: every one would be shrunk to the narrowest zoom and stored so.
+    // The presets wait for the sizes; the next rebuild fits them.
+    if (view.subViewWidth <= 0 || view.subViewHeight <= 0 || view.cellWidth <= 0 || view.cellHeight <= 0 ||
+        !(view.lensScale > 0))
+        return;
     for (int n = 0; n < 5; ++n) {
         PresetSlot& slot = record.widePresets[n];
         if (!(slot.zoom >= 5.0 && slot.zoom <= 150.0)) slot.zoom = 105.0;

@@ -28,6 +28,7 @@
 #include "core/view/view_capture.h"
 #include "core/view/view_window.h"
 #include "core/widgets/bitmap_button.h"
+#include "core/widgets/floating_list.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 HWND g_dvrFileCombo = nullptr;
@@ -90,15 +91,6 @@ void PlaceCombo(HWND frame) {
     const int x = topRight.x - 3 * GetSystemMetrics(SM_CXHTHUMB) - kComboRightOffset;
     const int y = topRight.y - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYMENU);
     SetWindowPos(g_dvrFileCombo, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-constexpr UINT kComboAboveMessage = WM_APP + 0x51;
-
-// The drop-down list floats over the frame's menu bar: above the frame
-// whenever the frame comes forward, or the frame would cover it.
-void KeepComboAbove(HWND frame) {
-    if (!g_dvrFileCombo || !IsWindowVisible(g_dvrFileCombo) || !IsWindowVisible(frame)) return;
-    SetWindowPos(g_dvrFileCombo, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void LayOut(HWND frame, int width, int height) {
@@ -214,6 +206,7 @@ LRESULT CreateFrame(HWND frame, const CREATESTRUCTA* create) {
         SendMessageA(g_dvrFileCombo, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
         g_comboProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
             g_dvrFileCombo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DVRFileComboSubclassProc)));
+        AttachFloatingList(g_dvrFileCombo);
     }
     RECT client;
     GetClientRect(frame, &client);
@@ -238,6 +231,7 @@ void DestroyFrame(HWND frame) {
     // The recording given to this player is listed no more.
     SetDVRPlayedFile(nullptr);
     if (g_dvrFileCombo) ForgetDVRFileList(g_dvrFileCombo);
+    if (g_dvrFileCombo) DetachFloatingList(g_dvrFileCombo);
     if (g_dvrFileCombo) DestroyWindow(g_dvrFileCombo);
     g_dvrFileCombo = nullptr;
     g_dvrSlider = nullptr;
@@ -280,7 +274,7 @@ void ShowFrame(HWND frame) {
     if (g_dvrFileCombo) {
         PlaceCombo(frame);
         ShowWindow(g_dvrFileCombo, SW_SHOWNOACTIVATE);
-        KeepComboAbove(frame);
+        RaiseFloatingList(g_dvrFileCombo);
         UpdateWindow(g_dvrFileCombo);
     }
 }
@@ -316,6 +310,9 @@ LRESULT CALLBACK DVRFileComboSubclassProc(HWND window, UINT message, WPARAM wPar
 }
 
 LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The drop-down list floats over the menu bar: on the screen above the
+    // frame whenever the frame is.
+    if (g_dvrFileCombo && frame == g_dvrFrameWindow) FollowListOwner(frame, g_dvrFileCombo, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: return CreateFrame(frame, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY: DestroyFrame(frame); return 0;
@@ -334,18 +331,6 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case WM_MOVE:
         PlaceCombo(frame);
         RememberPlacement(frame, nullptr);
-        return 0;
-    // The frame brought forward, shown again or activated: once that is
-    // done the drop-down list goes back above it.
-    case WM_WINDOWPOSCHANGED:
-        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_NOZORDER | SWP_SHOWWINDOW)) != SWP_NOZORDER)
-            PostMessageA(frame, kComboAboveMessage, 0, 0);
-        break;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(frame, kComboAboveMessage, 0, 0);
-        break;
-    case kComboAboveMessage:
-        KeepComboAbove(frame);
         return 0;
     case WM_NCCALCSIZE:
         if (wParam && lParam && !IsIconic(frame) && !IsZoomed(frame))

@@ -33,6 +33,9 @@
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/popup_menu_driver.h"
+#include "tests/support/real_input.h"
+#include "tests/support/seen_when_moved.h"
 
 namespace {
 
@@ -708,7 +711,6 @@ void Fail(const std::string& what) {
 // under another window), on the work area, active with the keyboard.
 void CheckMet(HWND window, const char* name, DWORD thread) {
     if (!window || !IsWindow(window)) return Fail(std::string(name) + " did not open");
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     // A window that has just opened is given a few seconds to reach the
     // screen on a busy machine; its messages go on meanwhile.
     double shown = zentri_test::ShownShare(window);
@@ -750,7 +752,7 @@ bool WaitFor(F done, int timeoutMs = 10000) {
 }
 
 // The recordings drop-down over the right end of the frame's menu bar, on
-// the screen above the frame.
+// the screen above the frame: its place changes when it is moved away.
 void CheckDropDown(const char* when) {
     RECT frame{}, combo{};
     GetWindowRect(g_dvrFrameWindow, &frame);
@@ -758,31 +760,70 @@ void CheckDropDown(const char* when) {
     if (!IsWindowVisible(g_dvrFileCombo)) return Fail(std::string("the drop-down list is hidden ") + when);
     if (combo.left < frame.left || combo.right > frame.right || combo.top < frame.top)
         Fail(std::string("the drop-down list is not over the frame's top ") + when);
-    RedrawWindow(g_dvrFileCombo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-    const double shown = zentri_test::ShownShare(g_dvrFileCombo);
-    if (shown < 0.9) {
+    const double seen = zentri_test::SeenWhenMovedAway(g_dvrFileCombo);
+    if (seen < 0.5) {
         const POINT centre{(combo.left + combo.right) / 2, (combo.top + combo.bottom) / 2};
-        Fail(std::string("the drop-down list is under the frame ") + when + ": " + std::to_string(shown) + " hit " +
-             zentri_test::ClassOf(WindowFromPoint(centre)) +
-             " rect " + std::to_string(combo.left) + "," + std::to_string(combo.top) + "," + std::to_string(combo.right) +
-             "," + std::to_string(combo.bottom) + " frame " + std::to_string(frame.left) + "," + std::to_string(frame.top));
+        Fail(std::string("the drop-down list is not on the screen ") + when + ": " + std::to_string(seen) +
+             " of its place changes as it goes; the system has " + zentri_test::ClassOf(WindowFromPoint(centre)) +
+             " there; shown " + std::to_string(zentri_test::ShownShare(g_dvrFileCombo)));
     }
 }
 
+// Another program's window over the top right of `frame`, its drop-down
+// list included.
+HWND CoverTopRight(HWND frame) {
+    RECT r{};
+    GetWindowRect(frame, &r);
+    return zentri_test::ForeignWindowOver(
+        RECT{(r.left + r.right) / 2, r.top - 10, r.right + 10, (r.top + r.bottom) / 2});
+}
+
+// The operator clicks in the picture, at its bottom left.
+void ClickInPicture() {
+    RECT r{};
+    GetClientRect(g_dvrPlayerWindow, &r);
+    const POINT at = zentri_test::RealInput::ScreenPoint(g_dvrPlayerWindow, 30, r.bottom - 30);
+    zentri_test::RealInput::LeftDown(at);
+    zentri_test::RealInput::LeftUp(at);
+}
+
+// The player's owners as they are on the screen: the grid frame (a
+// topmost window) with the floating tool bar over it (topmost as well),
+// and the host program's window, an ordinary one.
+struct PlayerOwner {
+    const char* what;
+    int callerId;
+    bool topmost;
+};
+
 // Every window the player's menus reach, opened as the operator opens
 // them: the recordings drop-down over the menu bar, the "DVRFile" dialog,
-// the snapshot window and both corrections (the advanced one with its
-// curve window). Each is on the screen above its owner, takes the
+// the snapshot window, a menu and both corrections (the advanced one with
+// its curve window). Each is on the screen above its owner, takes the
 // keyboard and closes with Esc; the player comes back to the front after,
-// its drop-down list still on it. For the host program (caller id 1) the
-// player hides while a correction runs.
+// its drop-down list on the screen over it again, as after another
+// program's window came over it and the operator clicked in the picture.
+// For the host program (caller id 1) the player hides while a correction
+// runs, and its list with it.
 TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesWithEsc) {
-    for (int caller : {0, 1}) {
-        SCOPED_TRACE("caller id " + std::to_string(caller));
+    const PlayerOwner owners[] = {
+        {"the grid frame", 0, true},
+        {"the host program's window", 1, false},
+        {"a one-view frame", 0, false},
+    };
+    for (const PlayerOwner& owner : owners) {
+        const int caller = owner.callerId;
+        SCOPED_TRACE(std::string(owner.what) + ", caller id " + std::to_string(caller));
         zentri_test::CallerIdScope callerId(caller);
-        // The player's owner as a host's frame is: an ordinary window.
-        HWND host = Keep(MakeHost(50, 50, 200, 150));
-        SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        HWND host = MakeHost(50, 50, 200, 150);
+        if (!owner.topmost) SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // The grid frame is the core's frame (the snapshot window's owner)
+        // and has a topmost window of its own, the floating tool bar.
+        if (owner.topmost) {
+            g_frameWindow = host;
+            CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "", WS_POPUP | WS_VISIBLE, 60,
+                            160, 129, 32, host, nullptr, nullptr, nullptr);
+        }
         const DWORD thread = GetCurrentThreadId();
         g_step = 0;
         g_failure.clear();
@@ -799,6 +840,9 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                 }
                 HWND curve = nullptr;
                 if (advanced) WaitFor([&] { return (curve = FindWindowA("Brenvik Ray Curve", nullptr)) != nullptr; });
+                // The host program's player hides meanwhile, its list too.
+                if (caller == 1 && IsWindowVisible(g_dvrFileCombo))
+                    f = std::string(which) + ": the drop-down list floats alone while the player is hidden";
                 // The parameter dialog takes the keyboard once the host is up.
                 if (!WaitFor([&] { return zentri_test::TakesTheKeyboard(c.parameters, thread); }))
                     f = std::string(which) + ": the parameter dialog does not take the keyboard";
@@ -809,13 +853,13 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                         if (f.empty()) f = std::string(which) + ": the curve window did not open";
                         continue;
                     }
-                    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-                }
-                Sleep(100);
-                for (HWND w : windows) {
-                    if (!w) continue;
                     const std::string title = zentri_test::TitleOf(w);
-                    const double shown = zentri_test::ShownShare(w);
+                    // Each is given a few seconds to reach the screen.
+                    double shown = zentri_test::ShownShare(w);
+                    for (int waited = 0; shown < 0.9 && waited < 5000; waited += 100) {
+                        Sleep(100);
+                        shown = zentri_test::ShownShare(w);
+                    }
                     if (shown < 0.9 && f.empty())
                         f = std::string(which) + ": window \"" + title + "\" is not on the screen: " + std::to_string(shown);
                     if (!zentri_test::OnWorkArea(w) && f.empty())
@@ -829,6 +873,7 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
             SendMessageA(g_dvrFrameWindow, WM_COMMAND, command, 0);
         };
         HWND snapshot = nullptr;
+        HWND cover = nullptr;
         g_steps = {
             [&] { return ShownIndex() >= 0; },
             [&] {
@@ -847,6 +892,10 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                 return true;
             },
             [&] { return g_dvrFileDialog == nullptr; },
+            [&] {
+                CheckDropDown("after the DVRFile dialog");
+                return true;
+            },
             // File, Snapshot: the snapshot window.
             [&] {
                 Command(Z360_ID_SNAPSHOT);
@@ -859,6 +908,33 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
                 return true;
             },
             [&] { return !IsWindow(snapshot); },
+            [&] {
+                CheckDropDown("after the snapshot window");
+                return true;
+            },
+            // The picture's menu, closed with Esc.
+            [&] {
+                zentri_test::PopupMenuDriver menu;
+                SendMessageA(g_dvrPlayerWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(40, 40));
+                if (!menu.Seen()) Fail("the picture's menu did not open");
+                return true;
+            },
+            [&] {
+                CheckDropDown("after a menu");
+                return true;
+            },
+            // Another program's window comes over the player; the operator
+            // clicks in the picture.
+            [&] {
+                cover = CoverTopRight(g_dvrFrameWindow);
+                ClickInPicture();
+                return true;
+            },
+            [&] {
+                CheckDropDown("after a click in the picture");
+                DestroyWindow(cover);
+                return true;
+            },
             // File, Correction and Correction (Advanced Mode).
             [&] {
                 correct(Z360_ID_CORRECTION, false);
@@ -878,6 +954,8 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
             },
         };
         PlayScript(host, 90000);
+        g_frameWindow = nullptr;
+        DestroyWindow(host);
         EXPECT_EQ(g_failure, "");
         EXPECT_EQ(correctionFailure, "");
         EXPECT_EQ(g_step, g_steps.size());

@@ -173,7 +173,25 @@ bool RunSubViewCommand(int id) {
     return true;
 }
 
+namespace {
+
+bool IsClickOnStrip(UINT mouseMessage) {
+    return mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN || mouseMessage == WM_NCLBUTTONDOWN ||
+           mouseMessage == WM_NCRBUTTONDOWN;
+}
+
+void RestoreMinimizedFrame(HWND frame) {
+    ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(frame);
+    if (HWND view0 = g_viewWindows[0]) SetFocus(view0);
+}
+
+}  // namespace
+
 LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The floating tool bar leaves with the frame: when another window takes
+    // the front, a dialog disables the frame, or the frame is hidden.
+    ToolbarFrameChanged(frame, message, wParam, lParam);
     switch (message) {
         case WM_CREATE: return CreateGrid(frame);
         case WM_DESTROY:
@@ -236,6 +254,25 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
         }
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) return OnClose(frame, wParam, lParam);
+            break;
+        // A minimised frame is a small strip with no caption, system menu or
+        // task bar button to come back through, and the host stays hidden
+        // behind it: a click on the strip brings the frame back. The click
+        // may reach a view lying where the strip is; the cursor question
+        // comes up to the frame first either way.
+        case WM_SETCURSOR:
+            if (IsIconic(frame) && IsClickOnStrip(HIWORD(lParam))) {
+                RestoreMinimizedFrame(frame);
+                return TRUE;
+            }
+            break;
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            if (IsIconic(frame)) {
+                RestoreMinimizedFrame(frame);
+                return 0;
+            }
             break;
         case WM_INITMENUPOPUP: UpdateViewMenu(reinterpret_cast<HMENU>(wParam)); return 0;
         case WM_MOUSEWHEEL: return OnWheel(frame, wParam, lParam);

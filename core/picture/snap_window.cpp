@@ -28,6 +28,7 @@
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
+#include "core/view/location_text.h"
 #include "core/view/owner_view.h"
 #include "core/view/password_dialogs.h"
 #include "core/view/protected_actions.h"
@@ -39,6 +40,7 @@
 #include "core/view/view_geometry.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
+#include "core/widgets/floating_list.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
@@ -348,6 +350,18 @@ void ShowSnapshotBytes(HWND window, ViewContext* view, const uint8_t* data, size
 
 // ---- Painting ----
 
+// The record's location as the file holds it: a camera's ANSI name, or the
+// picture utility's UTF-16 annotation, whole either way.
+void DrawLocationText(HDC dc, int x, int y, const CameraRecord& r) {
+    if (AnnotationIsWide(r)) {
+        wchar_t text[kAnnotationChars];
+        const size_t n = ReadAnnotation(r, text);
+        TextOutW(dc, x, y, text, static_cast<int>(n));
+    } else {
+        TextOutA(dc, x, y, r.location, static_cast<int>(FieldTextLength(r.location)));
+    }
+}
+
 void PaintSnapWindow(HWND window, Variant variant, ViewContext* view) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -363,8 +377,7 @@ void PaintSnapWindow(HWND window, Variant variant, ViewContext* view) {
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkMode(dc, TRANSPARENT);
         const CameraRecord& r = view->record;
-        if (g_showLocation)
-            TextOutA(dc, 0, 0, r.location, static_cast<int>(FieldTextLength(r.location)));
+        if (g_showLocation) DrawLocationText(dc, 0, 0, r);
         const RecordTime& t = r.snapshotTime;
         if (t.year >= kFirstSnapshotYear && t.year <= kLastSnapshotYear) {
             char text[64];
@@ -589,6 +602,10 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
     EnsureHalvornikStarted();
     ViewContext* view = ViewOf(window);
     const bool frame = variant == Variant::Frame;
+    // The snapshot list over the title bar is on the screen whenever the
+    // frame is.
+    if (frame)
+        if (HWND list = SnapshotListOf(window)) FollowListOwner(window, list, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
         // Everything the MDI child does not take goes to the MDI default

@@ -26,6 +26,7 @@
 #include "core/picture/snapshot_browser.h"
 #include "core/picture/trailer_files.h"
 #include "core/startup/core_state.h"
+#include "core/view/location_text.h"
 #include "core/view/owner_view.h"
 #include "core/view/record_defaults.h"
 #include "core/view/view_capture.h"
@@ -36,6 +37,11 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
+#include "tests/support/popup_menu_driver.h"
+#include "tests/support/real_input.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/window_pixels.h"
@@ -245,15 +251,20 @@ TEST_F(LiveSnapshotTest, ASnapshotIsWrittenAndReopensWithItsRecord) {
     EXPECT_GT(lit, kWidth * kHeight / 2) << "the view shows a picture";
     EXPECT_EQ(liveOutput, stillOutput) << "the still is the view's picture, dewarped alike";
 
-    // What the frame paints is its output image (below the texts).
-    SetWindowPos(frame, HWND_TOPMOST, kWidth + 40, 0, 0, 0, SWP_NOSIZE);
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    PumpMessages(50);
-    const std::vector<uint32_t> painted = zentri_test::ReadWindowPixels(frame, kWidth, kHeight);
-    ASSERT_EQ(painted.size(), stillOutput.size());
-    int mismatched = 0;
-    for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i)
-        mismatched += painted[i] != stillOutput[i];
+    // What the screen shows of the frame is its output image (below the
+    // texts), once moved clear of the view's host.
+    SetWindowPos(frame, nullptr, kWidth + 40, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{0, 0, kWidth, kHeight};
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int mismatched = -1;
+    for (int waited = 0; waited < 5000 && mismatched != 0; waited += 50) {
+        PumpMessages(50);
+        const std::vector<uint32_t> painted = zentri_test::ReadScreenPixels(client);
+        if (painted.size() != stillOutput.size()) continue;
+        mismatched = 0;
+        for (size_t i = static_cast<size_t>(kWidth) * 48; i < painted.size(); ++i)
+            mismatched += painted[i] != stillOutput[i];
+    }
     EXPECT_EQ(mismatched, 0);
 
     // Reopened from the file: the same record, the same picture size.
@@ -451,7 +462,20 @@ TEST_F(SnapWindowTest, LensTypeCommandsAndSavingTheProperties) {
 
     // A cancelled correction leaves the file and the view mode as they were.
     const Bytes unchanged = ::ReadWholeFile(path);
-    SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    bool cancelled = false;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            // The circle editor's host and the parameter dialog: Cancel.
+            HWND first = d.WaitForWindow();
+            HWND second = d.WaitForWindow();
+            HWND parameters = first && GetDlgItem(first, 100) ? second : first;
+            if (!parameters) return;
+            DialogDriver::Press(parameters, IDCANCEL);
+            cancelled = DialogDriver::WaitClosed(parameters);
+        });
+        SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(::ReadWholeFile(path), unchanged);
     EXPECT_EQ(view->record.viewMode360, 4);
     EXPECT_EQ(view->record.lensType, 7);
@@ -671,6 +695,160 @@ TEST_F(SnapWindowTest, TheListOpensTheNewestAndDeletingMovesToTheOneBefore) {
     EXPECT_EQ(g_snapshotFrameWindow, nullptr);
 }
 
+// ---- The snapshot list on the screen ----
+
+// The frame's owners as the operator meets them: a hidden window (the
+// snapshot-pack viewer's, and a live grid's frame with its topmost
+// floating tool bar on the screen.
+struct ListOwner {
+    const char* what;
+    bool grid;
+};
+
+// The list's place changes on the screen as it is moved away: the screen
+// shows the list there, not the frame's title bar.
+void ExpectListSeen(HWND frame, const char* when) {
+    HWND list = SnapshotListOf(frame);
+    ASSERT_TRUE(list) << when;
+    EXPECT_TRUE(IsWindowVisible(list)) << when;
+    EXPECT_GE(zentri_test::SeenWhenMovedAway(list), 0.5) << "the list is not on the screen " << when;
+}
+
+// The list over the title bar is on the screen whenever the frame is: as
+// the frame opens, after its first use (another snapshot chosen with the
+// mouse and the keyboard), after the correction closed with Esc, after the
+// picture's menu, and after another program's window came over it and the
+// operator clicked in the picture.
+TEST_F(SnapWindowTest, TheListIsOnTheScreenAfterItsUseADialogAMenuAndAnotherProgram) {
+    WriteSnapshot("201102231405090Gate.360", PictureRecord(2, "Gate"));
+    const std::string newest = WriteSnapshot("201102231405100Yard.360", PictureRecord(2, "Yard"));
+    const ListOwner owners[] = {{"the pack viewer's hidden window", false}, {"a live grid", true}};
+    const DWORD thread = GetCurrentThreadId();
+    for (const ListOwner& o : owners) {
+        SCOPED_TRACE(o.what);
+        HWND owner = nullptr;
+        HWND bar = nullptr;
+        if (o.grid) {
+            owner = MakeHost(0, 0, 300, 200);  // topmost, as the grid frame is
+            bar = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "Static", "",
+                                  WS_POPUP | WS_VISIBLE, 10, 150, 129, 32, owner, nullptr, nullptr, nullptr);
+        } else {
+            owner = MakeHost(0, 0, 50, 50, false);
+        }
+        HWND frame = OpenSnapshot(owner, "");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(PumpUntil([&] { return ViewOf(frame)->currentFrame != nullptr; }));
+        EXPECT_STREQ(ViewOf(frame)->picturePath, newest.c_str());
+        ExpectListSeen(frame, "as the frame opens");
+
+        // The operator opens the list with the mouse and takes the entry
+        // above with the keyboard.
+        HWND list = SnapshotListOf(frame);
+        RECT r{};
+        GetWindowRect(list, &r);
+        const POINT at{r.right - 8, (r.top + r.bottom) / 2};
+        zentri_test::RealInput::LeftDown(at);
+        zentri_test::RealInput::LeftUp(at);
+        zentri_test::RealInput::Key(VK_UP);
+        zentri_test::RealInput::Key(VK_RETURN);
+        EXPECT_TRUE(PumpUntil([&] { return _stricmp(ViewOf(frame)->picturePath, newest.c_str()) != 0; }))
+            << "the entry chosen is shown";
+        ExpectListSeen(frame, "after its first use");
+
+        // File, Correction..., closed with Esc.
+        bool corrected = false;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                // The circle editor's host and the parameter dialog; Esc
+                // once the parameters have the keyboard.
+                HWND first = d.WaitForWindow();
+                HWND second = d.WaitForWindow();
+                HWND parameters = first && GetDlgItem(first, 100) ? second : first;
+                for (int i = 0; i < 250 && parameters && !zentri_test::TakesTheKeyboard(parameters, thread); ++i)
+                    Sleep(20);
+                if (!parameters || !zentri_test::TakesTheKeyboard(parameters, thread)) return;
+                zentri_test::PressEsc(thread);
+                DialogDriver::WaitClosed(first);
+                corrected = true;
+            });
+            SendMessageA(frame, WM_COMMAND, Z360_ID_CORRECTION, 0);
+        }
+        EXPECT_TRUE(corrected) << "the correction opens, takes the keyboard and closes with Esc";
+        ExpectListSeen(frame, "after the correction");
+
+        // The picture's menu, closed with Esc.
+        {
+            zentri_test::PopupMenuDriver menu;
+            SendMessageA(frame, WM_RBUTTONDOWN, 0, MAKELPARAM(60, 60));
+            EXPECT_TRUE(menu.Seen()) << "the picture's menu opens";
+        }
+        ExpectListSeen(frame, "after a menu");
+
+        // Another program's window over the frame's top right; then a click
+        // in the picture.
+        RECT f{};
+        GetWindowRect(frame, &f);
+        HWND other = zentri_test::ForeignWindowOver(RECT{(f.left + f.right) / 2, f.top - 10, f.right + 10, f.top + 200});
+        const POINT picture{f.left + 60, f.bottom - 60};
+        zentri_test::RealInput::LeftDown(picture);
+        zentri_test::RealInput::LeftUp(picture);
+        ExpectListSeen(frame, "after another program and a click in the picture");
+
+        DestroyWindow(other);
+        DestroyWindow(frame);
+        if (bar) DestroyWindow(bar);
+        DestroyWindow(owner);
+    }
+}
+
+// ---- The location text ----
+
+// The text over the record's location reads whole on the screen, whichever
+// form the file holds: the picture utility's annotation (UTF-16, as the
+// utility writes it) or a camera's name (ANSI), white over the picture.
+TEST_F(SnapWindowTest, TheLocationReadsWholeOnTheScreenInEitherForm) {
+    const wchar_t kText[] = L"Gate north";
+    const int whole = zentri_test::DefaultFontWidth(kText);
+    ASSERT_GT(whole, zentri_test::DefaultFontWidth(L"G") + 20);
+    BgrImage dark;
+    dark.width = kWidth;
+    dark.height = kHeight;
+    dark.pixels.assign(static_cast<size_t>(kWidth) * kHeight * 3, 40);
+    // The operator has the location shown.
+    struct ShowLocation {
+        int saved = g_showLocation;
+        ShowLocation() { g_showLocation = 1; }
+        ~ShowLocation() { g_showLocation = saved; }
+    } show;
+    for (const bool annotation : {true, false}) {
+        SCOPED_TRACE(annotation ? "the utility's annotation" : "a camera's name");
+        CameraRecord record = zentri_test::PlainCameraRecord(1, "", kWidth, kHeight);
+        if (annotation) {
+            WriteAnnotation(&record, kText);
+            ASSERT_TRUE(AnnotationIsWide(record));
+        } else {
+            std::snprintf(record.location, sizeof record.location, "Gate north");
+        }
+        Bytes bytes = MakeJpeg(dark, JpegMakeOptions{});
+        uint8_t trailer[kTrailerSize];
+        MakeTrailerBytes(record, trailer);
+        bytes.insert(bytes.end(), trailer, trailer + sizeof trailer);
+        const std::string path = SnapshotPath(annotation ? "201102231405091Gate.360" : "201102231405092Gate.360");
+        ASSERT_TRUE(::WriteWholeFile(path, bytes));
+        HWND frame = Open(path);
+        ASSERT_TRUE(frame && ViewOf(frame)->currentFrame);
+        RECT band{0, 0, 300, 16};
+        MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&band), 2);
+        int end = 0;
+        for (int waited = 0; waited < 5000 && std::abs(end - whole) > 3; waited += 50) {
+            PumpMessages(50);
+            end = zentri_test::InkRightEnd(band, RGB(255, 255, 255));
+        }
+        EXPECT_NEAR(end, whole, 3) << "the text on the screen ends where \"Gate north\" ends";
+        DestroyWindow(frame);
+    }
+}
+
 // ---- Picture windows ----
 
 class PictureWindowTest : public SnapWindowTest {
@@ -741,6 +919,76 @@ TEST_F(PictureWindowTest, PicturesOpenInMdiChildrenAndInTheViewer) {
     EXPECT_EQ(OwnerViewContext(owned), nullptr);
     HWND next = Keep(ShowPictureInViewer(OpenPictureFile(nullptr, path.c_str(), nullptr)));
     EXPECT_TRUE(IsWindow(next) && IsPictureViewerFrame(next)) << "a new viewer after the old one closed";
+}
+
+// A picture whose lens the utility changed to a 180-degree lens, saved and
+// opened again, shows in the utility as the pack viewer shows it: at the
+// same size the two windows' pictures on the screen agree, and the stored
+// sub-views keep their zoom (a picture window that had no size yet when it
+// fitted them used to shrink them all to the narrowest zoom, and the
+// utility saved them so).
+TEST_F(PictureWindowTest, APictureReopenedAfterALensChangeShowsAsThePackViewerShowsIt) {
+    struct ShowLocation {
+        int saved = g_showLocation;
+        ShowLocation() { g_showLocation = 0; }
+        ~ShowLocation() { g_showLocation = saved; }
+    } noText;
+    const std::string path = folder_.File("yard.jpg");
+    ASSERT_TRUE(::WriteWholeFile(path, SnapshotBytesOf(PictureRecord(2, "Yard"))));
+    HWND client = MakeMdiClient();
+    ASSERT_TRUE(client);
+    HWND reopened = nullptr;
+    {
+        CallerIdScope utility(kPictureUtilityCallerId);
+        // The utility writes the record before each command it forwards.
+        HWND child = AppendPanoramicImage(client, path.c_str(), nullptr, 0);
+        ASSERT_TRUE(child);
+        PictureAppendCCTVData(ViewOf(child));
+        SendMessageA(child, WM_COMMAND, Z360_ID_LENS_180, 0);
+        ASSERT_EQ(ViewOf(child)->record.lensType, 8);
+        PictureAppendCCTVData(ViewOf(child));
+        SendMessageA(child, WM_COMMAND, 2665, 0);
+        PictureAppendCCTVData(ViewOf(child));
+        DestroyWindow(child);
+        reopened = AppendPanoramicImage(client, path.c_str(), nullptr, 0);
+        ASSERT_TRUE(reopened);
+    }
+    CameraRecord stored{};
+    ASSERT_EQ(ReadSnapshotTrailer(nullptr, path.c_str(), &stored), 1);
+    HWND viewer = nullptr;
+    {
+        CallerIdScope packViewer(16);
+        viewer = Keep(OpenSnapshot(nullptr, path.c_str()));
+        ASSERT_TRUE(viewer);
+        ASSERT_TRUE(PumpUntil([&] { return ViewOf(viewer) && ViewOf(viewer)->currentFrame; }));
+    }
+    const ViewContext* u = ViewOf(reopened);
+    const ViewContext* k = ViewOf(viewer);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GT(stored.widePresets[i].zoom, 20.0) << "sub-view " << i << " as the file keeps it";
+        EXPECT_DOUBLE_EQ(u->record.widePresets[i].zoom, k->record.widePresets[i].zoom) << "sub-view " << i;
+    }
+
+    // The two pictures side by side on the screen, at the same size.
+    RECT area;
+    GetClientRect(reopened, &area);
+    const int w = area.right, h = area.bottom;
+    ASSERT_GT(w, 200);
+    ASSERT_GT(h, 200);
+    SetWindowPos(viewer, HWND_TOP, 920, 0, 0, 0, SWP_NOSIZE);
+    SetClientSize(viewer, w, h);
+    const auto onScreen = [](HWND window, int width, int height) {
+        RECT r{0, 0, width, height};
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return zentri_test::ReadScreenPixels(r);
+    };
+    double difference = 255;
+    for (int waited = 0; waited < 5000 && difference > 4.0; waited += 100) {
+        PumpMessages(100);
+        difference = MeanChannelDifference(onScreen(reopened, w, h), onScreen(viewer, w, h));
+    }
+    EXPECT_LT(difference, 4.0) << "the utility and the pack viewer show the picture alike";
+    DestroyWindow(reopened);
 }
 
 }  // namespace

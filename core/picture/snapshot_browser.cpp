@@ -13,6 +13,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/system_paths.h"
 #include "core/view/view_capture.h"
+#include "core/widgets/floating_list.h"
 
 HWND g_snapshotNotifyOwner = nullptr;
 
@@ -80,6 +81,8 @@ HWND CreateSnapshotList(HWND frame) {
     SetPropA(frame, kListProperty, list);
     FillSnapshotList(list);
     PlaceSnapshotList(frame, list);
+    // Over the title bar, seen whenever the frame is.
+    AttachFloatingList(list);
     ShowWindow(list, SW_SHOWNOACTIVATE);
     return list;
 }
@@ -90,7 +93,10 @@ HWND SnapshotListOf(HWND frame) {
 }
 
 void ForgetSnapshotList(HWND frame) {
-    if (frame) RemovePropA(frame, kListProperty);
+    if (!frame) return;
+    // The list, an owned window, may be gone already: it is forgotten by
+    // its handle all the same.
+    DetachFloatingList(static_cast<HWND>(RemovePropA(frame, kListProperty)));
 }
 
 void FillSnapshotList(HWND list) {

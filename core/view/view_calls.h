@@ -33,6 +33,9 @@ void BuildColorTables(uint8_t* work, int brightness, int contrast, int cyanRed, 
 // through, so the frame must stay in view).
 int CreateToolbar(HWND owner);
 void PlaceToolbar(int show);
+// Handed every message of the frame: the bar leaves when the frame loses
+// the front, is disabled, hidden or minimised.
+void ToolbarFrameChanged(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 void LoadCameraConfigFile();
 // Nonzero once the tray icon (the way back to a hidden frame) exists.
 int CreateSysTrayIcon();

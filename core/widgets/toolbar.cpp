@@ -80,8 +80,19 @@ void Paint(HWND window) {
     EndPaint(window, &ps);
 }
 
+// The bar belongs to its frame while the frame is the window the operator
+// works in: in front with the keyboard (or the bar itself is), shown and
+// usable. A window that opens over the grid (the player, a snapshot
+// window, a dialog) takes the front, and the bar stays out of its way.
+bool FrameInFront() {
+    HWND frame = g_toolbar.window ? GetWindow(g_toolbar.window, GW_OWNER) : nullptr;
+    if (!frame || !IsWindowVisible(frame) || IsIconic(frame) || !IsWindowEnabled(frame)) return false;
+    const HWND front = GetForegroundWindow();
+    return front == frame || front == g_toolbar.window;
+}
+
 LRESULT OnHover(HWND view) {
-    if (ToolbarDialogOpen() || !view || !IsWindow(view)) return 0;
+    if (ToolbarDialogOpen() || !view || !IsWindow(view) || !FrameInFront() || !IsWindowVisible(view)) return 0;
     POINT cursor;
     if (!GetCursorPos(&cursor)) return 0;
     if (cursor.x == g_toolbar.lastCursor.x && cursor.y == g_toolbar.lastCursor.y) return 0;
@@ -96,11 +107,14 @@ LRESULT OnHover(HWND view) {
 }
 
 void OnTimer() {
-    if (!g_toolbar.servedView || ToolbarDialogOpen()) return;
-    if (!IsWindow(g_toolbar.servedView)) {
-        PlaceToolbar(0);
+    if (!g_toolbar.servedView) return;
+    // The served view hidden (its frame hidden for a correction, the views
+    // hidden while it runs): the bar goes with it.
+    if (!IsWindow(g_toolbar.servedView) || !IsWindowVisible(g_toolbar.servedView)) {
+        StandToolbarAside();
         return;
     }
+    if (ToolbarDialogOpen()) return;
     const DWORD now = GetTickCount();
     // A menu of the bar, or the pointer resting on the bar, keeps it there.
     if (g_toolbar.menuOpen || PointerOverToolbar()) {
@@ -118,7 +132,7 @@ void OnTimer() {
     gui.cbSize = sizeof gui;
     const bool inMenu =
         GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE));
-    if (!inMenu && g_toolbar.window) RaiseToolbar(g_toolbar.window);
+    if (!inMenu && g_toolbar.window && IsWindowVisible(g_toolbar.window)) RaiseToolbar(g_toolbar.window);
 }
 
 void RunMenu(void (*menu)()) {
@@ -232,6 +246,35 @@ void PlaceToolbar(int show) {
         SetWindowPos(window, nullptr, kParkX, kParkY, kParkWidth, kToolbarCell, SWP_NOACTIVATE | SWP_NOZORDER);
     }
     FocusFirstView();
+}
+
+void StandToolbarAside() {
+    HWND window = g_toolbar.window;
+    if (!window) return;
+    g_toolbar.servedView = nullptr;
+    if (IsWindowVisible(window))
+        SetWindowPos(window, nullptr, kParkX, kParkY, kParkWidth, kToolbarCell,
+                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_HIDEWINDOW);
+}
+
+void ToolbarFrameChanged(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!g_toolbar.window || GetWindow(g_toolbar.window, GW_OWNER) != frame) return;
+    switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE && reinterpret_cast<HWND>(lParam) != g_toolbar.window)
+                StandToolbarAside();
+            return;
+        case WM_ENABLE:
+            if (!wParam) StandToolbarAside();
+            return;
+        case WM_WINDOWPOSCHANGED:
+            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) StandToolbarAside();
+            return;
+        case WM_SIZE:
+            if (wParam == SIZE_MINIMIZED) StandToolbarAside();
+            return;
+        default: return;
+    }
 }
 
 void ShowCameraMenu() {

@@ -38,6 +38,14 @@ void LayoutToolbarButtons();
 void PlaceToolbar(int show);
 LRESULT CALLBACK ToolbarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The bar stays out of the way of whatever the operator turned to: it is
+// hidden (and parked, serving no view) until the mouse moves over a view of
+// its frame again while the frame is in front. ToolbarFrameChanged, called
+// by the frame's procedure, does so when the frame loses the front, is
+// disabled by a modal dialog, hidden or minimised.
+void StandToolbarAside();
+void ToolbarFrameChanged(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Makes white the window's transparent colour (the alpha value is handed
 // on, but only the colour key is in force). 0 when the system cannot layer
 // windows.

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "core/view/root_password.h"
 #include "core/view/ui_busy.h"
 #include "core/view/user_data.h"
+#include "core/view/view_buffers.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_window.h"
 #include "core/widgets/bitmap_button.h"
@@ -40,9 +42,11 @@
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/popup_menu_driver.h"
+#include "tests/support/on_screen.h"
 #include "tests/support/real_input.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/still_view.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -354,10 +358,10 @@ protected:
     }
 
     // The share of the bar's picture that the screen shows where the bar
-    // is, as a person sees it: every pixel of its buttons' cells but the
-    // white ones (its transparent colour), compared with the screen there.
-    static double BarSeenOnScreen() {
-        const RECT bar = BarRect();
+    // is (or was, given its place), as a person sees it: every pixel of its
+    // buttons' cells but the white ones (its transparent colour), compared
+    // with the screen there.
+    static double BarSeenOnScreen(RECT bar = BarRect()) {
         const int width = bar.right - bar.left;
         const std::vector<uint32_t> screen = zentri_test::ReadScreenPixels(bar);
         BITMAP info{};
@@ -383,6 +387,18 @@ protected:
                     seen += screen[static_cast<size_t>(y) * width + i * 32 + x] == want;
                 }
         return opaque ? static_cast<double>(seen) / opaque : 0;
+    }
+    // How much the screen shows of the bar at its place once it should
+    // have gone: the most over two seconds (the bar's timer comes round
+    // twice meanwhile), after half a second to go.
+    static double BarSeenAfterLeaving(const RECT& placed) {
+        for (int i = 0; i < 20 && BarSeenOnScreen(placed) > 0.2; ++i) PumpMessages(25);
+        double most = 0;
+        for (int i = 0; i < 40; ++i) {
+            most = std::max(most, BarSeenOnScreen(placed));
+            PumpMessages(50);
+        }
+        return most;
     }
     // The screen catches up with the windows a moment later (within the
     // bar's one-second timer).
@@ -511,9 +527,11 @@ void CALLBACK RunPlayerSteps(HWND, UINT, UINT_PTR, DWORD) {
     inside = false;
 }
 
-// Playback pressed on the bar opens the player over the views; the bar,
-// placed at the corner of a view that the player covers, is seen over it.
-TEST_F(FrameWidgetsTest, TheBarIsSeenOverThePlayer) {
+// Playback pressed on the bar opens the player over the views: the bar
+// leaves the screen at once and stays away while the player is in front,
+// whatever views the mouse crosses; back on the grid it comes with the
+// mouse again.
+TEST_F(FrameWidgetsTest, TheBarLeavesForThePlayerAndComesBackOverTheGrid) {
     zentri_test::RecordingFolder recordings;
     {
         dvrtest::FakeSystem clock;
@@ -532,21 +550,18 @@ TEST_F(FrameWidgetsTest, TheBarIsSeenOverThePlayer) {
     GetDVRInfo();
     ASSERT_TRUE(Run(4, 4));
     Hover(g_viewWindows[3]);
+    ASSERT_GT(BarSeenAfterPainting(), 0.98);
+    const RECT placed = BarRect();
 
-    bool covered = false;
-    double seen = 0;
+    double seenAsItOpens = 1, seenAfterHover = 1;
     g_playerStep = 0;
     g_playerSteps = {
         [] { return g_dvrFrameWindow && IsWindowVisible(g_dvrFrameWindow); },
         [&] {
-            Hover(g_viewWindows[0]);
-            return g_toolbar.servedView == g_viewWindows[0];
-        },
-        [&] {
-            RECT player, bar = BarRect(), both;
-            GetWindowRect(g_dvrFrameWindow, &player);
-            covered = IntersectRect(&both, &player, &bar) && EqualRect(&both, &bar);
-            seen = BarSeenAfterPainting();
+            seenAsItOpens = BarSeenAfterLeaving(placed);
+            // The mouse crosses a view the player leaves in sight.
+            Hover(g_viewWindows[3]);
+            seenAfterHover = BarSeenAfterLeaving(placed);
             SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
             return true;
         },
@@ -557,10 +572,123 @@ TEST_F(FrameWidgetsTest, TheBarIsSeenOverThePlayer) {
     for (int i = 0; i < 600 && g_playerStep < g_playerSteps.size(); ++i) PumpMessages(50);
     KillTimer(nullptr, timer);
     EXPECT_EQ(g_playerStep, g_playerSteps.size()) << "the player opened and closed in time";
-    EXPECT_TRUE(covered) << "the player lies over the corner of view 0";
-    EXPECT_GT(seen, 0.98);
+    EXPECT_LT(seenAsItOpens, 0.2) << "the bar floats over the player";
+    EXPECT_LT(seenAfterHover, 0.2) << "the bar comes back over the player";
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) DestroyWindow(g_dvrFrameWindow);
     FreeDVRInfo();
+
+    // The operator is back on the grid.
+    RECT r;
+    GetWindowRect(g_viewWindows[2], &r);
+    ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Hover(g_viewWindows[2]);
+    ExpectAtCornerOf(g_viewWindows[2]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "back over the grid";
+}
+
+// The snapshot button opens the snapshot window over the views: the bar
+// leaves the screen at once, and comes back over the grid once the window
+// is closed.
+TEST_F(FrameWidgetsTest, TheBarLeavesForTheSnapshotWindow) {
+    ASSERT_TRUE(Run(4, 4));
+    ViewContext* view = ViewOf(g_viewWindows[0]);
+    ASSERT_TRUE(view);
+    HoldCaptureThread(view);
+    ASSERT_EQ(MakeFrameCurrent(view, zentri_test::GradientStill(320, 240)), 1);
+    Hover(g_viewWindows[0]);
+    ASSERT_GT(BarSeenAfterPainting(), 0.98);
+    const RECT placed = BarRect();
+    ClickAt(ButtonOnScreen(2));
+    PumpMessages(100);
+    HWND snapshot = g_snapshotFrameWindow;
+    EXPECT_TRUE(snapshot && IsWindowVisible(snapshot)) << "the snapshot window opens";
+    EXPECT_LT(BarSeenAfterLeaving(placed), 0.2) << "the bar floats over the snapshot window";
+    Hover(g_viewWindows[1]);
+    EXPECT_LT(BarSeenAfterLeaving(placed), 0.2) << "the bar comes back over the snapshot window";
+    if (snapshot) DestroyWindow(snapshot);
+    ResumeCaptureThread(view);
+    RECT r;
+    GetWindowRect(g_viewWindows[2], &r);
+    ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Hover(g_viewWindows[2]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "back over the grid";
+}
+
+// The correction hides the one-view frame while it runs: the bar goes with
+// it, and comes back with the mouse once the frame is back.
+TEST_F(FrameWidgetsTest, TheBarLeavesWhileItsFrameIsHiddenForTheCorrection) {
+    WriteStore({zentri_test::LensRecord(2, 640, 480, 200)});
+    // The frame at the bottom right of the screen, so that the correction's
+    // windows leave the bar's place in sight.
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const std::string place = std::to_string(sw - 440) + " , " + std::to_string(sh - 440) + " , 420 , 400 , 0";
+    zentri_test::SetKey("Panorama", "WinPos", place.c_str());
+    ASSERT_TRUE(Run(1, 4));
+    ViewContext* view = ViewOf(g_viewWindows[0]);
+    ASSERT_TRUE(view);
+    HoldCaptureThread(view);
+    ASSERT_EQ(MakeFrameCurrent(view, zentri_test::GradientStill(640, 480)), 1);
+    Hover(g_viewWindows[0]);
+    ASSERT_GT(BarSeenAfterPainting(), 0.98);
+    const RECT placed = BarRect();
+    bool frameHidden = false, ran = false;
+    double seenMeanwhile = 1;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND first = d.WaitForWindow();
+            if (!first) return;
+            ran = true;
+            frameHidden = !IsWindowVisible(frame_);
+            for (int i = 0; i < 20 && BarSeenOnScreen(placed) > 0.2; ++i) Sleep(25);
+            seenMeanwhile = 0;
+            for (int i = 0; i < 40; ++i) {
+                seenMeanwhile = std::max(seenMeanwhile, BarSeenOnScreen(placed));
+                Sleep(50);
+            }
+            HWND second = d.WaitForWindow();
+            HWND parameters = GetDlgItem(first, 100) ? second : first;
+            if (parameters) DialogDriver::Press(parameters, IDCANCEL);
+            DialogDriver::WaitClosed(first);
+        });
+        SendMessageA(g_viewWindows[0], WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    ResumeCaptureThread(view);
+    ASSERT_TRUE(ran) << "the correction opens";
+    EXPECT_TRUE(frameHidden);
+    EXPECT_LT(seenMeanwhile, 0.2) << "the bar stays on the screen without its frame";
+    RECT r;
+    GetWindowRect(g_viewWindows[0], &r);
+    ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Hover(g_viewWindows[0]);
+    EXPECT_GT(BarSeenAfterPainting(), 0.98) << "back with its frame";
+}
+
+// "Minimize" of a grid's screen options leaves a small strip (the frame
+// has no caption, no task bar button, and the host stays hidden): a click
+// on the strip brings the grid back over the screen, as the screen shows.
+TEST_F(FrameWidgetsTest, AMinimizedGridComesBackWithAClickOnItsStrip) {
+    ASSERT_TRUE(Run(4, 0));
+    PumpMessages(200);
+    SendMessageA(g_viewWindows[0], WM_COMMAND, Z360_ID_MINIMIZE, 0);
+    PumpMessages(300);
+    ASSERT_TRUE(IsIconic(frame_));
+    EXPECT_FALSE(IsWindowVisible(host_)) << "the host stays hidden";
+    RECT strip;
+    GetWindowRect(frame_, &strip);
+    ASSERT_TRUE(zentri_test::Within(strip, zentri_test::ScreenRect())) << "the strip is on the screen";
+    EXPECT_LT(zentri_test::ShownShare(g_viewWindows[3]), 0.1) << "the views left the screen";
+
+    ClickAt(POINT{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2});
+    double frameShown = 0, viewShown = 0;
+    for (int i = 0; i < 100 && (frameShown < 0.9 || viewShown < 0.9); ++i) {
+        PumpMessages(50);
+        frameShown = zentri_test::ShownShare(frame_);
+        viewShown = zentri_test::ShownShare(g_viewWindows[3]);
+    }
+    EXPECT_FALSE(IsIconic(frame_));
+    EXPECT_GE(frameShown, 0.9) << "the grid is back over the screen";
+    EXPECT_GE(viewShown, 0.9) << "its views are back on the screen";
+    EXPECT_EQ(GetForegroundWindow(), frame_) << "in front, with the keyboard";
 }
 
 TEST_F(FrameWidgetsTest, HoverPlacesTheBarAtTheCornerOfTheView) {

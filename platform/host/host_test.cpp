@@ -354,6 +354,32 @@ TEST_F(HostScreenTest, ColourBalanceTakesItsKeysFromTheHostsLoop) {
     EXPECT_TRUE(PictureMoves(view)) << "the live picture behind the dialog";
 }
 
+// "Minimize" from a grid's screen options leaves a small strip of the frame
+// (no caption, no task bar button; the host stays hidden): a click on the
+// strip brings the grid back, its live picture moving on the screen.
+TEST_F(HostScreenTest, AMinimizedGridComesBackWithAClickOnItsStrip) {
+    StoreLiveCamera();
+    Launch("4 -caller 0");
+    HWND view = WaitForViewZero(process_.dwProcessId, nullptr);
+    ASSERT_TRUE(view);
+    HWND frame = GetParent(view);
+    ASSERT_TRUE(PictureMoves(view));
+    PostMessageA(view, WM_COMMAND, Z360_ID_MINIMIZE, 0);
+    for (int waited = 0; waited < 10000 && !IsIconic(frame); waited += 50) Sleep(50);
+    ASSERT_TRUE(IsIconic(frame));
+    RECT strip;
+    GetWindowRect(frame, &strip);
+    ASSERT_TRUE(zentri_test::Within(strip, zentri_test::ScreenRect())) << "the strip is on the screen";
+    const POINT at{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2};
+    zentri_test::RealInput::LeftDown(at);
+    zentri_test::RealInput::LeftUp(at);
+    for (int waited = 0; waited < 10000 && IsIconic(frame); waited += 50) Sleep(50);
+    EXPECT_FALSE(IsIconic(frame)) << "a click on the strip brings the grid back";
+    EXPECT_TRUE(PictureMoves(view)) << "the grid's live picture on the screen again";
+    PostMessageA(view, WM_COMMAND, 907, 0);
+    EXPECT_EQ(ExitCode(), 1u);
+}
+
 // A first run: no camera list. The view says where to add a camera, every
 // window the host's menu and the frame's reach shows on top, takes the
 // keyboard and closes with Esc; a new camera from the configuration

@@ -1,0 +1,156 @@
+#include "core/widgets/floating_list.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Set on a list that was hidden with its owner, to come back with it.
+constexpr char kHiddenWithOwner[] = "Zentri List Hidden With Owner";
+
+// After whatever may have stacked the owner over the list (an activation,
+// the owner shown, the focus moving into it), the list is raised once the
+// message that did it has ended, and again a few times as the display's
+// own reports of that change come in (they are handled later, and may
+// stack the owner once more); then once a second while the list is shown,
+// for a change that no message tells of.
+constexpr UINT_PTR kRaiseTimer = 0x5A4C;
+constexpr UINT kRaiseDelaysMs[] = {10, 60, 200, 600};
+constexpr int kRaiseDelayCount = sizeof kRaiseDelaysMs / sizeof kRaiseDelaysMs[0];
+constexpr UINT kKeepRaisedMs = 1000;
+
+constexpr UINT kRestack = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+
+struct FloatingList {
+    HWND list;
+    int step;  // raises done since the last event
+};
+
+// The floating lists of this thread, and the hook that sees the keyboard
+// focus move on it.
+struct ThreadLists {
+    std::vector<FloatingList> lists;
+    HHOOK focusHook = nullptr;
+};
+thread_local ThreadLists t_lists;
+
+FloatingList* Find(HWND list) {
+    for (FloatingList& f : t_lists.lists)
+        if (f.list == list) return &f;
+    return nullptr;
+}
+
+void RaiseNow(HWND list);
+
+UINT DelayAfter(int step) { return step < kRaiseDelayCount ? kRaiseDelaysMs[step] : kKeepRaisedMs; }
+
+void CALLBACK RaiseLater(HWND list, UINT, UINT_PTR id, DWORD) {
+    FloatingList* f = Find(list);
+    if (!f || !IsWindowVisible(list)) {
+        KillTimer(list, id);
+        return;
+    }
+    RaiseNow(list);
+    if (f->step < kRaiseDelayCount) ++f->step;
+    SetTimer(list, kRaiseTimer, DelayAfter(f->step), RaiseLater);
+}
+
+void ScheduleRaise(HWND list) {
+    FloatingList* f = Find(list);
+    if (!f || !IsWindowVisible(list)) return;
+    f->step = 0;
+    SetTimer(list, kRaiseTimer, DelayAfter(0), RaiseLater);
+}
+
+// The focus is about to move into a window: once it has, the display has
+// put that window's top-level window over the others, lists included.
+LRESULT CALLBACK FocusMoves(int code, WPARAM wParam, LPARAM lParam) {
+    if ((code == HCBT_SETFOCUS || code == HCBT_ACTIVATE) && wParam) {
+        HWND root = GetAncestor(reinterpret_cast<HWND>(wParam), GA_ROOT);
+        for (const FloatingList& f : t_lists.lists)
+            if (root && root != f.list && GetWindow(f.list, GW_OWNER) == root) ScheduleRaise(f.list);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool OwnerInFront(HWND owner, HWND list) {
+    const HWND active = GetActiveWindow();
+    return active == owner || active == list;
+}
+
+// A menu of the thread is open: it lies over everything, the list too.
+bool MenuOpen() {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(GetCurrentThreadId(), &gui) && (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE));
+}
+
+void RaiseNow(HWND list) {
+    if (!list || !IsWindow(list) || !IsWindowVisible(list)) return;
+    HWND owner = GetWindow(list, GW_OWNER);
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !OwnerInFront(owner, list) || MenuOpen()) return;
+    // Its own drop-down part is open: the list is on the display already.
+    if (SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) return;
+    // Through the topmost windows and back: a move to the first place of
+    // all, which the display follows, and one that puts the list in the
+    // owner's own band again, at its front, where the active owner is. A
+    // topmost owner's list stays topmost: it leaves them first and comes
+    // back to the first place.
+    const bool topmostOwner = (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(list, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
+    SetWindowPos(list, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+}
+
+}  // namespace
+
+void AttachFloatingList(HWND list) {
+    if (!list || Find(list)) return;
+    ThreadLists& t = t_lists;
+    t.lists.push_back(FloatingList{list, 0});
+    if (!t.focusHook) t.focusHook = SetWindowsHookExA(WH_CBT, FocusMoves, nullptr, GetCurrentThreadId());
+}
+
+void DetachFloatingList(HWND list) {
+    ThreadLists& t = t_lists;
+    // Lists that went without being detached go as well.
+    t.lists.erase(std::remove_if(t.lists.begin(), t.lists.end(),
+                                 [list](const FloatingList& f) { return f.list == list || !IsWindow(f.list); }),
+                  t.lists.end());
+    if (list && IsWindow(list)) {
+        KillTimer(list, kRaiseTimer);
+        RemovePropA(list, kHiddenWithOwner);
+    }
+    if (t.lists.empty() && t.focusHook) {
+        UnhookWindowsHookEx(t.focusHook);
+        t.focusHook = nullptr;
+    }
+}
+
+void RaiseFloatingList(HWND list) {
+    RaiseNow(list);
+    ScheduleRaise(list);
+}
+
+void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!owner || !list || !IsWindow(list)) return;
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) ScheduleRaise(list);
+        return;
+    case WM_WINDOWPOSCHANGED: {
+        const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+        if (flags & SWP_HIDEWINDOW) {
+            if (IsWindowVisible(list)) {
+                SetPropA(list, kHiddenWithOwner, reinterpret_cast<HANDLE>(1));
+                ShowWindow(list, SW_HIDE);
+            }
+            return;
+        }
+        if ((flags & SWP_SHOWWINDOW) && RemovePropA(list, kHiddenWithOwner))
+            SetWindowPos(list, nullptr, 0, 0, 0, 0, kRestack | SWP_NOZORDER | SWP_SHOWWINDOW);
+        if ((flags & SWP_SHOWWINDOW) || !(flags & SWP_NOZORDER)) ScheduleRaise(list);
+        return;
+    }
+    default: return;
+    }
+}
