@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/on_screen.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -86,6 +87,9 @@ BOOL CALLBACK FindVisibleTop(HWND window, LPARAM parameter) {
 
 class LanguageSearch : public ::testing::TestWithParam<Module> {
 protected:
+    // A program started here may leave its window placement behind.
+    zentri_test::SettingsKeys keys_{{"Panorama", "UtilPos"}};
+
     void SetUp() override {
         const Module& m = GetParam();
         for (const char* name : m.needs) ASSERT_TRUE(Copy(BinFile(name), program_.File(name))) << name;
@@ -192,7 +196,9 @@ TEST_P(LanguageSearch, TakesItsLanguageLibraryFromItsOwnFolderOnly) {
     // Without its own language library the module cannot start, and takes
     // none of the others.
     EXPECT_FALSE(Starts()) << m.file << " started without its language library";
-    if (m.kind == Kind::Program) EXPECT_EQ(exitCode_, 1u) << m.file;
+    if (m.kind == Kind::Program) {
+        EXPECT_EQ(exitCode_, 1u) << m.file;
+    }
     EXPECT_EQ(Marks(), "") << m.file << " loaded a library through the search";
 
     // With it, the module starts, and still takes none of the others.

@@ -58,7 +58,8 @@ protected:
                        {"CCTV", "ShowLocation"},  {"CCTV", "ShowTime"},  {"CCTV", "LockScreen"},
                        {"PCCTV", "ShowLocation"}, {"PCCTV", "ShowTime"}, {"WCCTV", "ShowLocation"},
                        {"WCCTV", "ShowTime"},     {"DVR", "Speed"},      {"DVR", "Protected"},
-                       {"Halvornik", "MouseInvert"}, {"Panorama", "WinPos"}, {"Panorama", "SnapPos"}};
+                       {"Halvornik", "MouseInvert"}, {"Panorama", "WinPos"}, {"Panorama", "SnapPos"},
+                       {"Panorama", "UtilPos"}};
 };
 
 TEST_F(SettingsFileTest, DisplaySettingsDefaults) {
