@@ -647,7 +647,9 @@ TEST_F(ConfigDialogsTest, PropertiesPictureSize) {
         EXPECT_EQ(r.centerY, 240);
         const bool laidOut = c.wantWidth != c.storedWidth || c.wantHeight != c.storedHeight;
         EXPECT_EQ(r.outerRadius, laidOut ? 240 : 230) << "a kept size keeps the operator's circle";
-        if (!c.refused) EXPECT_STREQ(r.location, "Gate north");
+        if (!c.refused) {
+            EXPECT_STREQ(r.location, "Gate north");
+        }
     }
 }
 

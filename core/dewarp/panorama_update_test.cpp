@@ -213,7 +213,9 @@ TEST(UpdatePanorama, AngleThatIsNotANumberIsRepaired) {
         v.FillOutput(kCanary[0], kCanary[1], kCanary[2], 0);
         Prepare(v);
         EXPECT_GT(v->record.fovHalf, 0);
-        if (type != 2) EXPECT_GT(v->record.effectiveAngle, 0);
+        if (type != 2) {
+            EXPECT_GT(v->record.effectiveAngle, 0);
+        }
         const long lit = FirstPixel(v.Output(), [](uint8_t b, uint8_t g, uint8_t) { return b > 150 && g > 80 && g < 120; });
         EXPECT_GE(lit, 0) << "the picture shows";
     }

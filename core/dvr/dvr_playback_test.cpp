@@ -68,7 +68,9 @@ TEST(PlaybackRules, SliderCodesMoveThePositionWithinTheRecording) {
         int32_t out = -7;
         EXPECT_EQ(PositionForSliderCode(c.code, c.thumb, c.position, c.step, c.count, true, &out), c.moves)
             << "code " << c.code;
-        if (c.moves) EXPECT_EQ(out, c.expected) << "code " << c.code << " thumb " << c.thumb;
+        if (c.moves) {
+            EXPECT_EQ(out, c.expected) << "code " << c.code << " thumb " << c.thumb;
+        }
     }
     int32_t out = 0;
     EXPECT_FALSE(PositionForSliderCode(5, 10, 0, 1, 100, false, &out)) << "thumb only with a file object";

@@ -143,11 +143,6 @@ protected:
     FakeSystem clock_;
 };
 
-DVRFileObject* PlayerFile() {
-    ViewContext* view = PlayerContext();
-    return view ? view->dvrFile : nullptr;
-}
-
 int ShownWidth() {
     ViewContext* view = PlayerContext();
     return view && view->currentFrame ? view->frameWidth : -1;

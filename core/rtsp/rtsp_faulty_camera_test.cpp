@@ -282,10 +282,11 @@ TEST_F(RtspFaultyCameraTest, AVideoFormatTheViewCannotShowIsNamedAndTriedAgainBy
     const auto optionsBefore = faulty_rtsp::Count(faulty_rtsp::Requests(camera), "OPTIONS");
     bool textGone = false;
     PumpFor(15000, [&] { return textGone = !LineShows(window, 0, LanguageText(kTextBadPictureFormat)); });
-    if (textGone)
+    if (textGone) {
         EXPECT_TRUE(PumpFor(kLongWaitMs, [&] {
             return faulty_rtsp::Count(faulty_rtsp::Requests(camera), "OPTIONS") > optionsBefore;
         })) << "the text stays until the watchdog reloads the view";
+    }
     std::vector<faulty_rtsp::Request> requests = faulty_rtsp::Requests(camera);
     EXPECT_EQ(faulty_rtsp::Count(requests, "PLAY"), 0) << "a stream that cannot be shown is not played";
     EXPECT_LE(faulty_rtsp::Count(requests, "DESCRIBE"), textGone ? 2 : 1) << "nor asked for again and again";

@@ -663,7 +663,9 @@ TEST_F(StorageDialogTest, TheNetworkCommandIsKeptProtected) {
         // The next save protects it.
         ASSERT_TRUE(WriteNASSettings());
         const std::string stored = zentri_test::GetKey("DVR", "NASConfig", 8192);
-        if (c.command.size() > 8) EXPECT_EQ(stored.find(c.command), std::string::npos);
+        if (c.command.size() > 8) {
+            EXPECT_EQ(stored.find(c.command), std::string::npos);
+        }
         EXPECT_EQ(stored.find("S3cret"), std::string::npos);
         EXPECT_EQ(stored.rfind("{DPAPI}", 0), 0u);
         g_nas.command[0] = '\0';
