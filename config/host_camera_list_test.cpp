@@ -21,6 +21,7 @@
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/host_program.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/operator_window.h"
 #include "tests/support/settings_file.h"
@@ -37,29 +38,6 @@ constexpr char kHostClass[] = "Zentri Host";
 // "360 panorama + PTZ", view mode 4 of a 360-degree fisheye.
 constexpr int kPanoramaAndPtz = 2662;
 constexpr int kPanoramaAndPtzMode = 4;
-
-struct Found {
-    DWORD process;
-    const char* className;
-    HWND window;
-};
-
-BOOL CALLBACK FindTopOfProcess(HWND window, LPARAM parameter) {
-    auto* f = reinterpret_cast<Found*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == f->process && zentri_test::ClassOf(window) == f->className && IsWindowVisible(window)) {
-        f->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND TopWindowOf(DWORD process, const char* className) {
-    Found f{process, className, nullptr};
-    EnumWindows(FindTopOfProcess, reinterpret_cast<LPARAM>(&f));
-    return f.window;
-}
 
 // Where two stores differ: "slot s, bytes a..b" for each run of changed
 // bytes (the first few), or the sizes.
@@ -143,10 +121,7 @@ bool WaitForPicture(HWND view) {
 class HostRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
-                                 "ZentriConfigure_003906.r"})
-            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(zentri_test::CopyHostProgram(folder_), "") << "could not be copied";
         // No recording: the store is what the test is about.
         for (const char* section : {"CCTV", "PCCTV", "SCCTV"}) zentri_test::SetKey(section, "DVR", "0");
     }
@@ -178,8 +153,8 @@ protected:
     // The window holding the views: the frame, or the host's own window for
     // caller id 1 with one view.
     HWND Holder() const {
-        if (HWND frame = TopWindowOf(process_.dwProcessId, kFrameClass)) return frame;
-        return TopWindowOf(process_.dwProcessId, kHostClass);
+        if (HWND frame = zentri_test::TopLevelOf(process_.dwProcessId, kFrameClass)) return frame;
+        return zentri_test::TopLevelOf(process_.dwProcessId, kHostClass);
     }
 
     HWND WaitForView() const {
@@ -475,6 +450,12 @@ struct Box {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
+};
+
+struct Found {
+    DWORD process;
+    const char* className;
+    HWND window;
 };
 
 BOOL CALLBACK FindLensEditor(HWND top, LPARAM parameter) {

@@ -17,6 +17,7 @@
 
 #include "core/view/camera_store.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/host_program.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
@@ -52,10 +53,7 @@ CameraRecord ArmedCamera(int id, const char* name, const char* mac, const char* 
 class ImportArmsNothing : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
-                                 "ZentriConfigure_003906.r"})
-            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(zentri_test::CopyHostProgram(folder_), "") << "could not be copied";
         for (const char* name : {"Hostile.dll", "Published.dll", "Own.dll"})
             ASSERT_TRUE(CopyFileA(BinFile("ZentriMarker.dll").c_str(), folder_.File(name).c_str(), FALSE)) << name;
         // No recording: the test is about what the views load.

@@ -26,6 +26,7 @@
 #include "core/view/camera_store.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/host_program.h"
 #include "tests/support/event_double_log.h"
 #include "tests/support/operator_window.h"
 #include "tests/support/settings_file.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using zentri_test::BinFile;
 using zentri_test::TempFolder;
 
 constexpr char kFrameClass[] = "Brenvik Halvornik ZentriTop";
@@ -51,13 +53,6 @@ constexpr ULONGLONG kLongestGapMs = 1000;
 // and of one that faulted.
 constexpr wchar_t kLeftBehindText[] = L"Event Library Did Not Return: Not Called Again";
 constexpr wchar_t kFaultedText[] = L"Event Library Faulted: Turned Off";
-
-std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
-}
 
 ULONGLONG LocalMs(const SYSTEMTIME& t) {
     FILETIME f;
@@ -204,10 +199,9 @@ class HostLifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
-        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
-                                 "ZentriConfigure_003906.r", zentri_test::kEventDoubleLibrary})
-            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(zentri_test::CopyHostProgram(folder_), "") << "could not be copied";
+        ASSERT_TRUE(CopyFileA(BinFile(zentri_test::kEventDoubleLibrary).c_str(),
+                              folder_.File(zentri_test::kEventDoubleLibrary).c_str(), FALSE));
         ASSERT_TRUE(CreateDirectoryA(recordings_.c_str(), nullptr));
         // Recording on, into the test's own folder (network storage, with no
         // command to run).

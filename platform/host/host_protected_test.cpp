@@ -20,47 +20,21 @@
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/host_program.h"
 #include "tests/support/operator_window.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using zentri_test::BinFile;
+
 constexpr char kPassword[] = "Admin";
 constexpr char kViewClass[] = "Brenvik Halvornik Classic";
 constexpr char kFrameClass[] = "Brenvik Halvornik ZentriTop";
 constexpr char kHostClass[] = "Zentri Host";
 
-std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
-}
-
-struct Search {
-    DWORD process;
-    const char* className;
-    bool visible;  // only a visible window
-    HWND window;
-};
-
-BOOL CALLBACK FindTopLevel(HWND window, LPARAM parameter) {
-    auto* s = reinterpret_cast<Search*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == s->process && zentri_test::ClassOf(window) == s->className && (!s->visible || IsWindowVisible(window))) {
-        s->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND TopLevelOf(DWORD process, const char* className, bool visible = true) {
-    Search s{process, className, visible, nullptr};
-    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&s));
-    return s.window;
-}
+using zentri_test::TopLevelOf;
 
 // The view with control id 0 among the children of holder.
 HWND ViewZeroOf(HWND holder) {
@@ -78,10 +52,7 @@ bool IsPasswordPrompt(HWND w) {
 class HostProtectedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
-                                 "ZentriConfigure_003906.r"})
-            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(zentri_test::CopyHostProgram(folder_), "") << "could not be copied";
         // One live camera, recorded into a folder of the test's own (given
         // as network storage, so that nothing lands on the machine's drives).
         ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";

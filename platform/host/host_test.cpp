@@ -22,6 +22,7 @@
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
+#include "tests/support/host_program.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/operator_window.h"
 #include "tests/support/real_input.h"
@@ -30,41 +31,11 @@
 
 namespace {
 
+using zentri_test::BinFile;
 using zentri_test::TempFolder;
 
-std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
-}
-
-struct Found {
-    DWORD process;
-    const char* className;
-    HWND window;
-};
-
-BOOL CALLBACK FindOfProcess(HWND window, LPARAM parameter) {
-    auto* f = reinterpret_cast<Found*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[64];
-    if (process == f->process && GetClassNameA(window, name, sizeof name) && std::strcmp(name, f->className) == 0) {
-        f->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND WaitForWindow(DWORD process, const char* className, HWND other = nullptr) {
-    for (int waited = 0; waited < 15000; waited += 50) {
-        Found f{process, className, nullptr};
-        EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&f));
-        if (f.window && f.window != other && IsWindowVisible(f.window)) return f.window;
-        Sleep(50);
-    }
-    return nullptr;
+    return zentri_test::WaitForTopLevel(process, className, 15000, other);
 }
 
 std::vector<HWND> Views(HWND frame) {
@@ -80,10 +51,7 @@ std::vector<HWND> Views(HWND frame) {
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"ZentriHost.exe", "Halvornik_003906.dll", "Zentri360_003906.r", "QvDib7.dll",
-                                 "Qv_Varo4.dll", "ZentriIO64.dll", "ZentriConfigure_003906.dll",
-                                 "ZentriConfigure_003906.r"})
-            ASSERT_TRUE(CopyFileA(BinFile(name).c_str(), folder_.File(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(zentri_test::CopyHostProgram(folder_), "") << "could not be copied";
         std::vector<CameraRecord> records;
         for (int id : {10, 11}) {
             CameraRecord r{};
@@ -132,12 +100,7 @@ TEST_F(HostTest, OpensTheLayoutChangesItAndEndsWithTheCore) {
     HWND frame = WaitForWindow(process_.dwProcessId, "Brenvik Halvornik ZentriTop");
     ASSERT_TRUE(frame) << "the frame of four views";
     EXPECT_EQ(Views(frame).size(), 4u);
-    HWND host = nullptr;
-    {
-        Found f{process_.dwProcessId, "Zentri Host", nullptr};
-        EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&f));
-        host = f.window;
-    }
+    HWND host = zentri_test::TopLevelOf(process_.dwProcessId, "Zentri Host", false);
     ASSERT_TRUE(host);
     // The frame shows before RunHalvornik hides the host and returns.
     for (int waited = 0; waited < 10000 && IsWindowVisible(host); waited += 50) Sleep(50);
@@ -164,9 +127,8 @@ TEST_F(HostTest, CallerOneHoldsTheSingleViewInItsOwnWindow) {
     ASSERT_TRUE(host);
     for (int waited = 0; waited < 10000 && Views(host).empty(); waited += 50) Sleep(50);
     ASSERT_EQ(Views(host).size(), 1u) << "the view over the host's client area";
-    Found f{process_.dwProcessId, "Brenvik Halvornik ZentriTop", nullptr};
-    EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&f));
-    EXPECT_FALSE(f.window) << "no frame of its own";
+    EXPECT_FALSE(zentri_test::TopLevelOf(process_.dwProcessId, "Brenvik Halvornik ZentriTop", false))
+        << "no frame of its own";
     // The host's own window carries a menu bar (its camera list and new
     // camera) above the view.
     RECT outer, inner;
@@ -186,12 +148,8 @@ TEST_F(HostTest, CallerOneHoldsTheSingleViewInItsOwnWindow) {
 // The window that holds the views now: the frame, or the host's own window
 // for caller id 1 with one view.
 HWND ViewHolder(DWORD process) {
-    Found f{process, "Brenvik Halvornik ZentriTop", nullptr};
-    EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&f));
-    if (f.window && IsWindowVisible(f.window)) return f.window;
-    Found h{process, "Zentri Host", nullptr};
-    EnumWindows(FindOfProcess, reinterpret_cast<LPARAM>(&h));
-    return h.window;
+    if (HWND frame = zentri_test::TopLevelOf(process, "Brenvik Halvornik ZentriTop")) return frame;
+    return zentri_test::TopLevelOf(process, "Zentri Host", false);
 }
 
 // View 0 of the views shown now, other than `old`; null after the wait.

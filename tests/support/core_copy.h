@@ -11,19 +11,13 @@
 #include <string>
 
 #include "core/view/root_password.h"
+#include "tests/support/bin_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace zentri_test {
 
 constexpr char kCoreLibrary[] = "Halvornik_003906.dll";
 constexpr char kLanguageLibrary[] = "Zentri360_003906.r";
-
-inline std::string BinFile(const char* name) {
-    char folder[MAX_PATH];
-    GetModuleFileNameA(nullptr, folder, sizeof folder);
-    *std::strrchr(folder, '\\') = '\0';
-    return std::string(folder) + "\\" + name;
-}
 
 // A copy of the core and its language library in a folder of the test's
 // own, which is then the core's module folder ("User.dat", "Config.ure").
