@@ -227,23 +227,8 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
     ASSERT_TRUE(window);
     const std::wstring text = LoadResString(2553);
     ASSERT_FALSE(text.empty());
-    // A window of another program over the view's top spoils a reading: it
-    // is read again, a few times at most.
-    auto covered = [&] {
-        RECT r;
-        GetWindowRect(window, &r);
-        const POINT points[] = {{r.left + 8, r.top + 6}, {(r.left + r.right) / 2, r.top + 6}, {r.right - 8, r.top + 6}};
-        for (const POINT& p : points)
-            if (!zentri_test::OnTopAt(GetAncestor(window, GA_ROOT), p)) return true;
-        return false;
-    };
     auto shows = [&] {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            PumpMessages(60);
-            if (zentri_test::ReadStatusLine(window, 0, text, g_interfaceFont).Shows()) return true;
-            if (!covered()) return false;
-        }
-        return false;
+        return zentri_test::StatusLineShows(window, 0, text, g_interfaceFont, [](int ms) { PumpMessages(ms); });
     };
     ASSERT_TRUE(PumpUntil([&] { return HasFrame(window) && shows(); })) << "the failure is shown";
     // While the failure lasts the text is read on the screen, and the

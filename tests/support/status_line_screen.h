@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/on_screen.h"
 #include "tests/support/window_pixels.h"
 
 namespace zentri_test {
@@ -86,6 +87,28 @@ inline StatusLineReading ReadStatusLine(HWND window, int line, const std::wstrin
         }
     }
     return r;
+}
+
+// Whether status line `line` of `window` reads `text` on the screen. A
+// window of another program over the view's top spoils a reading: it is
+// taken again, a few times at most; `pump(ms)` lets the view paint before
+// each reading.
+template <class Pump>
+bool StatusLineShows(HWND window, int line, const std::wstring& text, HFONT font, Pump pump) {
+    auto covered = [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        const POINT points[] = {{r.left + 8, r.top + 6}, {(r.left + r.right) / 2, r.top + 6}, {r.right - 8, r.top + 6}};
+        for (const POINT& p : points)
+            if (!OnTopAt(GetAncestor(window, GA_ROOT), p)) return true;
+        return false;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        pump(60);
+        if (ReadStatusLine(window, line, text, font).Shows()) return true;
+        if (!covered()) return false;
+    }
+    return false;
 }
 
 inline std::wstring Widen(const char* text) {
