@@ -25,28 +25,30 @@ inline std::string CopyHostProgram(const TempFolder& folder) {
     return "";
 }
 
+struct TopLevelSearch {
+    DWORD process;
+    const char* className;
+    bool visible;
+    HWND other;
+    HWND window;
+};
+
+inline BOOL CALLBACK FindTopLevelOf(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<TopLevelSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s->process || window == s->other || ClassOf(window) != s->className ||
+        (s->visible && !IsWindowVisible(window)))
+        return TRUE;
+    s->window = window;
+    return FALSE;
+}
+
 // The process's top-level window of the class (only a visible one unless
 // told otherwise), other than `other`; null when there is none.
 inline HWND TopLevelOf(DWORD process, const char* className, bool visible = true, HWND other = nullptr) {
-    struct Search {
-        DWORD process;
-        const char* className;
-        bool visible;
-        HWND other;
-        HWND window;
-    } s{process, className, visible, other, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s->process || window == s->other || ClassOf(window) != s->className ||
-                (s->visible && !IsWindowVisible(window)))
-                return TRUE;
-            s->window = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&s));
+    TopLevelSearch s{process, className, visible, other, nullptr};
+    EnumWindows(FindTopLevelOf, reinterpret_cast<LPARAM>(&s));
     return s.window;
 }
 
