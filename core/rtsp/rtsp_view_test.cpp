@@ -32,6 +32,7 @@
 #include "core/view/view_window.h"
 #include "tests/rtsp_server/rtsp_server_client.h"
 #include "tests/support/core_in_process.h"
+#include "tests/support/start_process.h"
 
 namespace {
 
@@ -461,12 +462,8 @@ TEST_F(RtspViewTest, TheRunCommandsStoreReachesAnRtspCameraOnItsPort) {
     // The arguments scripts/run passes: STORE HOST PORT TYPE LENS WIDTH HEIGHT MODE LOCATION FOV.
     std::string command = "\"" + program_folder_ + "\\write_camera_store.exe\" \"" + store + "\" 127.0.0.1 " +
                           std::to_string(camera.port) + " 252 2 634 476 2 Camera 180";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &process))
-        << command;
+    ASSERT_TRUE(zentri_test::StartProcess(nullptr, command, CREATE_NO_WINDOW, nullptr, &process)) << command;
     WaitForSingleObject(process.hProcess, 60000);
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);

@@ -35,6 +35,7 @@
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/start_process.h"
 
 using zentri_test::DialogDriver;
 using zentri_test::FileExists;
@@ -520,12 +521,9 @@ TEST(RealPack, ASnapshotPackExtractsAndItsViewerShowsThePackedSnapshot) {
 
     // Started as a person would start it: it extracts beside itself and
     // starts the viewer there.
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string line = "\"" + g_chosen + "\"";
-    ASSERT_TRUE(CreateProcessA(g_chosen.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, data.path().c_str(),
-                               &si, &pi));
+    ASSERT_TRUE(zentri_test::StartProcess(g_chosen.c_str(), "\"" + g_chosen + "\"", 0, data.path().c_str(), &pi))
+        << "error " << GetLastError();
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);

@@ -16,6 +16,7 @@
 #include "tests/support/operator_window.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/start_process.h"
 
 namespace {
 
@@ -51,11 +52,9 @@ TEST(DvrZentriProgram, ARecordingThatDoesNotOpenIsShownUntilTheOperatorClosesIt)
         ASSERT_TRUE(zentri_test::WriteWholeFile(folder.File("ZentriDVR.dvr"), recording, std::strlen(recording)));
 
         std::string command = "\"" + folder.File("DVRZentri.exe") + "\"";
-        STARTUPINFOA start{};
-        start.cb = sizeof start;
         PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.path().c_str(),
-                                   &start, &process));
+        ASSERT_TRUE(zentri_test::StartProcess(nullptr, command, 0, folder.path().c_str(), &process))
+            << "error " << GetLastError();
         CloseHandle(process.hThread);
         HWND box = nullptr;
         for (int waited = 0; waited < 60000 && !box; waited += 50) {

@@ -33,6 +33,7 @@
 #include "tests/support/status_line_screen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
+#include "tests/support/start_process.h"
 
 namespace {
 
@@ -266,9 +267,8 @@ protected:
         for (const SiteCamera& c : cameras) records.push_back(c.record);
         ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records));
         std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" " + std::to_string(layout) + " -caller 0";
-        STARTUPINFOA si = {sizeof si};
-        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                   folder_.path().c_str(), &si, &process_));
+        ASSERT_TRUE(zentri_test::StartProcess(nullptr, line, CREATE_SUSPENDED, folder_.path().c_str(), &process_))
+            << "error " << GetLastError();
         // Made before the host runs: the library's first call sets it.
         char name[96];
         std::snprintf(name, sizeof name, "%s%lu", zentri_test::kEventDoubleEnteredEvent, process_.dwProcessId);

@@ -24,6 +24,7 @@
 #include "tests/support/operator_window.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/start_process.h"
 
 namespace {
 
@@ -89,9 +90,8 @@ protected:
 
     void Launch(int caller) {
         std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" 1 -caller " + std::to_string(caller);
-        STARTUPINFOA si = {sizeof si};
-        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.path().c_str(),
-                                   &si, &process_));
+        ASSERT_TRUE(zentri_test::StartProcess(nullptr, line, 0, folder_.path().c_str(), &process_))
+            << "error " << GetLastError();
         for (int waited = 0; waited < 30000 && !view_; waited += 100) {
             // Caller 0's host hides its window behind the frame.
             host_ = TopLevelOf(process_.dwProcessId, kHostClass, false);

@@ -28,6 +28,7 @@
 #include "tests/support/real_input.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/start_process.h"
 
 namespace {
 
@@ -74,9 +75,8 @@ protected:
 
     void Launch(const std::string& arguments) {
         std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" " + arguments;
-        STARTUPINFOA si = {sizeof si};
-        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.path().c_str(),
-                                   &si, &process_));
+        ASSERT_TRUE(zentri_test::StartProcess(nullptr, line, 0, folder_.path().c_str(), &process_))
+            << "error " << GetLastError();
     }
 
     DWORD ExitCode(int timeoutMs = 15000) {
