@@ -68,6 +68,18 @@ int ViewSlotIn(const std::vector<uint8_t>& bytes, const ViewContext& view) {
     return -1;
 }
 
+// Each view of the frame's table whose camera has been started.
+template <typename F>
+void ForEachStartedView(F f) {
+    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
+    for (int i = 0; i < count; ++i) {
+        HWND window = g_viewWindows[i];
+        if (!window || !IsWindow(window)) continue;
+        auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
+        if (view && view->captureStarted) f(view);
+    }
+}
+
 }  // namespace
 
 PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
@@ -145,15 +157,10 @@ int LoadViewCamera(ViewContext* view) {
 void SaveViewSettings() {
     ChangeToModuleSubdir(".");
     WriteShowSettings();
-    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
-    for (int i = 0; i < count; ++i) {
-        HWND window = g_viewWindows[i];
-        if (!window || !IsWindow(window)) continue;
-        auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
-        if (!view || !view->captureStarted) continue;
+    ForEachStartedView([](ViewContext* view) {
         const int slot = ViewStoreSlot(view);
         if (slot >= 0) WriteCameraSlot(view, slot);
-    }
+    });
 }
 
 int ViewStoreSlot(const ViewContext* view) {
@@ -176,20 +183,15 @@ intptr_t HandCameraListToHost(const std::function<intptr_t()>& callHost) {
     ChangeToModuleSubdir(".");
     const std::vector<uint8_t> after = ReadStoreBytes();
     if (after == before) return answer;
-    const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
-    for (int i = 0; i < count; ++i) {
-        HWND window = g_viewWindows[i];
-        if (!window || !IsWindow(window)) continue;
-        auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
-        if (!view || !view->captureStarted) continue;
+    ForEachStartedView([&](ViewContext* view) {
         const int was = ViewSlotIn(before, *view);
         const int is = ViewSlotIn(after, *view);
         CameraRecord old, now;
         if (was < 0 || is < 0 || !SlotRecordOf(before, was, &old) || !SlotRecordOf(after, is, &now) ||
             std::memcmp(&old, &now, sizeof old) != 0)
-            continue;
+            return;
         WriteCameraSlot(view, is);
-    }
+    });
     return answer;
 }
 
