@@ -612,6 +612,13 @@ std::string StartPacking(const std::string& recording, const std::string& pack, 
             if (const DWORD id = ChildNamed(out->pi.dwProcessId, "BRENVIKZIP.exe"))
                 out->zip = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
         }
+        // Compressing: the tool has been let run (it starts held, and runs
+        // once it is in its job).
+        BOOL inJob = FALSE;
+        if (out->zip && (!IsProcessInJob(out->zip, nullptr, &inJob) || !inJob)) {
+            Sleep(50);
+            continue;
+        }
         if (out->zip && out->work.empty()) {
             for (const std::string& f : WorkFoldersWith(name))
                 if (std::find(known.begin(), known.end(), f) == known.end()) out->work = f;
