@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/dvr/dvr_format.h"
 #include "core/dvr/dvr_io.h"
 
 namespace {
@@ -64,31 +66,61 @@ bool SameFile(const char* a, const char* b) {
            ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+namespace {
+
+// The error a failed write of `bytes` into path's folder had: what the
+// system said, or, when it said nothing, a full disk when there is no room
+// for them.
+DWORD WriteError(DWORD said, const char* path, int64_t bytes) {
+    if (said != 0) return said;
+    std::string folder = path;
+    const size_t slash = folder.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string(".\\") : folder.substr(0, slash + 1);
+    ULARGE_INTEGER free{};
+    if (GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) && free.QuadPart < uint64_t(bytes))
+        return ERROR_DISK_FULL;
+    return 0;
+}
+
+}  // namespace
+
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
-                                   const std::function<void(int64_t)>& progress, DvrFileIO* io, bool mayReplace) {
+                                   const std::function<void(int64_t)>& progress, DvrFileIO* io, bool mayReplace,
+                                   uint32_t* error, std::string* failedFile) {
     if (!io) io = DefaultDvrFileIO();
-    if (!source || !destination || !*source || !*destination) return BackupCopyResult::kSourceFailed;
+    auto fail = [&](BackupCopyResult result, DWORD said, const char* file) {
+        if (error) *error = said;
+        if (failedFile) *failedFile = file ? file : "";
+        return result;
+    };
+    if (!source || !destination || !*source || !*destination) return fail(BackupCopyResult::kSourceFailed, 0, source);
     if (SameFile(source, destination)) return BackupCopyResult::kSameFile;
     Buffer buffer(static_cast<uint8_t*>(std::calloc(kBackupChunkBytes, 1)));
-    if (!buffer) return BackupCopyResult::kNoMemory;
+    if (!buffer) return fail(BackupCopyResult::kNoMemory, ERROR_NOT_ENOUGH_MEMORY, source);
     Stream in(io, source, "rb");
-    if (!in.get()) return BackupCopyResult::kSourceFailed;
+    if (!in.get()) return fail(BackupCopyResult::kSourceFailed, GetLastError(), source);
     const int64_t size = SizeOf(io, in.get());
-    if (size < 0) return BackupCopyResult::kSourceFailed;
+    if (size < 0) return fail(BackupCopyResult::kSourceFailed, GetLastError(), source);
 
     char temporary[MAX_PATH + 16];
     const int n = std::snprintf(temporary, sizeof temporary, "%s.part", destination);
-    if (n <= 0 || n >= MAX_PATH) return BackupCopyResult::kDestinationFailed;
+    if (n <= 0 || n >= MAX_PATH) return fail(BackupCopyResult::kDestinationFailed, ERROR_FILENAME_EXCED_RANGE, destination);
     BackupCopyResult result = BackupCopyResult::kCopied;
+    DWORD said = 0;
+    const char* failed = destination;
     {
         Stream out(io, temporary, "wb+");
-        if (!out.get()) return BackupCopyResult::kDestinationFailed;
+        if (!out.get()) return fail(BackupCopyResult::kDestinationFailed, GetLastError(), destination);
         int64_t copied = 0;
         while (result == BackupCopyResult::kCopied && copied < size) {
             const size_t piece = static_cast<size_t>(size - copied < kBackupChunkBytes ? size - copied : kBackupChunkBytes);
+            SetLastError(0);
             if (io->Read(buffer.get(), piece, 1, in.get()) != 1) {
+                said = GetLastError();
+                failed = source;
                 result = BackupCopyResult::kReadFailed;
-            } else if (io->Write(buffer.get(), piece, 1, out.get()) != 1) {
+            } else if (SetLastError(0), io->Write(buffer.get(), piece, 1, out.get()) != 1) {
+                said = WriteError(GetLastError(), destination, int64_t(piece));
                 result = BackupCopyResult::kDestinationFailed;
             } else {
                 copied += static_cast<int64_t>(piece);
@@ -96,14 +128,108 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
             }
         }
         if (size == 0 && progress) progress(0);
-        if (result == BackupCopyResult::kCopied && io->Flush(out.get()) != 0) result = BackupCopyResult::kDestinationFailed;
-        if (out.Close() != 0 && result == BackupCopyResult::kCopied) result = BackupCopyResult::kDestinationFailed;
+        if (result == BackupCopyResult::kCopied && io->Flush(out.get()) != 0) {
+            said = GetLastError();
+            result = BackupCopyResult::kDestinationFailed;
+        }
+        SetLastError(0);
+        if (out.Close() != 0 && result == BackupCopyResult::kCopied) {
+            said = WriteError(GetLastError(), destination, 1);
+            result = BackupCopyResult::kDestinationFailed;
+        }
     }
     if (result == BackupCopyResult::kCopied &&
-        !MoveFileExA(temporary, destination, (mayReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
+        !MoveFileExA(temporary, destination, (mayReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH)) {
+        said = GetLastError();
         result = BackupCopyResult::kDestinationFailed;
-    if (result != BackupCopyResult::kCopied) DeleteFileA(temporary);
+    }
+    if (result != BackupCopyResult::kCopied) {
+        DeleteFileA(temporary);
+        return fail(result, said, failed);
+    }
     return result;
+}
+
+namespace {
+
+int64_t Int64At(const uint8_t* bytes) {
+    int64_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+bool ReadAt(DvrFileIO* io, ZentriIOStream* s, int64_t at, uint8_t* out, size_t size) {
+    return io->Seek64(s, at, 0) == 0 && io->Read(out, size, 1, s) == 1;
+}
+
+}  // namespace
+
+bool IsEarlierStateOf(const char* copy, const char* source, DvrFileIO* io) {
+    if (!io) io = DefaultDvrFileIO();
+    Stream sc(io, copy, "rb");
+    Stream ss(io, source, "rb");
+    if (!sc.get() || !ss.get()) return false;
+    const int64_t copySize = SizeOf(io, sc.get()), sourceSize = SizeOf(io, ss.get());
+    if (copySize < kDVRFirstFrameOffset || sourceSize < kDVRFirstFrameOffset) return false;
+    std::vector<uint8_t> hc(kDVRFirstFrameOffset), hs(kDVRFirstFrameOffset);
+    if (!ReadAt(io, sc.get(), 0, hc.data(), hc.size()) || !ReadAt(io, ss.get(), 0, hs.data(), hs.size())) return false;
+    DVRHead headC{}, headS{};
+    if (CheckDVRHead(hc.data(), hc.size(), true, &headC) != DVRHeadCheck::kOk ||
+        CheckDVRHead(hs.data(), hs.size(), true, &headS) != DVRHeadCheck::kOk)
+        return false;
+    // One recording: everything of the header but the count and the index.
+    if (std::memcmp(hc.data(), hs.data(), kDVRCountOffset) != 0 ||
+        std::memcmp(hc.data() + kDVRCountOffset + 4, hs.data() + kDVRCountOffset + 4,
+                    kDVRLevelOneOffset - kDVRCountOffset - 4) != 0)
+        return false;
+    const int32_t count = headC.frameCount;
+    if (count < 0 || count > headS.frameCount || count >= kDVRMaxFrames) return false;
+    // The copy's frames (and where its next frame goes) sit at the same
+    // places in both indexes; the blocks behind frames lie among them.
+    std::vector<std::pair<int64_t, int64_t>> blocks;  // [from, to) of blocks k >= 1
+    std::vector<uint8_t> bc(kDVRBlockBytes), bs(kDVRBlockBytes);
+    int64_t end = -1;
+    for (int32_t k = 0; k <= (count >> 10); ++k) {
+        const int64_t at = Int64At(hc.data() + DVRLevelOneEntryOffset(k << 10));
+        if (at != Int64At(hs.data() + DVRLevelOneEntryOffset(k << 10))) return false;
+        if (k == 0) {
+            if (at != kDVRBlockZeroOffset) return false;
+            std::memcpy(bc.data(), hc.data() + at, kDVRBlockBytes);
+            std::memcpy(bs.data(), hs.data() + at, kDVRBlockBytes);
+        } else {
+            if (at < kDVRFirstFrameOffset || at > copySize - kDVRBlockBytes) return false;
+            if (!ReadAt(io, sc.get(), at, bc.data(), bc.size()) || !ReadAt(io, ss.get(), at, bs.data(), bs.size()))
+                return false;
+            blocks.emplace_back(at, at + kDVRBlockBytes);
+        }
+        const int32_t last = (k << 10) + 1023 < count ? (k << 10) + 1023 : count;
+        const size_t entries = static_cast<size_t>(last - (k << 10) + 1) * 8;
+        if (std::memcmp(bc.data(), bs.data(), entries) != 0) return false;
+        if (last == count) end = Int64At(bc.data() + 8 * (count & 1023));
+    }
+    if (end < kDVRFirstFrameOffset || end > copySize || end > sourceSize) return false;
+    // The frames' bytes, up to where the copy's next frame goes.
+    Buffer ba(static_cast<uint8_t*>(std::malloc(kBackupChunkBytes)));
+    Buffer bb(static_cast<uint8_t*>(std::malloc(kBackupChunkBytes)));
+    if (!ba || !bb) return false;
+    int64_t at = kDVRFirstFrameOffset;
+    size_t nextBlock = 0;
+    while (at < end) {
+        while (nextBlock < blocks.size() && blocks[nextBlock].second <= at) ++nextBlock;
+        if (nextBlock < blocks.size() && blocks[nextBlock].first <= at) {
+            at = blocks[nextBlock].second;
+            continue;
+        }
+        int64_t to = end;
+        if (nextBlock < blocks.size() && blocks[nextBlock].first < to) to = blocks[nextBlock].first;
+        if (to - at > kBackupChunkBytes) to = at + kBackupChunkBytes;
+        const size_t piece = static_cast<size_t>(to - at);
+        if (!ReadAt(io, sc.get(), at, ba.get(), piece) || !ReadAt(io, ss.get(), at, bb.get(), piece) ||
+            std::memcmp(ba.get(), bb.get(), piece) != 0)
+            return false;
+        at = to;
+    }
+    return true;
 }
 
 bool FilesEqual(const char* a, const char* b, DvrFileIO* io) {
@@ -155,6 +281,10 @@ bool PlanBackupTarget(const std::string& folder, const std::string& name, const 
         }
         if (FilesEqual(source.c_str(), path.c_str(), io)) {
             *out = BackupTarget{path, true};
+            return true;
+        }
+        if (IsEarlierStateOf(path.c_str(), source.c_str(), io)) {
+            *out = BackupTarget{path, false, true};
             return true;
         }
     }

@@ -34,21 +34,26 @@ enum class BackupCopyResult {
 // piece (and once with 0 for an empty source). Without mayReplace a file
 // that is at the destination by the time the copy is complete stays, and
 // the copy fails (kDestinationFailed).
+// When it fails, *error (when given) holds what the system said of the
+// failed call (0 when unknown) and *failedFile the file it concerned.
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
                                    const std::function<void(int64_t)>& progress, DvrFileIO* io = nullptr,
-                                   bool mayReplace = true);
+                                   bool mayReplace = true, uint32_t* error = nullptr, std::string* failedFile = nullptr);
 
 // Where the backup copy of a recording goes. Two recordings may share a
 // name (an hour split over two drives by a restart, or recorded again
 // after a backup), and no copy ever replaces the copy of another one: the
 // name is used while no file has it; a file of the name that holds the
-// source's bytes already is its copy and is used again; otherwise the copy
-// takes the name with " (2)", " (3)" ... before its extension. Paths in
-// `taken` (the copies made so far in one run, compared ignoring case) and
-// the source itself are never chosen.
+// source's bytes already is its copy and is used again; a file of the name
+// that is an earlier state of the same recording (the recorder only
+// appends) is its copy too, and is replaced once the new copy is whole;
+// otherwise the copy takes the name with " (2)", " (3)" ... before its
+// extension. Paths in `taken` (the copies made so far in one run, compared
+// ignoring case) and the source itself are never chosen.
 struct BackupTarget {
     std::string path;
     bool alreadyCopied;  // the file there holds the source's bytes
+    bool replaces = false;  // the file there is an earlier state of the source
 };
 bool PlanBackupTarget(const std::string& folder, const std::string& name, const std::string& source,
                       const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io = nullptr);
@@ -59,6 +64,12 @@ bool SameFile(const char* a, const char* b);
 
 // True when both files hold the same bytes.
 bool FilesEqual(const char* a, const char* b, DvrFileIO* io = nullptr);
+
+// True when `copy` is an earlier state of the recording `source`: both are
+// ".Z360" recordings with the same header (camera, start, format), the
+// copy's frame count is at most the source's, and the copy's frames are the
+// source's first frames, at the same places, byte for byte.
+bool IsEarlierStateOf(const char* copy, const char* source, DvrFileIO* io = nullptr);
 
 // The shown text of a backup copy's name: "YYYY/MM/DD hh:mm -- position"
 // (the position up to the name's last dot). A name too short for the

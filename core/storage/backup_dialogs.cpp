@@ -19,6 +19,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
 #include "core/storage/backup_copy.h"
+#include "core/storage/file_errors.h"
 #include "core/storage/storage.h"
 #include "core/view/long_work.h"
 #include "core/view/password_dialogs.h"
@@ -194,6 +195,10 @@ struct BackupRun {
     std::atomic<int64_t> total{0};      // bytes of all of them (0 until known)
     std::atomic<bool> stop{false};      // end after the file being copied
     std::atomic<bool> failed{false};
+    // Why, when the system said: written by the copying thread before it
+    // ends, read after.
+    uint32_t error = 0;
+    std::string failedFile;
 };
 
 // The progress group as the copies stand: the file, the bytes of it
@@ -281,11 +286,18 @@ void CopyBackupFiles(HWND dialog) {
                 run.copied.store(0);
                 run.before.store(before);
                 BackupTarget target;
-                if (!PlanBackupTarget(folder, names[i], paths[i], copies, &target) ||
-                    (!target.alreadyCopied &&
-                     CopyRecordingFile(paths[i].c_str(), target.path.c_str(),
-                                       [&run](int64_t copied) { run.copied.store(copied); }, nullptr,
-                                       false) != BackupCopyResult::kCopied)) {
+                if (!PlanBackupTarget(folder, names[i], paths[i], copies, &target)) {
+                    run.failedFile = folder + names[i];
+                    run.failed.store(true);
+                    break;
+                }
+                // A new name is never taken from a file that came meanwhile;
+                // an earlier copy of this recording is replaced only by a
+                // whole one.
+                if (!target.alreadyCopied &&
+                    CopyRecordingFile(paths[i].c_str(), target.path.c_str(),
+                                      [&run](int64_t copied) { run.copied.store(copied); }, nullptr, target.replaces,
+                                      &run.error, &run.failedFile) != BackupCopyResult::kCopied) {
                     run.failed.store(true);
                     break;
                 }
@@ -312,7 +324,12 @@ void CopyBackupFiles(HWND dialog) {
     if (HWND start = Item(dialog, IDOK)) EnableWindow(start, FALSE);
     GetDVRInfo();
     FillDVRFileList(sources, nullptr);
-    if (failed) MessageBoxA(dialog, LoadResStringA(Z360_IDS_BACKUP_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
+    if (failed) {
+        // Which file, and what the system said of it (a full disk).
+        std::wstring text = LoadResString(Z360_IDS_BACKUP_FAILED);
+        if (run.error != 0) text += L"\n\n" + DescribeFileError(run.error, run.failedFile.c_str());
+        MessageBoxW(dialog, text.c_str(), L"", MB_OK | MB_ICONEXCLAMATION);
+    }
     // The dialog the operator works in is in front again.
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetActiveWindow(dialog);

@@ -3,9 +3,13 @@
 // the screen: while the pack is made its progress is shown over the list,
 // takes the keyboard and moves; the player keeps answering and playing;
 // afterwards the outcome is said over the list, and the list is back in
-// front. Cancelled, the pack leaves nothing where it was to go.
+// front. Cancelled, the pack leaves nothing where it was to go. A pack
+// that does not fit on its destination drive leaves no part there, keeps
+// the earlier pack of that name and says why; a pack whose process is
+// killed leaves no tool running, and the next pack clears its work.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/start_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
@@ -116,6 +121,72 @@ HWND MessageBoxWith(const std::wstring& text) {
     BoxSearch search{text, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A message box of the thread whose text begins with this, or null.
+struct BoxStartSearch {
+    std::wstring start;
+    HWND found;
+};
+BOOL CALLBACK FindBoxStarting(HWND w, LPARAM param) {
+    auto* search = reinterpret_cast<BoxStartSearch*>(param);
+    if (IsWindowVisible(w) && zentri_test::ClassOf(w) == "#32770" &&
+        zentri_test::DialogDriver::MessageText(w).rfind(search->start, 0) == 0) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND MessageBoxStarting(const std::wstring& start) {
+    BoxStartSearch search{start, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindBoxStarting, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// What the system says of an error, as a message box would carry it.
+std::wstring SystemText(DWORD error) {
+    wchar_t text[512] = L"";
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
+    std::wstring said = text;
+    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) said.pop_back();
+    return said;
+}
+
+int64_t SizeOfFile(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Every file and folder name in a folder (hidden ones too).
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+// The tests' small drive (core/storage/test_drives.py).
+constexpr char kSmallDrive[] = "R:\\";
+
+int64_t FreeBytesOn(const char* root) {
+    ULARGE_INTEGER free{};
+    return GetDiskFreeSpaceExA(root, &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
 }
 
 int DistinctSamples(const std::vector<std::vector<uint32_t>>& samples) {
@@ -404,6 +475,247 @@ TEST_F(PackProgressTest, EscOnTheProgressCancelsThePackAndLeavesNothing) {
     const std::vector<unsigned char> kept = zentri_test::ReadWholeFile(g_chosen);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "yesterday's pack") << "the file of the chosen name was replaced";
     EXPECT_FALSE(zentri_test::FileExists(PackWorkFolder()));
+}
+
+// A pack chosen onto a drive with less room than it needs: the drive
+// fills for real. The operator is told which file failed and that the
+// disk is full, over the list; the drive holds no part of the new pack,
+// and an earlier pack of that name is there byte for byte.
+TEST_F(PackProgressTest, APackThatDoesNotFitLeavesNoPartAndKeepsTheEarlierPack) {
+    const int64_t free = FreeBytesOn(kSmallDrive);
+    ASSERT_GT(free, 0) << "the tests' small drive R: (test_drives.py) is not mapped";
+    ASSERT_LT(free, SizeOfFile(recording_)) << "R: is not small: test_drives.py mounts it when run as root";
+    ASSERT_EQ(NamesIn("R:"), std::vector<std::string>{}) << "R: is not empty";
+    struct Case {
+        const char* what;
+        size_t earlierBytes;
+    };
+    for (const Case& c : {Case{"no pack of the name", 0}, Case{"an earlier pack of the name", 3u << 20}}) {
+        SCOPED_TRACE(c.what);
+        g_chosen = std::string(kSmallDrive) + "gate pack.exe";
+        const std::vector<uint8_t> earlier = PatternBytes(c.earlierBytes, 5);
+        if (!earlier.empty()) {
+            ASSERT_TRUE(zentri_test::WriteWholeFile(g_chosen, earlier.data(), earlier.size()));
+        }
+        Watcher* watcher = nullptr;
+        HWND box = nullptr;
+        std::wstring text;
+        bool ownedByList = false;
+        PackFromTheList(
+            {
+                [&] {
+                    box = MessageBoxStarting(L"Export");
+                    if (!box) return false;
+                    if (watcher) watcher->Packing(false);
+                    text = zentri_test::DialogDriver::MessageText(box);
+                    ownedByList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return true;
+                },
+                [&] {
+                    if (IsWindow(box)) return false;
+                    SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+                    return true;
+                },
+            },
+            &watcher);
+        ASSERT_NE(watcher, nullptr) << g_failure;
+        watcher->Stop();
+        delete watcher;
+        EXPECT_EQ(g_failure, "");
+        // Said, with the file and the reason.
+        EXPECT_EQ(text.rfind(L"Export failed.", 0), 0u) << std::string(text.begin(), text.end());
+        EXPECT_NE(text.find(L"R:\\gate pack.exe"), std::wstring::npos) << std::string(text.begin(), text.end());
+        EXPECT_NE(text.find(SystemText(ERROR_DISK_FULL)), std::wstring::npos) << std::string(text.begin(), text.end());
+        EXPECT_TRUE(ownedByList) << "the outcome is not said over the list";
+        // On the drive: the earlier pack alone, as it was, or nothing.
+        const std::vector<std::string> left = NamesIn("R:");
+        if (earlier.empty()) {
+            EXPECT_EQ(left, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(left, std::vector<std::string>{"gate pack.exe"});
+            EXPECT_TRUE(zentri_test::ReadWholeFile(g_chosen) == earlier) << "the earlier pack was changed";
+        }
+        EXPECT_FALSE(zentri_test::FileExists(PackWorkFolder()));
+        for (const std::string& name : left) DeleteFileA((std::string(kSmallDrive) + name).c_str());
+    }
+}
+
+// ------------------------------------------------ a pack's process killed
+
+std::string BinFolder() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string bin = self;
+    bin.erase(bin.find_last_of('\\'));
+    return bin;
+}
+
+// The process id of a running program of the name started by parent, or 0.
+DWORD ChildNamed(DWORD parent, const char* exe) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && lstrcmpiA(entry.szExeFile, exe) == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+std::string TempFolderPath() {
+    char base[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof base, base);
+    return n && n < sizeof base ? std::string(base) : std::string();
+}
+
+// The packs' work folders under the temporary folder that hold a file of
+// this name.
+std::vector<std::string> WorkFoldersWith(const std::string& name) {
+    std::vector<std::string> folders;
+    const std::string temp = TempFolderPath();
+    for (const std::string& entry : NamesIn(temp.substr(0, temp.size() - 1)))
+        if (entry.rfind("ZentriPack", 0) == 0 && zentri_test::FileExists(temp + entry + "\\" + name))
+            folders.push_back(temp + entry);
+    return folders;
+}
+
+// A pack made by another process (the helper packs as the player's export
+// does), with its zip command running.
+struct PackingProcess {
+    PROCESS_INFORMATION pi{};
+    HANDLE zip = nullptr;
+    std::string work;
+    ~PackingProcess() {
+        if (pi.hProcess) {
+            TerminateProcess(pi.hProcess, 9);
+            WaitForSingleObject(pi.hProcess, 10000);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        if (zip) CloseHandle(zip);
+    }
+};
+
+// Starts the helper packing recording into pack and waits (bounded) until
+// its zip command runs and its work folder is there; "" or what failed.
+std::string StartPacking(const std::string& recording, const std::string& pack, const std::string& folder,
+                         const std::vector<std::string>& known, PackingProcess* out) {
+    const std::string helper = BinFolder() + "\\pack_recipient_helper.exe";
+    if (!zentri_test::StartProcess(helper.c_str(), "\"" + helper + "\" pack \"" + recording + "\" \"" + pack + "\"", 0,
+                                   folder.c_str(), &out->pi))
+        return "the helper did not start";
+    const std::string name = recording.substr(recording.find_last_of('\\') + 1);
+    for (int waited = 0; waited < 120000; waited += 50) {
+        if (!out->zip) {
+            if (const DWORD id = ChildNamed(out->pi.dwProcessId, "BRENVIKZIP.exe"))
+                out->zip = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id);
+        }
+        // Compressing: the tool has been let run (it starts held, and runs
+        // once it is in its job).
+        BOOL inJob = FALSE;
+        if (out->zip && (!IsProcessInJob(out->zip, nullptr, &inJob) || !inJob)) {
+            Sleep(50);
+            continue;
+        }
+        if (out->zip && out->work.empty()) {
+            for (const std::string& f : WorkFoldersWith(name))
+                if (std::find(known.begin(), known.end(), f) == known.end()) out->work = f;
+        }
+        if (out->zip && !out->work.empty()) return "";
+        if (WaitForSingleObject(out->pi.hProcess, 0) == WAIT_OBJECT_0) return "the helper ended before its zip command ran";
+        Sleep(50);
+    }
+    return "the helper's zip command did not run";
+}
+
+// A zip archive's directory (at the end of a self-extracting program) that
+// lists the name.
+bool ZipDirectoryLists(const std::string& program, const std::string& name) {
+    const std::vector<unsigned char> bytes = zentri_test::ReadWholeFile(program);
+    const size_t tail = bytes.size() > (4u << 20) ? bytes.size() - (4u << 20) : 0;
+    const std::string end(bytes.begin() + static_cast<std::ptrdiff_t>(tail), bytes.end());
+    const size_t record = end.rfind(std::string("PK\x05\x06", 4));
+    const size_t central = end.find(std::string("PK\x01\x02", 4));
+    return record != std::string::npos && central != std::string::npos && central < record &&
+           end.find(name, central) < record;
+}
+
+// The player's process killed while its pack compresses: its zip command
+// ends with it; the next pack removes the work folder it left, and leaves
+// the folder of a pack that runs meanwhile alone, which then completes.
+TEST(RealPackEnd, AKilledPackLeavesNoToolAndTheNextPackClearsItsWork) {
+    TempFolder data;
+    std::vector<Bytes> pictures;
+    for (int i = 0; i < 8; ++i) pictures.push_back(NoiseJpeg(640 + 4 * i, 480, 301 + i));
+    CameraRecord record{};
+    std::strcpy(record.location, "Kill");
+    record.lensType = 1;
+    record.sourceWidth = 640;
+    record.sourceHeight = 480;
+    // About 100 MB: its zip command runs for seconds.
+    const std::string recording = data.File("202612162100Kill.Z360");
+    ASSERT_TRUE(dvrtest::MakeHourFile(recording, 160, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record,
+                                      [&](uint32_t n) {
+                                          const Bytes& p = pictures[n % pictures.size()];
+                                          return std::vector<uint8_t>(p.begin(), p.end());
+                                      }));
+    const std::string name = "202612162100Kill.Z360";
+    const std::vector<std::string> before = WorkFoldersWith(name);
+
+    // The first pack's process is killed while its zip command runs.
+    std::string killedWork;
+    {
+        PackingProcess killed;
+        ASSERT_EQ(StartPacking(recording, data.File("first.exe"), data.path(), before, &killed), "");
+        killedWork = killed.work;
+        ASSERT_TRUE(TerminateProcess(killed.pi.hProcess, 9));
+        ASSERT_EQ(WaitForSingleObject(killed.pi.hProcess, 30000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(killed.zip, 30000), WAIT_OBJECT_0) << "the zip command outlived its pack";
+    }
+    ASSERT_TRUE(zentri_test::FileExists(killedWork)) << "a killed pack leaves its work folder for the next one";
+    EXPECT_FALSE(zentri_test::FileExists(data.File("first.exe")));
+
+    // The next pack clears it.
+    PackingProcess next;
+    std::vector<std::string> known = before;
+    known.push_back(killedWork);
+    ASSERT_EQ(StartPacking(recording, data.File("second.exe"), data.path(), known, &next), "");
+    EXPECT_FALSE(zentri_test::FileExists(killedWork)) << "the next pack left the killed pack's work folder";
+
+    // A pack made here meanwhile leaves the running pack's folder alone.
+    char savedModule[sizeof g_moduleFolder];
+    std::memcpy(savedModule, g_moduleFolder, sizeof savedModule);
+    lstrcpynA(g_moduleFolder, BinFolder().c_str(), sizeof g_moduleFolder);
+    const std::string small = data.File("202612162200Yard.Z360");
+    ASSERT_TRUE(dvrtest::MakeHourFile(small, 2, RecordTime{2026, 12, 3, 16, 22, 0, 0, 0}, record, [&](uint32_t n) {
+        const Bytes& p = pictures[n];
+        return std::vector<uint8_t>(p.begin(), p.end());
+    }));
+    lstrcpynA(g_packSourcePath, small.c_str(), sizeof g_packSourcePath);
+    g_chosen = data.File("third.exe");
+    SetPackFileChooser(ChooseForTest);
+    const int third = PackDVRFile(nullptr);
+    SetPackFileChooser(nullptr);
+    std::memcpy(g_moduleFolder, savedModule, sizeof savedModule);
+    EXPECT_EQ(third, 1);
+    const bool stillPacking = WaitForSingleObject(next.pi.hProcess, 0) == WAIT_TIMEOUT;
+    if (stillPacking) {
+        EXPECT_TRUE(zentri_test::FileExists(next.work)) << "a running pack's work folder was removed";
+    }
+    std::printf("the second pack was %s when the third ended\n", stillPacking ? "still running" : "done");
+
+    // The second pack completes: a whole program that carries the recording.
+    ASSERT_EQ(WaitForSingleObject(next.pi.hProcess, 300000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(next.pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(ZipDirectoryLists(data.File("second.exe"), name));
+    EXPECT_GT(SizeOfFile(data.File("second.exe")), SizeOfFile(recording) / 2);
+    EXPECT_TRUE(ZipDirectoryLists(data.File("third.exe"), "202612162200Yard.Z360"));
+    EXPECT_FALSE(zentri_test::FileExists(next.work));
+    EXPECT_EQ(WorkFoldersWith(name), before);
 }
 
 }  // namespace

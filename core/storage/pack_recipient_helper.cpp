@@ -12,6 +12,9 @@
 //       until the screen shows one of the recorded frames in its player
 //       window and its list holds the packed recording alone, then closes
 //       it and waits for the program to end.
+//   pack_recipient_helper pack RECORDING PACK
+//       packs RECORDING into PACK as the player's export does, with the
+//       built programs of its own folder (tests end it mid-pack).
 //
 // Exit code 0 when all went as said; every failure prints why.
 #include <winsock2.h>
@@ -269,11 +272,25 @@ int Check(const std::string& exchange, const std::string& player) {
     return 0;
 }
 
+int PackOne(const std::string& recording, const std::string& pack) {
+    g_moduleHandle = GetModuleHandleA(nullptr);
+    GetModuleFolder();
+    lstrcpynA(g_packSourcePath, recording.c_str(), sizeof g_packSourcePath);
+    g_packPath = pack;
+    SetPackFileChooser(ChoosePack);
+    const int packed = PackDVRFile(nullptr);
+    SetPackFileChooser(nullptr);
+    if (!packed) return Fail("the pack was not made");
+    std::printf("packed %s into %s\n", recording.c_str(), pack.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "record") == 0) return RecordAndPack(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: pack_recipient_helper record EXCHANGE | check EXCHANGE PLAYER\n");
+    if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return PackOne(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: pack_recipient_helper record EXCHANGE | check EXCHANGE PLAYER | pack RECORDING PACK\n");
     return 2;
 }

@@ -16,6 +16,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
+#include "core/storage/file_errors.h"
 #include "core/storage/pack_names.h"
 #include "core/storage/pack_seams.h"
 #include "core/view/dialog_keys.h"
@@ -46,6 +47,26 @@ PackNames g_names;
 bool g_lastCancelled = false;
 PackFileChooser g_chooser = nullptr;
 PackProcessRunner* g_runner = nullptr;
+// Held open, shared with no one, while this process packs in the work
+// folder: the next pack tells a folder in use from one whose pack has gone
+// by whether the file can be deleted.
+constexpr char kWorkLockName[] = "in-use.lock";
+HANDLE g_workLock = INVALID_HANDLE_VALUE;
+// A work folder without its lock file is one being made, or one left by
+// an older pack; only an old one is cleared.
+constexpr ULONGLONG kUnlockedFolderAgeMs = 60 * 1000;
+
+// Why the last pack failed, when the system said: its error and the file
+// it concerned.
+struct PackFailure {
+    DWORD error = 0;
+    std::string file;
+};
+PackFailure g_failure;
+
+void NoteFailure(DWORD error, const std::string& file) {
+    if (g_failure.error == 0 && error != 0) g_failure = PackFailure{error, file};
+}
 
 // What the window thread and the thread that makes a pack share while it
 // runs: the bytes done of the whole (copies, then the archive, then the
@@ -99,6 +120,24 @@ bool PackToolPoll() {
 
 bool PackCancelled() { return g_run && g_run->cancel.load(); }
 
+// The job every pack tool runs in. Its only handle is this process's and is
+// never closed: when the process ends, however it ends, the system closes
+// it and ends every tool still running, so no tool outlives its pack.
+HANDLE ToolJob() {
+    static HANDLE job = [] {
+        HANDLE h = CreateJobObjectA(nullptr, nullptr);
+        if (!h) return h;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(h);
+            h = nullptr;
+        }
+        return h;
+    }();
+    return job;
+}
+
 class WinProcessRunner : public PackProcessRunner {
 public:
     int Run(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode) override {
@@ -108,9 +147,18 @@ public:
         si.wShowWindow = static_cast<WORD>(showState);
         PROCESS_INFORMATION pi{};
         std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
-        if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr, folder, &si,
-                            &pi))
+        if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS | CREATE_SUSPENDED,
+                            nullptr, folder, &si, &pi))
             return 0;
+        // The tool runs only inside the job that ends it with this process.
+        if (!AssignProcessToJobObject(ToolJob(), pi.hProcess)) {
+            TerminateProcess(pi.hProcess, 1);
+            WaitForSingleObject(pi.hProcess, kToolEndAfterCancelMs);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            return 0;
+        }
+        ResumeThread(pi.hThread);
         // Waited for in slices: the pack's progress follows the tool's
         // output, and a cancelled pack ends the tool it started.
         bool ended = false;
@@ -156,9 +204,20 @@ bool MakeWorkFolder() {
         // already belongs to someone else and is never used.
         if (CreateDirectoryA(folder, nullptr)) {
             g_workFolder = folder;
+            const std::string lock = g_workFolder + "\\" + kWorkLockName;
+            g_workLock = CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (g_workLock == INVALID_HANDLE_VALUE) {
+                NoteFailure(GetLastError(), lock);
+                RemoveDirectoryA(folder);
+                g_workFolder.clear();
+                return false;
+            }
             return true;
         }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            NoteFailure(GetLastError(), folder);
+            return false;
+        }
     }
     return false;
 }
@@ -181,6 +240,38 @@ void RemoveTree(const std::string& folder) {
         FindClose(h);
     }
     RemoveDirectoryA(folder.c_str());
+}
+
+// Clears the work folders that packs of processes gone since (ended by the
+// task manager, a crash, a power cut) left under the temporary folder. A
+// folder whose lock file is held belongs to a pack running now and stays.
+void ClearLeftPackWork() {
+    char base[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof base, base);
+    if (n == 0 || n >= sizeof base) return;
+    const std::string temp = base;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((temp + "ZentriPack*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> left;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        const std::string folder = temp + found.cFileName;
+        if (!g_workFolder.empty() && lstrcmpiA(folder.c_str(), g_workFolder.c_str()) == 0) continue;
+        const std::string lock = folder + "\\" + kWorkLockName;
+        if (GetFileAttributesA(lock.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            // Deleting fails while the pack that made it holds it open.
+            if (DeleteFileA(lock.c_str())) left.push_back(folder);
+            continue;
+        }
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const ULONGLONG made = (ULONGLONG(found.ftCreationTime.dwHighDateTime) << 32) | found.ftCreationTime.dwLowDateTime;
+        const ULONGLONG at = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        if (at > made && (at - made) / 10000 > kUnlockedFolderAgeMs) left.push_back(folder);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    for (const std::string& folder : left) RemoveTree(folder);
 }
 
 bool EnterWorkFile(const char* name) {
@@ -359,6 +450,97 @@ private:
     std::string shown_;
 };
 
+// True when both files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
+    HANDLE fa = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE fb = CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    LARGE_INTEGER sa{}, sb{};
+    std::unique_ptr<char[]> ba(new (std::nothrow) char[kCopyChunk]), bb(new (std::nothrow) char[kCopyChunk]);
+    bool same = fa != INVALID_HANDLE_VALUE && fb != INVALID_HANDLE_VALUE && ba && bb && GetFileSizeEx(fa, &sa) &&
+                GetFileSizeEx(fb, &sb) && sa.QuadPart == sb.QuadPart;
+    for (int64_t left = same ? sa.QuadPart : 0; same && left > 0;) {
+        const DWORD piece = static_cast<DWORD>(left < int64_t(kCopyChunk) ? left : int64_t(kCopyChunk));
+        DWORD ga = 0, gb = 0;
+        same = ReadFile(fa, ba.get(), piece, &ga, nullptr) && ReadFile(fb, bb.get(), piece, &gb, nullptr) && ga == piece &&
+               gb == piece && std::memcmp(ba.get(), bb.get(), piece) == 0 && !PackCancelled();
+        left -= piece;
+    }
+    if (fa != INVALID_HANDLE_VALUE) CloseHandle(fa);
+    if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
+    return same;
+}
+
+// The finished program reaches the chosen name whole or not at all: it goes
+// beside that name under a name of its own (a rename on the work folder's
+// drive, else a copy), is compared with what the tools built, and only then
+// takes the chosen name in one rename. Any failure removes the part and
+// leaves a file of the chosen name as it was.
+bool PutPackInPlace(const std::string& built, const std::string& target) {
+    std::string part;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    bool moved = false;
+    DWORD serial = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < 100 && !moved && out == INVALID_HANDLE_VALUE; ++attempt, ++serial) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx.part", static_cast<unsigned long>(serial));
+        part = target + suffix;
+        if (part.size() >= MAX_PATH) {
+            NoteFailure(ERROR_FILENAME_EXCED_RANGE, target);
+            return false;
+        }
+        if (MoveFileExA(built.c_str(), part.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            moved = true;
+            break;
+        }
+        out = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+            NoteFailure(GetLastError(), target);
+            return false;
+        }
+    }
+    if (!moved && out == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    if (!moved) {
+        HANDLE in = CreateFileA(built.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
+        ok = in != INVALID_HANDLE_VALUE && buffer;
+        if (!ok) NoteFailure(in == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY, built);
+        while (ok) {
+            DWORD got = 0, written = 0;
+            if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
+                NoteFailure(GetLastError(), built);
+                ok = false;
+            }
+            if (!ok || got == 0) break;
+            if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
+                NoteFailure(GetLastError(), target);
+                ok = false;
+            } else if (written != got) {
+                NoteFailure(ERROR_DISK_FULL, target);
+                ok = false;
+            }
+            ok = ok && !PackCancelled();
+        }
+        if (ok && !FlushFileBuffers(out)) {
+            NoteFailure(GetLastError(), target);
+            ok = false;
+        }
+        if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+        if (!CloseHandle(out) && ok) {
+            NoteFailure(GetLastError(), target);
+            ok = false;
+        }
+        // What lies beside the chosen name is what the tools built.
+        ok = ok && SameBytes(built, part);
+    }
+    if (ok && !PackCancelled() && MoveFileExA(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (ok && !PackCancelled()) NoteFailure(GetLastError(), target);
+    DeleteFileA(part.c_str());
+    return false;
+}
+
 // Runs on a thread of its own: copies the files into the work folder,
 // runs both tools and puts the program where it was asked for.
 bool MakePack(const std::string& source, const std::string& packedName, bool snapshot, bool pictureLoader) {
@@ -390,10 +572,7 @@ bool MakePack(const std::string& source, const std::string& packedName, bool sna
     ok = ok && !PackCancelled() && RunPackTools(snapshot ? 1 : 0);
     // The finished program replaces the chosen file only now, and not
     // after a cancel.
-    ok = ok && !PackCancelled() &&
-         MoveFileExA(g_names.buildPath.c_str(), g_names.programPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
-    return ok;
+    return ok && !PackCancelled() && PutPackInPlace(g_names.buildPath, g_names.programPath);
 }
 
 // The bytes the copies move: the module files of the table and the packed
@@ -420,6 +599,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     g_packEntryCount = 0;
     g_workFolder.clear();
     g_lastCancelled = false;
+    g_failure = PackFailure{};
     const HWND operatorWindow = OperatorWindowOf(owner);
     const char* chosen = ChoosePackFileName(operatorWindow ? operatorWindow : owner);
     if (!chosen || !chosen[0]) {
@@ -449,6 +629,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
         PackProgress progress(operatorWindow, owner, &run);
         RunLongWork(
             [&] {
+                ClearLeftPackWork();
                 ok = MakePack(source, packedName, snapshot, pictureLoader);
                 // Whatever the outcome, the work folder goes.
                 DeletePackTempFiles();
@@ -471,12 +652,20 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     return ok ? PackOutcome::kDone : PackOutcome::kFailed;
 }
 
+// What the system said of the last failure, and of which file, as lines
+// that follow the failure text; empty when it said nothing.
+std::wstring FailureDetail() {
+    if (g_failure.error == 0) return {};
+    return L"\n\n" + DescribeFileError(g_failure.error, g_failure.file.c_str());
+}
+
 void ReportPack(HWND owner, PackOutcome outcome) {
     if (outcome == PackOutcome::kCancelled || outcome == PackOutcome::kBusy) return;
     if (outcome == PackOutcome::kDone) {
         MessageBoxW(owner, LoadResString(Z360_IDS_EXPORT_OK), L"OK", MB_OK | MB_ICONINFORMATION);
     } else {
-        MessageBoxW(owner, LoadResString(Z360_IDS_EXPORT_FAILED), nullptr, MB_OK | MB_ICONERROR);
+        const std::wstring text = std::wstring(LoadResString(Z360_IDS_EXPORT_FAILED)) + FailureDetail();
+        MessageBoxW(owner, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
     }
 }
 
@@ -534,11 +723,15 @@ int CopyPackFile(const char* source, const char* name) {
     const std::string target = g_workFolder + "\\" + name;
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return 0;
+    if (in == INVALID_HANDLE_VALUE) {
+        NoteFailure(GetLastError(), source);
+        return 0;
+    }
     // A name taken already in the fresh folder means two entries of one
     // name: the second is refused, never packed from the first's bytes.
     HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
+        NoteFailure(GetLastError(), target);
         CloseHandle(in);
         return 0;
     }
@@ -552,9 +745,18 @@ int CopyPackFile(const char* source, const char* name) {
     uint64_t copied = 0;
     while (ok) {
         DWORD got = 0, written = 0;
-        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) ok = false;
+        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
+            NoteFailure(GetLastError(), source);
+            ok = false;
+        }
         if (!ok || got == 0) break;
-        ok = WriteFile(out, buffer.get(), got, &written, nullptr) && written == got;
+        if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
+            NoteFailure(GetLastError(), target);
+            ok = false;
+        } else if (written != got) {
+            NoteFailure(ERROR_DISK_FULL, target);
+            ok = false;
+        }
         copied += got;
         if (PackRun* run = g_run) {
             run->done.fetch_add(got);
@@ -612,6 +814,10 @@ int RunPackTools(int snapshot) {
 }
 
 void DeletePackTempFiles() {
+    if (g_workLock != INVALID_HANDLE_VALUE) {
+        CloseHandle(g_workLock);
+        g_workLock = INVALID_HANDLE_VALUE;
+    }
     if (g_workFolder.empty()) return;
     for (int i = 0; i < g_packEntryCount; ++i)
         if (g_packEntries[i].deleteAfterPacking) DeleteFileA((g_workFolder + "\\" + g_packEntries[i].path).c_str());

@@ -3,8 +3,13 @@
 // is assembled in a fresh work folder of its own under the temporary
 // folder: the program files are copied there from the module folder, the
 // recording or picture and its list file beside them; nothing in the module
-// folder is written or deleted. The finished program replaces the chosen
-// file only once both tools have succeeded.
+// folder is written or deleted. The finished program reaches the chosen
+// name whole or not at all: it is put beside it under a name of its own,
+// compared with what the tools built, and renamed over it in one step; a
+// failure (a full disk) removes the part, keeps a file of the chosen name
+// as it was and says which file failed and why. The tools run in a job that
+// ends them with the process that started them, and a work folder left by
+// a pack whose process has gone is cleared by the next pack.
 //
 // The copies and the tools run on a thread of their own while the window
 // thread goes on with its messages: every window answers and paints, a

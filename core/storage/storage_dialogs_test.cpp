@@ -482,6 +482,164 @@ TEST_F(StorageDialogTest, WithoutABackupFolderNothingIsCopied) {
     EXPECT_EQ(recordings_.FileCount(), 3);
 }
 
+// A recording of `frames` frames as the recorder leaves it: frame n holds
+// the same bytes in every state of the file, so one with more frames is the
+// same recording grown.
+bool WriteRecording(const std::string& path, int32_t frames, const char* location, size_t frameBytes) {
+    CameraRecord record{};
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    record.lensType = 1;
+    record.sourceWidth = 640;
+    record.sourceHeight = 480;
+    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record,
+                                 [frameBytes](uint32_t n) { return Pattern(frameBytes + n % 7, n); });
+}
+
+// Each file of a folder with its last write time.
+std::vector<std::pair<std::string, uint64_t>> Written(const std::string& folder) {
+    std::vector<std::pair<std::string, uint64_t>> files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        files.emplace_back(found.cFileName,
+                           (uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> Names(const std::vector<std::pair<std::string, uint64_t>>& files) {
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.first);
+    return names;
+}
+
+std::wstring SystemText(DWORD error) {
+    wchar_t text[512] = L"";
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
+    std::wstring said = text;
+    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) said.pop_back();
+    return said;
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// What one backup of every recording, made through the "Backup" dialog as
+// the operator makes it, showed: a message said after Start, and whether
+// it was over the dialog.
+struct BackupSeen {
+    std::string failure;
+    std::wstring message;
+    bool overDialog = false;
+};
+
+BackupSeen BackUpEverything(HWND host, bool messageExpected) {
+    BackupSeen seen;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow();
+            if (!dialog) return void(seen.failure = "no Backup dialog");
+            DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            if (!WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }))
+                return void(seen.failure = "start stayed disabled after select all");
+            DialogDriver::Press(dialog, IDOK);
+            // Start is greyed once the copies are done.
+            if (!WaitFor([&] { return !IsWindowEnabled(GetDlgItem(dialog, IDOK)); }, 120000))
+                return void(seen.failure = "the copies did not end");
+            for (;;) {
+                HWND w = d.WaitForWindow(messageExpected ? 30000 : 1500);
+                if (!w) break;
+                if (!GetDlgItem(w, 0xFFFF)) continue;  // the "Stop" dialog, gone by now
+                seen.message = DialogDriver::MessageText(w);
+                seen.overDialog = GetWindow(w, GW_OWNER) == dialog;
+                DialogDriver::Press(w, IDOK);
+                DialogDriver::WaitClosed(w);
+                break;
+            }
+            DialogDriver::Press(dialog, IDCANCEL);
+        });
+        Backup(host);
+    }
+    return seen;
+}
+
+// A later backup of a recording that grew (the recorder appends) replaces
+// its earlier copy; a different recording of a name keeps its file and the
+// copy takes a numbered name; an unchanged recording is not copied again.
+TEST_F(StorageDialogTest, ABackupOfARecordingThatGrewReplacesItsEarlierCopy) {
+    const std::string demoName = "202612162100Demo_960_960.Z360", yardName = "202612162000Yard.Z360";
+    const std::string demo = Recording(demoName.c_str()), yard = Recording(yardName.c_str());
+    // Across the first index block's end, so that the grown file's second
+    // block holds more entries than the copy's.
+    ASSERT_TRUE(WriteRecording(demo, 1000, "Demo", 3000));
+    ASSERT_TRUE(WriteRecording(yard, 40, "Yard", 2000));
+    ASSERT_TRUE(WriteRecording(backups_.File(yardName), 30, "Another yard", 2000));
+    const std::vector<uint8_t> otherYard = zentri_test::ReadWholeFile(backups_.File(yardName));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+
+    BackupSeen first = BackUpEverything(host, false);
+    ASSERT_EQ(first.failure, "");
+    EXPECT_EQ(first.message, L"");
+    EXPECT_EQ(zentri_test::ReadWholeFile(backups_.File(demoName)), zentri_test::ReadWholeFile(demo));
+    EXPECT_EQ(zentri_test::ReadWholeFile(backups_.File("202612162000Yard (2).Z360")), zentri_test::ReadWholeFile(yard));
+
+    ASSERT_TRUE(WriteRecording(demo, 1500, "Demo", 3000));
+    BackupSeen second = BackUpEverything(host, false);
+    ASSERT_EQ(second.failure, "");
+    EXPECT_EQ(second.message, L"");
+    EXPECT_EQ(zentri_test::ReadWholeFile(backups_.File(demoName)), zentri_test::ReadWholeFile(demo))
+        << "the earlier copy of the grown recording was not replaced";
+    EXPECT_EQ(zentri_test::ReadWholeFile(backups_.File(yardName)), otherYard) << "another recording's file changed";
+    const auto afterSecond = Written(backups_.path());
+    EXPECT_EQ(Names(afterSecond), (std::vector<std::string>{"202612162000Yard (2).Z360", "202612162000Yard.Z360",
+                                                            "202612162100Demo_960_960.Z360"}))
+        << "a doubled copy or a temporary file stays";
+
+    BackupSeen third = BackUpEverything(host, false);
+    ASSERT_EQ(third.failure, "");
+    EXPECT_EQ(third.message, L"");
+    EXPECT_EQ(Written(backups_.path()), afterSecond) << "unchanged recordings were copied again";
+}
+
+// A grown recording whose new copy does not fit on the backup drive (the
+// tests' small drive fills for real): the earlier copy stays as it was, no
+// part is left, and the message over the Backup dialog says which file and
+// that the disk is full.
+TEST_F(StorageDialogTest, ABackupThatDoesNotFitKeepsTheEarlierCopyAndSaysWhy) {
+    ULARGE_INTEGER free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("R:\\", &free, nullptr, nullptr))
+        << "the tests' small drive R: (test_drives.py) is not mapped";
+    const std::string name = "202612162100Demo_960_960.Z360";
+    const std::string demo = Recording(name.c_str()), copy = "R:\\" + name;
+    ASSERT_TRUE(WriteRecording(demo, 1000, "Demo", 6000));
+    zentri_test::SetKey("Backup", "Dir", "R:\\");
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    BackupSeen first = BackUpEverything(host, false);
+    ASSERT_EQ(first.failure, "");
+    EXPECT_EQ(first.message, L"");
+    const std::vector<uint8_t> earlier = zentri_test::ReadWholeFile(copy);
+    ASSERT_EQ(earlier, zentri_test::ReadWholeFile(demo));
+
+    ASSERT_TRUE(WriteRecording(demo, 3500, "Demo", 6000));
+    ASSERT_TRUE(GetDiskFreeSpaceExA("R:\\", &free, nullptr, nullptr));
+    ASSERT_LT(int64_t(free.QuadPart), SizeOf(demo)) << "R: is not small: test_drives.py mounts it when run as root";
+    BackupSeen second = BackUpEverything(host, true);
+    ASSERT_EQ(second.failure, "");
+    EXPECT_EQ(second.message.rfind(L"Backup failed.", 0), 0u) << Narrow(second.message);
+    EXPECT_NE(second.message.find(L"R:\\" + std::wstring(name.begin(), name.end())), std::wstring::npos)
+        << Narrow(second.message);
+    EXPECT_NE(second.message.find(SystemText(ERROR_DISK_FULL)), std::wstring::npos) << Narrow(second.message);
+    EXPECT_TRUE(second.overDialog) << "the message is not over the Backup dialog";
+    const auto left = Written("R:");
+    EXPECT_EQ(Names(left), std::vector<std::string>{name}) << "a part stays on the drive";
+    EXPECT_TRUE(zentri_test::ReadWholeFile(copy) == earlier) << "the earlier copy was changed";
+    for (const auto& f : left) DeleteFileA(("R:\\" + f.first).c_str());
+}
+
 // The player's loop dispatches a timer that runs the script step by step.
 std::vector<std::function<bool()>> g_steps;
 size_t g_step = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +213,63 @@ TEST(BackupCopy, WithoutLeaveToReplaceACopyKeepsAFileThatAppeared) {
               BackupCopyResult::kDestinationFailed);
     EXPECT_EQ(ReadBytes(copy), Pattern(10));
     EXPECT_FALSE(Exists(copy + ".part"));
+}
+
+// A recording as the recorder leaves it after `frames` frames; frame n's
+// bytes depend on n (and on `changed`, for the frame to alter).
+bool WriteRecording(const std::string& path, int32_t frames, const char* location, int32_t changed = -1) {
+    CameraRecord record{};
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    record.lensType = 1;
+    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record, [changed](uint32_t n) {
+        std::vector<uint8_t> frame(200 + n % 5, static_cast<uint8_t>(n * 7));
+        if (static_cast<int32_t>(n) == changed) frame[3] ^= 0x5a;
+        return frame;
+    });
+}
+
+// Which file in the backup folder is an earlier state of the recording
+// being backed up, and so the copy to replace.
+TEST(BackupCopy, AnEarlierStateOfTheSameRecordingIsItsCopyToReplace) {
+    struct Case {
+        const char* what;
+        int32_t copyFrames;
+        const char* copyLocation;
+        int32_t changedFrame;  // a frame of the copy that differs, or -1
+        bool earlier;
+    } cases[] = {
+        {"the recording before it grew", 700, "Demo", -1, true},
+        {"before it grew past an index block", 1000, "Demo", -1, true},
+        {"a header alone, before the first frame", 0, "Demo", -1, true},
+        {"the same state", 2100, "Demo", -1, true},
+        {"more frames than the recording", 2200, "Demo", -1, false},
+        {"another camera's recording", 700, "Yard", -1, false},
+        {"a frame that differs", 1500, "Demo", 1200, false},
+        {"the first frame differs", 700, "Demo", 0, false},
+    };
+    TempFolder folder;
+    const std::string source = folder.File("202612162100Demo.Z360");
+    ASSERT_TRUE(WriteRecording(source, 2100, "Demo"));
+    for (const Case& c : cases) {
+        const std::string copy = folder.File("copy.Z360");
+        ASSERT_TRUE(WriteRecording(copy, c.copyFrames, c.copyLocation, c.changedFrame)) << c.what;
+        EXPECT_EQ(IsEarlierStateOf(copy.c_str(), source.c_str()), c.earlier) << c.what;
+        // The backup plan replaces it, or takes another name.
+        std::vector<uint8_t> bytes = ReadBytes(copy);
+        TempFolder backup;
+        ASSERT_TRUE(WriteBytes(backup.File("202612162100Demo.Z360"), bytes));
+        BackupTarget target{};
+        ASSERT_TRUE(PlanBackupTarget(backup.path() + "\\", "202612162100Demo.Z360", source, {}, &target)) << c.what;
+        const bool same = bytes == ReadBytes(source);
+        EXPECT_EQ(target.path, backup.File(c.earlier ? "202612162100Demo.Z360" : "202612162100Demo (2).Z360")) << c.what;
+        EXPECT_EQ(target.alreadyCopied, same) << c.what;
+        EXPECT_EQ(target.replaces, c.earlier && !same) << c.what;
+    }
+    // Not recordings at all.
+    const std::string text = folder.File("notes.Z360");
+    ASSERT_TRUE(WriteBytes(text, Pattern(20000)));
+    EXPECT_FALSE(IsEarlierStateOf(text.c_str(), source.c_str()));
+    EXPECT_FALSE(IsEarlierStateOf(source.c_str(), text.c_str()));
 }
 
 TEST(BackupTexts, StampAndPositionOfACopysName) {

@@ -10,13 +10,40 @@ splits an hour over two) need real drives: Wine takes a drive letter from
 a link in the prefix's "dosdevices" folder, read at every path lookup. The
 letters are ones the prefix does not use; a letter mapped elsewhere is never
 touched.
+
+Drive "R:" is small (SMALL_DRIVE_MB, a tmpfs mounted on its folder; this
+needs root, as the tests run in CI): packs and backups that do not fit on
+their destination fill it for real. Without root it is a plain folder, and
+the tests that need it say so.
 """
 import glob
 import os
 import shutil
+import subprocess
 import sys
 
-LETTERS = ("p", "q")
+LETTERS = ("p", "q", "r")
+SMALL_LETTER = "r"
+SMALL_DRIVE_MB = 16
+
+
+def mount_small(target):
+    """A filesystem of SMALL_DRIVE_MB on the folder; False when it cannot be."""
+    if os.path.ismount(target):
+        return True
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0777" % SMALL_DRIVE_MB, "zentri-small-drive",
+                           target], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        print("test_drives: no small drive at %s: %s" % (target, done.stderr.decode(errors="replace").strip()),
+              file=sys.stderr)
+        return False
+    return True
+
+
+def unmount_small(target):
+    if os.path.ismount(target):
+        subprocess.run(["umount", target], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
 
 def paths(build):
@@ -38,8 +65,11 @@ def start(build):
             link = os.path.join(devices, letter + ":")
             if os.path.lexists(link) and os.path.realpath(link) != os.path.realpath(target):
                 sys.exit("test_drives: %s is mapped elsewhere" % link)
+        unmount_small(target)
         shutil.rmtree(target, ignore_errors=True)
         os.makedirs(target)
+        if letter == SMALL_LETTER:
+            mount_small(target)
         for devices in devices_list:
             link = os.path.join(devices, letter + ":")
             if not os.path.lexists(link):
@@ -54,6 +84,7 @@ def stop(build):
             link = os.path.join(devices, letter + ":")
             if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(target):
                 os.unlink(link)
+        unmount_small(target)
         shutil.rmtree(target, ignore_errors=True)
 
 
