@@ -29,6 +29,7 @@
 #include "core/view/view_window.h"
 #include "core/widgets/bitmap_button.h"
 #include "core/widgets/floating_list.h"
+#include "core/widgets/maximized_frame.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 HWND g_dvrFileCombo = nullptr;
@@ -338,6 +339,9 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        // Maximised, the caption and the drop-down list over the menu bar
+        // stay on the screen.
+        KeepMaximizedOnWorkArea(frame, info);
         info->ptMinTrackSize.x = kDVRMinTrackWidth;
         info->ptMinTrackSize.y = kDVRMinTrackHeight;
         return 0;
