@@ -314,6 +314,9 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     // The drop-down list floats over the menu bar: on the screen above the
     // frame whenever the frame is.
     if (g_dvrFileCombo && frame == g_dvrFrameWindow) FollowListOwner(frame, g_dvrFileCombo, message, wParam, lParam);
+    // So are its dialogs (the recordings, the backup copies), after every
+    // minimise, restore and maximise as well.
+    if (frame == g_dvrFrameWindow) FollowOwnedDialogs(frame, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: return CreateFrame(frame, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY: DestroyFrame(frame); return 0;
