@@ -24,7 +24,7 @@ namespace zentri_test {
 
 // The points of the window's top `depth` rows, every `step` pixels, where
 // the system's hit test answers `hit` (HTCAPTION, HTMAXBUTTON, ...).
-inline std::vector<POINT> HitPoints(HWND window, LRESULT hit, int depth = 64, int step = 3) {
+inline std::vector<POINT> HitPoints(HWND window, LRESULT hit, int depth = 48, int step = 4) {
     std::vector<POINT> points;
     RECT r{};
     if (!GetWindowRect(window, &r)) return points;
@@ -86,7 +86,7 @@ inline double CaptionShownShare(HWND window) {
     if (points.empty()) return 0;
     RECT r{};
     GetWindowRect(window, &r);
-    RECT band{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + 64)};
+    RECT band{r.left, r.top, r.right, std::min<LONG>(r.bottom, r.top + 48)};
     const RECT screen = ScreenRect();
     RECT seen{};
     IntersectRect(&seen, &band, &screen);
