@@ -19,6 +19,7 @@
 #include "apps/kelpview/kelpview_rules.h"
 #include "core/view/camera_record.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/caption_row.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/seen_when_moved.h"
@@ -396,6 +397,79 @@ TEST(ViewerInProcess, EveryWindowItsMenuReachesIsSeenOnTopTakesTheKeyboardAndClo
     }
     for (const auto& [when, seen] : listSeen) EXPECT_GE(seen, 0.5) << "the snapshot list is not on the screen " << when;
     EXPECT_EQ(listSeen.size(), 4u) << "the walk went to its end";
+    DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
+}
+
+// The viewer's window maximised by its box, as the screen shows it: its
+// caption and boxes and its snapshot list on the screen, the maximised flag
+// kept for the next opening; its restore box puts it back where it was.
+// Judged from a second thread while the viewer runs its loop (the
+// program's classes are registered once a process: one viewer here; the
+// snapshot frame's own tests open it again).
+struct TitleBarSeen {
+    bool opened = false;
+    bool zoomed = false;
+    double caption = 0;
+    bool boxes = false;
+    bool onWorkArea = false;
+    bool listOnScreen = false;
+    double listSeen = 0;
+    bool restoredWhereItWas = false;
+};
+
+TEST(ViewerInProcess, MaximisedByItsBoxTheWindowKeepsItsTitleBarOnTheScreen) {
+    zentri_test::SettingsKeys keys{{"Panorama", "SnapPos"}};
+    TempFolder folder;
+    const std::string picture = folder.File("201102231405093Yard.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, SnapshotBytes("Yard", kYard)));
+    TitleBarSeen t;
+    std::string stored;
+    std::thread driver([&] {
+        HWND frame = nullptr;
+        for (int i = 0; i < 500 && !frame; ++i) {
+            HWND found = FindWindowA("Brenvik Snapshot MainFrame", nullptr);
+            if (found && IsWindowVisible(found)) frame = found;
+            else Sleep(20);
+        }
+        if (!frame) return;
+        t.opened = true;
+        zentri_walk::Walk::WaitForForeground(frame);
+        RECT normal{};
+        GetWindowRect(frame, &normal);
+        zentri_test::ClickBox(frame, HTMAXBUTTON);
+        for (int waited = 0; waited < 10000 && !IsZoomed(frame); waited += 20) Sleep(20);
+        t.zoomed = IsZoomed(frame) != 0;
+        for (int waited = 0; waited < 5000 && t.caption < 0.6; waited += 100) {
+            t.caption = zentri_test::CaptionShownShare(frame);
+            if (t.caption < 0.6) Sleep(100);
+        }
+        t.boxes = zentri_test::BoxOnScreen(frame, HTCLOSE) && zentri_test::BoxOnScreen(frame, HTMAXBUTTON) &&
+                  zentri_test::BoxOnScreen(frame, HTMINBUTTON);
+        t.onWorkArea = zentri_test::OnWorkArea(frame);
+        HWND list = SnapshotListOf(frame);
+        RECT l{};
+        t.listOnScreen = list && GetWindowRect(list, &l) && zentri_test::Within(l, zentri_test::ScreenRect());
+        t.listSeen = zentri_test::SeenWhenMovedAway(list);
+        stored = zentri_test::GetKey("Panorama", "SnapPos");
+        zentri_test::ClickBox(frame, HTMAXBUTTON);
+        for (int waited = 0; waited < 10000 && IsZoomed(frame); waited += 20) Sleep(20);
+        RECT r{};
+        GetWindowRect(frame, &r);
+        t.restoredWhereItWas = !IsZoomed(frame) && EqualRect(&r, &normal);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+    });
+    const std::string line = "\"" + picture + "\"";
+    EXPECT_EQ(SnapViewerMain(GetModuleHandleA(nullptr), nullptr, line.c_str(), SW_SHOW), 0);
+    driver.join();
+    ASSERT_TRUE(t.opened) << "the viewer's window never showed";
+    EXPECT_TRUE(t.zoomed) << "its box maximises it";
+    EXPECT_GE(t.caption, 0.6) << "the caption is not on the screen";
+    EXPECT_TRUE(t.boxes) << "the caption's boxes are not on the screen";
+    EXPECT_TRUE(t.onWorkArea);
+    EXPECT_TRUE(t.listOnScreen) << "the snapshot list runs off the screen";
+    EXPECT_GE(t.listSeen, 0.5) << "the snapshot list is not on the screen";
+    EXPECT_EQ(stored.substr(stored.size() > 2 ? stored.size() - 2 : 0), " 1") << stored;
+    EXPECT_TRUE(t.restoredWhereItWas) << "its restore box does not put it back where it was";
     DeleteFileA((DesktopFolder() + "\\kelpview_test.lnk").c_str());
 }
 

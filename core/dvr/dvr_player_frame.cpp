@@ -29,6 +29,7 @@
 #include "core/view/view_window.h"
 #include "core/widgets/bitmap_button.h"
 #include "core/widgets/floating_list.h"
+#include "core/widgets/maximized_frame.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 HWND g_dvrFileCombo = nullptr;
@@ -313,6 +314,9 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     // The drop-down list floats over the menu bar: on the screen above the
     // frame whenever the frame is.
     if (g_dvrFileCombo && frame == g_dvrFrameWindow) FollowListOwner(frame, g_dvrFileCombo, message, wParam, lParam);
+    // So are its dialogs (the recordings, the backup copies), after every
+    // minimise, restore and maximise as well.
+    if (frame == g_dvrFrameWindow) FollowOwnedDialogs(frame, message, wParam, lParam);
     switch (message) {
     case WM_CREATE: return CreateFrame(frame, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY: DestroyFrame(frame); return 0;
@@ -338,6 +342,9 @@ LRESULT CALLBACK DVRFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        // Maximised, the caption and the drop-down list over the menu bar
+        // stay on the screen.
+        KeepMaximizedOnWorkArea(frame, info);
         info->ptMinTrackSize.x = kDVRMinTrackWidth;
         info->ptMinTrackSize.y = kDVRMinTrackHeight;
         return 0;

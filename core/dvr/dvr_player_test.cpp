@@ -30,12 +30,14 @@
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/caller_id_scope.h"
+#include "tests/support/caption_row.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/popup_menu_driver.h"
 #include "tests/support/real_input.h"
 #include "tests/support/seen_when_moved.h"
+#include "tests/support/settings_file.h"
 
 namespace {
 
@@ -755,6 +757,8 @@ void CheckDropDown(const char* when) {
     if (!IsWindowVisible(g_dvrFileCombo)) return Fail(std::string("the drop-down list is hidden ") + when);
     if (combo.left < frame.left || combo.right > frame.right || combo.top < frame.top)
         Fail(std::string("the drop-down list is not over the frame's top ") + when);
+    if (!zentri_test::Within(combo, zentri_test::ScreenRect()))
+        Fail(std::string("the drop-down list runs off the screen ") + when + ": top " + std::to_string(combo.top));
     const double seen = zentri_test::SeenWhenMovedAway(g_dvrFileCombo);
     if (seen < 0.5) {
         const POINT centre{(combo.left + combo.right) / 2, (combo.top + combo.bottom) / 2};
@@ -956,6 +960,159 @@ TEST_F(DvrWalkthroughTest, EveryWindowOfTheMenusIsSeenTakesTheKeyboardAndClosesW
         EXPECT_EQ(g_step, g_steps.size());
         EXPECT_EQ(g_dvrFrameWindow, nullptr);
     }
+}
+
+
+// The player's title bar as the screen shows it: its caption (given a few
+// seconds to be drawn) and its boxes on the screen, the whole frame on the
+// work area, and its drop-down list seen over it.
+void CheckTitleBar(const char* when) {
+    HWND frame = g_dvrFrameWindow;
+    double caption = zentri_test::CaptionShownShare(frame);
+    for (int waited = 0; caption < 0.6 && waited < 5000 && IsWindow(frame); waited += 100) {
+        zentri_test::PumpMessages(100);
+        caption = zentri_test::CaptionShownShare(frame);
+    }
+    RECT r{};
+    GetWindowRect(frame, &r);
+    const std::string at = " (frame at " + std::to_string(r.left) + ", " + std::to_string(r.top) + ")";
+    if (caption < 0.6) Fail(std::string("the caption is not on the screen ") + when + ": " + std::to_string(caption) + at);
+    for (const LRESULT box : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+        if (!zentri_test::BoxOnScreen(frame, box))
+            Fail(std::string("box ") + std::to_string(box) + " of the caption is not on the screen " + when + at);
+    if (!zentri_test::OnWorkArea(frame)) Fail(std::string("the frame runs off the work area ") + when + at);
+    CheckDropDown(when);
+}
+
+// The "DVRFile" dialog on the screen over the player: its place changes as
+// it is moved away.
+void CheckDialogSeen(const char* when) {
+    HWND dialog = g_dvrFileDialog;
+    if (!dialog || !IsWindowVisible(dialog)) return Fail(std::string("the recordings dialog is gone ") + when);
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    if (!zentri_test::Within(r, zentri_test::ScreenRect()))
+        return Fail(std::string("the recordings dialog runs off the screen ") + when);
+    const double seen = zentri_test::SeenWhenMovedAway(dialog);
+    if (seen < 0.5)
+        Fail(std::string("the recordings dialog is not on the screen ") + when + ": " + std::to_string(seen) +
+             " of its place changes as it goes");
+}
+
+// A minimised player's strip on the screen; `box` clicked on it (the
+// restore or the maximise box), or the strip's caption double-clicked when
+// it shows no such box.
+void ClickOnStrip(LRESULT box) {
+    HWND frame = g_dvrFrameWindow;
+    POINT at{};
+    if (zentri_test::BoxCentre(frame, box, &at) && zentri_test::PointOnScreen(at)) {
+        zentri_test::ClickHandling(at);
+        return;
+    }
+    RECT r{};
+    GetWindowRect(frame, &r);
+    if (!zentri_test::Within(r, zentri_test::ScreenRect())) return Fail("the minimised player is not on the screen");
+    zentri_test::ClickHandling(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true);
+}
+
+// The operator maximises the player with its box: the caption with its
+// boxes and the drop-down list over the menu bar stay on the screen, and
+// the next player opens maximised just as well; restored with its box, it
+// is back where it was. The recordings dialog stays on the screen over the
+// player after a minimise, a restore, a maximise from the minimised strip
+// and a click in the picture.
+TEST_F(DvrWalkthroughTest, MaximisedMinimisedAndRestoredThePlayerKeepsItsTitleBarListAndDialogOnTheScreen) {
+    zentri_test::SettingsKeys keys{{"Panorama", "DVRPos"}};
+    HWND host = MakeHost(50, 50, 200, 150);
+    SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT normal{};
+    g_step = 0;
+    g_failure.clear();
+    g_steps = {
+        [&] { return ShownIndex() >= 0; },
+        [&] {
+            Command(Z360_ID_STOP);
+            GetWindowRect(g_dvrFrameWindow, &normal);
+            CheckTitleBar("before it is maximised");
+            if (!zentri_test::ClickBox(g_dvrFrameWindow, HTMAXBUTTON)) Fail("the player has no maximise box");
+            return true;
+        },
+        [&] { return IsZoomed(g_dvrFrameWindow) != 0; },
+        [&] {
+            CheckTitleBar("maximised by its box");
+            Command(907);
+            return true;
+        },
+    };
+    PlayScript(host, 60000);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    const std::string stored = zentri_test::GetKey("Panorama", "DVRPos");
+    EXPECT_EQ(stored.substr(stored.size() > 2 ? stored.size() - 2 : 0), " 1") << stored;
+
+    g_step = 0;
+    g_failure.clear();
+    g_steps = {
+        [&] { return ShownIndex() >= 0; },
+        [&] {
+            Command(Z360_ID_STOP);
+            if (!IsZoomed(g_dvrFrameWindow)) Fail("the player does not open maximised again");
+            CheckTitleBar("opened again maximised");
+            Command(Z360_ID_OPEN_FILE);
+            return g_dvrFileDialog != nullptr;
+        },
+        [&] {
+            CheckDialogSeen("as it opens");
+            if (!zentri_test::ClickBox(g_dvrFrameWindow, HTMINBUTTON)) Fail("the player has no minimise box");
+            return true;
+        },
+        [&] { return IsIconic(g_dvrFrameWindow) != 0; },
+        [&] {
+            ClickOnStrip(HTMINBUTTON);
+            return true;
+        },
+        [&] { return !IsIconic(g_dvrFrameWindow); },
+        [&] {
+            if (!IsZoomed(g_dvrFrameWindow)) Fail("the player does not come back maximised");
+            CheckTitleBar("restored from the strip");
+            CheckDialogSeen("after a minimise and a restore");
+            // The restore box.
+            if (!zentri_test::ClickBox(g_dvrFrameWindow, HTMAXBUTTON)) Fail("the maximised player has no restore box");
+            return true;
+        },
+        [&] { return !IsZoomed(g_dvrFrameWindow); },
+        [&] {
+            RECT r{};
+            GetWindowRect(g_dvrFrameWindow, &r);
+            if (!EqualRect(&r, &normal)) Fail("restored, the player is not where it was before it was maximised");
+            CheckTitleBar("restored by its box");
+            CheckDialogSeen("after the player was restored");
+            zentri_test::ClickBox(g_dvrFrameWindow, HTMINBUTTON);
+            return true;
+        },
+        [&] { return IsIconic(g_dvrFrameWindow) != 0; },
+        [&] {
+            ClickOnStrip(HTMAXBUTTON);
+            return true;
+        },
+        [&] { return !IsIconic(g_dvrFrameWindow); },
+        [&] {
+            CheckTitleBar("maximised from the strip");
+            CheckDialogSeen("after the player was maximised from the strip");
+            ClickInPicture();
+            return true;
+        },
+        [&] {
+            CheckDialogSeen("after a click in the picture");
+            Command(907);
+            return true;
+        },
+    };
+    PlayScript(host, 90000);
+    DestroyWindow(host);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(g_step, g_steps.size());
+    EXPECT_EQ(g_dvrFrameWindow, nullptr);
 }
 
 }  // namespace

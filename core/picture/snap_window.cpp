@@ -41,6 +41,7 @@
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 #include "core/widgets/floating_list.h"
+#include "core/widgets/maximized_frame.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
@@ -652,6 +653,8 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
     case WM_GETMINMAXINFO: {
         if (!frame) DefMDIChildProcA(window, message, wParam, lParam);
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        // A maximised frame keeps its caption and its list on the screen.
+        if (frame) KeepMaximizedOnWorkArea(window, info);
         info->ptMinTrackSize.x = kMinTrackWidth;
         info->ptMinTrackSize.y = kMinTrackHeight;
         return 0;

@@ -35,6 +35,7 @@
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/picture_test_support.h"
 #include "tests/support/caller_id_scope.h"
+#include "tests/support/caption_row.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
@@ -799,6 +800,65 @@ TEST_F(SnapWindowTest, TheListIsOnTheScreenAfterItsUseADialogAMenuAndAnotherProg
         if (bar) DestroyWindow(bar);
         DestroyWindow(owner);
     }
+}
+
+// The frame's title bar as the screen shows it: the caption (given a few
+// seconds to be drawn) and its boxes on the screen, the frame on the work
+// area, and the snapshot list on the screen over it.
+void ExpectTitleBarSeen(HWND frame, const char* when) {
+    double caption = zentri_test::CaptionShownShare(frame);
+    for (int waited = 0; caption < 0.6 && waited < 5000; waited += 100) {
+        PumpMessages(100);
+        caption = zentri_test::CaptionShownShare(frame);
+    }
+    RECT r{};
+    GetWindowRect(frame, &r);
+    EXPECT_GE(caption, 0.6) << "the caption is not on the screen " << when << " (frame top " << r.top << ")";
+    for (const LRESULT box : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+        EXPECT_TRUE(zentri_test::BoxOnScreen(frame, box)) << "box " << box << " is not on the screen " << when;
+    EXPECT_TRUE(zentri_test::OnWorkArea(frame)) << when;
+    HWND list = SnapshotListOf(frame);
+    ASSERT_TRUE(list) << when;
+    RECT l{};
+    GetWindowRect(list, &l);
+    EXPECT_TRUE(zentri_test::Within(l, zentri_test::ScreenRect())) << "the list runs off the screen " << when;
+    ExpectListSeen(frame, when);
+}
+
+// Maximised by its box, the frame keeps its caption, its boxes and its
+// list on the screen; the next frame opens maximised just as well, and
+// its restore box puts it back where it was.
+TEST_F(SnapWindowTest, MaximisedByItsBoxTheFrameKeepsItsTitleBarOnTheScreenAndOpensSoAgain) {
+    WriteSnapshot("201102231405090Gate.360", PictureRecord(2, "Gate"));
+    WriteSnapshot("201102231405100Yard.360", PictureRecord(2, "Yard"));
+    HWND owner = MakeHost(0, 0, 50, 50, false);
+    RECT normal{};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first frame" : "opened again");
+        HWND frame = OpenSnapshot(owner, "");
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(PumpUntil([&] { return ViewOf(frame)->currentFrame != nullptr; }));
+        if (round == 0) {
+            EXPECT_FALSE(IsZoomed(frame));
+            GetWindowRect(frame, &normal);
+            ASSERT_TRUE(zentri_test::ClickBox(frame, HTMAXBUTTON)) << "the frame has a maximise box";
+            ASSERT_TRUE(PumpUntil([&] { return IsZoomed(frame) != 0; })) << "its box maximises the frame";
+            ExpectTitleBarSeen(frame, "maximised by its box");
+        } else {
+            EXPECT_TRUE(IsZoomed(frame)) << "the frame opens maximised again";
+            ExpectTitleBarSeen(frame, "opened again maximised");
+            ASSERT_TRUE(zentri_test::ClickBox(frame, HTMAXBUTTON)) << "the frame has a restore box";
+            ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(frame); })) << "its box restores the frame";
+            RECT r{};
+            GetWindowRect(frame, &r);
+            EXPECT_TRUE(EqualRect(&r, &normal)) << "restored where it was: " << r.left << ", " << r.top;
+            ExpectTitleBarSeen(frame, "restored by its box");
+        }
+        DestroyWindow(frame);
+        const std::string stored = zentri_test::GetKey("Panorama", "SnapPos");
+        EXPECT_EQ(stored.substr(stored.size() > 2 ? stored.size() - 2 : 0), round == 0 ? " 1" : " 0") << stored;
+    }
+    DestroyWindow(owner);
 }
 
 // ---- The location text ----

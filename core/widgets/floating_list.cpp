@@ -40,13 +40,21 @@ FloatingList* Find(HWND list) {
     return nullptr;
 }
 
+bool IsComboBox(HWND window) {
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, "ComboBox") == 0;
+}
+
 void RaiseNow(HWND list);
 
 UINT DelayAfter(int step) { return step < kRaiseDelayCount ? kRaiseDelaysMs[step] : kKeepRaisedMs; }
 
 void CALLBACK RaiseLater(HWND list, UINT, UINT_PTR id, DWORD) {
     FloatingList* f = Find(list);
-    if (!f || !IsWindowVisible(list)) {
+    // A window hidden with its minimised owner is shown again by the system
+    // only after the owner's own restore: the first raises wait for it.
+    if (!f || !IsWindow(list) || (!IsWindowVisible(list) && f->step >= kRaiseDelayCount)) {
         KillTimer(list, id);
         return;
     }
@@ -57,7 +65,7 @@ void CALLBACK RaiseLater(HWND list, UINT, UINT_PTR id, DWORD) {
 
 void ScheduleRaise(HWND list) {
     FloatingList* f = Find(list);
-    if (!f || !IsWindowVisible(list)) return;
+    if (!f || !IsWindow(list)) return;
     f->step = 0;
     SetTimer(list, kRaiseTimer, DelayAfter(0), RaiseLater);
 }
@@ -90,7 +98,7 @@ void RaiseNow(HWND list) {
     HWND owner = GetWindow(list, GW_OWNER);
     if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !OwnerInFront(owner, list) || MenuOpen()) return;
     // Its own drop-down part is open: the list is on the display already.
-    if (SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) return;
+    if (IsComboBox(list) && SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) return;
     // Through the topmost windows and back: a move to the first place of
     // all, which the display follows, and one that puts the list in the
     // owner's own band again, at its front, where the active owner is. A
@@ -99,6 +107,31 @@ void RaiseNow(HWND list) {
     const bool topmostOwner = (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     SetWindowPos(list, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
     SetWindowPos(list, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+}
+
+// Lists and dialogs that went without being detached.
+void DropGone() {
+    ThreadLists& t = t_lists;
+    t.lists.erase(std::remove_if(t.lists.begin(), t.lists.end(), [](const FloatingList& f) { return !IsWindow(f.list); }),
+                  t.lists.end());
+    if (t.lists.empty() && t.focusHook) {
+        UnhookWindowsHookEx(t.focusHook);
+        t.focusHook = nullptr;
+    }
+}
+
+struct OwnedDialogs {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM p) {
+    auto* s = reinterpret_cast<OwnedDialogs*>(p);
+    char name[16] = "";
+    if (GetWindow(window, GW_OWNER) == s->owner && GetClassNameA(window, name, sizeof name) &&
+        lstrcmpA(name, "#32770") == 0)
+        s->found.push_back(window);
+    return TRUE;
 }
 
 }  // namespace
@@ -152,5 +185,19 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
         return;
     }
     default: return;
+    }
+}
+
+void FollowOwnedDialogs(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!owner || (message != WM_ACTIVATE && message != WM_WINDOWPOSCHANGED)) return;
+    // A modal dialog runs (the owner is disabled): it stacks its own windows.
+    if (!IsWindowEnabled(owner)) return;
+    DropGone();
+    // Hidden ones too: a dialog hidden with its owner comes back with it.
+    OwnedDialogs owned{owner, {}};
+    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), CollectOwnedDialog, reinterpret_cast<LPARAM>(&owned));
+    for (HWND dialog : owned.found) {
+        AttachFloatingList(dialog);
+        FollowListOwner(owner, dialog, message, wParam, lParam);
     }
 }

@@ -32,3 +32,9 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
 // while the owner is seen and is its thread's active window (or the list
 // is).
 void RaiseFloatingList(HWND list);
+
+// The dialogs `owner` owns (its modeless windows) are kept on the display
+// above it the same way, after every activation, minimise, restore and
+// maximise of the owner: to be called by the owner's window procedure with
+// every message it gets. They are followed from their first sight on.
+void FollowOwnedDialogs(HWND owner, UINT message, WPARAM wParam, LPARAM lParam);
