@@ -470,6 +470,35 @@ bool SameBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
+// Copies what is left of `in` to `out` in pieces of kCopyChunk, noting the
+// first failure against the file it concerned. `piece` hears of every piece
+// written and stops the copy by answering false.
+template <class OnPiece>
+bool CopyFileBytes(HANDLE in, const std::string& inName, HANDLE out, const std::string& outName, OnPiece&& piece) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
+    if (!buffer) {
+        NoteFailure(ERROR_NOT_ENOUGH_MEMORY, inName);
+        return false;
+    }
+    for (;;) {
+        DWORD got = 0, written = 0;
+        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
+            NoteFailure(GetLastError(), inName);
+            return false;
+        }
+        if (got == 0) return true;
+        if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
+            NoteFailure(GetLastError(), outName);
+            return false;
+        }
+        if (written != got) {
+            NoteFailure(ERROR_DISK_FULL, outName);
+            return false;
+        }
+        if (!piece(got)) return false;
+    }
+}
+
 // The finished program reaches the chosen name whole or not at all: it goes
 // beside that name under a name of its own (a rename on the work folder's
 // drive, else a copy), is compared with what the tools built, and only then
@@ -503,25 +532,9 @@ bool PutPackInPlace(const std::string& built, const std::string& target) {
     if (!moved) {
         HANDLE in = CreateFileA(built.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
-        ok = in != INVALID_HANDLE_VALUE && buffer;
-        if (!ok) NoteFailure(in == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY, built);
-        while (ok) {
-            DWORD got = 0, written = 0;
-            if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
-                NoteFailure(GetLastError(), built);
-                ok = false;
-            }
-            if (!ok || got == 0) break;
-            if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
-                NoteFailure(GetLastError(), target);
-                ok = false;
-            } else if (written != got) {
-                NoteFailure(ERROR_DISK_FULL, target);
-                ok = false;
-            }
-            ok = ok && !PackCancelled();
-        }
+        ok = in != INVALID_HANDLE_VALUE;
+        if (!ok) NoteFailure(GetLastError(), built);
+        ok = ok && CopyFileBytes(in, built, out, target, [](DWORD) { return !PackCancelled(); });
         if (ok && !FlushFileBuffers(out)) {
             NoteFailure(GetLastError(), target);
             ok = false;
@@ -739,30 +752,16 @@ int CopyPackFile(const char* source, const char* name) {
         std::lock_guard<std::mutex> hold(run->lock);
         run->copying = name;
     }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
     LARGE_INTEGER size{};
-    bool ok = buffer && GetFileSizeEx(in, &size);
+    bool ok = GetFileSizeEx(in, &size);
     uint64_t copied = 0;
-    while (ok) {
-        DWORD got = 0, written = 0;
-        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
-            NoteFailure(GetLastError(), source);
-            ok = false;
-        }
-        if (!ok || got == 0) break;
-        if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
-            NoteFailure(GetLastError(), target);
-            ok = false;
-        } else if (written != got) {
-            NoteFailure(ERROR_DISK_FULL, target);
-            ok = false;
-        }
-        copied += got;
-        if (PackRun* run = g_run) {
-            run->done.fetch_add(got);
-            if (run->cancel.load()) ok = false;
-        }
-    }
+    ok = ok && CopyFileBytes(in, source, out, target, [&copied](DWORD got) {
+             copied += got;
+             PackRun* run = g_run;
+             if (!run) return true;
+             run->done.fetch_add(got);
+             return !run->cancel.load();
+         });
     // A recording may grow while it is copied, never shrink.
     ok = ok && copied >= static_cast<uint64_t>(size.QuadPart);
     CloseHandle(in);
