@@ -15,6 +15,7 @@
 #include "core/view/camera_store.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/owner_view.h"
+#include "core/view/protected_actions.h"
 #include "core/view/view_capture.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -433,6 +434,16 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
     if (!view || !view->currentFrame || g_alignment.open) {
         MessageBeep(0);
         return 0;
+    }
+    // The dialog pauses every live view and may save the views' records:
+    // under "Protected" only with the root password, whoever calls (the
+    // core's own commands have asked already and grant it).
+    if (g_protected) {
+        const uint32_t handle = OwnerViewHandle(view);
+        HWND asker = view->viewWindow && IsWindow(view->viewWindow) ? view->viewWindow : g_frameWindow;
+        // The prompt runs a message loop, in which the view may go.
+        if (!ProtectedActionAllowed(asker) || OwnerViewContext(handle) != view) return 0;
+        if (!view->currentFrame || g_alignment.open) return 0;
     }
     // Cancel gives the record back as it was, whatever the caller keeps.
     const CameraRecord backup = view->record;

@@ -243,6 +243,9 @@ void ViewCaptureSink::Record(ViewContext& view, const uint8_t* jpeg, size_t leng
 
 void ViewCaptureSink::CallEventLibrary(ViewContext& view, const MotionVerdict& verdict, const uint8_t* jpeg,
                                        size_t length) {
+    // A library left behind in a call is taken again once that call has
+    // returned, on the first motion frame after.
+    if (verdict.detecting && verdict.motionFlag == kMotionDetected) RetakeViewEventLibrary(view);
     if (!ViewEventLibraryWanted(view, verdict)) return;
     const uint8_t* frame = nullptr;
     size_t frameLength = 0;

@@ -128,11 +128,13 @@ LRESULT OnWheel(HWND frame, WPARAM wParam, LPARAM lParam) {
 LRESULT OnClose(HWND frame, WPARAM wParam, LPARAM lParam) {
     if (!ProtectedActionAllowed(frame)) return 0;
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
+    // Neither the exit command that follows nor the close message that the
+    // default handling sends asks for the password again.
     if (g_viewWindows[0]) {
-        // The exit command that follows does not ask for the password again.
         ProtectedActionGrant asked;
         SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
     }
+    ProtectedActionGrant asked;
     return DefWindowProcA(frame, WM_SYSCOMMAND, wParam, lParam);
 }
 
@@ -254,6 +256,12 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
         }
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) return OnClose(frame, wParam, lParam);
+            break;
+        case WM_CLOSE:
+            // A close message from outside (a task list's "End task", another
+            // program) ends every view as the close button does: under
+            // "Protected" only with the root password.
+            if (!ProtectedActionAllowed(frame)) return 0;
             break;
         // A minimised frame is a small strip with no caption, system menu or
         // task bar button to come back through, and the host stays hidden

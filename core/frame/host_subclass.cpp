@@ -60,7 +60,11 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
             if (IsCameraListCommand(id))
                 return HandCameraListToHost([=] { return CallHost(window, message, wParam, lParam); });
             if (IsHostCommand(id)) {
-                if (IsLayoutCommand(id) && !ProtectedActionAllowed(window)) return 1;
+                if (!IsLayoutCommand(id)) return CallHost(window, message, wParam, lParam);
+                if (!ProtectedActionAllowed(window)) return 1;
+                // A host that hands the layout back to the view (for its
+                // saving and stopping) is not asked again.
+                ProtectedActionGrant asked;
                 return CallHost(window, message, wParam, lParam);
             }
             ViewContext* active = g_activeView;

@@ -22,6 +22,10 @@ void Complain(HWND dialog, int textId) { MessageBoxW(dialog, LoadResString(textI
 // until that call has returned.
 constexpr wchar_t kStillInCallText[] =
     L"This event library has not returned from an earlier call and cannot be used again until it does.";
+// Nor is one that faulted: whatever state it was left in stays with it
+// until the program ends.
+constexpr wchar_t kFaultedText[] =
+    L"This event library faulted in an earlier call and cannot be used again until the program is restarted.";
 
 void Open(HWND dialog, ViewContext* view) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(view));
@@ -56,9 +60,10 @@ void Accept(HWND dialog, ViewContext* view) {
         Complain(dialog, Z360_IDS_PLUGIN_NOT_FOUND);
         return;
     }
-    if (EventLibraryCallLeftBehind(module)) {
+    if (EventLibraryFaulted(module) || EventLibraryCallLeftBehind(module)) {
+        const bool faulted = EventLibraryFaulted(module);
         FreeLibrary(module);
-        MessageBoxW(dialog, kStillInCallText, L"", MB_OK | MB_ICONWARNING);
+        MessageBoxW(dialog, faulted ? kFaultedText : kStillInCallText, L"", MB_OK | MB_ICONWARNING);
         return;
     }
     auto proc = reinterpret_cast<EventLibraryProc>(reinterpret_cast<void*>(GetProcAddress(module, function)));

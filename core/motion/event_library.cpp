@@ -74,10 +74,19 @@ int LoadViewEventLibrary(ViewContext& view) {
     char function[sizeof r.eventFunction + 1];
     CopyFieldText(library, r.eventLibrary);
     CopyFieldText(function, r.eventFunction);
+    // Read first: a call that returns from here on moves it, and the next
+    // motion frame tries again.
+    const LONG returned = EventLibraryCallsReturned();
     HMODULE module = LoadProgramFolderLibrary(library);
     if (!module) return 0;
+    if (EventLibraryFaulted(module)) {
+        FreeLibrary(module);
+        SetEventNotice(view, kEventNoticeFaulted);
+        return 0;
+    }
     if (EventLibraryCallLeftBehind(module)) {
         FreeLibrary(module);
+        InterlockedExchange(&view.eventRetryMark, returned);
         SetEventNotice(view, kEventNoticeLeftBehind);
         return 0;
     }
@@ -89,6 +98,12 @@ int LoadViewEventLibrary(ViewContext& view) {
     if (!SetViewEventLibrary(view, module, proc)) return 0;
     SetEventNotice(view, kEventNoticeNone);
     return 1;
+}
+
+void RetakeViewEventLibrary(ViewContext& view) {
+    if (view.eventNotice != kEventNoticeLeftBehind || view.eventModule || view.busy) return;
+    if (EventLibraryCallsReturned() == view.eventRetryMark) return;
+    LoadViewEventLibrary(view);
 }
 
 bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc proc) {
@@ -121,19 +136,17 @@ bool UnloadViewEventLibrary(ViewContext& view) {
     // Frames still waiting are dropped; the call in progress gets its
     // bounded time, outside the mutex, so the capture thread goes on
     // meanwhile.
+    const LONG returned = EventLibraryCallsReturned();
     const EventWorker::End end = EventWorker::Finish(worker, module, kEventCallGraceMs);
     if (end == EventWorker::End::LeftBehind) {
+        InterlockedExchange(&view.eventRetryMark, returned);
         SetEventNotice(view, kEventNoticeLeftBehind);
         return false;
     }
-    if (end == EventWorker::End::Faulted) {
-        // The operator's switch goes off with it: the record that is saved,
-        // and a reload of the same camera, keep the library off.
-        ViewLock lock(&view);
-        view.record.eventOn = 0;
-        lock.Release();
-        SetEventNotice(view, kEventNoticeFaulted);
-    }
+    // Off for the rest of the process, whichever way the views are made
+    // anew (EventLibraryFaulted); the record, and so the camera store, keep
+    // the operator's switch.
+    if (end == EventWorker::End::Faulted) SetEventNotice(view, kEventNoticeFaulted);
     return true;
 }
 

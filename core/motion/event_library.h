@@ -67,9 +67,16 @@ bool EventLibraryFromStore(const CameraRecord& record);
 // no library is loaded yet, the caller id is not 2 and the names are the
 // store's, loads the library and takes the function; a missing function
 // unloads it again. A library that a call left behind still runs in is not
-// taken (the view's status line says why it has none). 1 when the view has its event
-// function afterwards; a library taken clears the view's notice.
+// taken, nor one whose call faulted in this process (the view's status line
+// says why it has none). 1 when the view has its event function afterwards;
+// a library taken clears the view's notice.
 int LoadViewEventLibrary(ViewContext& view);
+
+// A motion frame of the capture thread: a view that found its library still
+// in a call left behind takes it again once such a call has returned (and
+// the notice goes); while the call runs, or while a dialog works on the
+// view, nothing is tried. Cheap when there is nothing to do.
+void RetakeViewEventLibrary(ViewContext& view);
 
 // Makes a loaded library and its function the view's, under the view mutex.
 // A view that has a library meanwhile keeps it, and the new one is freed
@@ -82,8 +89,10 @@ bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc pro
 // meanwhile, and the caller never waits on the library for long: a call in
 // progress gets kEventCallGraceMs, and one that has not returned by then
 // is left behind with its worker and its library (the view's status line
-// says so). A library whose call faulted is turned off (eventOn 0, said on
-// the status line) and stays loaded. False when something was left behind.
+// says so). A library whose call faulted is off for the rest of the
+// process (said on the status line) and stays loaded; the record's switch
+// is the operator's and stays as it is. False when something was left
+// behind.
 bool UnloadViewEventLibrary(ViewContext& view);
 
 // With the view mutex held: a call of the view's library has faulted, and

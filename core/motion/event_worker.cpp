@@ -9,9 +9,38 @@
 namespace {
 
 // Libraries with a call in progress that its worker was left behind with,
-// and how many such calls each has.
+// and how many such calls each has; libraries whose call faulted.
 SRWLOCK g_leftLock = SRWLOCK_INIT;
 std::vector<std::pair<HMODULE, int>>* g_leftBehind = nullptr;
+std::vector<HMODULE>* g_faulted = nullptr;
+volatile LONG g_leftCallsReturned = 0;
+
+void NoteLibraryFaulted(HMODULE module) {
+    if (!module) return;
+    AcquireSRWLockExclusive(&g_leftLock);
+    if (!g_faulted) g_faulted = new (std::nothrow) std::vector<HMODULE>;
+    if (g_faulted) {
+        bool found = false;
+        for (HMODULE m : *g_faulted) found = found || m == module;
+        if (!found) {
+            try {
+                g_faulted->push_back(module);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    ReleaseSRWLockExclusive(&g_leftLock);
+}
+
+// The library a function lives in (no reference taken: a library that
+// faulted is never freed).
+HMODULE LibraryOf(EventLibraryProc proc) {
+    HMODULE module = nullptr;
+    if (!proc || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                     reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(proc)), &module))
+        return nullptr;
+    return module;
+}
 
 void NoteCallLeftBehind(HMODULE module) {
     if (!module) return;
@@ -73,6 +102,18 @@ void PinOwnModule() {
 }
 
 }  // namespace
+
+LONG EventLibraryCallsReturned() { return InterlockedCompareExchange(&g_leftCallsReturned, 0, 0); }
+
+bool EventLibraryFaulted(HMODULE module) {
+    if (!module) return false;
+    AcquireSRWLockShared(&g_leftLock);
+    bool found = false;
+    if (g_faulted)
+        for (HMODULE m : *g_faulted) found = found || m == module;
+    ReleaseSRWLockShared(&g_leftLock);
+    return found;
+}
 
 bool EventLibraryCallLeftBehind(HMODULE module) {
     if (!module) return false;
@@ -195,7 +236,9 @@ void EventWorker::Run() {
         calling_ = false;
         ++called_;
         if (fault) {
-            // Whatever state the library is in, it is never entered again.
+            // Whatever state the library is in, it is never entered again,
+            // by this view or any other, however the views are made anew.
+            NoteLibraryFaulted(LibraryOf(current_.proc));
             faulted_ = true;
             ending_ = true;
             count_ = 0;
@@ -214,6 +257,8 @@ void EventWorker::Run() {
         // waits for this thread, which frees what it was left with.
         ForgetCallLeftBehind(module);
         if (module && !faulted) FreeLibrary(module);
+        // Views that found the library in this call may take it again.
+        InterlockedIncrement(&g_leftCallsReturned);
     }
     Release();
 }
@@ -261,6 +306,7 @@ EventWorker::End EventWorker::Finish(EventWorker* worker, HMODULE module, DWORD 
     }
     const bool faulted = worker->faulted();
     worker->Release();
+    if (faulted) NoteLibraryFaulted(module);
     // A library that faulted is left loaded: its detach code is no more to
     // be trusted than the call was.
     if (module && !faulted) FreeLibrary(module);

@@ -112,3 +112,13 @@ private:
 // True while a call into this library that its worker was left behind with
 // has not returned: the library must not be called again meanwhile.
 bool EventLibraryCallLeftBehind(HMODULE module);
+
+// Counts the calls that returned (or faulted) after their worker was left
+// behind with them: a view that found its library still in such a call
+// tries it again once the count has moved.
+LONG EventLibraryCallsReturned();
+
+// True when a call into this library has faulted in this process: whatever
+// state it is in, it is never entered again until the process ends. A
+// library that faulted stays loaded, so its handle names it for good.
+bool EventLibraryFaulted(HMODULE module);

@@ -188,7 +188,7 @@ protected:
 // and then leaves it behind, answering the messages sent to it meanwhile,
 // and says so on the view's status line. The library is not taken again
 // while that call runs (the view says why), and is freed only once the
-// call has returned; then it loads again.
+// call has returned; then the view's next motion frame takes it again.
 TEST_F(EventLibraryLeftBehind, ACallThatDoesNotReturnIsLeftBehind) {
     SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleHangFunction);
     StoreTheViewsRecord();
@@ -225,16 +225,25 @@ TEST_F(EventLibraryLeftBehind, ACallThatDoesNotReturnIsLeftBehind) {
     EXPECT_TRUE(EventLibraryCallLeftBehind(module));
     EXPECT_EQ(LoadViewEventLibrary(*view_), 0) << "not taken while the call runs";
     EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind) << "the view says why it has none";
+    // A motion frame meanwhile tries nothing.
+    RetakeViewEventLibrary(*view_);
+    EXPECT_EQ(view_->eventModule, nullptr);
     EXPECT_TRUE(Loaded());
 
+    const LONG returned = EventLibraryCallsReturned();
     SetEvent(release_);
-    for (int w = 0; w < static_cast<int>(kHangLimitMs) && (Loaded() || EventLibraryCallLeftBehind(module)); w += 20)
+    for (int w = 0; w < static_cast<int>(kHangLimitMs) &&
+                    (Loaded() || EventLibraryCallLeftBehind(module) || EventLibraryCallsReturned() == returned);
+         w += 20)
         Sleep(20);
     EXPECT_FALSE(EventLibraryCallLeftBehind(module));
     EXPECT_FALSE(Loaded()) << "freed once the call returned";
     EXPECT_EQ(Calls().size(), 1u) << "one call, never another";
 
-    EXPECT_EQ(LoadViewEventLibrary(*view_), 1) << "taken again once the call has returned";
+    // The next motion frame takes it again, and the notice goes.
+    RetakeViewEventLibrary(*view_);
+    EXPECT_TRUE(view_->eventModule) << "taken again once the call has returned";
+    EXPECT_TRUE(view_->eventProc);
     EXPECT_EQ(view_->eventNotice, kEventNoticeNone);
 }
 

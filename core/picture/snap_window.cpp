@@ -479,7 +479,13 @@ void CorrectPicture(HWND window, ViewContext* view, int command) {
     RebuildPanorama(view);
     g_correctionBackup = view->record;
     view->busy = 1;
-    if (DoAlignment(view)) {
+    int accepted = 0;
+    {
+        // Asked for above already.
+        ProtectedActionGrant asked;
+        accepted = DoAlignment(view);
+    }
+    if (accepted) {
         // The file keeps the view mode it was shown in, not the preview's.
         view->record.viewMode360 = viewMode;
         RewriteSnapshotTrailer(view, &view->record);

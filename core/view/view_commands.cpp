@@ -93,7 +93,12 @@ int CorrectLens(HWND window, ViewContext* v, bool advanced) {
     }
     const CameraRecord backup = r;
     if (advanced) g_advancedCorrection = 1;
-    const int accepted = DoAlignment(v) == 1 ? 1 : 0;
+    int accepted = 0;
+    {
+        // Asked for with the command already.
+        ProtectedActionGrant asked;
+        accepted = DoAlignment(v) == 1 ? 1 : 0;
+    }
     g_advancedCorrection = 0;
     if (!scope.Alive()) return accepted;
     if (accepted) {

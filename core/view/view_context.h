@@ -92,6 +92,11 @@ struct ViewContext {
     // left behind, it faulted and was turned off, or it could not be loaded
     // while a call left behind still runs in it. The view's paint draws it.
     volatile LONG eventNotice;
+    // While the notice says a call was left behind: the count of left-behind
+    // calls that had returned when the library was last found in one
+    // (EventLibraryCallsReturned); a motion frame after the count moved
+    // tries the library again.
+    volatile LONG eventRetryMark;
 
     ViewFrameCallback frameCallback;
     HostFrameCallback hostFrameCallback;

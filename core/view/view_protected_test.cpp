@@ -175,6 +175,8 @@ TEST_F(ProtectedViewTest, CancelledPromptOpensAndChangesNothing) {
         {"2002 four views", [](HWND view) { Send(view, Z360_ID_LAYOUT_4); }},
         {"2009 twenty-four views", [](HWND view) { Send(view, Z360_ID_LAYOUT_24); }},
         {"2210 full screen", [](HWND view) { Send(view, 2210); }},
+        // A host's own call of the export, which pauses every live view.
+        {"the exported lens correction", [](HWND view) { EXPECT_EQ(DoAlignment(ViewOf(view)), 0); }},
     };
     MakeItTheFramesView(w);
     g_scratchRecord = LensRecord(2, 256, 256, 120);
@@ -266,6 +268,35 @@ TEST_F(ProtectedViewTest, GivenPasswordLetsTheCommandRun) {
     EXPECT_FALSE(v->motionDetector);
     Answered(kPassword, [](HWND view) { Send(view, Z360_ID_STOP_SERVICE); }, w);
     EXPECT_EQ(zentri_test::GetKey("SCCTV", "CCTV-1"), "-1, -1");
+}
+
+// The lens correction, given the password: the view's command asks once
+// (the export it runs takes the answer); a host's own call of the export
+// asks the same way. Whatever window follows the prompt is no second one.
+TEST_F(ProtectedViewTest, GivenPasswordTheCorrectionAsksOnce) {
+    HWND w = Fisheye();
+    ASSERT_TRUE(w);
+    MakeItTheFramesView(w);
+    const struct {
+        const char* name;
+        void (*run)(HWND);
+    } ways[] = {
+        {"909 lens correction", [](HWND view) { Send(view, Z360_ID_CORRECTION); }},
+        {"the exported lens correction", [](HWND view) { DoAlignment(ViewOf(view)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        {
+            DialogDriver driver([](DialogDriver& d) {
+                if (!zentri_test::AnswerPasswordPrompt(d, kPassword)) return;
+                HWND next = d.WaitForWindow(1500);
+                EXPECT_FALSE(zentri_test::IsPasswordPrompt(next)) << "asked once";
+                if (next) DialogDriver::Press(next, IDCANCEL);
+            });
+            way.run(w);
+        }
+        EXPECT_EQ(ViewOf(w)->pauseState, 0) << "the views run again";
+    }
 }
 
 // Pausing and a layout, given the password: the view pauses; the layout is

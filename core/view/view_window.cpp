@@ -385,20 +385,16 @@ int ReloadViewCamera(HWND window, const CameraRecord* record) {
     const int monitor = view->monitorIndex;
     const int inputLock = view->inputLock;
     const int storeSlotKnown = view->storeSlotKnown, storeSlot = view->storeSlot, cameraId = view->record.cameraId;
-    // The event library goes first, within its bounded time: one whose call
-    // faulted is turned off, and the same camera comes back with it off.
+    // The event library goes first, within its bounded time. One whose call
+    // faulted stays off for the new view too (it says so), its record as
+    // the operator left it.
     UnloadViewEventLibrary(*view);
-    const bool faulted = view->eventNotice == kEventNoticeFaulted;
-    if (faulted && record && copy.cameraId == cameraId) copy.eventOn = 0;
     StopCamera(view);
     const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
     if (ViewContext* fresh = ViewOf(window)) {
         std::memcpy(fresh->cellRect, cell, sizeof cell);
         fresh->monitorIndex = monitor;
         fresh->inputLock = inputLock;
-        // A library turned off after a fault stays off with its reason on
-        // the status line, until the operator turns it on again.
-        if (faulted && !fresh->record.eventOn) SetEventNotice(*fresh, kEventNoticeFaulted);
         // The same camera again (the watchdog's reload): it is still the
         // record of the slot it came from.
         if (!fresh->storeSlotKnown && storeSlotKnown && fresh->record.cameraId == cameraId) {

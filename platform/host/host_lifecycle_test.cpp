@@ -6,7 +6,10 @@
 // calls: the other camera's picture keeps changing on the screen and its
 // recording keeps its rate through the Event dialog, a reload and a silent
 // camera's reconnect; closing the host's window ends the host; a crash
-// turns the library off with a word on the view's status line.
+// turns the library off for the rest of the process, with a word on the
+// status line of every view of its camera however the views are made anew,
+// and leaves the camera's stored record as it was; a slow call left behind
+// by a reload or a layout change gives the library back once it returns.
 //
 // What is recorded is read from the recordings as the disk holds them.
 #include <gtest/gtest.h>
@@ -373,6 +376,16 @@ protected:
         return false;
     }
 
+    // The view no longer shows the text (its status line repaints with
+    // every frame).
+    bool StatusLineClears(HWND view, const wchar_t* text) const {
+        for (int waited = 0; waited < 10000; waited += 100) {
+            if (!zentri_test::ReadStatusLine(view, -2, text, font_).Shows()) return true;
+            Sleep(100);
+        }
+        return false;
+    }
+
     std::vector<zentri_test::EventDoubleCall> Calls() const {
         return zentri_test::ParseEventDoubleLog(zentri_test::ReadWholeFile(folder_.File("events.log")));
     }
@@ -566,10 +579,26 @@ TEST_F(HostLifecycleTest, TheEventDialogWaitsForASlowCallWithoutStoppingTheSite)
     EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
 }
 
+// Where the views are made anew after a library faulted: the layout
+// commands that the host runs (posted to its window), the view's own
+// layout commands, and a reload of the view.
+enum class Rebuild { None, HostLayouts, ViewLayouts, Reload };
+
+struct RebuildCase {
+    const char* name;
+    Rebuild how;
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
+class HostFaultedLibraryTest : public HostLifecycleTest, public ::testing::WithParamInterface<RebuildCase> {};
+
 // A library that crashes in its third call: the host lives on, the view
-// turns its library off and says so, both cameras record on, and the
-// record that the exit saves has the library off.
-TEST_F(HostLifecycleTest, ACrashingLibraryIsTurnedOffAndRecordingGoesOn) {
+// turns its library off and says so, both cameras record on. However the
+// views are made anew afterwards, the library is never called again and
+// every new view of that camera says why; the camera's record in
+// "Config.ure" keeps the operator's switch, also after the exit saved it.
+TEST_P(HostFaultedLibraryTest, StaysOffForTheProcessAndTheStoreKeepsItsSwitch) {
     SiteCamera crashing = Camera(80, "Quay");
     WithLibrary(&crashing, zentri_test::kEventDoubleCrashFunction);
     Launch({crashing, Camera(81, "Pier")});
@@ -583,19 +612,98 @@ TEST_F(HostLifecycleTest, ACrashingLibraryIsTurnedOffAndRecordingGoesOn) {
     Watch watch = StartWatching(views_[1]);
     LookFor(&watch, views_[1], 2000);
     ExpectKeptGoing(&watch, "Pier", "after the crash");
+
+    // Each step: the target window and command; view 0 of the new frame
+    // shows the crashing camera again.
+    struct Step {
+        bool toHost;
+        int command;
+    };
+    std::vector<Step> steps;
+    switch (GetParam().how) {
+        case Rebuild::None: break;
+        case Rebuild::HostLayouts: steps = {{true, 2005}, {true, 2001}}; break;
+        case Rebuild::ViewLayouts: steps = {{false, 2002}, {false, 2001}}; break;
+        case Rebuild::Reload: steps = {{false, kReloadCommand}}; break;
+    }
+    HWND view = views_[0];
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        HWND target = step.toHost ? WindowOf(process_.dwProcessId, kHostClass) : view;
+        ASSERT_TRUE(target);
+        PostMessageA(target, WM_COMMAND, step.command, 0);
+        // A reload keeps the window and makes its context anew.
+        HWND next = step.command == kReloadCommand ? view : WaitForView(process_.dwProcessId, 0, view);
+        ASSERT_TRUE(next) << "no new frame";
+        view = next;
+        ASSERT_TRUE(PictureMoves(view)) << "the new view's picture";
+        EXPECT_TRUE(StatusLineShows(view, kFaultedText)) << "the new view says why its library is off";
+    }
     const size_t quay = RecordedTimes("Quay").size();
     for (int waited = 0; waited < 10000 && RecordedTimes("Quay").size() < quay + 5; waited += 100) Sleep(100);
     EXPECT_GE(RecordedTimes("Quay").size(), quay + 5) << "the crashing library's camera records on";
     EXPECT_EQ(Calls().size(), 3u) << "never called again";
 
-    PostMessageA(views_[0], WM_COMMAND, kExitCommand, 0);
+    PostMessageA(view, WM_COMMAND, kExitCommand, 0);
     EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
+    EXPECT_EQ(Calls().size(), 3u);
     const auto store = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
     ASSERT_GE(store.size(), sizeof(CameraRecord));
     CameraRecord saved;
     std::memcpy(&saved, store.data(), sizeof saved);
     EXPECT_EQ(saved.cameraId, 80);
-    EXPECT_EQ(saved.eventOn, 0) << "the library stays off";
+    EXPECT_EQ(saved.eventOn, 1) << "the operator's switch is left as it was";
+    EXPECT_STREQ(saved.eventLibrary, crashing.record.eventLibrary);
+    EXPECT_STREQ(saved.eventFunction, crashing.record.eventFunction);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, HostFaultedLibraryTest,
+                         ::testing::Values(RebuildCase{"NoRebuild", Rebuild::None},
+                                           RebuildCase{"HostLayouts", Rebuild::HostLayouts},
+                                           RebuildCase{"ViewLayouts", Rebuild::ViewLayouts},
+                                           RebuildCase{"Reload", Rebuild::Reload}),
+                         [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
+
+class HostSlowLibraryTest : public HostLifecycleTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+// View 0's library takes eight seconds a call. A reload of the view, or a
+// layout change, while a call runs leaves the call behind (the new view
+// does not wait for it and says so); once the call has returned, the new
+// view takes its library again on its next motion frame and the notice
+// goes.
+TEST_P(HostSlowLibraryTest, IsTakenAgainOnceItsCallReturns) {
+    constexpr int kCallMs = 8000;
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, std::to_string(kCallMs).c_str());
+    SiteCamera slow = Camera(90, "Dock");
+    WithLibrary(&slow, zentri_test::kEventDoubleSlowFunction);
+    Launch({slow, Camera(91, "Lane")});
+    ASSERT_EQ(WaitForSingleObject(entered_, kWaitLimitMs), WAIT_OBJECT_0) << "the first call has begun";
+    ResetEvent(entered_);
+    HWND view = views_[0];
+    if (GetParam().how == Rebuild::Reload) {
+        PostMessageA(view, WM_COMMAND, kReloadCommand, 0);
+    } else {
+        PostMessageA(view, WM_COMMAND, 2000, 0);
+        view = WaitForView(process_.dwProcessId, 0, view);
+        ASSERT_TRUE(view) << "no new frame";
+    }
+    ASSERT_TRUE(PictureMoves(view)) << "the new view does not wait for the call";
+    EXPECT_TRUE(StatusLineShows(view, kLeftBehindText)) << "left behind while its call runs";
+
+    ASSERT_EQ(WaitForSingleObject(entered_, kWaitLimitMs), WAIT_OBJECT_0) << "taken again once its call returned";
+    EXPECT_TRUE(StatusLineClears(view, kLeftBehindText)) << "the notice goes";
+    const auto calls = Calls();
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls[0].entry.sleptMs, kCallMs) << "the first call ran to its end";
+    EXPECT_EQ(calls[0].entry.cameraId, 90);
+
+    PostMessageA(view, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, HostSlowLibraryTest,
+                         ::testing::Values(RebuildCase{"Reload", Rebuild::Reload},
+                                           RebuildCase{"ViewLayout", Rebuild::ViewLayouts}),
+                         [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,11 +14,13 @@
 // configuration library's camera list and new camera, and the core's
 // recording settings, backup and administrator password; once the camera
 // list has changed the frame is opened again, so the views load it anew.
-// The layouts and full screen of its menu go through the core's frame like
-// the core's own menus' do: the core saves the views' settings, applies its
-// own checks and hands the command back for the host to open the frame.
+// The layouts and full screen, from its menu, the core's menus or a message
+// posted to its window, go through the core's frame: the core saves the
+// views' settings, applies its own checks and hands the command back for
+// the host to open the frame.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,10 +190,67 @@ void ToggleFullScreen() {
     WritePrivateProfileStringA("Panorama", key, on ? "0" : "1", "zentrirc.ini");
 }
 
-// A command of the core (or of the host's own menu, but for the layouts).
+// The window that the core's own menus send their commands to: the frame,
+// or, where the host's own window is the frame (caller id 1, one view), the
+// view in it. Null without a frame.
+HWND CoreCommandTarget() {
+    HWND frame = g_host.frame;
+    if (!frame || !IsWindow(frame)) return nullptr;
+    if (frame != g_host.window) return frame;
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgCtrlID(child) == 0) return child;
+    return nullptr;
+}
+
+// A layout or full screen goes through the core first, wherever it comes
+// from (the host's menu, a view's menu, a message posted to this window):
+// the core applies its checks ("Protected"), saves the views' settings and
+// hands the command back with the same lParam. The host sends it with a
+// value of its own there, so only the core's hand-back replaces the frame:
+// a message posted meanwhile (while the core asks for the password) carries
+// another value and is dropped.
+struct CoreRouting {
+    bool inCore = false;
+    LPARAM token = 0;
+    LPARAM lParam = 0;  // the command's own, for the log
+    unsigned count = 0;
+};
+CoreRouting g_routing;
+
+LPARAM NewRoutingToken() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    uint64_t x = static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(++g_routing.count) << 32) ^
+                 reinterpret_cast<uintptr_t>(&g_routing) ^ GetCurrentProcessId();
+    x *= 0x9E3779B97F4A7C15ull;
+    const LPARAM token = static_cast<LPARAM>(x ^ (x >> 29));
+    return token ? token : 1;
+}
+
+enum class Routed { NotRouted, Handled, HandedBack };
+
+Routed RouteThroughCore(WPARAM wParam, LPARAM* lParam) {
+    if (g_routing.inCore) {
+        if (*lParam != g_routing.token) return Routed::Handled;  // not the core's: dropped
+        *lParam = g_routing.lParam;
+        return Routed::HandedBack;
+    }
+    HWND core = CoreCommandTarget();
+    if (!core) return Routed::NotRouted;
+    g_routing.inCore = true;
+    g_routing.token = NewRoutingToken();
+    g_routing.lParam = *lParam;
+    SendMessageA(core, WM_COMMAND, wParam, g_routing.token);
+    g_routing = CoreRouting{false, 0, 0, g_routing.count};
+    return Routed::Handled;
+}
+
+// A command of the core, of the host's own menu or of another program.
 LRESULT RunCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-    Log(wParam, lParam);
     const HostCommand command = HostCommandOf(LOWORD(wParam));
+    // Answered 1 for the views that hand it over: they stop their cameras.
+    if (ReplacesFrame(command.action) && RouteThroughCore(wParam, &lParam) == Routed::Handled) return 1;
+    Log(wParam, lParam);
     switch (command.action) {
         case HostAction::End: PostQuitMessage(0); break;
         case HostAction::Layout:
@@ -212,30 +271,10 @@ LRESULT RunCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-// The window that the core's own menus send their commands to: the frame,
-// or, where the host's own window is the frame (caller id 1, one view), the
-// view in it. Null without a frame.
-HWND CoreCommandTarget() {
-    HWND frame = g_host.frame;
-    if (!frame || !IsWindow(frame)) return nullptr;
-    if (frame != g_host.window) return frame;
-    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgCtrlID(child) == 0) return child;
-    return nullptr;
-}
-
-// An item of the host's own menu. Its menu notifies by position, so that
-// its layouts are told apart from the same commands that the core hands
-// back: those go through the core first, everything else is run here.
+// An item of the host's own menu.
 void RunMenuItem(HWND window, HMENU menu, int position) {
     const UINT id = GetMenuItemID(menu, position);
     if (id == static_cast<UINT>(-1)) return;
-    if (ReplacesFrame(HostCommandOf(static_cast<int>(id)).action)) {
-        if (HWND core = CoreCommandTarget()) {
-            SendMessageA(core, WM_COMMAND, id, 0);
-            return;
-        }
-    }
     RunCommand(window, id, 0);
 }
 

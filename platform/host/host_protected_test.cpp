@@ -1,8 +1,9 @@
-// "Protected" in the shipped host with the core, recording a live camera:
+// "Protected" in the shipped host with the core, recording live cameras:
 // every command that stops recording, changes the camera list or drops the
 // views, from every menu that reaches it (the view's context menu, the
-// frame's menu, the host's own menu and its close button), asks for the
-// root password first. Cancelled, the recording keeps growing, "Config.ure"
+// frame's menu, the host's own menu and its close button) and every message
+// posted from outside (a close, a layout), asks for the root password
+// first. Cancelled, the recording keeps growing, "Config.ure"
 // keeps every byte and the host, its frame and its view stay; with
 // "Protected" off the commands run at once.
 #include <gtest/gtest.h>
@@ -57,18 +58,22 @@ protected:
         // One live camera, recorded into a folder of the test's own (given
         // as network storage, so that nothing lands on the machine's drives).
         ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
-        camera_ = loopback::NewCamera("frames=0,1&interval=100");
-        ASSERT_NE(camera_.id, 0);
-        CameraRecord r{};
-        r.cameraId = 30;
-        r.cameraType = 27;  // server push, "--myboundary"
-        r.lensType = 1;
-        r.sourceWidth = r.referenceWidth = 640;
-        r.sourceHeight = r.referenceHeight = 480;
-        r.httpPort = camera_.port;
-        std::snprintf(r.host, sizeof r.host, "127.0.0.1");
-        std::snprintf(r.location, sizeof r.location, "Loopback");
-        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {r}));
+        std::vector<CameraRecord> records;
+        for (int i = 0; i < 2; ++i) {
+            cameras_[i] = loopback::NewCamera("frames=0,1&interval=100");
+            ASSERT_NE(cameras_[i].id, 0);
+            CameraRecord r{};
+            r.cameraId = 30 + i;
+            r.cameraType = 27;  // server push, "--myboundary"
+            r.lensType = 1;
+            r.sourceWidth = r.referenceWidth = 640;
+            r.sourceHeight = r.referenceHeight = 480;
+            r.httpPort = cameras_[i].port;
+            std::snprintf(r.host, sizeof r.host, "127.0.0.1");
+            std::snprintf(r.location, sizeof r.location, "%s", kLocations[i]);
+            records.push_back(r);
+        }
+        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records));
         store_ = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
         UserDataFile user{};
         std::strcpy(user.rootPassword, kPassword);
@@ -88,8 +93,12 @@ protected:
         }
     }
 
-    void Launch(int caller) {
-        std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" 1 -caller " + std::to_string(caller);
+    // The host of the caller id with one view (caller id 1: over the host's
+    // own window) or two, each recording its camera.
+    void Launch(int caller, int layout) {
+        shown_ = layout;
+        std::string line = "\"" + folder_.File("ZentriHost.exe") + "\" " + std::to_string(layout) + " -caller " +
+                           std::to_string(caller);
         ASSERT_TRUE(zentri_test::StartProcess(nullptr, line, 0, folder_.path().c_str(), &process_))
             << "error " << GetLastError();
         for (int waited = 0; waited < 30000 && !view_; waited += 100) {
@@ -106,11 +115,11 @@ protected:
 
     bool Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
-    // The bytes of every recording in the folder.
-    long long RecordedBytes() const {
+    // The bytes of every recording of a camera in the folder.
+    long long RecordedBytes(const char* location) const {
         long long total = 0;
         WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((recordings_ + "\\*.Z360").c_str(), &found);
+        HANDLE h = FindFirstFileA((recordings_ + "\\*" + location + ".Z360").c_str(), &found);
         if (h == INVALID_HANDLE_VALUE) return 0;
         do total += (static_cast<long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         while (FindNextFileA(h, &found));
@@ -118,15 +127,30 @@ protected:
         return total;
     }
 
-    // The recording grows within the wait (a recorder writes the frames of
-    // a second at a time, or less often on a loaded machine).
+    // The recording of every camera shown grows within the wait (a recorder
+    // writes the frames of a second at a time, or less often on a loaded
+    // machine).
     bool RecordingGrows(int timeoutMs = 20000) const {
-        const long long before = RecordedBytes();
+        long long before[2] = {};
+        for (int i = 0; i < shown_; ++i) before[i] = RecordedBytes(kLocations[i]);
+        bool grown[2] = {shown_ < 1, shown_ < 2};
         for (int waited = 0; waited < timeoutMs; waited += 100) {
-            if (RecordedBytes() > before) return true;
+            for (int i = 0; i < shown_; ++i) grown[i] = grown[i] || RecordedBytes(kLocations[i]) > before[i];
+            if (grown[0] && grown[1]) return true;
             Sleep(100);
         }
         return false;
+    }
+    // No camera's recording grows within the wait.
+    bool NoRecordingGrows(int timeoutMs) const {
+        long long before[2] = {};
+        for (int i = 0; i < shown_; ++i) before[i] = RecordedBytes(kLocations[i]);
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            for (int i = 0; i < shown_; ++i)
+                if (RecordedBytes(kLocations[i]) > before[i]) return false;
+            Sleep(100);
+        }
+        return true;
     }
 
     // Posts the message and answers what shows first: it must be the
@@ -152,10 +176,12 @@ protected:
 
     bool StoreUnchanged() const { return zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile)) == store_; }
 
+    static constexpr const char* kLocations[2] = {"East", "West"};
     zentri_test::TempFolder folder_;
     const std::string recordings_ = folder_.File("recordings");
     std::vector<unsigned char> store_;
-    loopback::Camera camera_;
+    loopback::Camera cameras_[2];
+    int shown_ = 1;  // cameras on the screen, recording
     PROCESS_INFORMATION process_ = {};
     HWND host_ = nullptr;
     HWND frame_ = nullptr;
@@ -181,7 +207,7 @@ class HostProtectedCallerTest : public HostProtectedTest, public ::testing::With
 TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHost) {
     zentri_test::SetKey("DVR", "Protected", "1");
     const int caller = GetParam();
-    Launch(caller);
+    Launch(caller, caller == 1 ? 1 : 2);
     const std::vector<Entry> common = {
         {"the view's Pause", 0, WM_COMMAND, Z360_ID_PAUSE},
         {"the view's Pause All", 0, WM_COMMAND, Z360_ID_PAUSE_ALL},
@@ -195,15 +221,24 @@ TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHo
     // With a frame (every caller id but 1): its menu and close button.
     // Caller id 1: the host's window holds the view, its close and its
     // layouts drop it.
+    // Messages posted to the frame or the host's window from outside (a
+    // task list's "End task", another program) ask as the menus do.
     const std::vector<Entry> ofCaller =
         caller != 1 ? std::vector<Entry>{{"the frame menu's Pause", 1, WM_COMMAND, Z360_ID_PAUSE},
                                          {"the frame menu's Camera List", 1, WM_COMMAND, Z360_ID_CAMERA_LIST},
                                          {"the frame menu's New Camera", 1, WM_COMMAND, Z360_ID_NEW_CAMERA},
                                          {"the frame's layout", 1, WM_COMMAND, Z360_ID_LAYOUT_9},
-                                         {"the frame's close button", 1, WM_SYSCOMMAND, SC_CLOSE}}
+                                         {"the frame's close button", 1, WM_SYSCOMMAND, SC_CLOSE},
+                                         {"the frame's close message", 1, WM_CLOSE, 0},
+                                         {"the host's close message", 2, WM_CLOSE, 0},
+                                         {"the host's one-view layout", 2, WM_COMMAND, Z360_ID_LAYOUT_1},
+                                         {"the host's two-view layout", 2, WM_COMMAND, Z360_ID_LAYOUT_2},
+                                         {"the host's twelve-view layout", 2, WM_COMMAND, Z360_ID_LAYOUT_12},
+                                         {"the host's full screen", 2, WM_COMMAND, 2210}}
                     : std::vector<Entry>{{"the host's close button", 2, WM_SYSCOMMAND, SC_CLOSE},
                                          {"the host's close message", 2, WM_CLOSE, 0},
-                                         {"the host's layout", 2, WM_COMMAND, Z360_ID_LAYOUT_9}};
+                                         {"the host's layout", 2, WM_COMMAND, Z360_ID_LAYOUT_9},
+                                         {"the host's one-view layout", 2, WM_COMMAND, Z360_ID_LAYOUT_1}};
     std::vector<Entry> entries = common;
     entries.insert(entries.end(), ofCaller.begin(), ofCaller.end());
     // Caller id 0's host is hidden and disabled behind the frame; any other
@@ -228,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, HostProtectedCallerTest, ::testing::Values(0, 
 // pause stops the recording.
 TEST_F(HostProtectedTest, GivenPasswordTheCommandsRun) {
     zentri_test::SetKey("DVR", "Protected", "1");
-    Launch(0);
+    Launch(0, 1);
     EXPECT_EQ(AnswerPrompt(view_, WM_COMMAND, Z360_ID_CAMERA_LIST, kPassword), "");
     HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
     ASSERT_TRUE(list) << "the camera list";
@@ -247,7 +282,7 @@ TEST_F(HostProtectedTest, GivenPasswordTheCommandsRun) {
 // stops the recording, the host's close ends it.
 TEST_F(HostProtectedTest, WithoutProtectedNothingAsks) {
     zentri_test::SetKey("DVR", "Protected", "0");
-    Launch(1);
+    Launch(1, 1);
     PostMessageA(host_, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
     HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
     ASSERT_TRUE(list);
@@ -264,12 +299,43 @@ TEST_F(HostProtectedTest, WithoutProtectedNothingAsks) {
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
 }
 
+// Without "Protected" the same messages act at once, as they always did: a
+// layout posted to the host's window opens a frame of that layout, a close
+// message to the frame ends its views and shows the host again, and a close
+// message to the host ends it.
+TEST_F(HostProtectedTest, WithoutProtectedPostedLayoutsAndClosesActAtOnce) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    Launch(0, 2);
+    PostMessageA(host_, WM_COMMAND, Z360_ID_LAYOUT_4, 0);
+    HWND four = nullptr;
+    for (int waited = 0; waited < 30000 && !four; waited += 100) {
+        HWND frame = TopLevelOf(process_.dwProcessId, kFrameClass);
+        int views = 0;
+        for (HWND c = frame ? GetWindow(frame, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+            views += zentri_test::ClassOf(c) == kViewClass;
+        if (frame && frame != frame_ && views == 4) four = frame;
+        if (!four) Sleep(100);
+    }
+    ASSERT_TRUE(four) << "a frame of four views";
+    EXPECT_FALSE(zentri_test::WaitForDialogOf(process_.dwProcessId, nullptr, 800)) << "nothing asked";
+    view_ = ViewZeroOf(four);
+    EXPECT_TRUE(RecordingGrows()) << "recording in the new frame";
+    PostMessageA(four, WM_CLOSE, 0, 0);
+    for (int waited = 0; waited < 15000 && IsWindow(four); waited += 100) Sleep(100);
+    EXPECT_FALSE(IsWindow(four)) << "the frame closed";
+    EXPECT_TRUE(Running());
+    Sleep(1500);  // what the recorder held when the views stopped
+    EXPECT_TRUE(NoRecordingGrows(3000)) << "its views stopped";
+    PostMessageA(host_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+}
+
 // A host beside its frame (caller id 4) closes through the frame, without
 // a question while "Protected" is off: the process ends as the core's exit
 // ends it.
 TEST_F(HostProtectedTest, AHostBesideItsFrameClosesThroughTheFrame) {
     zentri_test::SetKey("DVR", "Protected", "0");
-    Launch(4);
+    Launch(4, 1);
     PostMessageA(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
     DWORD code = 0;
