@@ -28,6 +28,7 @@ int RunConfirmedExit(HWND) {
     InterlockedExchange(&g_processEnding, 1);
     const int caller = GetCallerId();
     HWND host = g_hostWindow && IsWindow(g_hostWindow) ? g_hostWindow : nullptr;
+    if (host) SetPropA(host, kCoreEndingProperty, reinterpret_cast<HANDLE>(1));
     if (caller == 0) {
         if (host) {
             SendMessageA(host, WM_COMMAND, kHostExitCommand, 2);

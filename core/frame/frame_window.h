@@ -12,6 +12,11 @@ constexpr char kFrameClassName[] = "Brenvik Halvornik ZentriTop";
 // Host commands sent as WM_COMMAND to the host window.
 constexpr int kHostExitCommand = 999;        // caller id 0, lParam 2
 constexpr int kHostStopCommand = 1004;       // caller id 1, lParam 0
+// Set on the host window while the core tells it that the process ends:
+// the exit was asked for and confirmed here. An exit or stop command that
+// arrives without it (posted by another program) is the host's to pass to
+// the frame's close, which asks under "Protected".
+constexpr char kCoreEndingProperty[] = "Zentri.CoreEnding";
 
 // Host block of RunHalvornik (176 bytes, may be null) and its monitor
 // rectangles (two consecutive left, top, right, bottom rectangles of 32-bit

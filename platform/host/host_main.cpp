@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config/store_file.h"
+#include "core/frame/frame_window.h"
 #include "platform/host/host_commands.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -252,7 +253,18 @@ LRESULT RunCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     if (ReplacesFrame(command.action) && RouteThroughCore(wParam, &lParam) == Routed::Handled) return 1;
     Log(wParam, lParam);
     switch (command.action) {
-        case HostAction::End: PostQuitMessage(0); break;
+        case HostAction::End:
+            // The core says so once its exit is confirmed and its views are
+            // saved and stopped. The same command from anywhere else, while
+            // a frame of the core is up, is a close of that frame: it asks
+            // first under "Protected", and on its way out the core sends it
+            // again, as its own.
+            if (g_host.frame && IsWindow(g_host.frame) && !GetPropA(window, kCoreEndingProperty)) {
+                SendMessageA(window, WM_CLOSE, 0, 0);
+                return 0;
+            }
+            PostQuitMessage(0);
+            break;
         case HostAction::Layout:
         case HostAction::FullScreen:
             // The command comes from inside a view's own handler: the frame

@@ -217,6 +217,10 @@ TEST_P(HostProtectedCallerTest, CancelledPromptsLeaveTheRecordingTheListAndTheHo
         {"the view's New Camera", 0, WM_COMMAND, Z360_ID_NEW_CAMERA},
         {"the host menu's Camera List", 2, WM_COMMAND, Z360_ID_CAMERA_LIST},
         {"the host menu's New Camera", 2, WM_COMMAND, Z360_ID_NEW_CAMERA},
+        // The commands the core sends its host as it ends, posted by
+        // another program.
+        {"the host's exit command", 2, WM_COMMAND, 999},
+        {"the host's stop command", 2, WM_COMMAND, 1004},
     };
     // With a frame (every caller id but 1): its menu and close button.
     // Caller id 1: the host's window holds the view, its close and its
@@ -327,6 +331,15 @@ TEST_F(HostProtectedTest, WithoutProtectedPostedLayoutsAndClosesActAtOnce) {
     Sleep(1500);  // what the recorder held when the views stopped
     EXPECT_TRUE(NoRecordingGrows(3000)) << "its views stopped";
     PostMessageA(host_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
+}
+
+// Without "Protected" an exit command posted to the host by another program
+// ends it through the core's own exit, at once.
+TEST_F(HostProtectedTest, WithoutProtectedAPostedExitCommandEndsTheHost) {
+    zentri_test::SetKey("DVR", "Protected", "0");
+    Launch(0, 1);
+    PostMessageA(host_, WM_COMMAND, 999, 2);
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 15000), WAIT_OBJECT_0) << "the host ends at once";
 }
 
