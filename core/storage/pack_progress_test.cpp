@@ -39,6 +39,7 @@
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/start_process.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
@@ -103,54 +104,29 @@ HWND ProgressWindow() {
     return found;
 }
 
-// A message box of the thread with this text, or null.
+// A message box of the thread whose text is this (or, with `prefix`, begins
+// with it), or null.
 struct BoxSearch {
     std::wstring text;
+    bool prefix;
     HWND found;
 };
 BOOL CALLBACK FindBox(HWND w, LPARAM param) {
     auto* search = reinterpret_cast<BoxSearch*>(param);
-    if (IsWindowVisible(w) && zentri_test::ClassOf(w) == "#32770" &&
-        zentri_test::DialogDriver::MessageText(w) == search->text) {
+    if (!IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770") return TRUE;
+    const std::wstring text = zentri_test::DialogDriver::MessageText(w);
+    if (search->prefix ? text.rfind(search->text, 0) == 0 : text == search->text) {
         search->found = w;
         return FALSE;
     }
     return TRUE;
 }
-HWND MessageBoxWith(const std::wstring& text) {
-    BoxSearch search{text, nullptr};
+HWND MessageBoxWith(const std::wstring& text, bool prefix = false) {
+    BoxSearch search{text, prefix, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
-
-// A message box of the thread whose text begins with this, or null.
-struct BoxStartSearch {
-    std::wstring start;
-    HWND found;
-};
-BOOL CALLBACK FindBoxStarting(HWND w, LPARAM param) {
-    auto* search = reinterpret_cast<BoxStartSearch*>(param);
-    if (IsWindowVisible(w) && zentri_test::ClassOf(w) == "#32770" &&
-        zentri_test::DialogDriver::MessageText(w).rfind(search->start, 0) == 0) {
-        search->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-HWND MessageBoxStarting(const std::wstring& start) {
-    BoxStartSearch search{start, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindBoxStarting, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// What the system says of an error, as a message box would carry it.
-std::wstring SystemText(DWORD error) {
-    wchar_t text[512] = L"";
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
-    std::wstring said = text;
-    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) said.pop_back();
-    return said;
-}
+HWND MessageBoxStarting(const std::wstring& start) { return MessageBoxWith(start, true); }
 
 int64_t SizeOfFile(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -526,7 +502,7 @@ TEST_F(PackProgressTest, APackThatDoesNotFitLeavesNoPartAndKeepsTheEarlierPack) 
         // Said, with the file and the reason.
         EXPECT_EQ(text.rfind(L"Export failed.", 0), 0u) << std::string(text.begin(), text.end());
         EXPECT_NE(text.find(L"R:\\gate pack.exe"), std::wstring::npos) << std::string(text.begin(), text.end());
-        EXPECT_NE(text.find(SystemText(ERROR_DISK_FULL)), std::wstring::npos) << std::string(text.begin(), text.end());
+        EXPECT_NE(text.find(zentri_test::SystemText(ERROR_DISK_FULL)), std::wstring::npos) << std::string(text.begin(), text.end());
         EXPECT_TRUE(ownedByList) << "the outcome is not said over the list";
         // On the drive: the earlier pack alone, as it was, or nothing.
         const std::vector<std::string> left = NamesIn("R:");

@@ -35,6 +35,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -517,14 +518,6 @@ std::vector<std::string> Names(const std::vector<std::pair<std::string, uint64_t
     return names;
 }
 
-std::wstring SystemText(DWORD error) {
-    wchar_t text[512] = L"";
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
-    std::wstring said = text;
-    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) said.pop_back();
-    return said;
-}
-
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // What one backup of every recording, made through the "Backup" dialog as
@@ -632,7 +625,7 @@ TEST_F(StorageDialogTest, ABackupThatDoesNotFitKeepsTheEarlierCopyAndSaysWhy) {
     EXPECT_EQ(second.message.rfind(L"Backup failed.", 0), 0u) << Narrow(second.message);
     EXPECT_NE(second.message.find(L"R:\\" + std::wstring(name.begin(), name.end())), std::wstring::npos)
         << Narrow(second.message);
-    EXPECT_NE(second.message.find(SystemText(ERROR_DISK_FULL)), std::wstring::npos) << Narrow(second.message);
+    EXPECT_NE(second.message.find(zentri_test::SystemText(ERROR_DISK_FULL)), std::wstring::npos) << Narrow(second.message);
     EXPECT_TRUE(second.overDialog) << "the message is not over the Backup dialog";
     const auto left = Written("R:");
     EXPECT_EQ(Names(left), std::vector<std::string>{name}) << "a part stays on the drive";
