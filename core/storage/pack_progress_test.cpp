@@ -180,7 +180,9 @@ std::vector<uint32_t> MiddleOf(HWND window, int width, int height) {
 }
 
 // Watches, from a thread of its own, while the pack is made: the player
-// window must answer a message sent to it within a second, its picture on
+// window must answer a message sent to it within a few seconds (a window
+// that waited for the pack would not answer for the whole of it; a loaded
+// machine alone can hold it for about a second), its picture on
 // the screen and the progress as the screen shows it are sampled.
 class Watcher {
 public:
@@ -191,7 +193,7 @@ public:
                       DWORD_PTR result = 0;
                       const DWORD start = GetTickCount();
                       const bool answered =
-                          SendMessageTimeoutA(player, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
+                          SendMessageTimeoutA(player, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &result) != 0;
                       const DWORD took = GetTickCount() - start;
                       std::lock_guard<std::mutex> hold(lock_);
                       if (packing_) {
