@@ -130,11 +130,8 @@ LRESULT OnClose(HWND frame, WPARAM wParam, LPARAM lParam) {
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
     // Neither the exit command that follows nor the close message that the
     // default handling sends asks for the password again.
-    if (g_viewWindows[0]) {
-        ProtectedActionGrant asked;
-        SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
-    }
     ProtectedActionGrant asked;
+    if (g_viewWindows[0]) SendMessageA(g_viewWindows[0], WM_COMMAND, kExitCommand, 0);
     return DefWindowProcA(frame, WM_SYSCOMMAND, wParam, lParam);
 }
 
