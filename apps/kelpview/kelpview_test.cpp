@@ -452,9 +452,14 @@ TEST(ViewerInProcess, MaximisedByItsBoxTheWindowKeepsItsTitleBarOnTheScreen) {
         t.listSeen = zentri_test::SeenWhenMovedAway(list);
         stored = zentri_test::GetKey("Panorama", "SnapPos");
         zentri_test::ClickBox(frame, HTMAXBUTTON);
-        for (int waited = 0; waited < 10000 && IsZoomed(frame); waited += 20) Sleep(20);
+        // The maximised state goes before the frame has moved back: wait for
+        // both, for a bounded time.
         RECT r{};
-        GetWindowRect(frame, &r);
+        for (int waited = 0; waited < 10000; waited += 20) {
+            GetWindowRect(frame, &r);
+            if (!IsZoomed(frame) && EqualRect(&r, &normal)) break;
+            Sleep(20);
+        }
         t.restoredWhereItWas = !IsZoomed(frame) && EqualRect(&r, &normal);
         PostMessageA(frame, WM_CLOSE, 0, 0);
     });
