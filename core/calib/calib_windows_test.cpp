@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/calib/alignment.h"
 #include "core/calib/balance_dialog.h"
@@ -33,6 +35,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/password_prompt.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/screen_size.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
 #include "tests/support/window_pixels.h"
@@ -501,6 +504,88 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
         EXPECT_EQ(ViewOf(w)->record.centerX, record.centerX);
         EXPECT_EQ(ViewOf(w)->record.fovHalf, record.fovHalf);
         EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+    }
+}
+
+// The correction on a small screen: the editor with the lens circle, the
+// parameter dialog and the curve window each lie wholly on the work area,
+// the parameter dialog is seen whole, and the rest stays in view as far as
+// the screen allows: on a 1024 x 768 screen most of the editor, the
+// circle's centre where the operator takes it, and the curve window whole
+// beside the parameter dialog; on 800 x 600, where the three cannot lie
+// apart, a part of the editor and most of the curve window. Esc ends the
+// correction.
+TEST_F(CalibWindowTest, OnASmallScreenEveryCorrectionWindowLiesOnItAndTheEditorStaysInView) {
+    struct Screen {
+        int width, height;
+        double editorShown;  // the least share of the editor the screen shows
+        bool apart;          // room for the curve window beside the parameter dialog
+    } screens[] = {{1024, 768, 0.75, true}, {800, 600, 0.15, false}};
+    struct Case {
+        int lensType;
+        bool advanced;
+    } cases[] = {{2, true}, {2, false}, {8, true}, {8, false}};
+    const DWORD thread = GetCurrentThreadId();
+    for (const Screen& screen : screens) {
+        zentri_test::ScreenSize display(screen.width, screen.height);
+        ASSERT_TRUE(display.ok());
+        const RECT work = zentri_test::WorkArea();
+        for (const Case& c : cases) {
+            const std::string what = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                                     ", lens type " + std::to_string(c.lensType) + (c.advanced ? ", advanced" : "");
+            SCOPED_TRACE(what);
+            HWND w = ShowLens(LensRecord(c.lensType, 640, 480, 200));
+            ASSERT_TRUE(w);
+            g_advancedCorrection = c.advanced ? 1 : 0;
+            std::vector<std::string> failures;
+            {
+                DialogDriver driver([&](DialogDriver& d) {
+                    const CorrectionWindows found = WaitForCorrection(d);
+                    if (!found.host || !found.parameters) return failures.push_back("the dialog did not open");
+                    HWND curve = nullptr;
+                    if (c.advanced && c.lensType == 2)
+                        for (int i = 0; i < 250 && !(curve = FindWindowA("Brenvik Ray Curve", nullptr)); ++i) Sleep(20);
+                    for (int i = 0; i < 250 && !zentri_test::TakesTheKeyboard(found.parameters, thread); ++i) Sleep(20);
+                    std::vector<std::pair<const char*, HWND>> windows{{"editor", found.host},
+                                                                      {"parameter dialog", found.parameters}};
+                    if (c.advanced && c.lensType == 2) windows.push_back({"curve window", curve});
+                    for (const auto& [name, window] : windows) {
+                        RECT r{};
+                        if (!window || !GetWindowRect(window, &r)) {
+                            failures.push_back(std::string(name) + " did not open");
+                            continue;
+                        }
+                        if (!zentri_test::Within(r, work))
+                            failures.push_back(std::string(name) + " runs off the work area: " + std::to_string(r.left) +
+                                               "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+                                               std::to_string(r.bottom));
+                        // Each is given a few seconds to reach the screen.
+                        const double least = window == found.host    ? screen.editorShown
+                                             : window == curve && !screen.apart ? 0.5
+                                                                                 : 0.95;
+                        double shown = zentri_test::ShownShare(window);
+                        for (int waited = 0; shown < least && waited < 5000; waited += 100) {
+                            Sleep(100);
+                            shown = zentri_test::ShownShare(window);
+                        }
+                        if (shown < least) failures.push_back(std::string(name) + " shows " + std::to_string(shown));
+                    }
+                    if (screen.apart && curve && zentri_test::Overlap(curve, found.parameters))
+                        failures.push_back("the curve window lies over the parameter dialog");
+                    // The circle's centre, where the operator takes it.
+                    POINT centre{320, 240};
+                    ClientToScreen(found.editor, &centre);
+                    if (screen.apart && !zentri_test::OnTopAt(found.editor, centre))
+                        failures.push_back("the circle's centre is covered");
+                    zentri_test::PressEsc(thread);
+                    if (!DialogDriver::WaitClosed(found.host)) failures.push_back("Esc did not close the dialog");
+                });
+                EXPECT_EQ(DoAlignment(ViewOf(w)), 0) << "Esc cancels";
+            }
+            g_advancedCorrection = 0;
+            for (const std::string& f : failures) ADD_FAILURE() << f;
+            EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+        }
     }
 }
 

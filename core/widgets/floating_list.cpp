@@ -99,14 +99,7 @@ void RaiseNow(HWND list) {
     if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !OwnerInFront(owner, list) || MenuOpen()) return;
     // Its own drop-down part is open: the list is on the display already.
     if (IsComboBox(list) && SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) return;
-    // Through the topmost windows and back: a move to the first place of
-    // all, which the display follows, and one that puts the list in the
-    // owner's own band again, at its front, where the active owner is. A
-    // topmost owner's list stays topmost: it leaves them first and comes
-    // back to the first place.
-    const bool topmostOwner = (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    SetWindowPos(list, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
-    SetWindowPos(list, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+    RaiseOnDisplay(list);
 }
 
 // Lists and dialogs that went without being detached.
@@ -135,6 +128,19 @@ BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM p) {
 }
 
 }  // namespace
+
+void RaiseOnDisplay(HWND window) {
+    if (!window || !IsWindow(window)) return;
+    // Through the topmost windows and back: a move to the first place of
+    // all, which the display follows, and one that puts the window in its
+    // owner's own band again, at its front, where the active owner is. A
+    // topmost owner's window stays topmost: it leaves them first and comes
+    // back to the first place.
+    HWND owner = GetWindow(window, GW_OWNER);
+    const bool topmostOwner = owner && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(window, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
+    SetWindowPos(window, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+}
 
 void AttachFloatingList(HWND list) {
     if (!list || Find(list)) return;

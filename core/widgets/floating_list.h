@@ -33,6 +33,10 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
 // is).
 void RaiseFloatingList(HWND list);
 
+// Puts an owned window at the front of its owner's band now, on the
+// display as well as in the system's order of windows.
+void RaiseOnDisplay(HWND window);
+
 // The dialogs `owner` owns (its modeless windows) are kept on the display
 // above it the same way, after every activation, minimise, restore and
 // maximise of the owner: to be called by the owner's window procedure with
