@@ -22,6 +22,8 @@
 #include "core/picture/picture_defaults.h"
 #include "core/picture/settings_trailer.h"
 #include "core/picture/snap_window.h"
+#include "core/frame/frame_window.h"
+#include "core/view/view_capture.h"
 #include "core/view/record_defaults.h"
 #include "core/startup/core_state.h"
 #include "core/storage/packs.h"
@@ -34,6 +36,8 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/password_prompt.h"
+#include "tests/support/real_input.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/screen_size.h"
 #include "tests/support/settings_file.h"
@@ -793,6 +797,74 @@ TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame
     }
     EXPECT_GT(browserShown, 0.9) << "the snapshot window is above the live frame";
     EXPECT_EQ(ViewOf(browser)->record.fovHalf, 100) << "Cancel keeps the record";
+}
+
+// The live frame's own correction while the frame's snapshot browser is
+// open (a snapshot taken from its view): after Esc ends the correction the
+// frame is shown again, and the browser it owns is still on the screen
+// above it, untouched by the test, for a frame of one view (hidden while
+// the correction runs) and for a grid.
+TEST_F(SnapshotCorrectionTest, AfterTheFramesCorrectionItsSnapshotBrowserStaysAboveIt) {
+    zentri_test::SettingsKeys frameKeys{{"Panorama", "WinPos"}, {"Panorama", "FullScreen"}, {"CCTV", "CCTV0"},
+                                        {"CCTV", "DVR"}};
+    CallerIdScope caller(0);
+    CameraRecord record = FisheyeRecord();
+    record.cameraId = 7;
+    record.cameraType = 27;
+    std::snprintf(record.location, sizeof record.location, "Gate");
+    std::snprintf(record.host, sizeof record.host, "127.0.0.1");
+    record.httpPort = 1;  // no camera answers: the view shows a still
+    WriteStore({record});
+    zentri_test::SetKey("CCTV", "DVR", "0");
+    const DWORD thread = GetCurrentThreadId();
+    for (int layout : {1, 4}) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        HWND host = Keep(MakeHost(0, 0, 100, 100));
+        HWND frame = RunHalvornik(host, 0, layout, nullptr, 0, nullptr, 0, nullptr);
+        ASSERT_TRUE(frame);
+        HWND view = g_viewWindows[0];
+        ViewContext* v = view ? ViewOf(view) : nullptr;
+        ASSERT_TRUE(v);
+        ASSERT_EQ(EndCaptureThread(v), 1);
+        InterlockedExchange(&v->stopRequest, 0);
+        ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(640, 480)), 1);
+        RebuildPanorama(v);
+        RefreshView(view);
+        SendMessageA(view, WM_COMMAND, Z360_ID_SNAPSHOT, 0);
+        HWND browser = g_snapshotFrameWindow;
+        ASSERT_TRUE(browser);
+        ASSERT_EQ(GetWindow(browser, GW_OWNER), frame) << "the frame owns its snapshot browser";
+        double shown = 0;
+        for (int waited = 0; shown < 0.9 && waited < 5000; waited += 100) {
+            PumpMessages(100);
+            shown = zentri_test::ShownShare(browser);
+        }
+        ASSERT_GE(shown, 0.9) << "the browser is not on the screen at first";
+        bool corrected = false;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                const CorrectionWindows c = WaitForCorrection(d);
+                if (!c.parameters) return;
+                for (int i = 0; i < 250 && !zentri_test::TakesTheKeyboard(c.parameters, thread); ++i) Sleep(20);
+                zentri_test::RealInput::Key(VK_ESCAPE);
+                corrected = DialogDriver::WaitClosed(c.host);
+            });
+            SendMessageA(view, WM_COMMAND, Z360_ID_CORRECTION_ADVANCED, 0);
+        }
+        EXPECT_TRUE(corrected) << "Esc ended the correction";
+        EXPECT_TRUE(IsWindowVisible(frame)) << "the frame is shown again";
+        // The screen as it settles, given a few seconds.
+        double seen = 0;
+        for (int waited = 0; seen < 0.9 && waited < 5000; waited += 100) {
+            PumpMessages(100);
+            seen = zentri_test::ShownShare(browser);
+        }
+        EXPECT_GE(seen, 0.9) << "the frame came back over the snapshot browser it owns";
+        EXPECT_GE(zentri_test::SeenWhenMovedAway(browser), 0.5) << "the browser is not what the screen shows";
+        DestroyWindow(browser);
+        DestroyWindow(frame);
+        PumpMessages(100);
+    }
 }
 
 // --- Privacy mask editor ---------------------------------------------------------
