@@ -15,6 +15,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_keys.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/owner_view.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_capture.h"
@@ -230,7 +231,7 @@ bool InitAlignment(HWND host, ViewContext* view) {
     }
     g_alignment.editor = GetDlgItem(host, kEditorControl);
     g_alignment.parameters =
-        CreateDialogParamA(g_languageLibrary, name, host, AlignParamDlgProc, reinterpret_cast<LPARAM>(view));
+        FittedCreateDialog(g_languageLibrary, name, host, AlignParamDlgProc, reinterpret_cast<LPARAM>(view));
     if (!g_alignment.parameters || g_alignment.failed || !g_alignment.editor) return false;
     SetWindowLongPtrA(g_alignment.editor, 0, reinterpret_cast<LONG_PTR>(view));
     if (!LayoutEditor(host)) return false;

@@ -16,7 +16,9 @@ Box Common(const Box& a, const Box& b) {
                std::min(a.bottom, b.bottom)};
 }
 
-int64_t Area(const Box& b) { return b.right > b.left && b.bottom > b.top ? (b.right - b.left) * (b.bottom - b.top) : 0; }
+int64_t Area(const Box& b) {
+    return b.right > b.left && b.bottom > b.top ? (b.right - b.left) * (b.bottom - b.top) : 0;
+}
 
 // lo when the range is empty: a window larger than the work area keeps its
 // top left corner on it.
