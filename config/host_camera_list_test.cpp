@@ -683,4 +683,50 @@ TEST_F(HostRun, AtLargeFontsThePropertiesShowWholeLabelsWithinTheWorkArea) {
     }
 }
 
+// The advanced lens correction of a live fisheye camera at large fonts on
+// a 1024 x 768 screen: the circle editor, the parameter dialog and the
+// curve window each lie within the work area, and the parameter dialog is
+// seen whole above the editor.
+TEST_F(HostRun, AtLargeFontsTheCorrectionWindowsLieWithinTheWorkArea) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const int port = LiveCamera("frames=7,8&interval=150");
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile),
+                                              {StoredCamera(7, "Fisheye", port, 960, 960)}));
+    zentri_test::ScreenSize screen(1024, 768);
+    ASSERT_TRUE(screen.ok());
+    for (DWORD dpi : {120u, 144u}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        zentri_test::LargeFonts fonts(dpi);
+        ASSERT_TRUE(fonts.ok());
+        Launch("1 -caller 1");
+        HWND view = WaitForView();
+        ASSERT_TRUE(WaitForPicture(view));
+        PostMessageA(view, WM_COMMAND, Z360_ID_CORRECTION_ADVANCED, 0);
+        Found editor{process_.dwProcessId, nullptr, nullptr};
+        HWND curve = nullptr;
+        for (int waited = 0; waited < 15000 && !(editor.window && curve); waited += 50) {
+            EnumWindows(FindLensEditor, reinterpret_cast<LPARAM>(&editor));
+            curve = zentri_test::TopLevelOf(process_.dwProcessId, "Brenvik Ray Curve");
+            Sleep(50);
+        }
+        ASSERT_TRUE(editor.window) << "no lens circle editor";
+        ASSERT_TRUE(curve) << "no curve window";
+        HWND host = GetParent(editor.window);
+        HWND parameters = zentri_test::WaitForDialogOf(process_.dwProcessId, host);
+        ASSERT_TRUE(parameters);
+        const RECT work = zentri_test::WorkArea();
+        for (HWND w : {host, parameters, curve}) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            EXPECT_TRUE(zentri_test::Within(r, work)) << zentri_test::ClassOf(w) << " \"" << zentri_test::TitleOf(w)
+                                                      << "\" at " << r.left << "," << r.top << " - " << r.right
+                                                      << "," << r.bottom << " leaves the work area";
+        }
+        std::string why;
+        EXPECT_TRUE(zentri_test::ShownOnTop(parameters, &why)) << "the parameter dialog: " << why;
+        End();
+    }
+}
+
 }  // namespace
