@@ -173,6 +173,21 @@ protected:
 
     std::vector<unsigned char> Store() const { return zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile)); }
 
+    // "Camera List..." from a window of the host, and the properties of the
+    // list's row `row`: the properties dialog, its list in `list`; null when
+    // either does not open.
+    HWND OpenProperties(HWND from, int row, HWND* list) const {
+        PostMessageA(from, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
+        *list = zentri_test::WaitForDialogOf(process_.dwProcessId);
+        if (!*list || !GetDlgItem(*list, ZCFG_IDC_EXIT)) return nullptr;
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(GetDlgItem(*list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, static_cast<WPARAM>(row), 0,
+                            SMTO_NORMAL, 5000, &ignored);
+        PostMessageA(*list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
+        HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, *list);
+        return properties && GetDlgItem(properties, ZCFG_IDC_HOST) ? properties : nullptr;
+    }
+
     CameraRecord StoredRecord(int slot) const {
         CameraRecord r{};
         const std::vector<unsigned char> bytes = Store();
@@ -328,14 +343,10 @@ TEST_F(CancelKeepsTheList, ASavedListKeepsTheViewsSettingsOfTheCamerasItLeftAlon
     for (HWND view : {view0, view1}) PostMessageA(view, WM_COMMAND, kPanoramaAndPtz, 0);
 
     // Yard renamed in the list's properties, the list saved on Exit.
-    PostMessageA(view0, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
-    HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
-    ASSERT_TRUE(list && GetDlgItem(list, ZCFG_IDC_EXIT));
+    HWND list = nullptr;
+    HWND properties = OpenProperties(view0, 1, &list);
+    ASSERT_TRUE(properties);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 1, 0, SMTO_NORMAL, 5000, &ignored);
-    PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
-    HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
-    ASSERT_TRUE(properties && GetDlgItem(properties, ZCFG_IDC_HOST));
     SendMessageTimeoutA(GetDlgItem(properties, ZCFG_IDC_CAMERA_NAME), WM_SETTEXT, 0,
                         reinterpret_cast<LPARAM>("YardNorth"), SMTO_NORMAL, 5000, &ignored);
     PostMessageA(properties, WM_COMMAND, IDOK, 0);
@@ -637,14 +648,9 @@ TEST_F(HostRun, AtLargeFontsThePropertiesShowWholeLabelsWithinTheWorkArea) {
         Launch("1 -caller 1");
         HWND view = WaitForView();
         ASSERT_TRUE(view);
-        PostMessageA(view, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
-        HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
-        ASSERT_TRUE(list && GetDlgItem(list, ZCFG_IDC_EXIT));
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-        PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
-        HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
-        ASSERT_TRUE(properties && GetDlgItem(properties, ZCFG_IDC_HOST));
+        HWND list = nullptr;
+        HWND properties = OpenProperties(view, 0, &list);
+        ASSERT_TRUE(properties);
         std::string why;
         EXPECT_TRUE(zentri_test::ShownOnTop(properties, &why)) << why;
         const RECT work = zentri_test::WorkArea();

@@ -134,37 +134,50 @@ int NeededWidth(HWND label) {
 
 }  // namespace
 
-INT_PTR FittedDialogBox(HMODULE library, const char* name, HWND owner, DLGPROC proc, LPARAM parameter) {
-    const std::vector<uint8_t> fitted = FittingTemplate(library, FindResourceA(library, name, kDialogTypeA), owner);
+namespace {
+
+// Makes the dialog by its name when it fits as it is, else from the fitted
+// template; the procedure is handed over at its first message.
+template <typename Result, typename ByName, typename FromTemplate>
+Result MakeDialog(HMODULE library, HRSRC found, HWND owner, DLGPROC proc, ByName byName,
+                  FromTemplate fromTemplate) {
+    const std::vector<uint8_t> fitted = FittingTemplate(library, found, owner);
     t_pending = proc;
-    const INT_PTR result =
-        fitted.empty() ? DialogBoxParamA(library, name, owner, FittedDialogProc, parameter)
-                       : DialogBoxIndirectParamA(library, reinterpret_cast<LPCDLGTEMPLATEA>(fitted.data()), owner,
-                                                 FittedDialogProc, parameter);
+    const Result result = fitted.empty() ? byName() : fromTemplate(fitted.data());
     t_pending = nullptr;
     return result;
+}
+
+}  // namespace
+
+INT_PTR FittedDialogBox(HMODULE library, const char* name, HWND owner, DLGPROC proc, LPARAM parameter) {
+    return MakeDialog<INT_PTR>(
+        library, FindResourceA(library, name, kDialogTypeA), owner, proc,
+        [&] { return DialogBoxParamA(library, name, owner, FittedDialogProc, parameter); },
+        [&](const uint8_t* t) {
+            return DialogBoxIndirectParamA(library, reinterpret_cast<LPCDLGTEMPLATEA>(t), owner, FittedDialogProc,
+                                           parameter);
+        });
 }
 
 INT_PTR FittedDialogBoxW(HMODULE library, const wchar_t* name, HWND owner, DLGPROC proc, LPARAM parameter) {
-    const std::vector<uint8_t> fitted = FittingTemplate(library, FindResourceW(library, name, kDialogTypeW), owner);
-    t_pending = proc;
-    const INT_PTR result =
-        fitted.empty() ? DialogBoxParamW(library, name, owner, FittedDialogProc, parameter)
-                       : DialogBoxIndirectParamW(library, reinterpret_cast<LPCDLGTEMPLATEW>(fitted.data()), owner,
-                                                 FittedDialogProc, parameter);
-    t_pending = nullptr;
-    return result;
+    return MakeDialog<INT_PTR>(
+        library, FindResourceW(library, name, kDialogTypeW), owner, proc,
+        [&] { return DialogBoxParamW(library, name, owner, FittedDialogProc, parameter); },
+        [&](const uint8_t* t) {
+            return DialogBoxIndirectParamW(library, reinterpret_cast<LPCDLGTEMPLATEW>(t), owner, FittedDialogProc,
+                                           parameter);
+        });
 }
 
 HWND FittedCreateDialog(HMODULE library, const char* name, HWND owner, DLGPROC proc, LPARAM parameter) {
-    const std::vector<uint8_t> fitted = FittingTemplate(library, FindResourceA(library, name, kDialogTypeA), owner);
-    t_pending = proc;
-    HWND dialog = fitted.empty()
-                      ? CreateDialogParamA(library, name, owner, FittedDialogProc, parameter)
-                      : CreateDialogIndirectParamA(library, reinterpret_cast<LPCDLGTEMPLATEA>(fitted.data()), owner,
-                                                   FittedDialogProc, parameter);
-    t_pending = nullptr;
-    return dialog;
+    return MakeDialog<HWND>(
+        library, FindResourceA(library, name, kDialogTypeA), owner, proc,
+        [&] { return CreateDialogParamA(library, name, owner, FittedDialogProc, parameter); },
+        [&](const uint8_t* t) {
+            return CreateDialogIndirectParamA(library, reinterpret_cast<LPCDLGTEMPLATEA>(t), owner, FittedDialogProc,
+                                              parameter);
+        });
 }
 
 void FitLabelsToText(HWND dialog) {

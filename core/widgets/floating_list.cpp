@@ -262,15 +262,24 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+namespace {
+
+// The windows of the owner that the collector takes; none while a modal
+// dialog runs over it (the owner is disabled): that one stacks its own.
+std::vector<HWND> Followed(HWND owner, WNDENUMPROC collect) {
+    if (!IsWindowEnabled(owner)) return {};
+    DropGone();
+    OwnedDialogs owned{owner, {}};
+    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), collect, reinterpret_cast<LPARAM>(&owned));
+    return owned.found;
+}
+
+}  // namespace
+
 void FollowOwnedDialogs(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!owner || (message != WM_ACTIVATE && message != WM_WINDOWPOSCHANGED)) return;
-    // A modal dialog runs (the owner is disabled): it stacks its own windows.
-    if (!IsWindowEnabled(owner)) return;
-    DropGone();
     // Hidden ones too: a dialog hidden with its owner comes back with it.
-    OwnedDialogs owned{owner, {}};
-    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), CollectOwnedDialog, reinterpret_cast<LPARAM>(&owned));
-    for (HWND dialog : owned.found) {
+    for (HWND dialog : Followed(owner, CollectOwnedDialog)) {
         AttachFloatingList(dialog);
         FollowListOwner(owner, dialog, message, wParam, lParam);
     }
@@ -286,12 +295,7 @@ void FollowOwnedWindows(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) 
     } else {
         return;
     }
-    // A modal dialog runs (the owner is disabled): it stacks its own windows.
-    if (!IsWindowEnabled(owner)) return;
-    DropGone();
-    OwnedDialogs owned{owner, {}};
-    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), CollectOwnedWindow, reinterpret_cast<LPARAM>(&owned));
-    for (HWND window : owned.found) {
+    for (HWND window : Followed(owner, CollectOwnedWindow)) {
         AttachFloatingList(window);
         ScheduleRaise(window);
     }
