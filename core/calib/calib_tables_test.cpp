@@ -584,7 +584,8 @@ TEST(AlignmentLayoutTest, EachWindowLiesOnTheWorkAreaCoveringAsLittleOfTheEditor
 // A window larger than the work area keeps its top left corner on it.
 TEST(AlignmentLayoutTest, AWindowLargerThanTheWorkAreaKeepsItsCornerOnIt) {
     const LayoutArea work{10, 20, 800, 600};
-    const AlignmentLayout layout = PlanAlignmentLayout(work, LayoutSize{1000, 482}, LayoutSize{455, 700}, LayoutSize{0, 0});
+    const AlignmentLayout layout =
+        PlanAlignmentLayout(work, LayoutSize{1000, 482}, LayoutSize{455, 700}, LayoutSize{0, 0});
     EXPECT_EQ(layout.host.x, 10);
     EXPECT_GE(layout.host.y, 20);
     EXPECT_EQ(layout.parameters.y, 20);

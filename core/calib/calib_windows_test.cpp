@@ -560,9 +560,9 @@ TEST_F(CalibWindowTest, OnASmallScreenEveryCorrectionWindowLiesOnItAndTheEditorS
                             continue;
                         }
                         if (!zentri_test::Within(r, work))
-                            failures.push_back(std::string(name) + " runs off the work area: " + std::to_string(r.left) +
-                                               "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
-                                               std::to_string(r.bottom));
+                            failures.push_back(std::string(name) + " runs off the work area: " +
+                                               std::to_string(r.left) + "," + std::to_string(r.top) + " - " +
+                                               std::to_string(r.right) + "," + std::to_string(r.bottom));
                         // Each is given a few seconds to reach the screen.
                         const double least = window == found.host    ? screen.editorShown
                                              : window == curve && !screen.apart ? 0.5

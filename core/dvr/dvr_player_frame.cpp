@@ -105,7 +105,8 @@ void LayOut(HWND frame, int width, int height) {
             SetWindowPos(g_buttons[i], nullptr, kButtons[i].x, stripTop + kButtons[i].y, 0, 0, kMoveStrip | SWP_NOSIZE);
     if (g_dvrSlider) {
         const int sliderWidth = ClientWidthDown4(width) - kDVRSliderX;
-        SetWindowPos(g_dvrSlider, nullptr, kDVRSliderX, stripTop + 3, sliderWidth > 0 ? sliderWidth : 0, 24, kMoveStrip);
+        SetWindowPos(g_dvrSlider, nullptr, kDVRSliderX, stripTop + 3, sliderWidth > 0 ? sliderWidth : 0, 24,
+                     kMoveStrip);
     }
     if (g_dvrPlayerWindow)
         MoveWindow(g_dvrPlayerWindow, 0, 0, ClientWidthDown4(width), stripTop > 0 ? stripTop : 0, TRUE);

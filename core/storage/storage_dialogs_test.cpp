@@ -478,7 +478,9 @@ TEST_F(StorageDialogTest, EscClosesTheBackupDialogAfterABackupAsBefore) {
         const char* name;
         bool backUp;
         bool tabFirst;
-    } cases[] = {{"before a backup", false, false}, {"after a backup", true, false}, {"after a backup, Tab first", true, true}};
+    } cases[] = {{"before a backup", false, false},
+                 {"after a backup", true, false},
+                 {"after a backup, Tab first", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string failure;

@@ -106,7 +106,8 @@ TEST(FittedDialogTest, LabelsGrowIntoTheirFreeRoomAndTheDialogStaysOnTheWorkArea
     HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.get(), nullptr, SetTexts, 0);
     ASSERT_TRUE(dialog);
     FitLabelsToText(dialog);
-    const RECT roomy = RectIn(dialog, kRoomy), cramped = RectIn(dialog, kCramped), neighbour = RectIn(dialog, kNeighbour);
+    const RECT roomy = RectIn(dialog, kRoomy), cramped = RectIn(dialog, kCramped);
+    const RECT neighbour = RectIn(dialog, kNeighbour);
     EXPECT_GE(roomy.right - roomy.left, TextWidth(GetDlgItem(dialog, kRoomy))) << "the label with room shows its text";
     EXPECT_LE(cramped.right, neighbour.left) << "the label grew over the control beside it";
     EXPECT_GT(cramped.right - cramped.left, MulDiv(30, LOWORD(GetDialogBaseUnits()), 4) / 2);
