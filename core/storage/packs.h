@@ -57,6 +57,10 @@ void PackSelectedBackupFile(HWND owner);
 // True when the last pack ended at its save dialog or was cancelled while
 // it was made.
 bool LastPackCancelled();
+// Which file the last pack failed on and why, as its report says it after
+// "Export failed.", for a program's own output; "" when
+// nothing is known.
+std::string LastPackFailure();
 
 // The save dialog of packs; the chosen path (a static buffer) or null.
 const char* ChoosePackFileName(HWND owner);

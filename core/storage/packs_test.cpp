@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,9 +33,11 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/bin_file.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/start_process.h"
 
@@ -200,6 +204,53 @@ protected:
     }
     static void Write(const std::string& path, const std::string& text) {
         ASSERT_TRUE(zentri_test::WriteWholeFile(path, text.data(), text.size())) << path;
+    }
+
+    // What a pack that reports its outcome said (a message box over its
+    // owner), or "".
+    std::wstring PackAndReadOutcome(const std::function<void()>& pack) {
+        if (!CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(),
+                       FALSE) ||
+            !LoadLanguageLibrary("Zentri360_003906.r"))
+            return L"<no language library>";
+        std::wstring text;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                if (HWND box = WaitForOutcome(d)) {
+                    text = DialogDriver::MessageText(box);
+                    DialogDriver::Press(box, IDOK);
+                }
+            });
+            pack();
+        }
+        FreeLanguageLibrary();
+        return text;
+    }
+
+    // Packs as the player's export command does: the current item of a
+    // stand-in of the "DVRFile" list, whose recordings lie in folder.
+    std::wstring ExportFromTheList(const std::string& folder, const std::vector<const char*>& listed, int current) {
+        dvrtest::FakeDrives drives;
+        dvrtest::UseFolderAsOnlySlot(&drives, folder + "\\");
+        // A stand-in of the dialog: its list 100 with the nodes as item data.
+        HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
+                                  reinterpret_cast<HMENU>(100), nullptr, nullptr);
+        std::vector<DvrFileNode> nodes(listed.size());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            lstrcpynA(nodes[i].name, listed[i], sizeof nodes[i].name);
+            const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nodes[i].name));
+            SendMessageA(list, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&nodes[i]));
+        }
+        SendMessageA(list, LB_SETCARETINDEX, current, FALSE);
+        g_dvrFileDialog = dialog;
+        const std::wstring text = PackAndReadOutcome([] { PackSelectedDVRFile(nullptr); });
+        g_dvrFileDialog = nullptr;
+        DestroyWindow(dialog);
+        SetDVRNetworkStorage(0, "");
+        ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
+        return text;
     }
 
     TempFolder program_;
@@ -381,54 +432,110 @@ TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
         result = PackSnapshots(view.get(), nullptr);
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(text, L"Export failed.");
+    const std::wstring zip(PackZipPath().begin(), PackZipPath().end());
+    EXPECT_EQ(text, L"Export failed.\n\n" + zip + L"\nBRENVIKZIP ended with exit code 18.");
     FreeLanguageLibrary();
 }
 
 // The player's export command packs the current recording of the
 // "DVRFile" list (its slot folder and name) and says how it went.
 TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
-    char path[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
-    std::string bin = path;
-    bin.erase(bin.find_last_of('\\'));
-    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
-    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
-    dvrtest::FakeDrives drives;
-    dvrtest::UseFolderAsOnlySlot(&drives, data_.path() + "\\");
     Write(data_.File("2011022315Yard.Z360"), "the other recording");
-
-    // A stand-in of the dialog: its list 100 with the nodes as item data.
-    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
-                              reinterpret_cast<HMENU>(100), nullptr, nullptr);
-    DvrFileNode gate{0, "2011022314Gate.Z360", nullptr, nullptr}, yard{0, "2011022315Yard.Z360", nullptr, nullptr};
-    for (DvrFileNode* node : {&gate, &yard}) {
-        const LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->name));
-        SendMessageA(list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(node));
-    }
-    SendMessageA(list, LB_SETCARETINDEX, 1, FALSE);
-    g_dvrFileDialog = dialog;
     runner_.packedName = "2011022315Yard.Z360";
-    std::wstring text;
-    {
-        DialogDriver driver([&](DialogDriver& d) {
-            if (HWND box = WaitForOutcome(d)) {
-                text = DialogDriver::MessageText(box);
-                DialogDriver::Press(box, IDOK);
-            }
-        });
-        PackSelectedDVRFile(nullptr);
-    }
-    g_dvrFileDialog = nullptr;
-    DestroyWindow(dialog);
-    SetDVRNetworkStorage(0, "");
-    ScanDVRDrives();
-    SetDvrDriveSystem(nullptr);
-    FreeLanguageLibrary();
+    const std::wstring text = ExportFromTheList(data_.path(), {"2011022314Gate.Z360", "2011022315Yard.Z360"}, 1);
     EXPECT_EQ(text, L"Export succeeded.");
     EXPECT_EQ(runner_.packedCopy, "the other recording");
     EXPECT_EQ(runner_.listFile, "2011022315Yard.Z360");
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The text, where the pattern's one '*' (if any) stands for a serial of 8
+// hexadecimal digits.
+bool Matches(const std::wstring& text, const std::wstring& pattern) {
+    const size_t star = pattern.find(L'*');
+    if (star == std::wstring::npos) return text == pattern;
+    if (text.size() != pattern.size() + 7 || text.compare(0, star, pattern, 0, star) != 0 ||
+        text.compare(star + 8, std::wstring::npos, pattern, star + 1, std::wstring::npos) != 0)
+        return false;
+    for (size_t i = star; i < star + 8; ++i)
+        if (!iswxdigit(text[i])) return false;
+    return true;
+}
+
+// Every pack that fails says, over the window that asked, which file and
+// why: the tool that failed or wrote nothing (and which file it was to
+// write), a recording deleted after it was listed, a player or tool that
+// is not there, a name the pack refuses, a work folder that cannot be
+// made. A file of the chosen name stays as it was.
+TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
+    const std::string name = "2011022314Gate.Z360";
+    // On a drive of the tests' own: a folder short enough for the name.
+    const std::string longName = std::string(236, 'x') + ".bmp";
+    const std::string noTemp = "C:\\nowhere-" + std::to_string(GetCurrentProcessId());
+    const std::string tooLongChoice = data_.path() + "\\" + std::string(259 - data_.path().size() - 12, 'p') + ".exe";
+    // A picture of that name, packed from its snapshot window.
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, ("P:\\" + longName).c_str(), sizeof view->picturePath);
+    const std::function<void()> packSnapshot = [&] { PackSnapshots(view.get(), nullptr); };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::wstring()> said;  // the lines after "Export failed."
+        std::function<void()> pack = nullptr; // the export from the list, if not given
+    } cases[] = {
+        {"zip exits 12", [&] { runner_.zipExit = 12; },
+         [] { return Wide(PackZipPath()) + L"\nBRENVIKZIP ended with exit code 12."; }},
+        {"zip writes no archive", [&] { runner_.zipWrites = false; },
+         [] { return Wide(PackZipPath()) + L"\nBRENVIKZIP ended without writing this file."; }},
+        {"makesfx exits 2", [&] { runner_.sfxExit = 2; },
+         [] { return Wide(PackBuildPath()) + L"\nmakesfx ended with exit code 2."; }},
+        {"makesfx writes no program", [&] { runner_.sfxWrites = false; },
+         [] { return Wide(PackBuildPath()) + L"\nmakesfx ended without writing this file."; }},
+        {"the recording deleted after it was listed", [&] { DeleteFileA(recording_.c_str()); },
+         [&] { return Wide(recording_) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"no player in the program folder", [&] { DeleteFileA(program_.File("DVRZentri.exe").c_str()); },
+         [&] { return Wide(program_.File("DVRZentri.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"no zip command in the program folder", [&] { SetPackProcessRunner(nullptr); },
+         [&] { return Wide(program_.File("BRENVIKZIP.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"a work folder that cannot be made",
+         [&] {
+             SetEnvironmentVariableA("TMP", (noTemp + "\\").c_str());
+             SetEnvironmentVariableA("TEMP", (noTemp + "\\").c_str());
+         },
+         [&] { return Wide(noTemp + "\\ZentriPack*") + L"\n" + zentri_test::SystemText(ERROR_PATH_NOT_FOUND); }},
+        {"a picture name the pack refuses", [] {},
+         [&] { return Wide("P:\\" + longName) + L"\n" + zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE); },
+         packSnapshot},
+        {"a chosen name too long for the pack", [&] { g_chosen = tooLongChoice; },
+         [&] { return Wide(tooLongChoice) + L"\n" + zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE); }},
+    };
+    ASSERT_EQ(GetDriveTypeA("P:\\"), static_cast<UINT>(DRIVE_FIXED)) << "the tests' drive P: (test_drives.py) is not mapped";
+    ASSERT_TRUE(zentri_test::WriteWholeFile("P:\\" + longName, "recording", 9));
+    char savedTmp[MAX_PATH] = "", savedTemp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", savedTmp, sizeof savedTmp);
+    GetEnvironmentVariableA("TEMP", savedTemp, sizeof savedTemp);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(g_chosen, "the pack made yesterday");
+        runner_ = RecordingRunner{};
+        runner_.packedName = name;
+        c.arrange();
+        const std::wstring text =
+            c.pack ? PackAndReadOutcome(c.pack) : ExportFromTheList(data_.path(), {name.c_str()}, 0);
+        EXPECT_TRUE(Matches(text, L"Export failed.\n\n" + c.said())) << Narrow(text) << "\n" << Narrow(c.said());
+        EXPECT_EQ(RecordingRunner::ReadText(data_.File("Gate pack.exe")), "the pack made yesterday");
+        EXPECT_FALSE(FileExists(PackWorkFolder()));
+        // As it was for the next case.
+        SetEnvironmentVariableA("TMP", savedTmp);
+        SetEnvironmentVariableA("TEMP", savedTemp);
+        SetPackProcessRunner(&runner_);
+        Write(program_.File("DVRZentri.exe"), "module file DVRZentri.exe");
+        Write(recording_, "HALVORNIK recording bytes");
+        g_chosen = data_.File("Gate pack.exe");
+    }
+    DeleteFileA(("P:\\" + longName).c_str());
 }
 
 // ------------------------------------------------------ a real pack
