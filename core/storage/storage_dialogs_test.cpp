@@ -694,11 +694,11 @@ TEST_F(StorageDialogTest, ABackupKilledMidCopyLeavesNoPartOnceTheNextBackupRan) 
 // be too long, a recording deleted after it was listed.
 TEST_F(StorageDialogTest, ABackupThatCannotBeMadeSaysWhichFileAndWhy) {
     const std::string name = "202612162100Gate.Z360";
-    // A backup folder as deep as a folder may be, too deep for the copy's
-    // name and its part.
+    // A backup folder almost as deep as a folder may be, too deep for the
+    // copy's name.
     std::string deep = backups_.path();
-    while (deep.size() < 235) {
-        deep += "\\" + std::string(std::min<size_t>(60, 235 - deep.size() - 1), 'd');
+    while (deep.size() < 240) {
+        deep += "\\" + std::string(std::min<size_t>(60, 240 - deep.size() - 1), 'd');
         ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
     }
     struct Case {
