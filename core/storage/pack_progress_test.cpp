@@ -93,6 +93,22 @@ Bytes NoiseJpeg(int width, int height, uint32_t seed) {
     return MakeJpeg(image, options);
 }
 
+// A recording of `frames` noisy pictures in turn (large JPEGs that no
+// archive makes much smaller).
+bool MakeNoiseRecording(const std::string& path, int32_t frames, uint32_t seed, const char* location) {
+    std::vector<Bytes> pictures;
+    for (uint32_t i = 0; i < 8; ++i) pictures.push_back(NoiseJpeg(640 + 4 * static_cast<int>(i), 480, seed + i));
+    CameraRecord record{};
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    record.lensType = 1;
+    record.sourceWidth = 640;
+    record.sourceHeight = 480;
+    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record, [&](uint32_t n) {
+        const Bytes& p = pictures[n % pictures.size()];
+        return std::vector<uint8_t>(p.begin(), p.end());
+    });
+}
+
 // The dialog of the thread that shows a pack's progress, or null.
 BOOL CALLBACK FindProgress(HWND w, LPARAM out) {
     if (IsWindowVisible(w) && GetDlgItem(w, Z360_IDC_PACK_PROGRESS)) {
@@ -107,27 +123,30 @@ HWND ProgressWindow() {
     return found;
 }
 
-// A message box of the thread whose text is this (or, with `prefix`, begins
-// with it), or null.
-struct BoxSearch {
-    std::wstring text;
-    bool prefix;
+// A visible dialog or message box of the thread that `matches`, or null.
+struct DialogSearch {
+    std::function<bool(HWND)> matches;
     HWND found;
 };
-BOOL CALLBACK FindBox(HWND w, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    if (!IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770") return TRUE;
-    const std::wstring text = zentri_test::DialogDriver::MessageText(w);
-    if (search->prefix ? text.rfind(search->text, 0) == 0 : text == search->text) {
-        search->found = w;
-        return FALSE;
-    }
-    return TRUE;
+BOOL CALLBACK FindDialog(HWND w, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    if (!IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770" || !search->matches(w)) return TRUE;
+    search->found = w;
+    return FALSE;
 }
-HWND MessageBoxWith(const std::wstring& text, bool prefix = false) {
-    BoxSearch search{text, prefix, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&search));
+HWND DialogWhere(const std::function<bool(HWND)>& matches) {
+    DialogSearch search{matches, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A message box of the thread whose text is this (or, with `prefix`, begins
+// with it), or null.
+HWND MessageBoxWith(const std::wstring& text, bool prefix = false) {
+    return DialogWhere([&](HWND w) {
+        const std::wstring shown = zentri_test::DialogDriver::MessageText(w);
+        return prefix ? shown.rfind(text, 0) == 0 : shown == text;
+    });
 }
 HWND MessageBoxStarting(const std::wstring& start) { return MessageBoxWith(start, true); }
 
@@ -182,24 +201,10 @@ std::vector<uint32_t> MiddleOf(HWND window, int width, int height) {
     return zentri_test::ReadScreenPixels(RECT{x, y, x + width, y + height});
 }
 
-// A visible dialog of the thread with this caption other than `other`, or
-// null: the save dialog.
-struct CaptionSearch {
-    std::wstring caption;
-    HWND other;
-    HWND found;
-};
-BOOL CALLBACK FindCaption(HWND w, LPARAM param) {
-    auto* search = reinterpret_cast<CaptionSearch*>(param);
-    if (w == search->other || !IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770") return TRUE;
-    if (zentri_test::DialogDriver::Caption(w) != search->caption) return TRUE;
-    search->found = w;
-    return FALSE;
-}
+// The save dialog: a dialog of the thread with this caption, other than
+// `other`, or null.
 HWND SaveDialog(const std::wstring& caption, HWND other) {
-    CaptionSearch search{caption, other, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return DialogWhere([&](HWND w) { return w != other && zentri_test::DialogDriver::Caption(w) == caption; });
 }
 
 // The save dialog's file name box (a combo box, or an edit box).
@@ -360,6 +365,42 @@ protected:
         KillTimer(nullptr, timer);
     }
 
+    // Packs from the list (after the steps given, the save dialog's) and
+    // reads what the pack says at its end (the message box, answered), and
+    // whether that is over the list.
+    struct Outcome {
+        std::wstring text;
+        bool overList = false;
+    };
+    Outcome PackFromTheListAndReadOutcome(std::vector<std::function<bool()>> steps = {}) {
+        Outcome outcome;
+        Watcher* watcher = nullptr;
+        HWND box = nullptr;
+        steps.insert(steps.end(),
+            {
+                [&] {
+                    box = MessageBoxStarting(L"Export");
+                    if (!box) return false;
+                    if (watcher) watcher->Packing(false);
+                    outcome.text = zentri_test::DialogDriver::MessageText(box);
+                    outcome.overList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return true;
+                },
+                [&] {
+                    if (IsWindow(box)) return false;
+                    SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+                    return true;
+                },
+            });
+        PackFromTheList(steps, &watcher);
+        EXPECT_NE(watcher, nullptr) << g_failure;
+        if (watcher) watcher->Stop();
+        delete watcher;
+        EXPECT_EQ(g_failure, "");
+        return outcome;
+    }
+
     zentri_test::SettingsKeys keys_{{"Panorama", "DVRPos"}};
     TempFolder recordings_;
     TempFolder out_;
@@ -512,32 +553,9 @@ TEST_F(PackProgressTest, APackThatDoesNotFitLeavesNoPartAndKeepsTheEarlierPack) 
         if (!earlier.empty()) {
             ASSERT_TRUE(zentri_test::WriteWholeFile(g_chosen, earlier.data(), earlier.size()));
         }
-        Watcher* watcher = nullptr;
-        HWND box = nullptr;
-        std::wstring text;
-        bool ownedByList = false;
-        PackFromTheList(
-            {
-                [&] {
-                    box = MessageBoxStarting(L"Export");
-                    if (!box) return false;
-                    if (watcher) watcher->Packing(false);
-                    text = zentri_test::DialogDriver::MessageText(box);
-                    ownedByList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
-                    PostMessageA(box, WM_COMMAND, IDOK, 0);
-                    return true;
-                },
-                [&] {
-                    if (IsWindow(box)) return false;
-                    SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
-                    return true;
-                },
-            },
-            &watcher);
-        ASSERT_NE(watcher, nullptr) << g_failure;
-        watcher->Stop();
-        delete watcher;
-        EXPECT_EQ(g_failure, "");
+        const Outcome outcome = PackFromTheListAndReadOutcome();
+        const std::wstring& text = outcome.text;
+        const bool ownedByList = outcome.overList;
         // Said, with the file and the reason.
         EXPECT_EQ(text.rfind(L"Export failed.", 0), 0u) << std::string(text.begin(), text.end());
         EXPECT_NE(text.find(L"R:\\gate pack.exe"), std::wstring::npos) << std::string(text.begin(), text.end());
@@ -567,15 +585,7 @@ TEST_F(PackProgressTest, ATemporaryFolderWithoutRoomForTheArchiveSaysSo) {
     ASSERT_EQ(NamesIn("R:"), std::vector<std::string>{}) << "R: is not empty";
     // A recording of about 8 MB: with the program files its copies fit
     // on the drive, and their archive beside them does not.
-    std::vector<Bytes> pictures;
-    for (int i = 0; i < 4; ++i) pictures.push_back(NoiseJpeg(640, 480, 151 + i));
-    CameraRecord record{};
-    std::strcpy(record.location, "Gate");
-    record.lensType = 1;
-    ASSERT_TRUE(dvrtest::MakeHourFile(recording_, 22, RecordTime{2024, 3, 5, 1, 15, 2, 0, 0}, record, [&](uint32_t n) {
-        const Bytes& p = pictures[n % pictures.size()];
-        return std::vector<uint8_t>(p.begin(), p.end());
-    }));
+    ASSERT_TRUE(MakeNoiseRecording(recording_, 22, 151, "Gate"));
     int64_t copies = SizeOfFile(recording_);
     for (const char* name : {"ZentriIO64.dll", "QvDib7.dll", "360.ico", "DVRZentri.exe", "Zentri360_003906.r"})
         copies += SizeOfFile(folder_.File(name));
@@ -589,34 +599,11 @@ TEST_F(PackProgressTest, ATemporaryFolderWithoutRoomForTheArchiveSaysSo) {
     GetEnvironmentVariableA("TEMP", temp, sizeof temp);
     SetEnvironmentVariableA("TMP", kSmallDrive);
     SetEnvironmentVariableA("TEMP", kSmallDrive);
-    Watcher* watcher = nullptr;
-    HWND box = nullptr;
-    std::wstring text;
-    bool ownedByList = false;
-    PackFromTheList(
-        {
-            [&] {
-                box = MessageBoxStarting(L"Export");
-                if (!box) return false;
-                if (watcher) watcher->Packing(false);
-                text = zentri_test::DialogDriver::MessageText(box);
-                ownedByList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-                return true;
-            },
-            [&] {
-                if (IsWindow(box)) return false;
-                SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
-                return true;
-            },
-        },
-        &watcher);
+    const Outcome outcome = PackFromTheListAndReadOutcome();
     SetEnvironmentVariableA("TMP", tmp);
     SetEnvironmentVariableA("TEMP", temp);
-    ASSERT_NE(watcher, nullptr) << g_failure;
-    watcher->Stop();
-    delete watcher;
-    EXPECT_EQ(g_failure, "");
+    const std::wstring& text = outcome.text;
+    const bool ownedByList = outcome.overList;
     // Said, with the archive and the reason.
     const std::string shown(text.begin(), text.end());
     EXPECT_EQ(text.rfind(L"Export failed.\n\nR:\\ZentriPack", 0), 0u) << shown;
@@ -645,8 +632,7 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
     HWND save = nullptr, box = nullptr;
     std::wstring said, shownAgain;
     bool ownedByList = false;
-    Watcher* watcher = nullptr;
-    PackFromTheList(
+    const Outcome outcome = PackFromTheListAndReadOutcome(
         {
             [&] {
                 save = SaveDialog(title, nullptr);
@@ -671,28 +657,11 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
                 PostMessageA(again, WM_COMMAND, IDOK, 0);
                 return true;
             },
-            [&] {
-                box = MessageBoxStarting(L"Export");
-                if (!box) return false;
-                if (watcher) watcher->Packing(false);
-                said += L"|" + zentri_test::DialogDriver::MessageText(box);
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-                return true;
-            },
-            [&] {
-                if (IsWindow(box)) return false;
-                SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
-                return true;
-            },
-        },
-        &watcher);
-    ASSERT_NE(watcher, nullptr) << g_failure;
-    watcher->Stop();
-    delete watcher;
-    EXPECT_EQ(g_failure, "");
+        });
     EXPECT_EQ(said, std::wstring(tooLong.begin(), tooLong.end()) + L"\n" +
-                        zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE) + L"|Export succeeded.")
+                        zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE))
         << std::string(said.begin(), said.end());
+    EXPECT_EQ(outcome.text, L"Export succeeded.");
     EXPECT_TRUE(ownedByList) << "the name is not refused over the list";
     EXPECT_NE(shownAgain.find(std::wstring(250 - deep.size() - 5, L'n')), std::wstring::npos)
         << "the dialog did not open again with the name";
@@ -830,16 +799,8 @@ TEST_F(PackProgressTest, APackKilledDuringItsLastCopyLeavesNoPartOnceTheNextPack
 
     // About 60 MB: the program is copied for a good part of a second.
     TempFolder data;
-    std::vector<Bytes> pictures;
-    for (int i = 0; i < 8; ++i) pictures.push_back(NoiseJpeg(640 + 4 * i, 480, 401 + i));
-    CameraRecord record{};
-    std::strcpy(record.location, "Kill");
-    record.lensType = 1;
     const std::string big = data.File("202612162000Demo.Z360");
-    ASSERT_TRUE(dvrtest::MakeHourFile(big, 100, RecordTime{2026, 12, 3, 16, 20, 0, 0, 0}, record, [&](uint32_t n) {
-        const Bytes& p = pictures[n % pictures.size()];
-        return std::vector<uint8_t>(p.begin(), p.end());
-    }));
+    ASSERT_TRUE(MakeNoiseRecording(big, 100, 401, "Demo"));
     {
         PackingProcess killed;
         ASSERT_EQ(StartPacking(big, good, data.path(), WorkFoldersWith("202612162000Demo.Z360"), &killed), "");
@@ -857,31 +818,7 @@ TEST_F(PackProgressTest, APackKilledDuringItsLastCopyLeavesNoPartOnceTheNextPack
 
     // The next pack into the folder, as the operator makes it.
     g_chosen = std::string(kOtherDrive) + "yard pack.exe";
-    Watcher* watcher = nullptr;
-    HWND box = nullptr;
-    std::wstring said;
-    PackFromTheList(
-        {
-            [&] {
-                box = MessageBoxStarting(L"Export");
-                if (!box) return false;
-                if (watcher) watcher->Packing(false);
-                said = zentri_test::DialogDriver::MessageText(box);
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-                return true;
-            },
-            [&] {
-                if (IsWindow(box)) return false;
-                SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
-                return true;
-            },
-        },
-        &watcher);
-    ASSERT_NE(watcher, nullptr) << g_failure;
-    watcher->Stop();
-    delete watcher;
-    EXPECT_EQ(g_failure, "");
-    EXPECT_EQ(said, L"Export succeeded.");
+    EXPECT_EQ(PackFromTheListAndReadOutcome().text, L"Export succeeded.");
     std::vector<std::string> left = NamesIn("S:");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"gate pack.exe", "yard pack.exe"})) << "the killed pack's part stays";

@@ -77,14 +77,33 @@ void Pump(int milliseconds) { zentri_test::PumpMessages(milliseconds); }
 std::string g_packPath;
 const char* ChoosePack(HWND) { return g_packPath.c_str(); }
 
-int RecordAndPack(const std::string& exchange) {
-    if (loopback::ControlPort() == 0) return Fail("the loopback camera is not running");
+// Starts the core in this program, with its folder ("Config.ure",
+// "User.dat") made `folder`; false when it did not start.
+bool StartCoreIn(const zentri_test::TempFolder& folder) {
     g_moduleHandle = GetModuleHandleA(nullptr);
     GetModuleFolder();
-    if (EnsureHalvornikStarted() != 1) return Fail("the core did not start (language library beside the program?)");
-    zentri_test::TempFolder coreFolder;
-    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", coreFolder.path().c_str());
+    if (EnsureHalvornikStarted() != 1) return false;
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.path().c_str());
     ChangeToModuleSubdir(".");
+    return true;
+}
+
+// A visible top-level window of the program's own, for the core's windows
+// to belong to.
+HWND MakeHost(int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = g_moduleHandle;
+    wc.lpszClassName = "Zentri Pack Recipient Host";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
+                           g_moduleHandle, nullptr);
+}
+
+int RecordAndPack(const std::string& exchange) {
+    if (loopback::ControlPort() == 0) return Fail("the loopback camera is not running");
+    zentri_test::TempFolder coreFolder;
+    if (!StartCoreIn(coreFolder)) return Fail("the core did not start (language library beside the program?)");
 
     // A live view of the loopback camera records into a folder of its own.
     zentri_test::RecordingFolder recordings;
@@ -94,13 +113,7 @@ int RecordAndPack(const std::string& exchange) {
     const loopback::Camera camera = loopback::NewCamera("declared=myboundary&frames=0,1,2,3&fps=8");
     if (camera.id == 0) return Fail("no loopback camera");
     const CameraRecord record = capture_test::LoopbackRecord(1, "Gate", camera.port);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = g_moduleHandle;
-    wc.lpszClassName = "Zentri Pack Recipient Host";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP | WS_VISIBLE, 40, 40, 700, 560, nullptr,
-                                nullptr, g_moduleHandle, nullptr);
+    HWND host = MakeHost(700, 560);
     HWND view = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 640, 480, host,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
                                 const_cast<CameraRecord*>(&record));
@@ -294,21 +307,11 @@ int PackOne(const std::string& recording, const std::string& pack) {
 }
 
 int BackUpAll(const std::string& recordings) {
-    g_moduleHandle = GetModuleHandleA(nullptr);
-    GetModuleFolder();
-    if (EnsureHalvornikStarted() != 1) return Fail("the core did not start (language library beside the program?)");
     zentri_test::TempFolder coreFolder;
-    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", coreFolder.path().c_str());
-    ChangeToModuleSubdir(".");
+    if (!StartCoreIn(coreFolder)) return Fail("the core did not start (language library beside the program?)");
     dvrtest::FakeDrives drives;
     dvrtest::UseFolderAsOnlySlot(&drives, recordings + "\\");
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = g_moduleHandle;
-    wc.lpszClassName = "Zentri Backup Helper Host";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP | WS_VISIBLE, 40, 40, 200, 150, nullptr, nullptr,
-                                g_moduleHandle, nullptr);
+    HWND host = MakeHost(200, 150);
     std::string failure;
     {
         zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {

@@ -629,8 +629,7 @@ bool PutPackInPlace(const std::string& built, const std::string& target) {
 
 // The free bytes of the drive a file goes to; -1 when unknown.
 int64_t FreeBytesFor(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
+    const std::string folder = FolderOf(path);
     ULARGE_INTEGER free{};
     return GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
 }
