@@ -538,6 +538,63 @@ TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
     DeleteFileA(("P:\\" + longName).c_str());
 }
 
+// The work folders the next pack finds under the temporary folder: those
+// of packs that have gone are removed at once, whatever locks they left;
+// the folder of a pack still running stays, also in the moment it is being
+// made (its lock beside it taken, the one inside not yet), and the folder of
+// a running pack that knew only the lock inside.
+TEST_F(PackTest, TheNextPackRemovesTheWorkOfPacksThatHaveGoneOnly) {
+    TempFolder temp;
+    char savedTmp[MAX_PATH] = "", savedTemp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", savedTmp, sizeof savedTmp);
+    GetEnvironmentVariableA("TEMP", savedTemp, sizeof savedTemp);
+    SetEnvironmentVariableA("TMP", (temp.path() + "\\").c_str());
+    SetEnvironmentVariableA("TEMP", (temp.path() + "\\").c_str());
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool besideHeld, besideLeft, insideHeld, insideLeft;
+        bool stays;
+    } cases[] = {
+        {"a running pack making its folder", "ZentriPack0000000a", true, false, false, false, true},
+        {"a running pack", "ZentriPack0000000b", true, false, true, false, true},
+        {"a running pack with the lock inside alone", "ZentriPack0000000c", false, false, true, false, true},
+        {"a killed pack", "ZentriPack0000000d", false, false, false, true, false},
+        {"a power cut", "ZentriPack0000000e", false, true, false, true, false},
+        {"a folder without locks", "ZentriPack0000000f", false, false, false, false, false},
+    };
+    // A lock file, held open (shared with no one) or left closed.
+    std::vector<HANDLE> held;
+    auto lock = [&](const std::string& path, DWORD flags, bool hold) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        if (hold) {
+            held.push_back(h);
+        } else {
+            CloseHandle(h);
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        const std::string folder = temp.File(c.folder);
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        Write(folder + "\\2011022314Gate.Z360", "a copy");
+        if (c.besideHeld || c.besideLeft) {
+            ASSERT_TRUE(lock(folder + ".lock", FILE_ATTRIBUTE_HIDDEN | (c.besideHeld ? FILE_FLAG_DELETE_ON_CLOSE : 0),
+                             c.besideHeld))
+                << c.what;
+        }
+        if (c.insideHeld || c.insideLeft) {
+            ASSERT_TRUE(lock(folder + "\\in-use.lock", FILE_ATTRIBUTE_NORMAL, c.insideHeld)) << c.what;
+        }
+    }
+    EXPECT_EQ(PackDVRFile(nullptr), 1);
+    for (const Case& c : cases) EXPECT_EQ(FileExists(temp.File(c.folder)), c.stays) << c.what;
+    for (HANDLE h : held) CloseHandle(h);
+    SetEnvironmentVariableA("TMP", savedTmp);
+    SetEnvironmentVariableA("TEMP", savedTemp);
+}
+
 // ------------------------------------------------------ a real pack
 
 std::string BinFolder() {
