@@ -114,7 +114,14 @@ class RecordingRunner : public PackProcessRunner {
 public:
     int Run(const char* program, const char* commandLine, const char* folder, int show, DWORD* exitCode) override {
         calls.push_back({program, commandLine, folder, show});
-        const bool zip = calls.size() == 1;
+        const bool zip = std::string(program).find(kZipTool) != std::string::npos;
+        // A start whose process ends before the tool begins (its loader
+        // failed): a status of the system's, nothing written.
+        if (zip && zipStartsThatEndAtOnce > 0) {
+            --zipStartsThatEndAtOnce;
+            *exitCode = 0xC0000142;
+            return 1;
+        }
         if (zip) {
             listFile = ReadText(std::string(folder) + "\\" + listName);
             packedCopy = ReadText(std::string(folder) + "\\" + packedName);
@@ -148,7 +155,24 @@ public:
     std::vector<std::string> workFiles;
     int zipExit = 0, sfxExit = 0;
     bool zipWrites = true, sfxWrites = true, started = true;
+    int zipStartsThatEndAtOnce = 0;
 };
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The text, where the pattern's one '*' (if any) stands for a serial of 8
+// hexadecimal digits.
+bool Matches(const std::wstring& text, const std::wstring& pattern) {
+    const size_t star = pattern.find(L'*');
+    if (star == std::wstring::npos) return text == pattern;
+    if (text.size() != pattern.size() + 7 || text.compare(0, star, pattern, 0, star) != 0 ||
+        text.compare(star + 8, std::wstring::npos, pattern, star + 1, std::wstring::npos) != 0)
+        return false;
+    for (size_t i = star; i < star + 8; ++i)
+        if (!iswxdigit(text[i])) return false;
+    return true;
+}
 
 std::string g_chosen;
 const char* ChooseForTest(HWND) { return g_chosen.empty() ? nullptr : g_chosen.c_str(); }
@@ -359,6 +383,27 @@ TEST_F(PackTest, AToolThatFailsOrWritesNothingFailsThePack) {
     }
 }
 
+// A tool whose process ends before it begins (a loaded system now and then
+// fails to start one: its loader ends with a status of its own and nothing
+// is written) is started again, a few times; a tool that never gets going
+// fails the pack with the status it ended with.
+TEST_F(PackTest, AToolWhoseProcessEndsBeforeItBeginsIsStartedAgain) {
+    runner_.zipStartsThatEndAtOnce = 2;
+    EXPECT_EQ(PackDVRFile(nullptr), 1);
+    ASSERT_EQ(runner_.calls.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(runner_.calls[i].program, program_.File("BRENVIKZIP.exe"));
+    EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "MZ-new-pack");
+
+    runner_ = RecordingRunner{};
+    runner_.packedName = "2011022314Gate.Z360";
+    runner_.zipStartsThatEndAtOnce = 5;
+    Write(g_chosen, "the pack made yesterday");
+    const std::wstring text = ExportFromTheList(data_.path(), {"2011022314Gate.Z360"}, 0);
+    EXPECT_EQ(runner_.calls.size(), 3u) << "started again without end";
+    EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "the pack made yesterday");
+    EXPECT_EQ(text, L"Export failed.\n\n" + Wide(PackZipPath()) + L"\nBRENVIKZIP ended with exit code 0xC0000142.");
+}
+
 TEST_F(PackTest, AMissingRecordingACancelledDialogOrAMissingToolMakeNoPack) {
     DeleteFileA(recording_.c_str());
     EXPECT_EQ(PackDVRFile(nullptr), 0);
@@ -446,22 +491,6 @@ TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
     EXPECT_EQ(text, L"Export succeeded.");
     EXPECT_EQ(runner_.packedCopy, "the other recording");
     EXPECT_EQ(runner_.listFile, "2011022315Yard.Z360");
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-// The text, where the pattern's one '*' (if any) stands for a serial of 8
-// hexadecimal digits.
-bool Matches(const std::wstring& text, const std::wstring& pattern) {
-    const size_t star = pattern.find(L'*');
-    if (star == std::wstring::npos) return text == pattern;
-    if (text.size() != pattern.size() + 7 || text.compare(0, star, pattern, 0, star) != 0 ||
-        text.compare(star + 8, std::wstring::npos, pattern, star + 1, std::wstring::npos) != 0)
-        return false;
-    for (size_t i = star; i < star + 8; ++i)
-        if (!iswxdigit(text[i])) return false;
-    return true;
 }
 
 // Every pack that fails says, over the window that asked, which file and
