@@ -168,6 +168,11 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
         {}, Pattern(1, 1), Pattern(2 * static_cast<size_t>(kBackupChunkBytes) + 17, 2)};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(kRecordings[i]), contents[i].data(), contents[i].size()));
+    // And a large one (sparse): the copies take long enough for the "Stop"
+    // dialog to be seen.
+    const std::string large = "202403011700Dock.Z360";
+    constexpr int64_t kLargeSize = 200 * int64_t(1000000) + 9;
+    ASSERT_TRUE(WriteSparse(Recording(large.c_str()), kLargeSize, "Dock"));
     HWND host = Keep(MakeHost(50, 50, 200, 150));
     const std::string chosen = backups_.path();
     std::string shownFolder, failure;
@@ -192,7 +197,7 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
                 stopShown = true;
                 DialogDriver::WaitClosed(stop);
             }
-            WaitFor([&] { return DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0) == 3; });
+            WaitFor([&] { return DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0) == 4; });
             copiesListed = static_cast<int>(DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0));
             DialogDriver::Press(dialog, IDCANCEL);
         });
@@ -204,13 +209,14 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
     EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), (chosen + "\\").c_str()), 0) << shownFolder;
     EXPECT_EQ(lstrcmpiA(zentri_test::GetKey("Backup", "Dir").c_str(), (chosen + "\\").c_str()), 0);
     EXPECT_TRUE(stopShown);
-    EXPECT_EQ(copiesListed, 3);
+    EXPECT_EQ(copiesListed, 4);
     for (int i = 0; i < 3; ++i) {
         const std::string copy = backups_.File(kRecordings[i]);
         EXPECT_EQ(zentri_test::ReadWholeFile(copy), contents[i]) << kRecordings[i];
         EXPECT_TRUE(zentri_test::FileExists(Recording(kRecordings[i]))) << "the sources stay";
     }
-    EXPECT_EQ(backups_.FileCount(), 3) << "no temporary file stays";
+    EXPECT_EQ(SizeOf(backups_.File(large)), kLargeSize);
+    EXPECT_EQ(backups_.FileCount(), 4) << "no temporary file stays";
     EXPECT_EQ(g_copyState, kCopyIdle);
     EXPECT_EQ(g_backupStopDialog, nullptr);
 }
