@@ -962,6 +962,7 @@ int CopyPackFile(const char* source, const char* name) {
     }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(in, &size);
+    if (!ok) NoteFailure(GetLastError(), source);
     uint64_t copied = 0;
     ok = ok && CopyFileBytes(in, source, out, target, [&copied](DWORD got) {
              copied += got;
@@ -971,7 +972,10 @@ int CopyPackFile(const char* source, const char* name) {
              return !run->cancel.load();
          });
     // A recording may grow while it is copied, never shrink.
-    ok = ok && copied >= static_cast<uint64_t>(size.QuadPart);
+    if (ok && copied < static_cast<uint64_t>(size.QuadPart)) {
+        NoteFailure(ERROR_HANDLE_EOF, source);
+        ok = false;
+    }
     CloseHandle(in);
     CloseHandle(out);
     if (!ok) {
