@@ -16,9 +16,9 @@
 //       packs RECORDING into PACK as the player's export does, with the
 //       built programs of its own folder (tests end it mid-pack);
 //   pack_recipient_helper backup RECORDINGS
-//       backs up every recording of the folder RECORDINGS into the backup
-//       folder of the settings through the "Backup" dialog, as the
-//       operator does (tests end it mid-copy).
+//       backs up every recording of the folder RECORDINGS (also the core's
+//       folder) into the backup folder of the settings through the
+//       "Backup" dialog, as the operator does (tests end it mid-copy).
 //
 // Exit code 0 when all went as said; every failure prints why.
 #include <winsock2.h>
@@ -79,11 +79,11 @@ const char* ChoosePack(HWND) { return g_packPath.c_str(); }
 
 // Starts the core in this program, with its folder ("Config.ure",
 // "User.dat") made `folder`; false when it did not start.
-bool StartCoreIn(const zentri_test::TempFolder& folder) {
+bool StartCoreIn(const std::string& folder) {
     g_moduleHandle = GetModuleHandleA(nullptr);
     GetModuleFolder();
     if (EnsureHalvornikStarted() != 1) return false;
-    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.path().c_str());
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
     ChangeToModuleSubdir(".");
     return true;
 }
@@ -103,7 +103,7 @@ HWND MakeHost(int width, int height) {
 int RecordAndPack(const std::string& exchange) {
     if (loopback::ControlPort() == 0) return Fail("the loopback camera is not running");
     zentri_test::TempFolder coreFolder;
-    if (!StartCoreIn(coreFolder)) return Fail("the core did not start (language library beside the program?)");
+    if (!StartCoreIn(coreFolder.path())) return Fail("the core did not start (language library beside the program?)");
 
     // A live view of the loopback camera records into a folder of its own.
     zentri_test::RecordingFolder recordings;
@@ -307,8 +307,9 @@ int PackOne(const std::string& recording, const std::string& pack) {
 }
 
 int BackUpAll(const std::string& recordings) {
-    zentri_test::TempFolder coreFolder;
-    if (!StartCoreIn(coreFolder)) return Fail("the core did not start (language library beside the program?)");
+    // The core's folder is the recordings' (the test's own): a process
+    // ended mid-copy leaves no folder of its own behind.
+    if (!StartCoreIn(recordings)) return Fail("the core did not start (language library beside the program?)");
     dvrtest::FakeDrives drives;
     dvrtest::UseFolderAsOnlySlot(&drives, recordings + "\\");
     HWND host = MakeHost(200, 150);
