@@ -1,4 +1,5 @@
-// View command 907: the end of the core's user interface and of the process.
+// View command 907: the end of the core's user interface and of the process,
+// also when the Windows session ends.
 #include <windows.h>
 
 #include "core/frame/frame_window.h"
@@ -39,4 +40,19 @@ int RunConfirmedExit(HWND) {
         SendMessageA(host, WM_COMMAND, kHostStopCommand, 0);
     }
     ExitProcess(kExitCode);
+}
+
+bool AnswerSessionEnd(HWND window, UINT message, WPARAM wParam, LRESULT* result) {
+    if (message == WM_QUERYENDSESSION) {
+        *result = TRUE;
+        return true;
+    }
+    if (message != WM_ENDSESSION) return false;
+    *result = 0;
+    // Another window of the process may be told while the exit stops the
+    // captures (their waits answer sent messages): the exit under way ends
+    // the process for both.
+    static volatile LONG ending = 0;
+    if (wParam && !InterlockedExchange(&ending, 1)) RunConfirmedExit(window);
+    return true;
 }

@@ -2,16 +2,20 @@
 // with a busy site runs it. Views that go with a layout command free all
 // they held: after layout changes of every kind the host's memory is back
 // where it was and each camera records on in its hour's own file. An event
-// library that never returns, takes its time or crashes costs only its own
-// calls: the other camera's picture keeps changing on the screen and its
-// recording keeps its rate through the Event dialog, a reload and a silent
-// camera's reconnect; closing the host's window ends the host; a crash
-// turns the library off for the rest of the process, with a word on the
-// status line of every view of its camera however the views are made anew,
-// and leaves the camera's stored record as it was; a slow call left behind
-// by a reload or a layout change gives the library back once it returns.
+// library that never returns, takes its time, crashes or ends the thread
+// that called it costs only its own calls: the other camera's picture keeps
+// changing on the screen and its recording keeps its rate through the Event
+// dialog, a reload, a silent camera's reconnect and layout changes made
+// during a slow call; closing the host's window ends the host; a crash
+// turns the library off at once for every view that holds it and for the
+// rest of the process, with a word on the status line of every view of its
+// cameras however the views are made anew, and leaves the cameras' stored
+// records as they were; a slow call left behind by a reload or a layout
+// change gives the library back once it returns, and one whose thread the
+// library ended never does.
 //
-// What is recorded is read from the recordings as the disk holds them.
+// What is recorded is read from the recordings as the disk holds them, what
+// the library was given from its own log of calls.
 #include <gtest/gtest.h>
 
 #include <windows.h>
