@@ -22,6 +22,11 @@ int RunExitCommand(HWND owner) {
 }
 
 int RunConfirmedExit(HWND) {
+    // The waits for the captures answer the messages other threads send
+    // this one: an exit or a session's end that comes in meanwhile leaves
+    // the process to the exit under way.
+    static volatile LONG exiting = 0;
+    if (InterlockedExchange(&exiting, 1)) return 0;
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
     SaveViewSettings();
@@ -49,10 +54,6 @@ bool AnswerSessionEnd(HWND window, UINT message, WPARAM wParam, LRESULT* result)
     }
     if (message != WM_ENDSESSION) return false;
     *result = 0;
-    // Another window of the process may be told while the exit stops the
-    // captures (their waits answer sent messages): the exit under way ends
-    // the process for both.
-    static volatile LONG ending = 0;
-    if (wParam && !InterlockedExchange(&ending, 1)) RunConfirmedExit(window);
+    if (wParam) RunConfirmedExit(window);
     return true;
 }

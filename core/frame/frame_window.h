@@ -40,7 +40,7 @@ void SetHostSubclass(HWND host);
 // command, so the operator is asked once per close.
 int RunExitCommand(HWND owner);
 // The same after the root password was given by the caller (the tray
-// icon's exit): never returns.
+// icon's exit): never returns, but for an exit already under way (0).
 int RunConfirmedExit(HWND owner);
 
 // The end of the Windows session (a log-off or shut-down), for the frame and
