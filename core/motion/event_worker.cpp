@@ -15,8 +15,18 @@ std::vector<std::pair<HMODULE, int>>* g_leftBehind = nullptr;
 std::vector<HMODULE>* g_faulted = nullptr;
 volatile LONG g_leftCallsReturned = 0;
 
+// A library that is never to be called again is not entered either when
+// threads of the process start and end: the system's notices would run its
+// code in whatever state its fault or its dead call left it, on threads
+// that hold the loader's lock meanwhile. (A library whose run-time needs the
+// notices refuses; it stays as it was.)
+void StopThreadNotices(HMODULE module) {
+    if (module) DisableThreadLibraryCalls(module);
+}
+
 void NoteLibraryFaulted(HMODULE module) {
     if (!module) return;
+    bool added = false;
     AcquireSRWLockExclusive(&g_leftLock);
     if (!g_faulted) g_faulted = new (std::nothrow) std::vector<HMODULE>;
     if (g_faulted) {
@@ -25,11 +35,13 @@ void NoteLibraryFaulted(HMODULE module) {
         if (!found) {
             try {
                 g_faulted->push_back(module);
+                added = true;
             } catch (const std::bad_alloc&) {
             }
         }
     }
     ReleaseSRWLockExclusive(&g_leftLock);
+    if (added) StopThreadNotices(module);
 }
 
 void NoteCallLeftBehind(HMODULE module) {
@@ -335,6 +347,7 @@ EventWorker::End EventWorker::Finish(EventWorker* worker, HMODULE module, DWORD 
         // have dropped a reference itself), never freed nor loaded anew.
         // The thread's own reference to the worker goes with it.
         NoteCallLeftBehind(module);
+        StopThreadNotices(module);
         const bool faulted = EventLibraryFaulted(module);
         worker->Release();
         worker->Release();

@@ -93,23 +93,40 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// A new worker with a frame queued for proc, the counts of calls at 0.
+EventWorker* WorkerCalling(EventLibraryProc proc) {
+    g_calls = 0;
+    g_finished = 0;
+    auto* worker = new EventWorker;
+    EXPECT_TRUE(worker->valid());
+    EXPECT_TRUE(worker->Queue(proc, CameraRecord{}, kBytes, sizeof kBytes));
+    return worker;
+}
+
+// Whatever a library did to its worker, a new worker calls as before.
+void ExpectANewWorkerCalls() {
+    const LONG finished = g_finished;
+    CameraRecord record{};
+    auto* next = new EventWorker;
+    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
+    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
+    EXPECT_FALSE(next->faulted());
+    EXPECT_EQ(g_finished, finished + 1);
+    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+}
+
 class EventWorkerFault : public ::testing::TestWithParam<FaultCase> {};
 
 // Each kind of fault ends the worker's calls: the call that faulted never
 // finishes, nothing more is queued, Finish says so, and the process (its
 // C++ exceptions among it) works on as before; a new worker calls again.
 TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
-    g_calls = 0;
-    g_finished = 0;
-    CameraRecord record{};
-    auto* worker = new EventWorker;
-    ASSERT_TRUE(worker->valid());
-    ASSERT_TRUE(worker->Queue(GetParam().proc, record, kBytes, sizeof kBytes));
+    EventWorker* worker = WorkerCalling(GetParam().proc);
     ASSERT_TRUE(worker->WaitIdle(kHangLimitMs));
     EXPECT_TRUE(worker->faulted());
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_finished, 0) << "the call ended where it faulted";
-    EXPECT_FALSE(worker->Queue(Counting, record, kBytes, sizeof kBytes)) << "a worker that faulted calls nothing more";
+    EXPECT_FALSE(worker->Queue(Counting, CameraRecord{}, kBytes, sizeof kBytes)) << "a worker that faulted calls nothing more";
     EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Faulted);
     EXPECT_EQ(g_calls, 1);
 
@@ -118,12 +135,7 @@ TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
     } catch (int thrown) {
         EXPECT_EQ(thrown, 5) << "exceptions of this thread work as before";
     }
-    auto* next = new EventWorker;
-    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
-    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
-    EXPECT_FALSE(next->faulted());
-    EXPECT_EQ(g_finished, 1);
-    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+    ExpectANewWorkerCalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EventWorkerFault,
@@ -140,11 +152,7 @@ class EventWorkerEndedThread : public ::testing::TestWithParam<FaultCase> {};
 // call that can never return), and the process goes on; a new worker calls
 // again.
 TEST_P(EventWorkerEndedThread, IsNoticedAndLeftBehind) {
-    g_calls = 0;
-    g_finished = 0;
-    CameraRecord record{};
-    auto* worker = new EventWorker;
-    ASSERT_TRUE(worker->Queue(GetParam().proc, record, kBytes, sizeof kBytes));
+    EventWorker* worker = WorkerCalling(GetParam().proc);
     for (int waited = 0; waited < static_cast<int>(kHangLimitMs) && !worker->vanished(); waited += 10) Sleep(10);
     EXPECT_TRUE(worker->vanished()) << "the thread is gone in its call";
     EXPECT_FALSE(worker->faulted());
@@ -153,12 +161,7 @@ TEST_P(EventWorkerEndedThread, IsNoticedAndLeftBehind) {
     EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Vanished);
     EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kEventCallGraceMs)) << "not waited for";
     EXPECT_EQ(g_finished, 0);
-
-    auto* next = new EventWorker;
-    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
-    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
-    EXPECT_EQ(g_finished, 1);
-    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+    ExpectANewWorkerCalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EventWorkerEndedThread,
