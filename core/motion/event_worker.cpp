@@ -237,8 +237,8 @@ void EventWorker::Run() {
     // in its call (FreeLibraryAndExitThread) takes that one, never the
     // view's, so it stays where it was and is known again by its handle.
     HMODULE held = nullptr;
-    if (library_ && !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(library_), &held))
-        held = nullptr;
+    const auto within = reinterpret_cast<LPCWSTR>(library_);
+    if (library_ && !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, within, &held)) held = nullptr;
     AcquireSRWLockExclusive(&lock_);
     for (;;) {
         while (!ending_ && count_ == 0) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);

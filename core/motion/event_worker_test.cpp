@@ -126,7 +126,8 @@ TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
     EXPECT_TRUE(worker->faulted());
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_finished, 0) << "the call ended where it faulted";
-    EXPECT_FALSE(worker->Queue(Counting, CameraRecord{}, kBytes, sizeof kBytes)) << "a worker that faulted calls nothing more";
+    EXPECT_FALSE(worker->Queue(Counting, CameraRecord{}, kBytes, sizeof kBytes))
+        << "a worker that faulted calls nothing more";
     EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Faulted);
     EXPECT_EQ(g_calls, 1);
 

@@ -371,7 +371,7 @@ struct SessionCase {
     int caller;
     int layout;
     bool protectedOn;
-    LPARAM reason;  // ENDSESSION_LOGOFF, or 0 for a shut-down
+    UINT reason;  // ENDSESSION_LOGOFF, or 0 for a shut-down
 };
 
 void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
@@ -425,7 +425,8 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
     for (HWND w : windows) {
         SCOPED_TRACE(zentri_test::ClassOf(w));
         answer = 0;
-        EXPECT_TRUE(SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, c.reason, SMTO_ABORTIFHUNG, 5000, &answer))
+        EXPECT_TRUE(SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(c.reason), SMTO_ABORTIFHUNG,
+                                        5000, &answer))
             << "answered at once";
         EXPECT_NE(answer, 0u) << "the session may end";
     }
@@ -434,7 +435,7 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
     for (HWND w : windows) {
         if (!Running()) break;
         // The window whose answer ends the process answers nothing.
-        SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, c.reason, SMTO_ABORTIFHUNG, 20000, &answer);
+        SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, static_cast<LPARAM>(c.reason), SMTO_ABORTIFHUNG, 20000, &answer);
     }
     // The session would end the process now, whatever it did.
     if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) {
@@ -471,11 +472,12 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, HostSessionEndTest,
-                         ::testing::Values(SessionCase{"Caller0OneViewLogOff", 0, 1, false, ENDSESSION_LOGOFF},
-                                           SessionCase{"Caller0TwoViewsProtectedShutDown", 0, 2, true, 0},
-                                           SessionCase{"Caller1OwnWindowProtectedLogOff", 1, 1, true, ENDSESSION_LOGOFF},
-                                           SessionCase{"Caller4OneViewShutDown", 4, 1, false, 0}),
-                         [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, HostSessionEndTest,
+    ::testing::Values(SessionCase{"Caller0OneViewLogOff", 0, 1, false, ENDSESSION_LOGOFF},
+                      SessionCase{"Caller0TwoViewsProtectedShutDown", 0, 2, true, 0},
+                      SessionCase{"Caller1OwnWindowProtectedLogOff", 1, 1, true, ENDSESSION_LOGOFF},
+                      SessionCase{"Caller4OneViewShutDown", 4, 1, false, 0}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
