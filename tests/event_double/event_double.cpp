@@ -38,6 +38,9 @@ namespace {
 
 volatile LONG g_inCall = 0;
 volatile LONG g_crashCalls = 0;
+// Views that share the library call it from their own threads at once:
+// each entry goes into the log whole, one after the other.
+SRWLOCK g_logLock = SRWLOCK_INIT;
 
 // The named event of a test for this process, or null when there is none.
 HANDLE OpenProcessEvent(const char* prefix, bool create) {
@@ -57,8 +60,12 @@ int LogCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, int
     char path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA(zentri_test::kEventDoubleLogVariable, path, sizeof path);
     if (n == 0 || n >= sizeof path) return 0;
+    AcquireSRWLockExclusive(&g_logLock);
     FILE* f = std::fopen(path, "ab");
-    if (!f) return 0;
+    if (!f) {
+        ReleaseSRWLockExclusive(&g_logLock);
+        return 0;
+    }
     zentri_test::EventDoubleEntry entry{};
     entry.cameraId = record ? record->cameraId : -1;
     entry.kind = kind;
@@ -70,6 +77,7 @@ int LogCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, int
     std::fwrite(&entry, sizeof entry, 1, f);
     if (jpeg && length > 0) std::fwrite(jpeg, 1, static_cast<size_t>(length), f);
     std::fclose(f);
+    ReleaseSRWLockExclusive(&g_logLock);
     return 7;
 }
 
