@@ -191,6 +191,7 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
     // The floating tool bar leaves with the frame: when another window takes
     // the front, a dialog disables the frame, or the frame is hidden.
     ToolbarFrameChanged(frame, message, wParam, lParam);
+    if (LRESULT answer = 0; AnswerSessionEnd(frame, message, wParam, &answer)) return answer;
     switch (message) {
         case WM_CREATE: return CreateGrid(frame);
         case WM_DESTROY:
