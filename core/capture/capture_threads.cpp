@@ -101,7 +101,7 @@ void FreeCaptureObjects(ViewContext* view) {
     ReleaseDVRFileObject(view->dvrFile);
     view->dvrFile = nullptr;
     DeleteViewMotionDetector(*view);
-    UnloadViewEventLibrary(*view);
+    DropViewEventLibrary(*view);
     VariantFreeStreamObjects(view);
     FreeReceiveBuffer(*view);
     ForgetCameraWindow(view);

@@ -177,10 +177,11 @@ HandOffResult ViewCaptureSink::HandOffDecoded(ViewContext& view, const uint8_t* 
     MaskFrame(view);
 
     UpdatePanorama(&view);
-    const bool eventFaulted = ViewEventLibraryFaulted(view);
+    const bool eventGone = ViewEventLibraryGone(view);
     mutex.Release();
-    // A library whose call faulted is turned off; the camera goes on.
-    if (eventFaulted) UnloadViewEventLibrary(view);
+    // A library that faulted (in any view) is turned off, and one that ended
+    // the thread of its call is left behind; the camera goes on.
+    if (eventGone) DropViewEventLibrary(view);
     ShowPicture(view);
     if (verdict.statusText && view.viewWindow) {
         wchar_t text[80] = {};

@@ -1,4 +1,5 @@
-// View command 907: the end of the core's user interface and of the process.
+// View command 907: the end of the core's user interface and of the process,
+// also when the Windows session ends.
 #include <windows.h>
 
 #include "core/frame/frame_window.h"
@@ -21,6 +22,11 @@ int RunExitCommand(HWND owner) {
 }
 
 int RunConfirmedExit(HWND) {
+    // The waits for the captures answer the messages other threads send
+    // this one: an exit or a session's end that comes in meanwhile leaves
+    // the process to the exit under way.
+    static volatile LONG exiting = 0;
+    if (InterlockedExchange(&exiting, 1)) return 0;
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
     SaveViewSettings();
@@ -39,4 +45,15 @@ int RunConfirmedExit(HWND) {
         SendMessageA(host, WM_COMMAND, kHostStopCommand, 0);
     }
     ExitProcess(kExitCode);
+}
+
+bool AnswerSessionEnd(HWND window, UINT message, WPARAM wParam, LRESULT* result) {
+    if (message == WM_QUERYENDSESSION) {
+        *result = TRUE;
+        return true;
+    }
+    if (message != WM_ENDSESSION) return false;
+    *result = 0;
+    if (wParam) RunConfirmedExit(window);
+    return true;
 }

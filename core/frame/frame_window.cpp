@@ -195,6 +195,7 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
     // The windows it owns (the snapshot browser, the player) stay above it
     // after every dialog and activation.
     if (frame == g_frameWindow) FollowOwnedWindows(frame, message, wParam, lParam);
+    if (LRESULT answer = 0; AnswerSessionEnd(frame, message, wParam, &answer)) return answer;
     switch (message) {
         case WM_CREATE: return CreateGrid(frame);
         case WM_DESTROY:

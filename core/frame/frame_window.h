@@ -40,8 +40,17 @@ void SetHostSubclass(HWND host);
 // command, so the operator is asked once per close.
 int RunExitCommand(HWND owner);
 // The same after the root password was given by the caller (the tray
-// icon's exit): never returns.
+// icon's exit): never returns, but for an exit already under way (0).
 int RunConfirmedExit(HWND owner);
+
+// The end of the Windows session (a log-off or shut-down), for the frame and
+// for the host's window when it holds the view: WM_QUERYENDSESSION is
+// answered yes at once, without a question even under "Protected" (the
+// session ends whatever is answered), and WM_ENDSESSION that says the
+// session does end runs the confirmed exit, so that what exit saves is saved
+// and every recording is closed whole before the session ends the process.
+// True when the message was one of them; *result is its answer.
+bool AnswerSessionEnd(HWND window, UINT message, WPARAM wParam, LRESULT* result);
 
 // Commands 1100 and 1101 (zoom the active view's selected sub-view out and
 // in) and 1110 to 1113 (move it, or PTZ commands for lens type 10), shared

@@ -35,6 +35,9 @@ void SetHostSubclass(HWND host) {
 }
 
 LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The session's end reaches the window that holds the view: the core
+    // ends as its exit ends it, before the host's own handling.
+    if (LRESULT answer = 0; AnswerSessionEnd(window, message, wParam, &answer)) return answer;
     switch (message) {
         case WM_USER: {
             // A new view takes the place of the one there: the old view is

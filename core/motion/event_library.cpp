@@ -121,7 +121,9 @@ bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc pro
     return taken;
 }
 
-bool UnloadViewEventLibrary(ViewContext& view) {
+namespace {
+
+bool EndViewEventLibrary(ViewContext& view, DWORD graceMs) {
     HMODULE module = nullptr;
     EventWorker* worker = nullptr;
     {
@@ -137,20 +139,33 @@ bool UnloadViewEventLibrary(ViewContext& view) {
     // bounded time, outside the mutex, so the capture thread goes on
     // meanwhile.
     const LONG returned = EventLibraryCallsReturned();
-    const EventWorker::End end = EventWorker::Finish(worker, module, kEventCallGraceMs);
-    if (end == EventWorker::End::LeftBehind) {
-        InterlockedExchange(&view.eventRetryMark, returned);
-        SetEventNotice(view, kEventNoticeLeftBehind);
-        return false;
+    switch (EventWorker::Finish(worker, module, graceMs)) {
+        case EventWorker::End::Ended: return true;
+        case EventWorker::End::Faulted:
+            // Off for the rest of the process, whichever way the views are
+            // made anew (EventLibraryFaulted); the record, and so the camera
+            // store, keep the operator's switch.
+            SetEventNotice(view, kEventNoticeFaulted);
+            return true;
+        case EventWorker::End::LeftBehind:
+        case EventWorker::End::Vanished: break;
     }
-    // Off for the rest of the process, whichever way the views are made
-    // anew (EventLibraryFaulted); the record, and so the camera store, keep
-    // the operator's switch.
-    if (end == EventWorker::End::Faulted) SetEventNotice(view, kEventNoticeFaulted);
-    return true;
+    InterlockedExchange(&view.eventRetryMark, returned);
+    SetEventNotice(view, kEventNoticeLeftBehind);
+    return false;
 }
 
-bool ViewEventLibraryFaulted(const ViewContext& view) { return view.eventWorker && view.eventWorker->faulted(); }
+}  // namespace
+
+bool UnloadViewEventLibrary(ViewContext& view) { return EndViewEventLibrary(view, kEventCallGraceMs); }
+
+bool DropViewEventLibrary(ViewContext& view) { return EndViewEventLibrary(view, 0); }
+
+bool ViewEventLibraryGone(const ViewContext& view) {
+    if (!view.eventModule) return false;
+    if (EventLibraryFaulted(view.eventModule)) return true;
+    return view.eventWorker && (view.eventWorker->faulted() || view.eventWorker->vanished());
+}
 
 const wchar_t* EventNoticeText(LONG notice) {
     switch (notice) {

@@ -20,9 +20,10 @@
 // The event kind passed to the library: a frame with motion.
 constexpr int kEventMotion = 1;
 
-// The time a call in progress gets when the view's library is unloaded
-// (the Event dialog, a reload, the view's end): a call that has not
-// returned by then is left behind (core/motion/event_worker.h).
+// The time a call in progress gets when the Event dialog unloads the view's
+// library: a call that has not returned by then is left behind
+// (core/motion/event_worker.h). A view that goes or is made anew (a layout
+// change, full screen, a reload, the watchdog's reconnect) gives it none.
 constexpr DWORD kEventCallGraceMs = 2000;
 
 // What the view's status line says about its event library
@@ -89,12 +90,18 @@ bool SetViewEventLibrary(ViewContext& view, HMODULE module, EventLibraryProc pro
 // meanwhile, and the caller never waits on the library for long: a call in
 // progress gets kEventCallGraceMs, and one that has not returned by then
 // is left behind with its worker and its library (the view's status line
-// says so). A library whose call faulted is off for the rest of the
-// process (said on the status line) and stays loaded; the record's switch
-// is the operator's and stays as it is. False when something was left
-// behind.
+// says so), as is one whose thread the library ended. A library whose call
+// faulted (in any view) is off for the rest of the process (said on the
+// status line) and stays loaded; the record's switch is the operator's and
+// stays as it is. False when something was left behind.
 bool UnloadViewEventLibrary(ViewContext& view);
 
-// With the view mutex held: a call of the view's library has faulted, and
-// the library is to be unloaded (and so turned off).
-bool ViewEventLibraryFaulted(const ViewContext& view);
+// The same for a view that goes or is made anew: a call in progress is left
+// behind at once, so the rebuild costs the other cameras nothing (the
+// library is taken again once that call has returned).
+bool DropViewEventLibrary(ViewContext& view);
+
+// With the view mutex held: the view's library is to be dropped, since a
+// call of it faulted (in this view or any other) or the library ended the
+// thread of this view's call.
+bool ViewEventLibraryGone(const ViewContext& view);

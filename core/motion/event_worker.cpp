@@ -15,8 +15,18 @@ std::vector<std::pair<HMODULE, int>>* g_leftBehind = nullptr;
 std::vector<HMODULE>* g_faulted = nullptr;
 volatile LONG g_leftCallsReturned = 0;
 
+// A library that is never to be called again is not entered either when
+// threads of the process start and end: the system's notices would run its
+// code in whatever state its fault or its dead call left it, on threads
+// that hold the loader's lock meanwhile. (A library whose run-time needs the
+// notices refuses; it stays as it was.)
+void StopThreadNotices(HMODULE module) {
+    if (module) DisableThreadLibraryCalls(module);
+}
+
 void NoteLibraryFaulted(HMODULE module) {
     if (!module) return;
+    bool added = false;
     AcquireSRWLockExclusive(&g_leftLock);
     if (!g_faulted) g_faulted = new (std::nothrow) std::vector<HMODULE>;
     if (g_faulted) {
@@ -25,21 +35,13 @@ void NoteLibraryFaulted(HMODULE module) {
         if (!found) {
             try {
                 g_faulted->push_back(module);
+                added = true;
             } catch (const std::bad_alloc&) {
             }
         }
     }
     ReleaseSRWLockExclusive(&g_leftLock);
-}
-
-// The library a function lives in (no reference taken: a library that
-// faulted is never freed).
-HMODULE LibraryOf(EventLibraryProc proc) {
-    HMODULE module = nullptr;
-    if (!proc || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(proc)), &module))
-        return nullptr;
-    return module;
+    if (added) StopThreadNotices(module);
 }
 
 void NoteCallLeftBehind(HMODULE module) {
@@ -93,6 +95,11 @@ bool WaitForThreadEnd(HANDLE thread, DWORD timeoutMs) {
     }
 }
 
+// A worker that has left its loop touches nothing of a library's code any
+// more: what remains of its thread (its return, the system's notices of its
+// end) is waited for this long before its library is freed all the same.
+constexpr DWORD kThreadEndWaitMs = 2000;
+
 // Keeps the module this code lives in loaded for good: a thread left
 // behind in a library's call comes back into it whenever the call returns.
 void PinOwnModule() {
@@ -125,7 +132,7 @@ bool EventLibraryCallLeftBehind(HMODULE module) {
     return found;
 }
 
-EventWorker::EventWorker() {
+EventWorker::EventWorker(HMODULE library) : library_(library) {
     DWORD id = 0;
     refs_ = 2;  // the owner's and the thread's
     thread_ = CreateThread(nullptr, 0, &EventWorker::ThreadProc, this, 0, &id);
@@ -195,7 +202,15 @@ bool EventWorker::faulted() const {
     AcquireSRWLockShared(&lock_);
     const bool f = faulted_;
     ReleaseSRWLockShared(&lock_);
-    return f;
+    return f || EventLibraryFaulted(library_);
+}
+
+bool EventWorker::vanished() const {
+    if (!thread_ || !InterlockedCompareExchange(const_cast<volatile LONG*>(&calling_), 0, 0)) return false;
+    // The lock is not taken: a thread that is gone writes nothing any more,
+    // and one ended while it held the lock would never let it go.
+    return WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0 &&
+           !InterlockedCompareExchange(const_cast<volatile LONG*>(&exited_), 0, 0);
 }
 
 bool EventWorker::WaitIdle(DWORD timeoutMs) {
@@ -218,6 +233,12 @@ DWORD WINAPI EventWorker::ThreadProc(LPVOID parameter) {
 }
 
 void EventWorker::Run() {
+    // The calls hold a reference of their own: a library that frees itself
+    // in its call (FreeLibraryAndExitThread) takes that one, never the
+    // view's, so it stays where it was and is known again by its handle.
+    HMODULE held = nullptr;
+    const auto within = reinterpret_cast<LPCWSTR>(library_);
+    if (library_ && !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, within, &held)) held = nullptr;
     AcquireSRWLockExclusive(&lock_);
     for (;;) {
         while (!ending_ && count_ == 0) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
@@ -227,31 +248,40 @@ void EventWorker::Run() {
         std::swap(current_, queue_[first_]);
         first_ = (first_ + 1) % kQueuedFrames;
         --count_;
-        calling_ = true;
+        InterlockedExchange(&calling_, 1);
         callStarted_ = GetTickCount64();
         ReleaseSRWLockExclusive(&lock_);
-        const uint32_t fault = CallEventLibraryGuarded(current_.proc, &current_.record, kEventMotion,
+        // No lock is held while the library runs. One that faulted in
+        // another view's call is not entered again from here either.
+        const bool faultedElsewhere = EventLibraryFaulted(library_);
+        const uint32_t fault =
+            faultedElsewhere ? 0
+                             : CallEventLibraryGuarded(current_.proc, &current_.record, kEventMotion,
                                                        current_.bytes.data(), static_cast<int>(current_.bytes.size()));
+        // Whatever state the library is in, it is never entered again, by
+        // this view or any other, however the views are made anew: said at
+        // once, before the next call of any worker.
+        if (fault) NoteLibraryFaulted(library_);
         AcquireSRWLockExclusive(&lock_);
-        calling_ = false;
-        ++called_;
-        if (fault) {
-            // Whatever state the library is in, it is never entered again,
-            // by this view or any other, however the views are made anew.
-            NoteLibraryFaulted(LibraryOf(current_.proc));
+        InterlockedExchange(&calling_, 0);
+        if (!faultedElsewhere) ++called_;
+        if (fault || faultedElsewhere) {
             faulted_ = true;
             ending_ = true;
             count_ = 0;
         }
         WakeAllConditionVariable(&idle_);
     }
-    calling_ = false;
-    exited_ = true;
+    InterlockedExchange(&calling_, 0);
+    InterlockedExchange(&exited_, 1);
     const bool abandoned = abandoned_;
     HMODULE module = module_;
-    const bool faulted = faulted_;
+    const bool faulted = faulted_ || EventLibraryFaulted(module);
     ReleaseSRWLockExclusive(&lock_);
     WakeAllConditionVariable(&idle_);
+    // The owner's reference (or the one this thread was left with) outlives
+    // this one, so this never unloads the library.
+    if (held) FreeLibrary(held);
     if (abandoned) {
         // Left behind in a call that has now returned (or faulted): nobody
         // waits for this thread, which frees what it was left with.
@@ -264,28 +294,33 @@ void EventWorker::Run() {
 }
 
 EventWorker::End EventWorker::Finish(EventWorker* worker, HMODULE module, DWORD graceMs) {
-    if (!worker) {
+    if (!worker || !worker->thread_) {
+        if (worker) worker->Release();
+        // A library that faulted is left loaded: its detach code is no more
+        // to be trusted than the call was.
+        if (EventLibraryFaulted(module)) return End::Faulted;
         if (module) FreeLibrary(module);
         return End::Ended;
     }
-    if (!worker->thread_) {
-        worker->Release();
-        if (module) FreeLibrary(module);
-        return End::Ended;
+    HANDLE thread = worker->thread_;
+    bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    if (!ended) {
+        // An idle worker only has to wake up and leave: it calls nothing
+        // more once it sees the end.
+        DWORD waitMs = kThreadEndWaitMs;
+        AcquireSRWLockExclusive(&worker->lock_);
+        worker->ending_ = true;
+        worker->count_ = 0;  // what waits is dropped
+        if (worker->calling_) {
+            const ULONGLONG running = GetTickCount64() - worker->callStarted_;
+            // A call that has had its time already is not waited for again.
+            waitMs = running >= graceMs ? 0 : graceMs;
+        }
+        ReleaseSRWLockExclusive(&worker->lock_);
+        WakeAllConditionVariable(&worker->wake_);
+        ended = WaitForThreadEnd(thread, waitMs);
     }
-    DWORD waitMs = graceMs;
-    AcquireSRWLockExclusive(&worker->lock_);
-    worker->ending_ = true;
-    worker->count_ = 0;  // what waits is dropped
-    if (worker->calling_) {
-        const ULONGLONG running = GetTickCount64() - worker->callStarted_;
-        // A call that has had its time already is not waited for again.
-        waitMs = running >= graceMs ? 0 : graceMs;
-    }
-    ReleaseSRWLockExclusive(&worker->lock_);
-    WakeAllConditionVariable(&worker->wake_);
-
-    if (!WaitForThreadEnd(worker->thread_, waitMs)) {
+    if (!ended) {
         AcquireSRWLockExclusive(&worker->lock_);
         // The call may have returned just now: then the thread is past the
         // point where it could still call or touch anything but itself.
@@ -299,16 +334,28 @@ EventWorker::End EventWorker::Finish(EventWorker* worker, HMODULE module, DWORD 
         ReleaseSRWLockExclusive(&worker->lock_);
         if (abandoned) {
             worker->Release();
-            return End::LeftBehind;
+            return EventLibraryFaulted(module) ? End::Faulted : End::LeftBehind;
         }
-        // It has left its loop: only its return remains.
-        WaitForSingleObject(worker->thread_, INFINITE);
+        // It has left its loop: only its return remains, and it touches
+        // nothing of the library's.
+        WaitForThreadEnd(thread, kThreadEndWaitMs);
+    } else if (!worker->exited_) {
+        // Gone without leaving its loop: the library ended the thread in
+        // its call (ExitThread, TerminateThread, FreeLibraryAndExitThread).
+        // The call never returns: left behind for good, the library kept as
+        // it is (it may hold the state of its dead call, and may already
+        // have dropped a reference itself), never freed nor loaded anew.
+        // The thread's own reference to the worker goes with it.
+        NoteCallLeftBehind(module);
+        StopThreadNotices(module);
+        const bool faulted = EventLibraryFaulted(module);
+        worker->Release();
+        worker->Release();
+        return faulted ? End::Faulted : End::Vanished;
     }
     const bool faulted = worker->faulted();
     worker->Release();
     if (faulted) NoteLibraryFaulted(module);
-    // A library that faulted is left loaded: its detach code is no more to
-    // be trusted than the call was.
     if (module && !faulted) FreeLibrary(module);
     return faulted ? End::Faulted : End::Ended;
 }

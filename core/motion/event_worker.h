@@ -10,12 +10,17 @@
 //
 // Foreign code never holds the view: every call runs under the guard of
 // core/motion/event_call_guard.h, and a fault in it ends the worker (it
-// calls nothing more and says faulted()). Ending a worker (Finish) gives a
-// call in progress a bounded time; a call that does not return by then is
-// left behind with its worker and its library: nothing waits for it, the
-// library is never called again through that worker and never freed while
-// the call may still run in it. Should the call ever return, the worker's
-// thread frees the library and the worker itself.
+// calls nothing more and says faulted()); a fault in any view's call into
+// the same library ends this worker's calls too, before its next call. The
+// worker holds no lock while the library runs, so a library that ends the
+// thread that called it (vanished()) leaves nothing locked behind. Ending a
+// worker (Finish) gives a call in progress a bounded time (none at all when
+// asked so); a call that does not return by then is left behind with its
+// worker and its library: nothing waits for it, the library is never called
+// again through that worker and never freed while the call may still run in
+// it. Should the call ever return, the worker's thread frees the library and
+// the worker itself. A call whose thread was ended in it never returns: its
+// library stays loaded and left behind for the rest of the process.
 #pragma once
 
 #include <windows.h>
@@ -34,12 +39,15 @@ public:
     // How Finish ended the worker.
     enum class End {
         Ended,       // the thread has ended; the library was freed
-        Faulted,     // a call faulted: the thread has ended, the library stays loaded
+        Faulted,     // the library faulted, in this worker or another: it stays loaded
         LeftBehind,  // a call is still in progress: worker and library left to it
+        Vanished,    // the thread was ended inside a call: the library stays loaded, left behind
     };
 
-    // Starts the thread; valid() is false when it could not be started.
-    EventWorker();
+    // Starts the thread for calls into `library` (null: not known, as for a
+    // function of the program itself); valid() is false when it could not
+    // be started.
+    explicit EventWorker(HMODULE library = nullptr);
     EventWorker(const EventWorker&) = delete;
     EventWorker& operator=(const EventWorker&) = delete;
 
@@ -57,8 +65,12 @@ public:
     long called() const;
     // Frames waiting now (not the one in its call).
     int waiting() const;
-    // A call ended in a fault; the worker calls nothing more.
+    // A call ended in a fault, here or (for a known library) in another
+    // worker; the worker calls nothing more.
     bool faulted() const;
+    // The thread was ended inside a call (the library ended it): the call
+    // will never return. Cheap while no call is in progress.
+    bool vanished() const;
     // Waits until no frame waits and no call is in progress; false after
     // timeoutMs.
     bool WaitIdle(DWORD timeoutMs);
@@ -66,12 +78,12 @@ public:
     // Ends the worker (null: nothing) and hands it `module`, the library its
     // calls go into (may be null). Frames still waiting are dropped and no
     // call begins after this. A call in progress that has run for less than
-    // graceMs gets graceMs more; one that has run longer already gets
-    // nothing more. The wait handles the messages sent to the calling
-    // thread, so capture threads that repaint through it go on meanwhile.
-    // Ended and Faulted: the worker is gone (the library freed unless a call
-    // faulted in it). LeftBehind: the worker belongs to its call from now
-    // on.
+    // graceMs gets graceMs more; one that has run longer already (or any
+    // call, with graceMs 0) gets nothing more. The wait handles the messages
+    // sent to the calling thread, so capture threads that repaint through it
+    // go on meanwhile. Ended, Faulted and Vanished: the worker is gone (the
+    // library freed only when Ended). LeftBehind: the worker belongs to its
+    // call from now on. A library that faulted anywhere is never freed.
     static End Finish(EventWorker* worker, HMODULE module, DWORD graceMs);
 
 private:
@@ -96,11 +108,12 @@ private:
     int first_ = 0;
     int count_ = 0;
     Job current_;  // the frame of the call in progress (its buffer reused)
-    bool calling_ = false;
+    HMODULE library_ = nullptr;  // for the check of other workers' faults
+    volatile LONG calling_ = 0;  // also read without the lock (vanished)
     ULONGLONG callStarted_ = 0;
     bool ending_ = false;
     bool faulted_ = false;
-    bool exited_ = false;     // the thread has left its loop and touches nothing more
+    volatile LONG exited_ = 0;  // the thread has left its loop and touches nothing more
     bool abandoned_ = false;  // nobody waits for the thread: it frees module_ and the worker
     HMODULE module_ = nullptr;
     long dropped_ = 0;

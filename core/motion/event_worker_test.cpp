@@ -1,9 +1,11 @@
 // The event worker and foreign code: an exception that escapes a library's
-// call ends only that worker (the process and the calling thread go on); a
-// call that does not return is left behind after a bounded wait, during
-// which the waiting thread still answers the messages other threads send
-// it; the library of a call left behind is neither called again nor freed
-// until that call has returned.
+// call ends only that worker (the process and the calling thread go on), and
+// every other worker of the same library stops before its next call; a call
+// that does not return is left behind after a bounded wait (at once for a
+// view that goes), during which the waiting thread still answers the
+// messages other threads send it; the library of a call left behind is
+// neither called again nor freed until that call has returned; a call
+// whose thread the library ended is noticed and left behind for good.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -70,6 +72,18 @@ int __cdecl TakesAWhile(CameraRecord*, int, const uint8_t*, int) {
     return 0;
 }
 
+int __cdecl EndsItsThread(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    ExitThread(0);
+}
+
+int __cdecl TerminatesItsThread(CameraRecord*, int, const uint8_t*, int) {
+    InterlockedIncrement(&g_calls);
+    TerminateThread(GetCurrentThread(), 0);
+    InterlockedIncrement(&g_finished);
+    return 0;
+}
+
 const uint8_t kBytes[16] = {0xFF, 0xD8, 0xFF, 0xE0};
 
 struct FaultCase {
@@ -79,23 +93,41 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// A new worker with a frame queued for proc, the counts of calls at 0.
+EventWorker* WorkerCalling(EventLibraryProc proc) {
+    g_calls = 0;
+    g_finished = 0;
+    auto* worker = new EventWorker;
+    EXPECT_TRUE(worker->valid());
+    EXPECT_TRUE(worker->Queue(proc, CameraRecord{}, kBytes, sizeof kBytes));
+    return worker;
+}
+
+// Whatever a library did to its worker, a new worker calls as before.
+void ExpectANewWorkerCalls() {
+    const LONG finished = g_finished;
+    CameraRecord record{};
+    auto* next = new EventWorker;
+    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
+    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
+    EXPECT_FALSE(next->faulted());
+    EXPECT_EQ(g_finished, finished + 1);
+    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+}
+
 class EventWorkerFault : public ::testing::TestWithParam<FaultCase> {};
 
 // Each kind of fault ends the worker's calls: the call that faulted never
 // finishes, nothing more is queued, Finish says so, and the process (its
 // C++ exceptions among it) works on as before; a new worker calls again.
 TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
-    g_calls = 0;
-    g_finished = 0;
-    CameraRecord record{};
-    auto* worker = new EventWorker;
-    ASSERT_TRUE(worker->valid());
-    ASSERT_TRUE(worker->Queue(GetParam().proc, record, kBytes, sizeof kBytes));
+    EventWorker* worker = WorkerCalling(GetParam().proc);
     ASSERT_TRUE(worker->WaitIdle(kHangLimitMs));
     EXPECT_TRUE(worker->faulted());
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(g_finished, 0) << "the call ended where it faulted";
-    EXPECT_FALSE(worker->Queue(Counting, record, kBytes, sizeof kBytes)) << "a worker that faulted calls nothing more";
+    EXPECT_FALSE(worker->Queue(Counting, CameraRecord{}, kBytes, sizeof kBytes))
+        << "a worker that faulted calls nothing more";
     EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Faulted);
     EXPECT_EQ(g_calls, 1);
 
@@ -104,12 +136,7 @@ TEST_P(EventWorkerFault, EndsOnlyThatWorker) {
     } catch (int thrown) {
         EXPECT_EQ(thrown, 5) << "exceptions of this thread work as before";
     }
-    auto* next = new EventWorker;
-    ASSERT_TRUE(next->Queue(Counting, record, kBytes, sizeof kBytes));
-    ASSERT_TRUE(next->WaitIdle(kHangLimitMs));
-    EXPECT_FALSE(next->faulted());
-    EXPECT_EQ(g_finished, 1);
-    EXPECT_EQ(EventWorker::Finish(next, nullptr, kEventCallGraceMs), EventWorker::End::Ended);
+    ExpectANewWorkerCalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EventWorkerFault,
@@ -117,6 +144,30 @@ INSTANTIATE_TEST_SUITE_P(Faults, EventWorkerFault,
                                            FaultCase{"IntegerDivideByZero", DividesByZero},
                                            FaultCase{"RaisedNeverCaught", RaisesAndNeverCatches},
                                            FaultCase{"CxxExceptionThroughTheCaller", ThrowsThroughItsCaller}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+class EventWorkerEndedThread : public ::testing::TestWithParam<FaultCase> {};
+
+// A library that ends the thread of its call: the worker says so as soon as
+// the thread is gone, Finish leaves it behind at once (nothing waits for a
+// call that can never return), and the process goes on; a new worker calls
+// again.
+TEST_P(EventWorkerEndedThread, IsNoticedAndLeftBehind) {
+    EventWorker* worker = WorkerCalling(GetParam().proc);
+    for (int waited = 0; waited < static_cast<int>(kHangLimitMs) && !worker->vanished(); waited += 10) Sleep(10);
+    EXPECT_TRUE(worker->vanished()) << "the thread is gone in its call";
+    EXPECT_FALSE(worker->faulted());
+    EXPECT_EQ(g_calls, 1);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(EventWorker::Finish(worker, nullptr, kEventCallGraceMs), EventWorker::End::Vanished);
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kEventCallGraceMs)) << "not waited for";
+    EXPECT_EQ(g_finished, 0);
+    ExpectANewWorkerCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EventWorkerEndedThread,
+                         ::testing::Values(FaultCase{"ExitThread", EndsItsThread},
+                                           FaultCase{"TerminateThread", TerminatesItsThread}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A call within its time is waited for and ends normally.
@@ -261,6 +312,59 @@ TEST_F(EventLibraryLeftBehind, ACallPastItsTimeIsNotWaitedForAgain) {
     EXPECT_FALSE(UnloadViewEventLibrary(*view_));
     EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kEventCallGraceMs)) << "left behind at once";
     EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind);
+}
+
+// A view that goes (a layout change, a reload) leaves a call in progress
+// behind at once: the rebuild does not wait for the call's grace.
+TEST_F(EventLibraryLeftBehind, AViewThatGoesLeavesACallBehindAtOnce) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleHangFunction);
+    StoreTheViewsRecord();
+    ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
+    HMODULE module = view_->eventModule;
+    view_->eventWorker = new EventWorker(module);
+    ASSERT_TRUE(view_->eventWorker->Queue(view_->eventProc, view_->record, kBytes, sizeof kBytes));
+    ASSERT_EQ(WaitForSingleObject(entered_, kHangLimitMs), WAIT_OBJECT_0);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(DropViewEventLibrary(*view_));
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kEventCallGraceMs)) << "left behind at once";
+    EXPECT_EQ(view_->eventNotice, kEventNoticeLeftBehind);
+    EXPECT_TRUE(EventLibraryCallLeftBehind(module));
+    EXPECT_TRUE(Loaded()) << "never freed while its call may still run in it";
+}
+
+// One library file held by two views: a fault in one view's call turns it
+// off in the other at once. The other worker makes no call after it (it
+// says faulted() before its next frame), and unloading it keeps the library
+// loaded.
+TEST_F(EventLibraryLeftBehind, AFaultInOneViewEndsTheOtherViewsCallsToo) {
+    SetFieldText(view_->record.eventFunction, zentri_test::kEventDoubleCrashOnceFunction);
+    StoreTheViewsRecord();
+    ASSERT_EQ(LoadViewEventLibrary(*view_), 1);
+    HMODULE module = view_->eventModule;
+    // The other view's reference, as its own capture thread takes it.
+    HMODULE other = LoadProgramFolderLibrary(zentri_test::kEventDoubleLibrary);
+    ASSERT_EQ(other, module);
+    auto* otherWorker = new EventWorker(other);
+    view_->eventWorker = new EventWorker(module);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(view_->eventWorker->Queue(view_->eventProc, view_->record, kBytes, sizeof kBytes));
+        ASSERT_TRUE(view_->eventWorker->WaitIdle(kHangLimitMs));
+    }
+    ASSERT_TRUE(view_->eventWorker->faulted()) << "the third call crashed";
+    EXPECT_TRUE(EventLibraryFaulted(module));
+    EXPECT_TRUE(otherWorker->faulted()) << "the other view's worker knows at once";
+    EXPECT_TRUE(ViewEventLibraryGone(*view_));
+    otherWorker->Queue(view_->eventProc, view_->record, kBytes, sizeof kBytes);
+    EXPECT_TRUE(otherWorker->WaitIdle(kHangLimitMs));
+    EXPECT_EQ(otherWorker->called(), 0) << "no call after the fault";
+    EXPECT_EQ(Calls().size(), 3u);
+    EXPECT_EQ(EventWorker::Finish(otherWorker, other, 0), EventWorker::End::Faulted);
+    EXPECT_TRUE(DropViewEventLibrary(*view_));
+    EXPECT_EQ(view_->eventNotice, kEventNoticeFaulted);
+    EXPECT_TRUE(Loaded()) << "a library that faulted stays loaded";
+    // The test lets its two references go, so that its folder can go.
+    FreeLibrary(module);
+    FreeLibrary(module);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ int QueueViewEvent(ViewContext& view, const MotionVerdict& verdict, const uint8_
     ViewLock lock(&view);
     if (!ViewEventLibraryWanted(view, verdict) || !jpeg || length > 0x7fffffff) return 0;
     if (!view.eventWorker) {
-        auto* worker = new (std::nothrow) EventWorker;
+        auto* worker = new (std::nothrow) EventWorker(view.eventModule);
         if (!worker) return 0;
         if (!worker->valid()) {
             EventWorker::Finish(worker, nullptr, 0);

@@ -11,6 +11,7 @@
 
 #include "core/dvr/dvr_format.h"
 #include "core/dvr/dvr_io.h"
+#include "core/storage/part_files.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
                                    uint32_t* error, std::string* failedFile) {
     if (!io) io = DefaultDvrFileIO();
     auto fail = [&](BackupCopyResult result, DWORD said, const char* file) {
+        // When the system said nothing: what failed, in its words.
+        if (said == 0)
+            said = result == BackupCopyResult::kNoMemory          ? ERROR_NOT_ENOUGH_MEMORY
+                   : result == BackupCopyResult::kDestinationFailed ? ERROR_WRITE_FAULT
+                                                                    : ERROR_READ_FAULT;
         if (error) *error = said;
         if (failedFile) *failedFile = file ? file : "";
         return result;
@@ -102,9 +108,12 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
     const int64_t size = SizeOf(io, in.get());
     if (size < 0) return fail(BackupCopyResult::kSourceFailed, GetLastError(), source);
 
-    char temporary[MAX_PATH + 16];
-    const int n = std::snprintf(temporary, sizeof temporary, "%s.part", destination);
-    if (n <= 0 || n >= MAX_PATH) return fail(BackupCopyResult::kDestinationFailed, ERROR_FILENAME_EXCED_RANGE, destination);
+    // A part of this copy's own beside the destination, marked in use while
+    // it is written: the next backup into the folder removes it if this
+    // one is killed meanwhile.
+    PartBeside part;
+    if (const DWORD error = part.Reserve(destination)) return fail(BackupCopyResult::kDestinationFailed, error, destination);
+    const char* temporary = part.path().c_str();
     BackupCopyResult result = BackupCopyResult::kCopied;
     DWORD said = 0;
     const char* failed = destination;
@@ -141,12 +150,13 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
     if (result == BackupCopyResult::kCopied &&
         !MoveFileExA(temporary, destination, (mayReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH)) {
         said = GetLastError();
-        result = BackupCopyResult::kDestinationFailed;
+        // Another backup of the same recording took the name first: its
+        // copy, whole, holds these bytes.
+        const bool taken = said == ERROR_ALREADY_EXISTS || said == ERROR_FILE_EXISTS;
+        if (!(taken && !mayReplace && FilesEqual(temporary, destination, io))) result = BackupCopyResult::kDestinationFailed;
     }
-    if (result != BackupCopyResult::kCopied) {
-        DeleteFileA(temporary);
-        return fail(result, said, failed);
-    }
+    part.Release();
+    if (result != BackupCopyResult::kCopied) return fail(result, said, failed);
     return result;
 }
 
@@ -267,11 +277,16 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 }  // namespace
 
 bool PlanBackupTarget(const std::string& folder, const std::string& name, const std::string& source,
-                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io) {
+                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io, uint32_t* error) {
     constexpr int kMostCopies = 1000;
     for (int number = 1; number <= kMostCopies; ++number) {
         const std::string path = folder + (number == 1 ? name : NumberedName(name, number));
-        if (path.size() >= MAX_PATH) return false;
+        // The part it is written as must fit as well.
+        if (path.size() + kPartNameExtraChars >= MAX_PATH) {
+            *out = BackupTarget{path, false};
+            if (error) *error = ERROR_FILENAME_EXCED_RANGE;
+            return false;
+        }
         bool used = SameFile(path.c_str(), source.c_str());
         for (const std::string& t : taken) used = used || lstrcmpiA(t.c_str(), path.c_str()) == 0;
         if (used) continue;
@@ -288,6 +303,9 @@ bool PlanBackupTarget(const std::string& folder, const std::string& name, const 
             return true;
         }
     }
+    // Every numbered name is another recording's copy.
+    *out = BackupTarget{folder + NumberedName(name, kMostCopies), false};
+    if (error) *error = ERROR_FILE_EXISTS;
     return false;
 }
 

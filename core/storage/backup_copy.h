@@ -3,10 +3,12 @@
 //
 // A copy never harms what it copies or what it replaces: it refuses to
 // copy a file onto itself (compared by identity, not by name), writes into
-// a temporary name beside the destination and renames that only once every
-// byte is written, and leaves no partial file behind. A source is deleted
-// only after its own copy has been compared with it byte for byte, and no
-// two sources ever share one copy.
+// a part of its own beside the destination (core/storage/part_files.h) and
+// renames that only once every byte is written, and leaves no partial file
+// behind; a part left by a backup that was killed is removed by the next
+// backup into the folder. A source is deleted only after its own copy has
+// been compared with it byte for byte, and no two sources ever share one
+// copy.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +35,8 @@ enum class BackupCopyResult {
 // default). progress(bytesCopied) runs after every chunk and after the last
 // piece (and once with 0 for an empty source). Without mayReplace a file
 // that is at the destination by the time the copy is complete stays, and
-// the copy fails (kDestinationFailed).
+// the copy fails (kDestinationFailed) unless that file holds the same bytes
+// (another backup of the same recording made it meanwhile).
 // When it fails, *error (when given) holds what the system said of the
 // failed call (0 when unknown) and *failedFile the file it concerned.
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
@@ -49,14 +52,18 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
 // appends) is its copy too, and is replaced once the new copy is whole;
 // otherwise the copy takes the name with " (2)", " (3)" ... before its
 // extension. Paths in `taken` (the copies made so far in one run, compared
-// ignoring case) and the source itself are never chosen.
+// ignoring case) and the source itself are never chosen. False when no
+// name can be had: out->path is then the name that failed and *error
+// (when given) why (a path too long for the system, or every numbered
+// name taken).
 struct BackupTarget {
     std::string path;
     bool alreadyCopied;  // the file there holds the source's bytes
     bool replaces = false;  // the file there is an earlier state of the source
 };
 bool PlanBackupTarget(const std::string& folder, const std::string& name, const std::string& source,
-                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io = nullptr);
+                      const std::vector<std::string>& taken, BackupTarget* out, DvrFileIO* io = nullptr,
+                      uint32_t* error = nullptr);
 
 // True when both paths name one existing file (same volume and file index),
 // or the same full path.

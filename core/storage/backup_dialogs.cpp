@@ -20,6 +20,7 @@
 #include "core/startup/window_placement.h"
 #include "core/storage/backup_copy.h"
 #include "core/storage/file_errors.h"
+#include "core/storage/part_files.h"
 #include "core/storage/storage.h"
 #include "core/view/long_work.h"
 #include "core/view/password_dialogs.h"
@@ -288,6 +289,8 @@ void CopyBackupFiles(HWND dialog) {
                     total += (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             }
             run.total.store(total);
+            // What a backup killed in this folder left: its part goes.
+            ClearLeftParts(folder, ".z360", true);
             // The copies of this run: none is written or counted twice, so a
             // source is deleted only while its own copy stays as it was
             // compared.
@@ -298,8 +301,8 @@ void CopyBackupFiles(HWND dialog) {
                 run.copied.store(0);
                 run.before.store(before);
                 BackupTarget target;
-                if (!PlanBackupTarget(folder, names[i], paths[i], copies, &target)) {
-                    run.failedFile = folder + names[i];
+                if (!PlanBackupTarget(folder, names[i], paths[i], copies, &target, nullptr, &run.error)) {
+                    run.failedFile = target.path;
                     run.failed.store(true);
                     break;
                 }

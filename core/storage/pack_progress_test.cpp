@@ -9,10 +9,12 @@
 // killed leaves no tool running, and the next pack clears its work.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
+#include <dlgs.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@
 #include "core/dvr/dvr_player.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/startup/text_loaders.h"
 #include "core/storage/packs.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
@@ -90,6 +93,22 @@ Bytes NoiseJpeg(int width, int height, uint32_t seed) {
     return MakeJpeg(image, options);
 }
 
+// A recording of `frames` noisy pictures in turn (large JPEGs that no
+// archive makes much smaller).
+bool MakeNoiseRecording(const std::string& path, int32_t frames, uint32_t seed, const char* location) {
+    std::vector<Bytes> pictures;
+    for (uint32_t i = 0; i < 8; ++i) pictures.push_back(NoiseJpeg(640 + 4 * static_cast<int>(i), 480, seed + i));
+    CameraRecord record{};
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    record.lensType = 1;
+    record.sourceWidth = 640;
+    record.sourceHeight = 480;
+    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record, [&](uint32_t n) {
+        const Bytes& p = pictures[n % pictures.size()];
+        return std::vector<uint8_t>(p.begin(), p.end());
+    });
+}
+
 // The dialog of the thread that shows a pack's progress, or null.
 BOOL CALLBACK FindProgress(HWND w, LPARAM out) {
     if (IsWindowVisible(w) && GetDlgItem(w, Z360_IDC_PACK_PROGRESS)) {
@@ -104,27 +123,30 @@ HWND ProgressWindow() {
     return found;
 }
 
-// A message box of the thread whose text is this (or, with `prefix`, begins
-// with it), or null.
-struct BoxSearch {
-    std::wstring text;
-    bool prefix;
+// A visible dialog or message box of the thread that `matches`, or null.
+struct DialogSearch {
+    std::function<bool(HWND)> matches;
     HWND found;
 };
-BOOL CALLBACK FindBox(HWND w, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    if (!IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770") return TRUE;
-    const std::wstring text = zentri_test::DialogDriver::MessageText(w);
-    if (search->prefix ? text.rfind(search->text, 0) == 0 : text == search->text) {
-        search->found = w;
-        return FALSE;
-    }
-    return TRUE;
+BOOL CALLBACK FindDialog(HWND w, LPARAM param) {
+    auto* search = reinterpret_cast<DialogSearch*>(param);
+    if (!IsWindowVisible(w) || zentri_test::ClassOf(w) != "#32770" || !search->matches(w)) return TRUE;
+    search->found = w;
+    return FALSE;
 }
-HWND MessageBoxWith(const std::wstring& text, bool prefix = false) {
-    BoxSearch search{text, prefix, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&search));
+HWND DialogWhere(const std::function<bool(HWND)>& matches) {
+    DialogSearch search{matches, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A message box of the thread whose text is this (or, with `prefix`, begins
+// with it), or null.
+HWND MessageBoxWith(const std::wstring& text, bool prefix = false) {
+    return DialogWhere([&](HWND w) {
+        const std::wstring shown = zentri_test::DialogDriver::MessageText(w);
+        return prefix ? shown.rfind(text, 0) == 0 : shown == text;
+    });
 }
 HWND MessageBoxStarting(const std::wstring& start) { return MessageBoxWith(start, true); }
 
@@ -177,6 +199,26 @@ std::vector<uint32_t> MiddleOf(HWND window, int width, int height) {
     GetWindowRect(window, &r);
     const int x = (r.left + r.right - width) / 2, y = (r.top + r.bottom - height) / 2;
     return zentri_test::ReadScreenPixels(RECT{x, y, x + width, y + height});
+}
+
+// The save dialog: a dialog of the thread with this caption, other than
+// `other`, or null.
+HWND SaveDialog(const std::wstring& caption, HWND other) {
+    return DialogWhere([&](HWND w) { return w != other && zentri_test::DialogDriver::Caption(w) == caption; });
+}
+
+// The save dialog's file name box (a combo box, or an edit box).
+HWND FileNameBox(HWND dialog) {
+    HWND box = GetDlgItem(dialog, cmb13);
+    return box ? box : GetDlgItem(dialog, edt1);
+}
+void TypeFileName(HWND dialog, const std::string& name) {
+    SendMessageA(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+}
+std::wstring FileNameShown(HWND dialog) {
+    wchar_t text[1024] = L"";
+    GetWindowTextW(FileNameBox(dialog), text, 1024);
+    return text;
 }
 
 // Watches, from a thread of its own, while the pack is made: the player
@@ -321,6 +363,42 @@ protected:
         const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
         PlayDVR(host, nullptr);
         KillTimer(nullptr, timer);
+    }
+
+    // Packs from the list (after the steps given, the save dialog's) and
+    // reads what the pack says at its end (the message box, answered), and
+    // whether that is over the list.
+    struct Outcome {
+        std::wstring text;
+        bool overList = false;
+    };
+    Outcome PackFromTheListAndReadOutcome(std::vector<std::function<bool()>> steps = {}) {
+        Outcome outcome;
+        Watcher* watcher = nullptr;
+        HWND box = nullptr;
+        steps.insert(steps.end(),
+            {
+                [&] {
+                    box = MessageBoxStarting(L"Export");
+                    if (!box) return false;
+                    if (watcher) watcher->Packing(false);
+                    outcome.text = zentri_test::DialogDriver::MessageText(box);
+                    outcome.overList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return true;
+                },
+                [&] {
+                    if (IsWindow(box)) return false;
+                    SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+                    return true;
+                },
+            });
+        PackFromTheList(steps, &watcher);
+        EXPECT_NE(watcher, nullptr) << g_failure;
+        if (watcher) watcher->Stop();
+        delete watcher;
+        EXPECT_EQ(g_failure, "");
+        return outcome;
     }
 
     zentri_test::SettingsKeys keys_{{"Panorama", "DVRPos"}};
@@ -475,32 +553,9 @@ TEST_F(PackProgressTest, APackThatDoesNotFitLeavesNoPartAndKeepsTheEarlierPack) 
         if (!earlier.empty()) {
             ASSERT_TRUE(zentri_test::WriteWholeFile(g_chosen, earlier.data(), earlier.size()));
         }
-        Watcher* watcher = nullptr;
-        HWND box = nullptr;
-        std::wstring text;
-        bool ownedByList = false;
-        PackFromTheList(
-            {
-                [&] {
-                    box = MessageBoxStarting(L"Export");
-                    if (!box) return false;
-                    if (watcher) watcher->Packing(false);
-                    text = zentri_test::DialogDriver::MessageText(box);
-                    ownedByList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
-                    PostMessageA(box, WM_COMMAND, IDOK, 0);
-                    return true;
-                },
-                [&] {
-                    if (IsWindow(box)) return false;
-                    SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
-                    return true;
-                },
-            },
-            &watcher);
-        ASSERT_NE(watcher, nullptr) << g_failure;
-        watcher->Stop();
-        delete watcher;
-        EXPECT_EQ(g_failure, "");
+        const Outcome outcome = PackFromTheListAndReadOutcome();
+        const std::wstring& text = outcome.text;
+        const bool ownedByList = outcome.overList;
         // Said, with the file and the reason.
         EXPECT_EQ(text.rfind(L"Export failed.", 0), 0u) << std::string(text.begin(), text.end());
         EXPECT_NE(text.find(L"R:\\gate pack.exe"), std::wstring::npos) << std::string(text.begin(), text.end());
@@ -517,6 +572,101 @@ TEST_F(PackProgressTest, APackThatDoesNotFitLeavesNoPartAndKeepsTheEarlierPack) 
         EXPECT_FALSE(zentri_test::FileExists(PackWorkFolder()));
         for (const std::string& name : left) DeleteFileA((std::string(kSmallDrive) + name).c_str());
     }
+}
+
+// The temporary folder on a drive with room for the pack's copies but not
+// for its archive (the tests' small drive fills for real): the operator is
+// told which file (the archive) and that the disk is full, over the list;
+// the drive keeps nothing of the pack, and the earlier pack of the chosen
+// name is there byte for byte.
+TEST_F(PackProgressTest, ATemporaryFolderWithoutRoomForTheArchiveSaysSo) {
+    const int64_t free = FreeBytesOn(kSmallDrive);
+    ASSERT_GT(free, 0) << "the tests' small drive R: (test_drives.py) is not mapped";
+    ASSERT_EQ(NamesIn("R:"), std::vector<std::string>{}) << "R: is not empty";
+    // A recording of about 8 MB: with the program files its copies fit
+    // on the drive, and their archive beside them does not.
+    ASSERT_TRUE(MakeNoiseRecording(recording_, 22, 151, "Gate"));
+    int64_t copies = SizeOfFile(recording_);
+    for (const char* name : {"ZentriIO64.dll", "QvDib7.dll", "360.ico", "DVRZentri.exe", "Zentri360_003906.r"})
+        copies += SizeOfFile(folder_.File(name));
+    ASSERT_LT(copies + (1 << 20), free) << "the copies do not fit on R:";
+    ASSERT_GT(copies + SizeOfFile(recording_), free) << "the archive fits on R:";
+    const std::vector<uint8_t> earlier = PatternBytes(100000, 3);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(g_chosen, earlier.data(), earlier.size()));
+
+    char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
+    GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+    SetEnvironmentVariableA("TMP", kSmallDrive);
+    SetEnvironmentVariableA("TEMP", kSmallDrive);
+    const Outcome outcome = PackFromTheListAndReadOutcome();
+    SetEnvironmentVariableA("TMP", tmp);
+    SetEnvironmentVariableA("TEMP", temp);
+    const std::wstring& text = outcome.text;
+    const bool ownedByList = outcome.overList;
+    // Said, with the archive and the reason.
+    const std::string shown(text.begin(), text.end());
+    EXPECT_EQ(text.rfind(L"Export failed.\n\nR:\\ZentriPack", 0), 0u) << shown;
+    EXPECT_NE(text.find(L"\\gate pack.zip\n" + zentri_test::SystemText(ERROR_DISK_FULL)), std::wstring::npos) << shown;
+    EXPECT_TRUE(ownedByList) << "the outcome is not said over the list";
+    EXPECT_EQ(NamesIn("R:"), std::vector<std::string>{}) << "the work folder or its lock stays";
+    EXPECT_TRUE(zentri_test::ReadWholeFile(g_chosen) == earlier) << "the earlier pack was changed";
+}
+
+// The pack's save dialog, as the operator meets it: a name too long for
+// the pack is said to be too long, over the list, and the dialog opens
+// again with it; a long name that fits (230 characters) is packed.
+TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
+    SetPackFileChooser(nullptr);
+    // Folders deep enough for names of 230 and 250 characters.
+    std::string deep = out_.path();
+    while (deep.size() < 215) {
+        deep += "\\" + std::string(std::min<size_t>(60, 215 - deep.size() - 1), 'd');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    }
+    const std::string tooLong = deep + "\\" + std::string(250 - deep.size() - 5, 'n') + ".exe";
+    const std::string fits = deep + "\\" + std::string(230 - deep.size() - 5, 'g') + ".exe";
+    ASSERT_EQ(tooLong.size(), 250u);
+    ASSERT_EQ(fits.size(), 230u);
+    const std::wstring title = LoadResString(Z360_IDS_PACK_DVR);
+    HWND save = nullptr, box = nullptr;
+    std::wstring said, shownAgain;
+    bool ownedByList = false;
+    const Outcome outcome = PackFromTheListAndReadOutcome(
+        {
+            [&] {
+                save = SaveDialog(title, nullptr);
+                if (!save) return false;
+                TypeFileName(save, tooLong);
+                PostMessageA(save, WM_COMMAND, IDOK, 0);
+                return true;
+            },
+            [&] {
+                box = MessageBoxStarting(std::wstring(tooLong.begin(), tooLong.end()));
+                if (!box) return false;
+                said = zentri_test::DialogDriver::MessageText(box);
+                ownedByList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                return true;
+            },
+            [&] {
+                HWND again = IsWindow(box) ? nullptr : SaveDialog(title, save);
+                if (!again) return false;
+                shownAgain = FileNameShown(again);
+                TypeFileName(again, fits);
+                PostMessageA(again, WM_COMMAND, IDOK, 0);
+                return true;
+            },
+        });
+    EXPECT_EQ(said, std::wstring(tooLong.begin(), tooLong.end()) + L"\n" +
+                        zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE))
+        << std::string(said.begin(), said.end());
+    EXPECT_EQ(outcome.text, L"Export succeeded.");
+    EXPECT_TRUE(ownedByList) << "the name is not refused over the list";
+    EXPECT_NE(shownAgain.find(std::wstring(250 - deep.size() - 5, L'n')), std::wstring::npos)
+        << "the dialog did not open again with the name";
+    EXPECT_GT(SizeOfFile(fits), SizeOfFile(recording_)) << "the pack of the long name that fits";
+    EXPECT_FALSE(zentri_test::FileExists(tooLong));
 }
 
 // ------------------------------------------------ a pack's process killed
@@ -618,6 +768,63 @@ bool ZipDirectoryLists(const std::string& program, const std::string& name) {
     const size_t central = end.find(std::string("PK\x01\x02", 4));
     return record != std::string::npos && central != std::string::npos && central < record &&
            end.find(name, central) < record;
+}
+
+// A drive of the tests' own on another filesystem than the temporary
+// folder's (core/storage/test_drives.py): a pack put there is copied.
+constexpr char kOtherDrive[] = "S:\\";
+
+// The parts beside a file on the drive (its name, a serial, ".part").
+std::vector<std::string> PartsOf(const std::string& folder, const std::string& name) {
+    std::vector<std::string> parts;
+    for (const std::string& entry : NamesIn(folder))
+        if (entry.rfind(name + ".", 0) == 0 && entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".part") == 0)
+            parts.push_back(entry);
+    return parts;
+}
+
+// A player's process killed while its finished pack is copied beside the
+// chosen name on another drive: the good pack of that name stays byte for
+// byte, and the part is gone once the next pack into that folder, made from
+// the player's list, has run and said it succeeded.
+TEST_F(PackProgressTest, APackKilledDuringItsLastCopyLeavesNoPartOnceTheNextPackRan) {
+    ULARGE_INTEGER total{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(kOtherDrive, nullptr, &total, nullptr))
+        << "the tests' drive S: (test_drives.py) is not mapped";
+    ASSERT_LE(total.QuadPart, 512ull << 20) << "S: is no drive of its own: test_drives.py mounts it when run as root";
+    ASSERT_EQ(NamesIn("S:"), std::vector<std::string>{}) << "S: is not empty";
+    const std::string good = std::string(kOtherDrive) + "gate pack.exe";
+    const std::vector<uint8_t> earlier = PatternBytes(1 << 20, 17);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(good, earlier.data(), earlier.size()));
+
+    // About 60 MB: the program is copied for a good part of a second.
+    TempFolder data;
+    const std::string big = data.File("202612162000Demo.Z360");
+    ASSERT_TRUE(MakeNoiseRecording(big, 100, 401, "Demo"));
+    {
+        PackingProcess killed;
+        ASSERT_EQ(StartPacking(big, good, data.path(), WorkFoldersWith("202612162000Demo.Z360"), &killed), "");
+        std::vector<std::string> parts;
+        for (int waited = 0; waited < 300000 && parts.empty(); waited += 5) {
+            parts = PartsOf("S:", "gate pack.exe");
+            if (parts.empty() && WaitForSingleObject(killed.pi.hProcess, 5) == WAIT_OBJECT_0) break;
+        }
+        ASSERT_TRUE(TerminateProcess(killed.pi.hProcess, 9));
+        ASSERT_EQ(WaitForSingleObject(killed.pi.hProcess, 30000), WAIT_OBJECT_0);
+        ASSERT_EQ(parts.size(), 1u) << "the pack was not seen copying its program to S:";
+        ASSERT_EQ(PartsOf("S:", "gate pack.exe"), parts) << "killed after its program took the name";
+    }
+    EXPECT_TRUE(zentri_test::ReadWholeFile(good) == earlier) << "the good pack was changed";
+
+    // The next pack into the folder, as the operator makes it.
+    g_chosen = std::string(kOtherDrive) + "yard pack.exe";
+    EXPECT_EQ(PackFromTheListAndReadOutcome().text, L"Export succeeded.");
+    std::vector<std::string> left = NamesIn("S:");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"gate pack.exe", "yard pack.exe"})) << "the killed pack's part stays";
+    EXPECT_TRUE(zentri_test::ReadWholeFile(good) == earlier) << "the good pack was changed";
+    EXPECT_GT(SizeOfFile(g_chosen), SizeOfFile(recording_));
+    for (const std::string& name : NamesIn("S:")) DeleteFileA((std::string(kOtherDrive) + name).c_str());
 }
 
 // The player's process killed while its pack compresses: its zip command

@@ -14,7 +14,11 @@
 //       it and waits for the program to end.
 //   pack_recipient_helper pack RECORDING PACK
 //       packs RECORDING into PACK as the player's export does, with the
-//       built programs of its own folder (tests end it mid-pack).
+//       built programs of its own folder (tests end it mid-pack);
+//   pack_recipient_helper backup RECORDINGS
+//       backs up every recording of the folder RECORDINGS (also the core's
+//       folder) into the backup folder of the settings through the
+//       "Backup" dialog, as the operator does (tests end it mid-copy).
 //
 // Exit code 0 when all went as said; every failure prints why.
 #include <winsock2.h>
@@ -33,10 +37,14 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/startup.h"
 #include "core/storage/packs.h"
+#include "core/storage/storage.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_window.h"
+#include "resources/zentri360/zentri360_ids.h"
+#include "tests/dvr/dvr_test_doubles.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/temp_folder.h"
 
@@ -69,14 +77,33 @@ void Pump(int milliseconds) { zentri_test::PumpMessages(milliseconds); }
 std::string g_packPath;
 const char* ChoosePack(HWND) { return g_packPath.c_str(); }
 
-int RecordAndPack(const std::string& exchange) {
-    if (loopback::ControlPort() == 0) return Fail("the loopback camera is not running");
+// Starts the core in this program, with its folder ("Config.ure",
+// "User.dat") made `folder`; false when it did not start.
+bool StartCoreIn(const std::string& folder) {
     g_moduleHandle = GetModuleHandleA(nullptr);
     GetModuleFolder();
-    if (EnsureHalvornikStarted() != 1) return Fail("the core did not start (language library beside the program?)");
-    zentri_test::TempFolder coreFolder;
-    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", coreFolder.path().c_str());
+    if (EnsureHalvornikStarted() != 1) return false;
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder.c_str());
     ChangeToModuleSubdir(".");
+    return true;
+}
+
+// A visible top-level window of the program's own, for the core's windows
+// to belong to.
+HWND MakeHost(int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = g_moduleHandle;
+    wc.lpszClassName = "Zentri Pack Recipient Host";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
+                           g_moduleHandle, nullptr);
+}
+
+int RecordAndPack(const std::string& exchange) {
+    if (loopback::ControlPort() == 0) return Fail("the loopback camera is not running");
+    zentri_test::TempFolder coreFolder;
+    if (!StartCoreIn(coreFolder.path())) return Fail("the core did not start (language library beside the program?)");
 
     // A live view of the loopback camera records into a folder of its own.
     zentri_test::RecordingFolder recordings;
@@ -86,13 +113,7 @@ int RecordAndPack(const std::string& exchange) {
     const loopback::Camera camera = loopback::NewCamera("declared=myboundary&frames=0,1,2,3&fps=8");
     if (camera.id == 0) return Fail("no loopback camera");
     const CameraRecord record = capture_test::LoopbackRecord(1, "Gate", camera.port);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = g_moduleHandle;
-    wc.lpszClassName = "Zentri Pack Recipient Host";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, wc.lpszClassName, "host", WS_POPUP | WS_VISIBLE, 40, 40, 700, 560, nullptr,
-                                nullptr, g_moduleHandle, nullptr);
+    HWND host = MakeHost(700, 560);
     HWND view = CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 640, 480, host,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
                                 const_cast<CameraRecord*>(&record));
@@ -130,7 +151,7 @@ int RecordAndPack(const std::string& exchange) {
     const int packed = PackDVRFile(nullptr);
     SetPackFileChooser(nullptr);
     std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", coreFolder.path().c_str());
-    if (!packed) return Fail("the pack was not made");
+    if (!packed) return Fail("the pack was not made: " + LastPackFailure());
     std::printf("recorded %u frames into %s, packed into %s\n", static_cast<unsigned>(frames.size()),
                 files.back().c_str(), g_packPath.c_str());
     return 0;
@@ -280,8 +301,35 @@ int PackOne(const std::string& recording, const std::string& pack) {
     SetPackFileChooser(ChoosePack);
     const int packed = PackDVRFile(nullptr);
     SetPackFileChooser(nullptr);
-    if (!packed) return Fail("the pack was not made");
+    if (!packed) return Fail("the pack was not made: " + LastPackFailure());
     std::printf("packed %s into %s\n", recording.c_str(), pack.c_str());
+    return 0;
+}
+
+int BackUpAll(const std::string& recordings) {
+    // The core's folder is the recordings' (the test's own): a process
+    // ended mid-copy leaves no folder of its own behind.
+    if (!StartCoreIn(recordings)) return Fail("the core did not start (language library beside the program?)");
+    dvrtest::FakeDrives drives;
+    dvrtest::UseFolderAsOnlySlot(&drives, recordings + "\\");
+    HWND host = MakeHost(200, 150);
+    std::string failure;
+    {
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(60000);
+            if (!dialog) return void(failure = "no Backup dialog");
+            zentri_test::DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
+            for (int waited = 0; waited < 10000 && !IsWindowEnabled(GetDlgItem(dialog, IDOK)); waited += 20) Sleep(20);
+            zentri_test::DialogDriver::Press(dialog, IDOK);
+            // The copies run until they end, or the process is ended.
+            if (HWND stop = d.WaitForWindow(60000)) zentri_test::DialogDriver::WaitClosed(stop, 600000);
+            zentri_test::DialogDriver::Press(dialog, IDCANCEL);
+        });
+        Backup(host);
+    }
+    DestroyWindow(host);
+    if (!failure.empty()) return Fail(failure);
+    std::printf("backed up %s\n", recordings.c_str());
     return 0;
 }
 
@@ -291,6 +339,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "record") == 0) return RecordAndPack(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return PackOne(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: pack_recipient_helper record EXCHANGE | check EXCHANGE PLAYER | pack RECORDING PACK\n");
+    if (argc == 3 && std::strcmp(argv[1], "backup") == 0) return BackUpAll(argv[2]);
+    std::fprintf(stderr,
+                 "usage: pack_recipient_helper record EXCHANGE | check EXCHANGE PLAYER | pack RECORDING PACK | "
+                 "backup RECORDINGS\n");
     return 2;
 }

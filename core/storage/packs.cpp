@@ -1,5 +1,6 @@
 #include "core/storage/packs.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "core/storage/file_errors.h"
 #include "core/storage/pack_names.h"
 #include "core/storage/pack_seams.h"
+#include "core/storage/part_files.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/long_work.h"
 #include "core/view/protected_actions.h"
@@ -40,6 +42,8 @@ char g_packSourcePath[MAX_PATH] = "";
 namespace {
 
 constexpr char kProductWord[] = "Zentri";
+// The save dialog's name buffer: room for every path the system takes.
+constexpr size_t kChosenNameBuffer = 1024;
 constexpr size_t kCopyChunk = 1 << 20;
 
 std::string g_workFolder;
@@ -48,24 +52,31 @@ bool g_lastCancelled = false;
 PackFileChooser g_chooser = nullptr;
 PackProcessRunner* g_runner = nullptr;
 // Held open, shared with no one, while this process packs in the work
-// folder: the next pack tells a folder in use from one whose pack has gone
-// by whether the file can be deleted.
+// folder: the lock beside the folder ("<folder>.lock", gone with its
+// handle) and the one inside it. The next pack tells a folder in use from
+// one whose pack has gone by whether it can take the lock beside it.
+constexpr char kWorkLockEnd[] = ".lock";
 constexpr char kWorkLockName[] = "in-use.lock";
 HANDLE g_workLock = INVALID_HANDLE_VALUE;
-// A work folder without its lock file is one being made, or one left by
-// an older pack; only an old one is cleared.
-constexpr ULONGLONG kUnlockedFolderAgeMs = 60 * 1000;
+HANDLE g_workFolderNameLock = INVALID_HANDLE_VALUE;
 
-// Why the last pack failed, when the system said: its error and the file
-// it concerned.
+// Why the last pack failed: the file it concerned and what the system said
+// of it (its error), or the tool that failed writing it.
 struct PackFailure {
     DWORD error = 0;
     std::string file;
+    std::string tool;   // with error 0: the tool that was to write file
+    DWORD exitCode = 0; // its exit code; 0 when it ended without writing
+    bool known() const { return error != 0 || !tool.empty(); }
 };
 PackFailure g_failure;
 
+// The first failure of a pack is the one said.
 void NoteFailure(DWORD error, const std::string& file) {
-    if (g_failure.error == 0 && error != 0) g_failure = PackFailure{error, file};
+    if (!g_failure.known() && error != 0) g_failure = PackFailure{error, file, {}, 0};
+}
+void NoteToolFailure(const char* tool, DWORD exitCode, const std::string& file) {
+    if (!g_failure.known()) g_failure = PackFailure{0, file, tool, exitCode};
 }
 
 // What the window thread and the thread that makes a pack share while it
@@ -152,10 +163,12 @@ public:
             return 0;
         // The tool runs only inside the job that ends it with this process.
         if (!AssignProcessToJobObject(ToolJob(), pi.hProcess)) {
+            const DWORD error = GetLastError();
             TerminateProcess(pi.hProcess, 1);
             WaitForSingleObject(pi.hProcess, kToolEndAfterCancelMs);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
+            SetLastError(error);
             return 0;
         }
         ResumeThread(pi.hThread);
@@ -191,34 +204,71 @@ std::string ModuleFile(const char* name) {
     return ModuleFilePath(name, path, sizeof path) ? std::string(path) : std::string();
 }
 
-// A new, empty folder of this pack's own under the temporary folder.
-bool MakeWorkFolder() {
-    char base[MAX_PATH];
+// The temporary folder, with its final backslash; "" (and the failure
+// noted) when the system gives none that a pack's names fit in.
+std::string TempFolderPath() {
+    char base[MAX_PATH * 2];
     const DWORD n = GetTempPathA(sizeof base, base);
-    if (n == 0 || n >= sizeof base) return false;
+    if (n == 0) {
+        NoteFailure(GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND, "%TEMP%");
+        return {};
+    }
+    if (n >= sizeof base || n + 32 >= MAX_PATH) {
+        NoteFailure(ERROR_FILENAME_EXCED_RANGE, n < sizeof base ? base : "%TEMP%");
+        return {};
+    }
+    return base;
+}
+
+// Takes the lock beside a work folder's name (the folder's own, held by
+// the one pack that uses the folder or clears it; it goes when its handle
+// closes, however the process ends). Invalid when someone holds it or
+// cannot be made.
+HANDLE TakeWorkFolderLock(const std::string& folder) {
+    return CreateFileA((folder + kWorkLockEnd).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// A new, empty folder of this pack's own under the temporary folder. Its
+// lock beside it is taken before the folder is made and given up after
+// the folder is gone, so no other pack ever sees the folder without it.
+bool MakeWorkFolder() {
+    const std::string base = TempFolderPath();
+    if (base.empty()) return false;
     DWORD serial = GetTickCount() ^ (GetCurrentProcessId() << 12);
     for (int attempt = 0; attempt < 1000; ++attempt, ++serial) {
-        char folder[MAX_PATH + 32];
-        std::snprintf(folder, sizeof folder, "%sZentriPack%08lx", base, static_cast<unsigned long>(serial));
-        // Creating the folder is what reserves its name; one that exists
-        // already belongs to someone else and is never used.
-        if (CreateDirectoryA(folder, nullptr)) {
-            g_workFolder = folder;
-            const std::string lock = g_workFolder + "\\" + kWorkLockName;
-            g_workLock = CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (g_workLock == INVALID_HANDLE_VALUE) {
-                NoteFailure(GetLastError(), lock);
-                RemoveDirectoryA(folder);
-                g_workFolder.clear();
-                return false;
-            }
-            return true;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
-            NoteFailure(GetLastError(), folder);
+        char name[32];
+        std::snprintf(name, sizeof name, "ZentriPack%08lx", static_cast<unsigned long>(serial));
+        const std::string folder = base + name;
+        HANDLE nameLock = TakeWorkFolderLock(folder);
+        if (nameLock == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+            NoteFailure(error, folder);
             return false;
         }
+        // A folder of the name already belongs to someone else and is never
+        // used.
+        if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(nameLock);
+            if (error == ERROR_ALREADY_EXISTS) continue;
+            NoteFailure(error, folder);
+            return false;
+        }
+        const std::string lock = folder + "\\" + kWorkLockName;
+        g_workLock = CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (g_workLock == INVALID_HANDLE_VALUE) {
+            NoteFailure(GetLastError(), lock);
+            RemoveDirectoryA(folder.c_str());
+            CloseHandle(nameLock);
+            return false;
+        }
+        g_workFolder = folder;
+        g_workFolderNameLock = nameLock;
+        return true;
     }
+    NoteFailure(ERROR_FILE_EXISTS, base + "ZentriPack*");
     return false;
 }
 
@@ -244,34 +294,35 @@ void RemoveTree(const std::string& folder) {
 
 // Clears the work folders that packs of processes gone since (ended by the
 // task manager, a crash, a power cut) left under the temporary folder. A
-// folder whose lock file is held belongs to a pack running now and stays.
+// folder is cleared only by the pack that holds its lock: a folder whose
+// lock another pack holds (its own pack, running now, or another clearing
+// pack) stays, and no pack can make a folder of that name meanwhile. A
+// lock that is there but held by no one (a power cut) is taken over.
 void ClearLeftPackWork() {
-    char base[MAX_PATH];
+    char base[MAX_PATH * 2];
     const DWORD n = GetTempPathA(sizeof base, base);
     if (n == 0 || n >= sizeof base) return;
     const std::string temp = base;
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((temp + "ZentriPack*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return;
-    std::vector<std::string> left;
+    std::vector<std::string> folders;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        const std::string folder = temp + found.cFileName;
-        if (!g_workFolder.empty() && lstrcmpiA(folder.c_str(), g_workFolder.c_str()) == 0) continue;
-        const std::string lock = folder + "\\" + kWorkLockName;
-        if (GetFileAttributesA(lock.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            // Deleting fails while the pack that made it holds it open.
-            if (DeleteFileA(lock.c_str())) left.push_back(folder);
-            continue;
-        }
-        FILETIME now;
-        GetSystemTimeAsFileTime(&now);
-        const ULONGLONG made = (ULONGLONG(found.ftCreationTime.dwHighDateTime) << 32) | found.ftCreationTime.dwLowDateTime;
-        const ULONGLONG at = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-        if (at > made && (at - made) / 10000 > kUnlockedFolderAgeMs) left.push_back(folder);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) folders.push_back(temp + found.cFileName);
     } while (FindNextFileA(h, &found));
     FindClose(h);
-    for (const std::string& folder : left) RemoveTree(folder);
+    for (const std::string& folder : folders) {
+        if (!g_workFolder.empty() && lstrcmpiA(folder.c_str(), g_workFolder.c_str()) == 0) continue;
+        HANDLE lock = TakeWorkFolderLock(folder);
+        if (lock == INVALID_HANDLE_VALUE && DeleteFileA((folder + kWorkLockEnd).c_str())) lock = TakeWorkFolderLock(folder);
+        if (lock == INVALID_HANDLE_VALUE) continue;
+        // The lock inside: a pack of an earlier version that knew no lock
+        // beside its folder holds it while it runs; deleting fails then.
+        const std::string inside = folder + "\\" + kWorkLockName;
+        if (GetFileAttributesA(inside.c_str()) == INVALID_FILE_ATTRIBUTES || DeleteFileA(inside.c_str()))
+            RemoveTree(folder);
+        CloseHandle(lock);
+    }
 }
 
 bool EnterWorkFile(const char* name) {
@@ -288,10 +339,14 @@ bool EnterWorkFile(const char* name) {
 bool WriteListFile(const char* listName, const std::string& packedName) {
     const std::string path = g_workFolder + "\\" + listName;
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
+    if (f == INVALID_HANDLE_VALUE) {
+        NoteFailure(GetLastError(), path);
+        return false;
+    }
     DWORD written = 0;
-    const bool ok = WriteFile(f, packedName.data(), static_cast<DWORD>(packedName.size()), &written, nullptr) &&
-                    written == packedName.size();
+    const bool wrote = WriteFile(f, packedName.data(), static_cast<DWORD>(packedName.size()), &written, nullptr);
+    const bool ok = wrote && written == packedName.size();
+    if (!ok) NoteFailure(wrote ? ERROR_DISK_FULL : GetLastError(), path);
     CloseHandle(f);
     if (!ok) DeleteFileA(path.c_str());
     return ok && EnterWorkFile(listName);
@@ -304,6 +359,18 @@ bool IsPackableName(const std::string& name) {
     for (unsigned char c : name)
         if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
     return name.back() != '.' && name.back() != ' ';
+}
+
+// The same, noting why a name is refused against the file it names.
+bool CheckPackableName(const std::string& name, const std::string& file) {
+    if (IsPackableName(name)) return true;
+    NoteFailure(name.size() >= MAX_PATH - 20 ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_NAME, file);
+    return false;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
 enum class PackOutcome { kDone, kFailed, kCancelled, kBusy };
@@ -450,24 +517,41 @@ private:
     std::string shown_;
 };
 
-// True when both files hold the same bytes.
-bool SameBytes(const std::string& a, const std::string& b) {
+// True when both files hold the same bytes; otherwise the failure is noted
+// against `a`, or against `shownB` for `b`, the file written (a read the
+// system refused, or bytes that did not read back as written).
+bool SameBytes(const std::string& a, const std::string& b, const std::string& shownB) {
     HANDLE fa = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (fa == INVALID_HANDLE_VALUE) NoteFailure(GetLastError(), a);
     HANDLE fb = CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (fb == INVALID_HANDLE_VALUE) NoteFailure(GetLastError(), shownB);
     LARGE_INTEGER sa{}, sb{};
     std::unique_ptr<char[]> ba(new (std::nothrow) char[kCopyChunk]), bb(new (std::nothrow) char[kCopyChunk]);
+    if (!ba || !bb) NoteFailure(ERROR_NOT_ENOUGH_MEMORY, shownB);
     bool same = fa != INVALID_HANDLE_VALUE && fb != INVALID_HANDLE_VALUE && ba && bb && GetFileSizeEx(fa, &sa) &&
-                GetFileSizeEx(fb, &sb) && sa.QuadPart == sb.QuadPart;
-    for (int64_t left = same ? sa.QuadPart : 0; same && left > 0;) {
+                GetFileSizeEx(fb, &sb);
+    if (same && sa.QuadPart != sb.QuadPart) {
+        NoteFailure(ERROR_CRC, shownB);
+        same = false;
+    }
+    for (int64_t left = same ? sa.QuadPart : 0; same && left > 0 && !PackCancelled();) {
         const DWORD piece = static_cast<DWORD>(left < int64_t(kCopyChunk) ? left : int64_t(kCopyChunk));
         DWORD ga = 0, gb = 0;
-        same = ReadFile(fa, ba.get(), piece, &ga, nullptr) && ReadFile(fb, bb.get(), piece, &gb, nullptr) && ga == piece &&
-               gb == piece && std::memcmp(ba.get(), bb.get(), piece) == 0 && !PackCancelled();
+        if (!ReadFile(fa, ba.get(), piece, &ga, nullptr)) {
+            NoteFailure(GetLastError(), a);
+            same = false;
+        } else if (!ReadFile(fb, bb.get(), piece, &gb, nullptr)) {
+            NoteFailure(GetLastError(), shownB);
+            same = false;
+        } else if (ga != piece || gb != piece || std::memcmp(ba.get(), bb.get(), piece) != 0) {
+            NoteFailure(ERROR_CRC, shownB);
+            same = false;
+        }
         left -= piece;
     }
     if (fa != INVALID_HANDLE_VALUE) CloseHandle(fa);
     if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
-    return same;
+    return same && !PackCancelled();
 }
 
 // Copies what is left of `in` to `out` in pieces of kCopyChunk, noting the
@@ -500,36 +584,25 @@ bool CopyFileBytes(HANDLE in, const std::string& inName, HANDLE out, const std::
 }
 
 // The finished program reaches the chosen name whole or not at all: it goes
-// beside that name under a name of its own (a rename on the work folder's
-// drive, else a copy), is compared with what the tools built, and only then
-// takes the chosen name in one rename. Any failure removes the part and
-// leaves a file of the chosen name as it was.
+// beside that name under a part name of its own (a rename on the work
+// folder's drive, else a copy, compared with what the tools built), and
+// only then takes the chosen name in one rename. The part's lock says
+// meanwhile that the part is in use; any failure removes the part and
+// leaves a file of the chosen name as it was. A part left by a pack killed
+// meanwhile is removed by the next pack into that folder.
 bool PutPackInPlace(const std::string& built, const std::string& target) {
-    std::string part;
-    HANDLE out = INVALID_HANDLE_VALUE;
-    bool moved = false;
-    DWORD serial = GetTickCount() ^ (GetCurrentProcessId() << 16);
-    for (int attempt = 0; attempt < 100 && !moved && out == INVALID_HANDLE_VALUE; ++attempt, ++serial) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08lx.part", static_cast<unsigned long>(serial));
-        part = target + suffix;
-        if (part.size() >= MAX_PATH) {
-            NoteFailure(ERROR_FILENAME_EXCED_RANGE, target);
-            return false;
-        }
-        if (MoveFileExA(built.c_str(), part.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            moved = true;
-            break;
-        }
-        out = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+    PartBeside part;
+    if (const DWORD error = part.Reserve(target)) {
+        NoteFailure(error, target);
+        return false;
+    }
+    bool ok = true;
+    if (!MoveFileExA(built.c_str(), part.path().c_str(), MOVEFILE_WRITE_THROUGH)) {
+        HANDLE out = CreateFileA(part.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE) {
             NoteFailure(GetLastError(), target);
             return false;
         }
-    }
-    if (!moved && out == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    if (!moved) {
         HANDLE in = CreateFileA(built.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         ok = in != INVALID_HANDLE_VALUE;
@@ -545,12 +618,68 @@ bool PutPackInPlace(const std::string& built, const std::string& target) {
             ok = false;
         }
         // What lies beside the chosen name is what the tools built.
-        ok = ok && SameBytes(built, part);
+        ok = ok && SameBytes(built, part.path(), target);
     }
-    if (ok && !PackCancelled() && MoveFileExA(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (ok && !PackCancelled() &&
+        MoveFileExA(part.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     if (ok && !PackCancelled()) NoteFailure(GetLastError(), target);
-    DeleteFileA(part.c_str());
+    return false;
+}
+
+// The free bytes of the drive a file goes to; -1 when unknown.
+int64_t FreeBytesFor(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    ULARGE_INTEGER free{};
+    return GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
+}
+
+// A process that ended with a status of the system's (a loader that
+// failed, a crash) rather than an exit code of the program's own.
+bool EndedBySystem(DWORD exitCode) { return (exitCode & 0xC0000000u) == 0xC0000000u; }
+
+// Starts of a tool whose process ends before it did anything, and the
+// pause between them.
+constexpr int kToolStarts = 3;
+constexpr DWORD kToolRestartPauseMs = 200;
+
+// Runs a pack tool of the module folder in the work folder to write
+// `output`, and waits `settleMs` more. On a loaded system a new process
+// now and then ends before its program begins; a start that could not be
+// made, or that ended by the system without writing anything, is tried
+// again a few times. True when the tool ended with 0 and left its output.
+// Otherwise the failure is noted against the output: no room for the
+// `needed` bytes on its drive, what the system said of the tool's start,
+// or the tool's own failure.
+bool RunTool(const char* tool, const std::string& commandLine, const std::string& output, int64_t needed,
+             DWORD settleMs) {
+    const std::string program = ModuleFile(tool) + ".exe";
+    DWORD exitCode = 1, startError = 0;
+    bool started = false;
+    for (int attempt = 1; attempt <= kToolStarts && !PackCancelled(); ++attempt) {
+        if (attempt > 1) Sleep(kToolRestartPauseMs);
+        exitCode = 1;
+        SetLastError(0);
+        started = Runner()->Run(program.c_str(), commandLine.c_str(), g_workFolder.c_str(), SW_HIDE, &exitCode) != 0;
+        if (!started) {
+            startError = GetLastError();
+            if (!IsFile(program)) break;
+            continue;
+        }
+        if (settleMs) Sleep(settleMs);
+        if (exitCode == 0 || !EndedBySystem(exitCode) || IsFile(output)) break;
+    }
+    if (PackCancelled()) return false;
+    if (!started) {
+        NoteFailure(startError ? startError : ERROR_FILE_NOT_FOUND, program);
+        return false;
+    }
+    if (exitCode == 0 && IsFile(output)) return true;
+    const int64_t free = FreeBytesFor(output);
+    if (free >= 0 && free < needed)
+        NoteFailure(ERROR_DISK_FULL, output);
+    else
+        NoteToolFailure(tool, exitCode, output);
     return false;
 }
 
@@ -568,6 +697,7 @@ bool MakePack(const std::string& source, const std::string& packedName, bool sna
         }
         case PackItem::kPlayer: {
             const std::string from = ModuleFile(row.name);
+            if (from.empty()) NoteFailure(ERROR_FILENAME_EXCED_RANGE, row.name);
             ok = ok && !from.empty() && AddPackFile(from.c_str(), row.name);
             break;
         }
@@ -602,6 +732,21 @@ int64_t BytesToCopy(const std::string& source, bool snapshot, bool pictureLoader
     return bytes;
 }
 
+// 0 when a pack can be written at the chosen path, else why not: a name
+// whose part beside it, or whose archive and program in a work folder,
+// would be longer than the system's paths.
+DWORD PackPathProblem(const std::string& chosen) {
+    char temp[MAX_PATH * 2];
+    const DWORD n = GetTempPathA(sizeof temp, temp);
+    const std::string work = std::string(n && n < sizeof temp ? temp : "") + "ZentriPack00000000";
+    const PackNames names = MakePackNames(chosen, work);
+    if (names.baseName.empty()) return ERROR_INVALID_NAME;
+    if (names.programPath.size() + kPartNameExtraChars >= MAX_PATH || names.zipPath.size() >= MAX_PATH ||
+        names.buildPath.size() >= MAX_PATH)
+        return ERROR_FILENAME_EXCED_RANGE;
+    return 0;
+}
+
 PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool pictureLoader) {
     // Messages run while a pack is made: an export asked for meanwhile
     // waits for it.
@@ -621,9 +766,19 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     }
     const std::string chosenPath = chosen;  // the chooser's buffer may be reused
     const std::string packedName = PackFileName(source);
-    // A recording or picture that is not there (or not a plain file) makes
-    // no pack: a pack without it would carry nothing to play.
-    if (!IsFile(source) || !IsPackableName(packedName)) return PackOutcome::kFailed;
+    // A recording or picture that is not there (deleted since it was
+    // listed, or not a plain file) makes no pack: a pack without it would
+    // carry nothing to play.
+    const DWORD attributes = GetFileAttributesA(source.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        NoteFailure(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY, source);
+        return PackOutcome::kFailed;
+    }
+    if (!CheckPackableName(packedName, source)) return PackOutcome::kFailed;
+    if (const DWORD error = PackPathProblem(chosenPath)) {
+        NoteFailure(error, chosenPath);
+        return PackOutcome::kFailed;
+    }
 
     if (!MakeWorkFolder()) return PackOutcome::kFailed;
     SetPackNames(chosenPath.c_str());
@@ -643,6 +798,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
         RunLongWork(
             [&] {
                 ClearLeftPackWork();
+                ClearLeftParts(FolderOf(g_names.programPath), ".exe");
                 ok = MakePack(source, packedName, snapshot, pictureLoader);
                 // Whatever the outcome, the work folder goes.
                 DeletePackTempFiles();
@@ -665,11 +821,35 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     return ok ? PackOutcome::kDone : PackOutcome::kFailed;
 }
 
-// What the system said of the last failure, and of which file, as lines
-// that follow the failure text; empty when it said nothing.
+std::wstring Widen(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+
+// The last failure, which file and why, as lines that follow the failure
+// text; empty when nothing is known. Made on the window thread (the
+// language library's texts live in its buffers).
 std::wstring FailureDetail() {
-    if (g_failure.error == 0) return {};
-    return L"\n\n" + DescribeFileError(g_failure.error, g_failure.file.c_str());
+    if (!g_failure.known()) return {};
+    if (g_failure.error != 0) return L"\n\n" + DescribeFileError(g_failure.error, g_failure.file.c_str());
+    char line[MAX_PATH + 200];
+    if (g_failure.exitCode != 0) {
+        char code[24];
+        std::snprintf(code, sizeof code, EndedBySystem(g_failure.exitCode) ? "0x%08lX" : "%lu",
+                      static_cast<unsigned long>(g_failure.exitCode));
+        const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_TOOL_FAILED), "s s",
+                                                     "%s ended with exit code %s.");
+        std::snprintf(line, sizeof line, format, g_failure.tool.c_str(), code);
+    } else {
+        const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_TOOL_WROTE_NOTHING), "s",
+                                                     "%s ended without writing this file.");
+        std::snprintf(line, sizeof line, format, g_failure.tool.c_str());
+    }
+    return L"\n\n" + Widen(g_failure.file) + L"\n" + Widen(line);
 }
 
 void ReportPack(HWND owner, PackOutcome outcome) {
@@ -708,6 +888,16 @@ PackProcessRunner* DefaultPackProcessRunner() {
 void SetPackProcessRunner(PackProcessRunner* runner) { g_runner = runner; }
 void SetPackFileChooser(PackFileChooser chooser) { g_chooser = chooser; }
 bool LastPackCancelled() { return g_lastCancelled; }
+std::string LastPackFailure() {
+    const std::wstring detail = FailureDetail();
+    const size_t start = detail.find_first_not_of(L'\n');
+    if (start == std::wstring::npos) return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, detail.c_str() + start, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(n > 1 ? static_cast<size_t>(n) : 1, '\0');
+    if (n > 1) WideCharToMultiByte(CP_ACP, 0, detail.c_str() + start, -1, text.data(), n, nullptr, nullptr);
+    text.resize(n > 1 ? static_cast<size_t>(n - 1) : 0);
+    return text;
+}
 const std::string& PackWorkFolder() { return g_workFolder; }
 const std::string& PackZipPath() { return g_names.zipPath; }
 const std::string& PackProgramPath() { return g_names.programPath; }
@@ -715,24 +905,42 @@ const std::string& PackBuildPath() { return g_names.buildPath; }
 
 const char* ChoosePackFileName(HWND owner) {
     if (g_chooser) return g_chooser(owner);
-    static char path[200];
+    // Larger than any name a pack can be written under: a longer name comes
+    // back to be refused with a word (the dialog would end as if cancelled
+    // on a name that does not fit its buffer), and the dialog opens again
+    // with it, to be shortened.
+    static char path[kChosenNameBuffer];
     path[0] = '\0';
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "Windows Exe File *.exe\0*.exe\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrDefExt = "exe";
-    ofn.lpstrTitle = LoadResStringA(Z360_IDS_PACK_DVR);
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    return GetSaveFileNameA(&ofn) ? path : nullptr;
+    for (;;) {
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = "Windows Exe File *.exe\0*.exe\0";
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = sizeof path;
+        ofn.lpstrDefExt = "exe";
+        ofn.lpstrTitle = LoadResStringA(Z360_IDS_PACK_DVR);
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+        DWORD problem = 0;
+        if (GetSaveFileNameA(&ofn)) {
+            problem = PackPathProblem(path);
+            if (!problem) return path;
+        } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+            // Its first bytes now hold the length the name needs.
+            path[0] = '\0';
+            problem = ERROR_FILENAME_EXCED_RANGE;
+        } else {
+            return nullptr;
+        }
+        const std::wstring text = DescribeFileError(problem, path);
+        MessageBoxW(owner, text.c_str(), LoadResString(Z360_IDS_PACK_DVR), MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 int AddPackFile(const char* source, const char* name) { return CopyPackFile(source, name); }
 
 int CopyPackFile(const char* source, const char* name) {
-    if (g_workFolder.empty() || !source || !name || !IsPackableName(name)) return 0;
+    if (g_workFolder.empty() || !source || !name || !CheckPackableName(name, source)) return 0;
     const std::string target = g_workFolder + "\\" + name;
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -754,6 +962,7 @@ int CopyPackFile(const char* source, const char* name) {
     }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(in, &size);
+    if (!ok) NoteFailure(GetLastError(), source);
     uint64_t copied = 0;
     ok = ok && CopyFileBytes(in, source, out, target, [&copied](DWORD got) {
              copied += got;
@@ -763,7 +972,10 @@ int CopyPackFile(const char* source, const char* name) {
              return !run->cancel.load();
          });
     // A recording may grow while it is copied, never shrink.
-    ok = ok && copied >= static_cast<uint64_t>(size.QuadPart);
+    if (ok && copied < static_cast<uint64_t>(size.QuadPart)) {
+        NoteFailure(ERROR_HANDLE_EOF, source);
+        ok = false;
+    }
     CloseHandle(in);
     CloseHandle(out);
     if (!ok) {
@@ -777,10 +989,13 @@ void SetPackNames(const char* chosenPath) { g_names = MakePackNames(chosenPath ?
 
 int RunPackTools(int snapshot) {
     std::vector<std::string> entries;
-    for (int i = 0; i < g_packEntryCount; ++i) entries.push_back(g_packEntries[i].path);
+    int64_t entryBytes = 0;
+    for (int i = 0; i < g_packEntryCount; ++i) {
+        entries.push_back(g_packEntries[i].path);
+        const int64_t size = SizeOfFile(g_workFolder + "\\" + g_packEntries[i].path);
+        if (size > 0) entryBytes += size;
+    }
     const std::string zipCommand = BuildZipCommand(g_names.zipPath, entries);
-    DWORD exitCode = 1;
-    const std::string zipTool = ModuleFile(kZipTool) + ".exe";
     // Each tool's progress is the size of what it writes: a third of the
     // whole each (the archive is about as large as what it holds).
     PackRun* run = g_run;
@@ -791,25 +1006,24 @@ int RunPackTools(int snapshot) {
         run->watched = g_names.zipPath;
         run->watchedBase = third;
     }
-    if (!Runner()->Run(zipTool.c_str(), zipCommand.c_str(), g_workFolder.c_str(), SW_HIDE, &exitCode)) return 0;
-    Sleep(100);
-    if (exitCode != 0 || !IsFile(g_names.zipPath) || PackCancelled()) return 0;
+    // The archive needs about the room of what it holds.
+    if (!RunTool(kZipTool, zipCommand, g_names.zipPath, entryBytes, 100)) return 0;
     EnterWorkFile(PackFileName(g_names.zipPath).c_str());
 
     const std::string sfxCommand =
         BuildSfxCommand(g_names.zipPath, g_names.buildPath, snapshot != 0, g_title.empty() ? FormatTitle() : g_title,
                         g_intro.empty() ? FormatIntro() : g_intro, ZENTRI_MAKER_WEB);
-    const std::string sfxTool = ModuleFile(kSfxTool) + ".exe";
-    exitCode = 1;
     if (run) {
         run->stage.store(static_cast<int>(PackStage::kBuilding));
         run->done.store(2 * third);
         run->watched = g_names.buildPath;
         run->watchedBase = 2 * third;
     }
-    if (!Runner()->Run(sfxTool.c_str(), sfxCommand.c_str(), g_workFolder.c_str(), SW_HIDE, &exitCode)) return 0;
+    // The program: the archive behind the extractor makesfx carries.
+    const int64_t programBytes = SizeOfFile(g_names.zipPath) + SizeOfFile(ModuleFile(kSfxTool) + ".exe");
+    const bool built = RunTool(kSfxTool, sfxCommand, g_names.buildPath, programBytes, 0);
     if (run) run->watched.clear();
-    return exitCode == 0 && IsFile(g_names.buildPath) ? 1 : 0;
+    return built ? 1 : 0;
 }
 
 void DeletePackTempFiles() {
@@ -817,11 +1031,17 @@ void DeletePackTempFiles() {
         CloseHandle(g_workLock);
         g_workLock = INVALID_HANDLE_VALUE;
     }
-    if (g_workFolder.empty()) return;
-    for (int i = 0; i < g_packEntryCount; ++i)
-        if (g_packEntries[i].deleteAfterPacking) DeleteFileA((g_workFolder + "\\" + g_packEntries[i].path).c_str());
-    // Whatever else the tools left there (the unmoved program, the icon).
-    RemoveTree(g_workFolder);
+    if (!g_workFolder.empty()) {
+        for (int i = 0; i < g_packEntryCount; ++i)
+            if (g_packEntries[i].deleteAfterPacking) DeleteFileA((g_workFolder + "\\" + g_packEntries[i].path).c_str());
+        // Whatever else the tools left there (the unmoved program, the icon).
+        RemoveTree(g_workFolder);
+    }
+    // The folder's name is given up only once the folder is gone.
+    if (g_workFolderNameLock != INVALID_HANDLE_VALUE) {
+        CloseHandle(g_workFolderNameLock);
+        g_workFolderNameLock = INVALID_HANDLE_VALUE;
+    }
 }
 
 int RunAndWait(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode) {

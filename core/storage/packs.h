@@ -8,8 +8,13 @@
 // compared with what the tools built, and renamed over it in one step; a
 // failure (a full disk) removes the part, keeps a file of the chosen name
 // as it was and says which file failed and why. The tools run in a job that
-// ends them with the process that started them, and a work folder left by
-// a pack whose process has gone is cleared by the next pack.
+// ends them with the process that started them, and a work folder or a
+// part left by a pack whose process has gone is cleared by the next pack
+// (core/storage/part_files.h); a running pack's never is. Every failure
+// is said with the file it concerned and why: what the system said, a
+// drive without room, or the tool that failed or wrote nothing. A name
+// chosen in the save dialog that is too long for the pack is said to be
+// so, and the dialog opens again.
 //
 // The copies and the tools run on a thread of their own while the window
 // thread goes on with its messages: every window answers and paints, a
@@ -57,8 +62,15 @@ void PackSelectedBackupFile(HWND owner);
 // True when the last pack ended at its save dialog or was cancelled while
 // it was made.
 bool LastPackCancelled();
+// Which file the last pack failed on and why, as its report says it after
+// "Export failed.", for a program's own output; "" when
+// nothing is known.
+std::string LastPackFailure();
 
-// The save dialog of packs; the chosen path (a static buffer) or null.
+// The save dialog of packs; the chosen path (a static buffer) or null
+// when cancelled. A name the pack cannot be written under (too long for
+// its part or its work files) is refused with a message over owner, and
+// the dialog opens again with it.
 const char* ChoosePackFileName(HWND owner);
 // Replaces the save dialog (tests); null restores it.
 typedef const char* (*PackFileChooser)(HWND owner);
@@ -83,7 +95,7 @@ void DeletePackTempFiles();
 // named by full path so no other program of that name can answer), in
 // folder, with the show state; waits for its end (a pack cancelled
 // meanwhile ends it). 1 when it ran, with its exit code; 0 when it could
-// not be started.
+// not be started (the thread's last error then says why).
 int RunAndWait(const char* program, const char* commandLine, const char* folder, int showState, DWORD* exitCode);
 
 // Runs the pack tools; tests record the command lines through their own.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,9 +33,11 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/bin_file.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/start_process.h"
 
@@ -110,7 +114,14 @@ class RecordingRunner : public PackProcessRunner {
 public:
     int Run(const char* program, const char* commandLine, const char* folder, int show, DWORD* exitCode) override {
         calls.push_back({program, commandLine, folder, show});
-        const bool zip = calls.size() == 1;
+        const bool zip = std::string(program).find(kZipTool) != std::string::npos;
+        // A start whose process ends before the tool begins (its loader
+        // failed): a status of the system's, nothing written.
+        if (zip && zipStartsThatEndAtOnce > 0) {
+            --zipStartsThatEndAtOnce;
+            *exitCode = 0xC0000142;
+            return 1;
+        }
         if (zip) {
             listFile = ReadText(std::string(folder) + "\\" + listName);
             packedCopy = ReadText(std::string(folder) + "\\" + packedName);
@@ -144,7 +155,24 @@ public:
     std::vector<std::string> workFiles;
     int zipExit = 0, sfxExit = 0;
     bool zipWrites = true, sfxWrites = true, started = true;
+    int zipStartsThatEndAtOnce = 0;
 };
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The text, where the pattern's one '*' (if any) stands for a serial of 8
+// hexadecimal digits.
+bool Matches(const std::wstring& text, const std::wstring& pattern) {
+    const size_t star = pattern.find(L'*');
+    if (star == std::wstring::npos) return text == pattern;
+    if (text.size() != pattern.size() + 7 || text.compare(0, star, pattern, 0, star) != 0 ||
+        text.compare(star + 8, std::wstring::npos, pattern, star + 1, std::wstring::npos) != 0)
+        return false;
+    for (size_t i = star; i < star + 8; ++i)
+        if (!iswxdigit(text[i])) return false;
+    return true;
+}
 
 std::string g_chosen;
 const char* ChooseForTest(HWND) { return g_chosen.empty() ? nullptr : g_chosen.c_str(); }
@@ -200,6 +228,53 @@ protected:
     }
     static void Write(const std::string& path, const std::string& text) {
         ASSERT_TRUE(zentri_test::WriteWholeFile(path, text.data(), text.size())) << path;
+    }
+
+    // What a pack that reports its outcome said (a message box over its
+    // owner), or "".
+    std::wstring PackAndReadOutcome(const std::function<void()>& pack) {
+        if (!CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(),
+                       FALSE) ||
+            !LoadLanguageLibrary("Zentri360_003906.r"))
+            return L"<no language library>";
+        std::wstring text;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                if (HWND box = WaitForOutcome(d)) {
+                    text = DialogDriver::MessageText(box);
+                    DialogDriver::Press(box, IDOK);
+                }
+            });
+            pack();
+        }
+        FreeLanguageLibrary();
+        return text;
+    }
+
+    // Packs as the player's export command does: the current item of a
+    // stand-in of the "DVRFile" list, whose recordings lie in folder.
+    std::wstring ExportFromTheList(const std::string& folder, const std::vector<const char*>& listed, int current) {
+        dvrtest::FakeDrives drives;
+        dvrtest::UseFolderAsOnlySlot(&drives, folder + "\\");
+        // A stand-in of the dialog: its list 100 with the nodes as item data.
+        HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
+                                  reinterpret_cast<HMENU>(100), nullptr, nullptr);
+        std::vector<DvrFileNode> nodes(listed.size());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            lstrcpynA(nodes[i].name, listed[i], sizeof nodes[i].name);
+            const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nodes[i].name));
+            SendMessageA(list, LB_SETITEMDATA, at, reinterpret_cast<LPARAM>(&nodes[i]));
+        }
+        SendMessageA(list, LB_SETCARETINDEX, current, FALSE);
+        g_dvrFileDialog = dialog;
+        const std::wstring text = PackAndReadOutcome([] { PackSelectedDVRFile(nullptr); });
+        g_dvrFileDialog = nullptr;
+        DestroyWindow(dialog);
+        SetDVRNetworkStorage(0, "");
+        ScanDVRDrives();
+        SetDvrDriveSystem(nullptr);
+        return text;
     }
 
     TempFolder program_;
@@ -308,6 +383,27 @@ TEST_F(PackTest, AToolThatFailsOrWritesNothingFailsThePack) {
     }
 }
 
+// A tool whose process ends before it begins (a loaded system now and then
+// fails to start one: its loader ends with a status of its own and nothing
+// is written) is started again, a few times; a tool that never gets going
+// fails the pack with the status it ended with.
+TEST_F(PackTest, AToolWhoseProcessEndsBeforeItBeginsIsStartedAgain) {
+    runner_.zipStartsThatEndAtOnce = 2;
+    EXPECT_EQ(PackDVRFile(nullptr), 1);
+    ASSERT_EQ(runner_.calls.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(runner_.calls[i].program, program_.File("BRENVIKZIP.exe"));
+    EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "MZ-new-pack");
+
+    runner_ = RecordingRunner{};
+    runner_.packedName = "2011022314Gate.Z360";
+    runner_.zipStartsThatEndAtOnce = 5;
+    Write(g_chosen, "the pack made yesterday");
+    const std::wstring text = ExportFromTheList(data_.path(), {"2011022314Gate.Z360"}, 0);
+    EXPECT_EQ(runner_.calls.size(), 3u) << "started again without end";
+    EXPECT_EQ(RecordingRunner::ReadText(g_chosen), "the pack made yesterday");
+    EXPECT_EQ(text, L"Export failed.\n\n" + Wide(PackZipPath()) + L"\nBRENVIKZIP ended with exit code 0xC0000142.");
+}
+
 TEST_F(PackTest, AMissingRecordingACancelledDialogOrAMissingToolMakeNoPack) {
     DeleteFileA(recording_.c_str());
     EXPECT_EQ(PackDVRFile(nullptr), 0);
@@ -381,54 +477,151 @@ TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
         result = PackSnapshots(view.get(), nullptr);
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(text, L"Export failed.");
+    const std::wstring zip(PackZipPath().begin(), PackZipPath().end());
+    EXPECT_EQ(text, L"Export failed.\n\n" + zip + L"\nBRENVIKZIP ended with exit code 18.");
     FreeLanguageLibrary();
 }
 
 // The player's export command packs the current recording of the
 // "DVRFile" list (its slot folder and name) and says how it went.
 TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
-    char path[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
-    std::string bin = path;
-    bin.erase(bin.find_last_of('\\'));
-    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
-    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
-    dvrtest::FakeDrives drives;
-    dvrtest::UseFolderAsOnlySlot(&drives, data_.path() + "\\");
     Write(data_.File("2011022315Yard.Z360"), "the other recording");
-
-    // A stand-in of the dialog: its list 100 with the nodes as item data.
-    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowA("LISTBOX", "", WS_CHILD | LBS_EXTENDEDSEL, 0, 0, 10, 10, dialog,
-                              reinterpret_cast<HMENU>(100), nullptr, nullptr);
-    DvrFileNode gate{0, "2011022314Gate.Z360", nullptr, nullptr}, yard{0, "2011022315Yard.Z360", nullptr, nullptr};
-    for (DvrFileNode* node : {&gate, &yard}) {
-        const LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->name));
-        SendMessageA(list, LB_SETITEMDATA, i, reinterpret_cast<LPARAM>(node));
-    }
-    SendMessageA(list, LB_SETCARETINDEX, 1, FALSE);
-    g_dvrFileDialog = dialog;
     runner_.packedName = "2011022315Yard.Z360";
-    std::wstring text;
-    {
-        DialogDriver driver([&](DialogDriver& d) {
-            if (HWND box = WaitForOutcome(d)) {
-                text = DialogDriver::MessageText(box);
-                DialogDriver::Press(box, IDOK);
-            }
-        });
-        PackSelectedDVRFile(nullptr);
-    }
-    g_dvrFileDialog = nullptr;
-    DestroyWindow(dialog);
-    SetDVRNetworkStorage(0, "");
-    ScanDVRDrives();
-    SetDvrDriveSystem(nullptr);
-    FreeLanguageLibrary();
+    const std::wstring text = ExportFromTheList(data_.path(), {"2011022314Gate.Z360", "2011022315Yard.Z360"}, 1);
     EXPECT_EQ(text, L"Export succeeded.");
     EXPECT_EQ(runner_.packedCopy, "the other recording");
     EXPECT_EQ(runner_.listFile, "2011022315Yard.Z360");
+}
+
+// Every pack that fails says, over the window that asked, which file and
+// why: the tool that failed or wrote nothing (and which file it was to
+// write), a recording deleted after it was listed, a player or tool that
+// is not there, a name the pack refuses, a work folder that cannot be
+// made. A file of the chosen name stays as it was.
+TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
+    const std::string name = "2011022314Gate.Z360";
+    // On a drive of the tests' own: a folder short enough for the name.
+    const std::string longName = std::string(236, 'x') + ".bmp";
+    const std::string noTemp = "C:\\nowhere-" + std::to_string(GetCurrentProcessId());
+    const std::string tooLongChoice = data_.path() + "\\" + std::string(259 - data_.path().size() - 12, 'p') + ".exe";
+    // A picture of that name, packed from its snapshot window.
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, ("P:\\" + longName).c_str(), sizeof view->picturePath);
+    const std::function<void()> packSnapshot = [&] { PackSnapshots(view.get(), nullptr); };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::wstring()> said;  // the lines after "Export failed."
+        std::function<void()> pack = nullptr; // the export from the list, if not given
+    } cases[] = {
+        {"zip exits 12", [&] { runner_.zipExit = 12; },
+         [] { return Wide(PackZipPath()) + L"\nBRENVIKZIP ended with exit code 12."; }},
+        {"zip writes no archive", [&] { runner_.zipWrites = false; },
+         [] { return Wide(PackZipPath()) + L"\nBRENVIKZIP ended without writing this file."; }},
+        {"makesfx exits 2", [&] { runner_.sfxExit = 2; },
+         [] { return Wide(PackBuildPath()) + L"\nmakesfx ended with exit code 2."; }},
+        {"makesfx writes no program", [&] { runner_.sfxWrites = false; },
+         [] { return Wide(PackBuildPath()) + L"\nmakesfx ended without writing this file."; }},
+        {"the recording deleted after it was listed", [&] { DeleteFileA(recording_.c_str()); },
+         [&] { return Wide(recording_) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"no player in the program folder", [&] { DeleteFileA(program_.File("DVRZentri.exe").c_str()); },
+         [&] { return Wide(program_.File("DVRZentri.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"no zip command in the program folder", [&] { SetPackProcessRunner(nullptr); },
+         [&] { return Wide(program_.File("BRENVIKZIP.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"a work folder that cannot be made",
+         [&] {
+             SetEnvironmentVariableA("TMP", (noTemp + "\\").c_str());
+             SetEnvironmentVariableA("TEMP", (noTemp + "\\").c_str());
+         },
+         [&] { return Wide(noTemp + "\\ZentriPack*") + L"\n" + zentri_test::SystemText(ERROR_PATH_NOT_FOUND); }},
+        {"a picture name the pack refuses", [] {},
+         [&] { return Wide("P:\\" + longName) + L"\n" + zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE); },
+         packSnapshot},
+        {"a chosen name too long for the pack", [&] { g_chosen = tooLongChoice; },
+         [&] { return Wide(tooLongChoice) + L"\n" + zentri_test::SystemText(ERROR_FILENAME_EXCED_RANGE); }},
+    };
+    ASSERT_EQ(GetDriveTypeA("P:\\"), static_cast<UINT>(DRIVE_FIXED)) << "the tests' drive P: (test_drives.py) is not mapped";
+    ASSERT_TRUE(zentri_test::WriteWholeFile("P:\\" + longName, "recording", 9));
+    char savedTmp[MAX_PATH] = "", savedTemp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", savedTmp, sizeof savedTmp);
+    GetEnvironmentVariableA("TEMP", savedTemp, sizeof savedTemp);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(g_chosen, "the pack made yesterday");
+        runner_ = RecordingRunner{};
+        runner_.packedName = name;
+        c.arrange();
+        const std::wstring text =
+            c.pack ? PackAndReadOutcome(c.pack) : ExportFromTheList(data_.path(), {name.c_str()}, 0);
+        EXPECT_TRUE(Matches(text, L"Export failed.\n\n" + c.said())) << Narrow(text) << "\n" << Narrow(c.said());
+        EXPECT_EQ(RecordingRunner::ReadText(data_.File("Gate pack.exe")), "the pack made yesterday");
+        EXPECT_FALSE(FileExists(PackWorkFolder()));
+        // As it was for the next case.
+        SetEnvironmentVariableA("TMP", savedTmp);
+        SetEnvironmentVariableA("TEMP", savedTemp);
+        SetPackProcessRunner(&runner_);
+        Write(program_.File("DVRZentri.exe"), "module file DVRZentri.exe");
+        Write(recording_, "HALVORNIK recording bytes");
+        g_chosen = data_.File("Gate pack.exe");
+    }
+    DeleteFileA(("P:\\" + longName).c_str());
+}
+
+// The work folders the next pack finds under the temporary folder: those
+// of packs that have gone are removed at once, whatever locks they left;
+// the folder of a pack still running stays, also in the moment it is being
+// made (its lock beside it taken, the one inside not yet), and the folder of
+// a running pack that knew only the lock inside.
+TEST_F(PackTest, TheNextPackRemovesTheWorkOfPacksThatHaveGoneOnly) {
+    TempFolder temp;
+    char savedTmp[MAX_PATH] = "", savedTemp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", savedTmp, sizeof savedTmp);
+    GetEnvironmentVariableA("TEMP", savedTemp, sizeof savedTemp);
+    SetEnvironmentVariableA("TMP", (temp.path() + "\\").c_str());
+    SetEnvironmentVariableA("TEMP", (temp.path() + "\\").c_str());
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool besideHeld, besideLeft, insideHeld, insideLeft;
+        bool stays;
+    } cases[] = {
+        {"a running pack making its folder", "ZentriPack0000000a", true, false, false, false, true},
+        {"a running pack", "ZentriPack0000000b", true, false, true, false, true},
+        {"a running pack with the lock inside alone", "ZentriPack0000000c", false, false, true, false, true},
+        {"a killed pack", "ZentriPack0000000d", false, false, false, true, false},
+        {"a power cut", "ZentriPack0000000e", false, true, false, true, false},
+        {"a folder without locks", "ZentriPack0000000f", false, false, false, false, false},
+    };
+    // A lock file, held open (shared with no one) or left closed.
+    std::vector<HANDLE> held;
+    auto lock = [&](const std::string& path, DWORD flags, bool hold) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        if (hold) {
+            held.push_back(h);
+        } else {
+            CloseHandle(h);
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        const std::string folder = temp.File(c.folder);
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        Write(folder + "\\2011022314Gate.Z360", "a copy");
+        if (c.besideHeld || c.besideLeft) {
+            ASSERT_TRUE(lock(folder + ".lock", FILE_ATTRIBUTE_HIDDEN | (c.besideHeld ? FILE_FLAG_DELETE_ON_CLOSE : 0),
+                             c.besideHeld))
+                << c.what;
+        }
+        if (c.insideHeld || c.insideLeft) {
+            ASSERT_TRUE(lock(folder + "\\in-use.lock", FILE_ATTRIBUTE_NORMAL, c.insideHeld)) << c.what;
+        }
+    }
+    EXPECT_EQ(PackDVRFile(nullptr), 1);
+    for (const Case& c : cases) EXPECT_EQ(FileExists(temp.File(c.folder)), c.stays) << c.what;
+    for (HANDLE h : held) CloseHandle(h);
+    SetEnvironmentVariableA("TMP", savedTmp);
+    SetEnvironmentVariableA("TEMP", savedTemp);
 }
 
 // ------------------------------------------------------ a real pack

@@ -33,10 +33,12 @@
 #include "tests/picture_test_support.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/bin_file.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/operator_window.h"
 #include "tests/support/real_input.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/start_process.h"
 #include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -168,6 +170,11 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
         {}, Pattern(1, 1), Pattern(2 * static_cast<size_t>(kBackupChunkBytes) + 17, 2)};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(kRecordings[i]), contents[i].data(), contents[i].size()));
+    // And a large one (sparse): the copies take long enough for the "Stop"
+    // dialog to be seen.
+    const std::string large = "202403011700Dock.Z360";
+    constexpr int64_t kLargeSize = 200 * int64_t(1000000) + 9;
+    ASSERT_TRUE(WriteSparse(Recording(large.c_str()), kLargeSize, "Dock"));
     HWND host = Keep(MakeHost(50, 50, 200, 150));
     const std::string chosen = backups_.path();
     std::string shownFolder, failure;
@@ -192,7 +199,7 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
                 stopShown = true;
                 DialogDriver::WaitClosed(stop);
             }
-            WaitFor([&] { return DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0) == 3; });
+            WaitFor([&] { return DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0) == 4; });
             copiesListed = static_cast<int>(DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES), LB_GETCOUNT, 0, 0));
             DialogDriver::Press(dialog, IDCANCEL);
         });
@@ -204,13 +211,14 @@ TEST_F(StorageDialogTest, BacksUpTheSelectedRecordingsIntoTheChosenFolder) {
     EXPECT_EQ(lstrcmpiA(shownFolder.c_str(), (chosen + "\\").c_str()), 0) << shownFolder;
     EXPECT_EQ(lstrcmpiA(zentri_test::GetKey("Backup", "Dir").c_str(), (chosen + "\\").c_str()), 0);
     EXPECT_TRUE(stopShown);
-    EXPECT_EQ(copiesListed, 3);
+    EXPECT_EQ(copiesListed, 4);
     for (int i = 0; i < 3; ++i) {
         const std::string copy = backups_.File(kRecordings[i]);
         EXPECT_EQ(zentri_test::ReadWholeFile(copy), contents[i]) << kRecordings[i];
         EXPECT_TRUE(zentri_test::FileExists(Recording(kRecordings[i]))) << "the sources stay";
     }
-    EXPECT_EQ(backups_.FileCount(), 3) << "no temporary file stays";
+    EXPECT_EQ(SizeOf(backups_.File(large)), kLargeSize);
+    EXPECT_EQ(backups_.FileCount(), 4) << "no temporary file stays";
     EXPECT_EQ(g_copyState, kCopyIdle);
     EXPECT_EQ(g_backupStopDialog, nullptr);
 }
@@ -596,7 +604,8 @@ struct BackupSeen {
     bool overDialog = false;
 };
 
-BackupSeen BackUpEverything(HWND host, bool messageExpected) {
+// beforeStart runs once the recordings are listed and chosen.
+BackupSeen BackUpEverything(HWND host, bool messageExpected, const std::function<void()>& beforeStart = nullptr) {
     BackupSeen seen;
     {
         DialogDriver driver([&](DialogDriver& d) {
@@ -605,6 +614,7 @@ BackupSeen BackUpEverything(HWND host, bool messageExpected) {
             DialogDriver::Press(dialog, Z360_ID_SELECT_ALL);
             if (!WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }))
                 return void(seen.failure = "start stayed disabled after select all");
+            if (beforeStart) beforeStart();
             DialogDriver::Press(dialog, IDOK);
             // Start is greyed once the copies are done.
             if (!WaitFor([&] { return !IsWindowEnabled(GetDlgItem(dialog, IDOK)); }, 120000))
@@ -698,6 +708,96 @@ TEST_F(StorageDialogTest, ABackupThatDoesNotFitKeepsTheEarlierCopyAndSaysWhy) {
     EXPECT_EQ(Names(left), std::vector<std::string>{name}) << "a part stays on the drive";
     EXPECT_TRUE(zentri_test::ReadWholeFile(copy) == earlier) << "the earlier copy was changed";
     for (const auto& f : left) DeleteFileA(("R:\\" + f.first).c_str());
+}
+
+// A backup whose process is killed while it copies a large recording: the
+// part it was writing stays only until the next backup into the folder,
+// which removes it and leaves the copies there as they were; the folder
+// then holds the copies alone.
+TEST_F(StorageDialogTest, ABackupKilledMidCopyLeavesNoPartOnceTheNextBackupRan) {
+    // The killed backup's recording: large (sparse), so it is killed while
+    // it copies.
+    TempFolder killedRecordings;
+    const std::string demo = "202612162000Demo.Z360";
+    ASSERT_TRUE(WriteSparse(killedRecordings.File(demo), 1000 * int64_t(1000000), "Demo"));
+    // A copy an earlier backup made.
+    const std::string yard = "202612161900Yard.Z360";
+    const std::vector<uint8_t> yardBytes = Pattern(777777, 21);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(backups_.File(yard), yardBytes.data(), yardBytes.size()));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+
+    // The Backup dialog of another process copies it, until that process
+    // is killed with a part of some megabytes written.
+    const std::string helper = zentri_test::BinFile("pack_recipient_helper.exe");
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(zentri_test::StartProcess(helper.c_str(), "\"" + helper + "\" backup \"" + killedRecordings.path() + "\"",
+                                          0, killedRecordings.path().c_str(), &pi));
+    std::string part;
+    for (int waited = 0; waited < 120000 && part.empty(); waited += 20) {
+        for (const auto& f : Written(backups_.path()))
+            if (f.first.rfind(demo + ".", 0) == 0 && f.first.size() > 5 &&
+                f.first.compare(f.first.size() - 5, 5, ".part") == 0 && SizeOf(backups_.File(f.first)) >= (8 << 20))
+                part = backups_.File(f.first);
+        if (part.empty() && WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_FALSE(part.empty()) << "the other process was not seen copying";
+    ASSERT_TRUE(zentri_test::FileExists(part)) << "killed after its copy was done";
+    EXPECT_FALSE(zentri_test::FileExists(backups_.File(demo)));
+
+    // The next backup into the folder, of another recording.
+    const std::string gate = "202612162100Gate.Z360";
+    const std::vector<uint8_t> gateBytes = Pattern(2500000, 22);
+    ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(gate.c_str()), gateBytes.data(), gateBytes.size()));
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    const BackupSeen next = BackUpEverything(host, false);
+    ASSERT_EQ(next.failure, "");
+    EXPECT_EQ(next.message, L"");
+    EXPECT_EQ(Names(Written(backups_.path())), (std::vector<std::string>{yard, gate}))
+        << "the killed backup's part (or its lock) stays";
+    EXPECT_TRUE(zentri_test::ReadWholeFile(backups_.File(yard)) == yardBytes) << "the earlier copy changed";
+    EXPECT_TRUE(zentri_test::ReadWholeFile(backups_.File(gate)) == gateBytes);
+}
+
+// A backup that cannot be made says so over the Backup dialog, with the
+// file and the system's reason: a backup folder whose copies' names would
+// be too long, a recording deleted after it was listed.
+TEST_F(StorageDialogTest, ABackupThatCannotBeMadeSaysWhichFileAndWhy) {
+    const std::string name = "202612162100Gate.Z360";
+    // A backup folder almost as deep as a folder may be, too deep for the
+    // copy's name.
+    std::string deep = backups_.path();
+    while (deep.size() < 240) {
+        deep += "\\" + std::string(std::min<size_t>(60, 240 - deep.size() - 1), 'd');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    }
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string file;  // named in the message
+        DWORD error;
+        bool deleteRecording;
+    } cases[] = {
+        {"a name too long", deep + "\\", deep + "\\" + name, ERROR_FILENAME_EXCED_RANGE, false},
+        {"a recording deleted after it was listed", backups_.path() + "\\", Recording(name.c_str()),
+         ERROR_FILE_NOT_FOUND, true},
+    };
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(name.c_str()), "recording", 9));
+        zentri_test::SetKey("Backup", "Dir", c.folder.c_str());
+        const BackupSeen seen =
+            BackUpEverything(host, true, [&] { if (c.deleteRecording) DeleteFileA(Recording(name.c_str()).c_str()); });
+        ASSERT_EQ(seen.failure, "");
+        const std::wstring file(c.file.begin(), c.file.end());
+        EXPECT_EQ(seen.message, L"Backup failed.\n\n" + file + L"\n" + zentri_test::SystemText(c.error));
+        EXPECT_TRUE(seen.overDialog) << "the message is not over the Backup dialog";
+    }
+    EXPECT_EQ(Written(deep), (std::vector<std::pair<std::string, uint64_t>>{})) << "nothing was written";
 }
 
 // The player's loop dispatches a timer that runs the script step by step.

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/dvr/dvr_io.h"
 #include "core/storage/backup_copy.h"
+#include "core/storage/part_files.h"
 #include "core/storage/storage.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/support/temp_folder.h"
@@ -71,7 +76,7 @@ TEST(BackupCopy, CopiesEverySizeAroundTheChunkWithProgress) {
             << c.size;
         EXPECT_EQ(ReadBytes(copy), bytes) << c.size;
         EXPECT_EQ(progress, c.progress) << c.size;
-        EXPECT_FALSE(Exists(copy + ".part")) << "no temporary file stays";
+        EXPECT_EQ(folder.FileCount(), 2) << c.size << ": no part or lock stays";
         EXPECT_TRUE(FilesEqual(source.c_str(), copy.c_str()));
         DeleteFileA(copy.c_str());
     }
@@ -113,7 +118,7 @@ TEST(BackupCopy, AFailedCopyLeavesTheOldCopyAndNoPartialFile) {
         EXPECT_NE(result, BackupCopyResult::kCopied) << io.failedOp;
         EXPECT_EQ(ReadBytes(copy), old) << "after a failed " << io.failedOp;
         EXPECT_EQ(ReadBytes(source), bytes);
-        EXPECT_FALSE(Exists(copy + ".part")) << io.failedOp;
+        EXPECT_EQ(folder.FileCount(), 2) << "after a failed " << io.failedOp << ": no part or lock stays";
     }
     EXPECT_GT(failures, 8);
     EXPECT_EQ(CopyRecordingFile(folder.File("missing.Z360").c_str(), copy.c_str(), nullptr),
@@ -212,7 +217,137 @@ TEST(BackupCopy, WithoutLeaveToReplaceACopyKeepsAFileThatAppeared) {
     EXPECT_EQ(CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, nullptr, false),
               BackupCopyResult::kDestinationFailed);
     EXPECT_EQ(ReadBytes(copy), Pattern(10));
-    EXPECT_FALSE(Exists(copy + ".part"));
+    EXPECT_EQ(folder.FileCount(), 2) << "no part or lock stays";
+}
+
+// The file library, with each copy's first write held (a few seconds at
+// most) until the other copy has written too: two copies write at once.
+class MeetingFileIO : public DvrFileIO {
+public:
+    ZentriIOStream* Open(const char* path, const char* mode) override {
+        ZentriIOStream* s = io_->Open(path, mode);
+        if (s && std::strchr(mode, 'w')) {
+            std::lock_guard<std::mutex> hold(lock_);
+            written.push_back(path);
+        }
+        return s;
+    }
+    size_t Write(const void* b, size_t size, size_t count, ZentriIOStream* s) override {
+        const size_t n = io_->Write(b, size, count, s);
+        bool first;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            first = met_.insert(s).second;
+        }
+        if (first) {
+            ++arrived_;
+            for (int waited = 0; waited < 10000 && arrived_.load() < 2; waited += 10) Sleep(10);
+        }
+        return n;
+    }
+    size_t Read(void* b, size_t size, size_t count, ZentriIOStream* s) override { return io_->Read(b, size, count, s); }
+    int Seek(ZentriIOStream* s, long o, int w) override { return io_->Seek(s, o, w); }
+    int Seek64(ZentriIOStream* s, int64_t o, int w) override { return io_->Seek64(s, o, w); }
+    int64_t Tell64(ZentriIOStream* s) override { return io_->Tell64(s); }
+    int Flush(ZentriIOStream* s) override { return io_->Flush(s); }
+    int Close(ZentriIOStream* s) override { return io_->Close(s); }
+
+    std::vector<std::string> written;  // the files opened for writing
+
+private:
+    DvrFileIO* io_ = DefaultDvrFileIO();
+    std::mutex lock_;
+    std::set<ZentriIOStream*> met_;
+    std::atomic<int> arrived_{0};
+};
+
+// Two backups of one recording into one folder at once (two operators, two
+// programs): each writes a part of its own, and one whole copy is left.
+TEST(BackupCopy, TwoBackupsOfOneRecordingAtOnceWriteTwoPartsAndLeaveOneCopy) {
+    TempFolder drive, backup;
+    const std::string source = drive.File("202612162000Demo.Z360");
+    const std::vector<uint8_t> bytes = Pattern(3 * static_cast<size_t>(kBackupChunkBytes) + 11);
+    ASSERT_TRUE(WriteBytes(source, bytes));
+    const std::string copy = backup.File("202612162000Demo.Z360");
+    MeetingFileIO io;
+    BackupCopyResult results[2] = {BackupCopyResult::kSourceFailed, BackupCopyResult::kSourceFailed};
+    std::thread other([&] { results[1] = CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, &io, false); });
+    results[0] = CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, &io, false);
+    other.join();
+    EXPECT_EQ(results[0], BackupCopyResult::kCopied);
+    EXPECT_EQ(results[1], BackupCopyResult::kCopied);
+    ASSERT_EQ(io.written.size(), 2u);
+    EXPECT_NE(io.written[0], io.written[1]) << "both wrote into one part";
+    EXPECT_EQ(ReadBytes(copy), bytes);
+    EXPECT_EQ(backup.FileCount(), 1) << "no part or lock stays";
+}
+
+// What the next backup or pack into a folder removes: the parts of jobs that
+// have gone (their lock gone, or left unheld by a power cut), never the part
+// of a job still running, nor a file that is no part of ours.
+TEST(BackupCopy, TheNextJobRemovesThePartsOfJobsThatHaveGoneOnly) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        bool lockLeft;  // an unheld lock beside it
+        bool removed;
+    } cases[] = {
+        {"202612162000Demo.Z360.0123abcd.part", false, true},
+        {"202612162000Demo.Z360.89ABCDEF.part", true, true},
+        {"202612162000Yard.Z360.part", false, true},  // named as every copy's part was before
+        {"202612162000Demo (2).Z360.00ff00ff.part", false, true},
+        {"notes.part", false, false},
+        {"movie.mp4.part", false, false},
+        {"gate pack.exe.0123abcd.part", false, false},  // another kind of file's
+        {"202612162000Demo.Z360.0123abc.part", false, false},
+        {"202612162000Demo.Z360.0123abcg.part", false, false},
+        {"202612162000Demo.Z360", false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteBytes(folder.File(c.name), Pattern(100)));
+        if (c.lockLeft) {
+            const std::string name = c.name;
+            ASSERT_TRUE(WriteBytes(folder.File(name.substr(0, name.size() - 5) + ".lock"), {}));
+        }
+    }
+    // A backup still writing its copy.
+    PartBeside live;
+    ASSERT_EQ(live.Reserve(folder.File("202612162100Gate.Z360")), 0u);
+    ASSERT_TRUE(WriteBytes(live.path(), Pattern(200)));
+    ClearLeftParts(folder.path(), ".z360", true);
+    for (const Case& c : cases) EXPECT_EQ(Exists(folder.File(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(Exists(live.path())) << "the part of a backup still running";
+    EXPECT_EQ(ReadBytes(live.path()), Pattern(200));
+    int kept = 0;
+    for (const Case& c : cases) kept += c.removed ? 0 : 1;
+    EXPECT_EQ(folder.FileCount(), kept + 2) << "left locks go, the running backup's stays";
+    // A backup that ends without its copy taking the name removes its part.
+    live.Release();
+    EXPECT_EQ(folder.FileCount(), kept);
+}
+
+// A copy whose name cannot be had says which name and why.
+TEST(BackupCopy, ANameThatCannotBeHadSaysWhichAndWhy) {
+    TempFolder drive, backup;
+    const std::string name = "202612162000Demo.Z360";
+    const std::string source = drive.File(name);
+    ASSERT_TRUE(WriteBytes(source, Pattern(5000)));
+    // A folder whose copies' parts would pass the system's path length.
+    const std::string deep = "C:\\" + std::string(230, 'f') + "\\";
+    BackupTarget target{};
+    uint32_t error = 0;
+    EXPECT_FALSE(PlanBackupTarget(deep, name, source, {}, &target, nullptr, &error));
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(target.path, deep + name);
+    // Every numbered name held by other recordings' copies.
+    const std::string folder = backup.path() + "\\";
+    ASSERT_TRUE(WriteBytes(folder + name, Pattern(10)));
+    for (int n = 2; n <= 1000; ++n)
+        ASSERT_TRUE(WriteBytes(folder + "202612162000Demo (" + std::to_string(n) + ").Z360", Pattern(10)));
+    error = 0;
+    EXPECT_FALSE(PlanBackupTarget(folder, name, source, {}, &target, nullptr, &error));
+    EXPECT_EQ(error, static_cast<uint32_t>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(target.path, folder + "202612162000Demo (1000).Z360");
 }
 
 // A recording as the recorder leaves it after `frames` frames; frame n's

@@ -11,10 +11,12 @@ a link in the prefix's "dosdevices" folder, read at every path lookup. The
 letters are ones the prefix does not use; a letter mapped elsewhere is never
 touched.
 
-Drive "R:" is small (SMALL_DRIVE_MB, a tmpfs mounted on its folder; this
-needs root, as the tests run in CI): packs and backups that do not fit on
-their destination fill it for real. Without root it is a plain folder, and
-the tests that need it say so.
+Drives "R:" and "S:" are filesystems of their own (tmpfs mounts of the
+sizes in MOUNTED_MB on their folders; this needs root, as the tests run in
+CI). "R:" is small: packs and backups that do not fit on their destination
+fill it for real. "S:" is simply another drive: a file moved there from
+the temporary folder is copied, not renamed. Without root both are plain
+folders, and the tests that need them say so.
 """
 import glob
 import os
@@ -22,25 +24,25 @@ import shutil
 import subprocess
 import sys
 
-LETTERS = ("p", "q", "r")
-SMALL_LETTER = "r"
-SMALL_DRIVE_MB = 16
+LETTERS = ("p", "q", "r", "s")
+# Letters with a filesystem of their own, and its size.
+MOUNTED_MB = {"r": 16, "s": 256}
 
 
-def mount_small(target):
-    """A filesystem of SMALL_DRIVE_MB on the folder; False when it cannot be."""
+def mount_drive(target, megabytes):
+    """A filesystem of that size on the folder; False when it cannot be."""
     if os.path.ismount(target):
         return True
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0777" % SMALL_DRIVE_MB, "zentri-small-drive",
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0777" % megabytes, "zentri-test-drive",
                            target], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if done.returncode != 0:
-        print("test_drives: no small drive at %s: %s" % (target, done.stderr.decode(errors="replace").strip()),
+        print("test_drives: no drive of its own at %s: %s" % (target, done.stderr.decode(errors="replace").strip()),
               file=sys.stderr)
         return False
     return True
 
 
-def unmount_small(target):
+def unmount(target):
     if os.path.ismount(target):
         subprocess.run(["umount", target], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
@@ -65,11 +67,11 @@ def start(build):
             link = os.path.join(devices, letter + ":")
             if os.path.lexists(link) and os.path.realpath(link) != os.path.realpath(target):
                 sys.exit("test_drives: %s is mapped elsewhere" % link)
-        unmount_small(target)
+        unmount(target)
         shutil.rmtree(target, ignore_errors=True)
         os.makedirs(target)
-        if letter == SMALL_LETTER:
-            mount_small(target)
+        if letter in MOUNTED_MB:
+            mount_drive(target, MOUNTED_MB[letter])
         for devices in devices_list:
             link = os.path.join(devices, letter + ":")
             if not os.path.lexists(link):
@@ -84,7 +86,7 @@ def stop(build):
             link = os.path.join(devices, letter + ":")
             if os.path.islink(link) and os.path.realpath(link) == os.path.realpath(target):
                 os.unlink(link)
-        unmount_small(target)
+        unmount(target)
         shutil.rmtree(target, ignore_errors=True)
 
 

@@ -385,10 +385,11 @@ int ReloadViewCamera(HWND window, const CameraRecord* record) {
     const int monitor = view->monitorIndex;
     const int inputLock = view->inputLock;
     const int storeSlotKnown = view->storeSlotKnown, storeSlot = view->storeSlot, cameraId = view->record.cameraId;
-    // The event library goes first, within its bounded time. One whose call
+    // The event library goes first, without waiting for a call in progress
+    // (it is left behind and taken again once it returns). One whose call
     // faulted stays off for the new view too (it says so), its record as
     // the operator left it.
-    UnloadViewEventLibrary(*view);
+    DropViewEventLibrary(*view);
     StopCamera(view);
     const LRESULT created = SendMessageA(window, WM_RECREATEVIEW, 0, reinterpret_cast<LPARAM>(use));
     if (ViewContext* fresh = ViewOf(window)) {

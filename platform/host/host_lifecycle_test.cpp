@@ -2,16 +2,20 @@
 // with a busy site runs it. Views that go with a layout command free all
 // they held: after layout changes of every kind the host's memory is back
 // where it was and each camera records on in its hour's own file. An event
-// library that never returns, takes its time or crashes costs only its own
-// calls: the other camera's picture keeps changing on the screen and its
-// recording keeps its rate through the Event dialog, a reload and a silent
-// camera's reconnect; closing the host's window ends the host; a crash
-// turns the library off for the rest of the process, with a word on the
-// status line of every view of its camera however the views are made anew,
-// and leaves the camera's stored record as it was; a slow call left behind
-// by a reload or a layout change gives the library back once it returns.
+// library that never returns, takes its time, crashes or ends the thread
+// that called it costs only its own calls: the other camera's picture keeps
+// changing on the screen and its recording keeps its rate through the Event
+// dialog, a reload, a silent camera's reconnect and layout changes made
+// during a slow call; closing the host's window ends the host; a crash
+// turns the library off at once for every view that holds it and for the
+// rest of the process, with a word on the status line of every view of its
+// cameras however the views are made anew, and leaves the cameras' stored
+// records as they were; a slow call left behind by a reload or a layout
+// change gives the library back once it returns, and one whose thread the
+// library ended never does.
 //
-// What is recorded is read from the recordings as the disk holds them.
+// What is recorded is read from the recordings as the disk holds them, what
+// the library was given from its own log of calls.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@
 #include "tests/support/host_program.h"
 #include "tests/support/event_double_log.h"
 #include "tests/support/operator_window.h"
+#include "tests/support/recording_file.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/status_line_screen.h"
 #include "tests/support/temp_folder.h"
@@ -58,52 +64,7 @@ constexpr ULONGLONG kLongestGapMs = 1000;
 constexpr wchar_t kLeftBehindText[] = L"Event Library Did Not Return: Not Called Again";
 constexpr wchar_t kFaultedText[] = L"Event Library Faulted: Turned Off";
 
-ULONGLONG LocalMs(const SYSTEMTIME& t) {
-    FILETIME f;
-    if (!SystemTimeToFileTime(&t, &f)) return 0;
-    return ((static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000;
-}
-
-ULONGLONG NowLocalMs() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return LocalMs(t);
-}
-
-// --- The recordings as the disk holds them -----------------------------
-
-bool ReadAt(HANDLE file, int64_t offset, void* out, DWORD size) {
-    LARGE_INTEGER at;
-    at.QuadPart = offset;
-    DWORD read = 0;
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, out, size, &read, nullptr) &&
-           read == size;
-}
-
-// The local times at which the frames of a recording were written, from its
-// header's count and two-level index and each frame's own header.
-std::vector<ULONGLONG> FrameTimes(const std::string& path) {
-    std::vector<ULONGLONG> times;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return times;
-    int32_t count = 0;
-    int64_t levelOne[512] = {};
-    if (ReadAt(file, 16, &count, sizeof count) && ReadAt(file, 3028, levelOne, sizeof levelOne)) {
-        for (int32_t n = 0; n >= 0 && n < count && n < 512 * 1024; ++n) {
-            int64_t frame = 0;
-            uint8_t head[24];
-            if (levelOne[n >> 10] <= 0 || !ReadAt(file, levelOne[n >> 10] + 8 * (n & 1023), &frame, sizeof frame) ||
-                frame <= 0 || !ReadAt(file, frame, head, sizeof head))
-                break;
-            SYSTEMTIME t;
-            std::memcpy(&t, head + 8, sizeof t);
-            times.push_back(LocalMs(t));
-        }
-    }
-    CloseHandle(file);
-    return times;
-}
+using zentri_test::NowLocalMs;
 
 // --- Windows of the host's process ---------------------------------------
 
@@ -315,7 +276,7 @@ protected:
         std::vector<ULONGLONG> times;
         for (const std::string& name : RecordingNames()) {
             if (name.find(location) == std::string::npos) continue;
-            const std::vector<ULONGLONG> more = FrameTimes(recordings_ + "\\" + name);
+            const std::vector<ULONGLONG> more = zentri_test::RecordedFrameTimes(recordings_ + "\\" + name);
             times.insert(times.end(), more.begin(), more.end());
         }
         std::sort(times.begin(), times.end());
@@ -366,6 +327,24 @@ protected:
         // the disk a moment later.
         Sleep(300);
         EXPECT_LT(LongestGap(*w, location), kLongestGapMs) << what << ": the other camera's recording kept its rate";
+    }
+
+    // The camera's recordings take five more frames within ten seconds.
+    bool RecordsOn(const std::string& location) const {
+        const size_t before = RecordedTimes(location).size();
+        for (int waited = 0; waited < 10000 && RecordedTimes(location).size() < before + 5; waited += 100) Sleep(100);
+        return RecordedTimes(location).size() >= before + 5;
+    }
+
+    // The host's window and the frame answer a message sent to them within
+    // a few seconds (their thread is not stuck).
+    bool HostAnswers() const {
+        for (const char* name : {kHostClass, kFrameClass}) {
+            HWND window = WindowOf(process_.dwProcessId, name);
+            DWORD_PTR answer = 0;
+            if (!window || !SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return false;
+        }
+        return true;
     }
 
     bool StatusLineShows(HWND view, const wchar_t* text) const {
@@ -462,9 +441,7 @@ TEST_F(HostLifecycleTest, LayoutChangesFreeTheOldViewsAndKeepEachHoursFile) {
                                                       name.compare(12, std::string::npos, std::string(location) + ".Z360") == 0;
         EXPECT_GE(files, 1) << location << ": " << listed;
         EXPECT_LE(files, 2) << location << ": " << listed;
-        const size_t before = RecordedTimes(location).size();
-        for (int waited = 0; waited < 10000 && RecordedTimes(location).size() < before + 5; waited += 100) Sleep(100);
-        EXPECT_GE(RecordedTimes(location).size(), before + 5) << location << " records on";
+        EXPECT_TRUE(RecordsOn(location)) << location << " records on";
     }
     PostMessageA(view, WM_COMMAND, kExitCommand, 0);
     EXPECT_EQ(WaitForExit(15000), 1u);
@@ -549,6 +526,66 @@ INSTANTIATE_TEST_SUITE_P(Paths, HostHangingLibraryTest,
                                            HangCase{"Reconnect", Unload::Reconnect}),
                          [](const ::testing::TestParamInfo<HangCase>& info) { return std::string(info.param.name); });
 
+// How the library ends the thread that called it.
+struct EndThreadCase {
+    const char* name;
+    const char* function;
+};
+
+void PrintTo(const EndThreadCase& c, std::ostream* os) { *os << c.name; }
+
+class HostVanishingLibraryTest : public HostLifecycleTest, public ::testing::WithParamInterface<EndThreadCase> {};
+
+// View 0's library ends the thread that called it in its first call. The
+// view notices without being rebuilt and says that the call was left
+// behind; the library is never called again. A reload of the view and a
+// layout change after it work as they do without a library: the host
+// answers all along, the other camera goes on through the reload, and both
+// cameras record on in the new frame.
+TEST_P(HostVanishingLibraryTest, IsLeftBehindAndTheSiteGoesOn) {
+    SiteCamera ending = Camera(100, "Berth");
+    WithLibrary(&ending, GetParam().function);
+    Launch({ending, Camera(101, "Apron")});
+    ASSERT_EQ(WaitForSingleObject(entered_, kWaitLimitMs), WAIT_OBJECT_0) << "the library's call has begun";
+    EXPECT_TRUE(StatusLineShows(views_[0], kLeftBehindText)) << "the view notices that its call will not return";
+
+    Watch watch = StartWatching(views_[1]);
+    PostMessageA(views_[0], WM_COMMAND, kReloadCommand, 0);
+    LookFor(&watch, views_[1], 3000);
+    ExpectKeptGoing(&watch, "Apron", "a reload");
+    EXPECT_TRUE(HostAnswers()) << "after the reload";
+    ASSERT_TRUE(PictureMoves(views_[0])) << "the reloaded view's picture";
+    EXPECT_TRUE(StatusLineShows(views_[0], kLeftBehindText)) << "the reloaded view says why it has no library";
+    EXPECT_TRUE(RecordsOn("Berth")) << "the reloaded view records";
+
+    PostMessageA(views_[0], WM_COMMAND, 2002, 0);
+    HWND view0 = WaitForView(process_.dwProcessId, 0, views_[0]);
+    ASSERT_TRUE(view0) << "the layout change opened a new frame";
+    EXPECT_TRUE(HostAnswers()) << "after the layout change";
+    HWND view1 = WaitForView(process_.dwProcessId, 1);
+    ASSERT_TRUE(view1);
+    EXPECT_TRUE(PictureMoves(view0)) << "view 0 of the new frame";
+    EXPECT_TRUE(PictureMoves(view1)) << "view 1 of the new frame";
+    EXPECT_TRUE(StatusLineShows(view0, kLeftBehindText)) << "the new view says why it has no library";
+    for (const char* location : {"Berth", "Apron"}) EXPECT_TRUE(RecordsOn(location)) << location << " records on";
+
+    const auto calls = Calls();
+    std::string listed;
+    for (const auto& call : calls)
+        listed += " camera " + std::to_string(call.entry.cameraId) + " thread " + std::to_string(call.entry.threadId);
+    ASSERT_EQ(calls.size(), 1u) << "one call, never another:" << listed;
+    EXPECT_EQ(calls[0].entry.sleptMs, zentri_test::kEventDoubleEndedThreadMs);
+    PostMessageA(view0, WM_COMMAND, kExitCommand, 0);
+    EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HostVanishingLibraryTest,
+    ::testing::Values(EndThreadCase{"TerminateThread", zentri_test::kEventDoubleTerminateThreadFunction},
+                      EndThreadCase{"ExitThread", zentri_test::kEventDoubleExitThreadFunction},
+                      EndThreadCase{"FreeLibraryAndExitThread", zentri_test::kEventDoubleFreeAndExitThreadFunction}),
+    [](const ::testing::TestParamInfo<EndThreadCase>& info) { return std::string(info.param.name); });
+
 // A library that takes two seconds a call: the Event dialog, opened just
 // as a call begins, waits for it to end (the call is not left behind) and
 // the other camera goes on meanwhile; Cancel takes the library up again.
@@ -593,28 +630,44 @@ void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
 
 class HostFaultedLibraryTest : public HostLifecycleTest, public ::testing::WithParamInterface<RebuildCase> {};
 
-// A library that crashes in its third call: the host lives on, the view
-// turns its library off and says so, both cameras record on. However the
-// views are made anew afterwards, the library is never called again and
-// every new view of that camera says why; the camera's record in
-// "Config.ure" keeps the operator's switch, also after the exit saved it.
-TEST_P(HostFaultedLibraryTest, StaysOffForTheProcessAndTheStoreKeepsItsSwitch) {
-    SiteCamera crashing = Camera(80, "Quay");
-    WithLibrary(&crashing, zentri_test::kEventDoubleCrashFunction);
-    Launch({crashing, Camera(81, "Pier")});
+// Both cameras hand their motion frames to one library file, which crashes
+// in its third call, whichever view makes it, and would return from the
+// calls after it. The host lives on; both views
+// turn the library off at once and say so (the other view's worker may
+// have had one call under way as the crash came, never more), and both
+// cameras record on. However the views are made anew afterwards, the
+// library is never called again and every new view of either camera says
+// why; the cameras' records in "Config.ure" keep the operator's switches,
+// also after the exit saved them.
+TEST_P(HostFaultedLibraryTest, StaysOffForEveryViewAndTheProcessAndTheStoreKeepsItsSwitches) {
+    SiteCamera quay = Camera(80, "Quay");
+    SiteCamera pier = Camera(81, "Pier");
+    WithLibrary(&quay, zentri_test::kEventDoubleCrashOnceFunction);
+    WithLibrary(&pier, zentri_test::kEventDoubleCrashOnceFunction);
+    Launch({quay, pier});
     for (int waited = 0; waited < kWaitLimitMs && Calls().size() < 3; waited += 100) Sleep(100);
-    const auto calls = Calls();
-    ASSERT_EQ(calls.size(), 3u) << "two calls, then the one that crashed";
-    EXPECT_EQ(calls[2].entry.sleptMs, zentri_test::kEventDoubleCrashedMs);
-    EXPECT_TRUE(StatusLineShows(views_[0], kFaultedText));
+    EXPECT_TRUE(StatusLineShows(views_[0], kFaultedText)) << "view 0";
+    EXPECT_TRUE(StatusLineShows(views_[1], kFaultedText)) << "view 1";
     EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the host lives on";
+    auto calls = Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[2].entry.sleptMs, zentri_test::kEventDoubleCrashedMs) << "the third call crashed";
+    const int32_t crashed = calls[2].entry.cameraId;
+    int after[2] = {};
+    for (size_t i = 3; i < calls.size(); ++i) ++after[calls[i].entry.cameraId == crashed ? 0 : 1];
+    EXPECT_EQ(after[0], 0) << "the view whose call crashed called it again";
+    EXPECT_LE(after[1], 1) << "the other view called it after the crash";
+    const size_t settled = calls.size();
 
-    Watch watch = StartWatching(views_[1]);
-    LookFor(&watch, views_[1], 2000);
-    ExpectKeptGoing(&watch, "Pier", "after the crash");
+    const char* const locations[2] = {"Quay", "Pier"};
+    for (int i = 0; i < 2; ++i) {
+        Watch watch = StartWatching(views_[i]);
+        LookFor(&watch, views_[i], 1500);
+        ExpectKeptGoing(&watch, locations[i], "after the crash");
+    }
 
-    // Each step: the target window and command; view 0 of the new frame
-    // shows the crashing camera again.
+    // Each step: the target window and command; views 0 and 1 of the new
+    // frame show the two cameras again.
     struct Step {
         bool toHost;
         int command;
@@ -626,35 +679,39 @@ TEST_P(HostFaultedLibraryTest, StaysOffForTheProcessAndTheStoreKeepsItsSwitch) {
         case Rebuild::ViewLayouts: steps = {{false, 2002}, {false, 2001}}; break;
         case Rebuild::Reload: steps = {{false, kReloadCommand}}; break;
     }
-    HWND view = views_[0];
+    HWND views[2] = {views_[0], views_[1]};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
-        HWND target = step.toHost ? WindowOf(process_.dwProcessId, kHostClass) : view;
+        HWND target = step.toHost ? WindowOf(process_.dwProcessId, kHostClass) : views[0];
         ASSERT_TRUE(target);
         PostMessageA(target, WM_COMMAND, step.command, 0);
         // A reload keeps the window and makes its context anew.
-        HWND next = step.command == kReloadCommand ? view : WaitForView(process_.dwProcessId, 0, view);
-        ASSERT_TRUE(next) << "no new frame";
-        view = next;
-        ASSERT_TRUE(PictureMoves(view)) << "the new view's picture";
-        EXPECT_TRUE(StatusLineShows(view, kFaultedText)) << "the new view says why its library is off";
+        if (step.command != kReloadCommand) {
+            HWND old[2] = {views[0], views[1]};
+            for (int i = 0; i < 2; ++i) views[i] = WaitForView(process_.dwProcessId, i, old[i]);
+        }
+        for (HWND view : views) {
+            ASSERT_TRUE(view) << "no new frame";
+            ASSERT_TRUE(PictureMoves(view)) << "the new view's picture";
+            EXPECT_TRUE(StatusLineShows(view, kFaultedText)) << "the new view says why its library is off";
+        }
     }
-    const size_t quay = RecordedTimes("Quay").size();
-    for (int waited = 0; waited < 10000 && RecordedTimes("Quay").size() < quay + 5; waited += 100) Sleep(100);
-    EXPECT_GE(RecordedTimes("Quay").size(), quay + 5) << "the crashing library's camera records on";
-    EXPECT_EQ(Calls().size(), 3u) << "never called again";
+    for (const char* location : locations) EXPECT_TRUE(RecordsOn(location)) << location << " records on";
+    EXPECT_EQ(Calls().size(), settled) << "never called again";
 
-    PostMessageA(view, WM_COMMAND, kExitCommand, 0);
+    PostMessageA(views[0], WM_COMMAND, kExitCommand, 0);
     EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
-    EXPECT_EQ(Calls().size(), 3u);
+    EXPECT_EQ(Calls().size(), settled);
     const auto store = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
-    ASSERT_GE(store.size(), sizeof(CameraRecord));
-    CameraRecord saved;
-    std::memcpy(&saved, store.data(), sizeof saved);
-    EXPECT_EQ(saved.cameraId, 80);
-    EXPECT_EQ(saved.eventOn, 1) << "the operator's switch is left as it was";
-    EXPECT_STREQ(saved.eventLibrary, crashing.record.eventLibrary);
-    EXPECT_STREQ(saved.eventFunction, crashing.record.eventFunction);
+    ASSERT_GE(store.size(), 2 * static_cast<size_t>(kStoreSlotSize));
+    for (int slot = 0; slot < 2; ++slot) {
+        CameraRecord saved;
+        std::memcpy(&saved, store.data() + slot * kStoreSlotSize, sizeof saved);
+        EXPECT_EQ(saved.cameraId, 80 + slot);
+        EXPECT_EQ(saved.eventOn, 1) << "the operator's switch is left as it was";
+        EXPECT_STREQ(saved.eventLibrary, quay.record.eventLibrary);
+        EXPECT_STREQ(saved.eventFunction, quay.record.eventFunction);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HostFaultedLibraryTest,
@@ -705,5 +762,67 @@ INSTANTIATE_TEST_SUITE_P(Paths, HostSlowLibraryTest,
                          ::testing::Values(RebuildCase{"Reload", Rebuild::Reload},
                                            RebuildCase{"ViewLayout", Rebuild::ViewLayouts}),
                          [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
+
+// A library that takes five seconds a call, on view 0. Layout changes made
+// just as a call begins leave the call behind at once: through them the
+// other camera's recording stands still no longer than through the same
+// changes of a site without a library.
+TEST_F(HostLifecycleTest, ALayoutChangeDuringASlowCallCostsTheOtherCameraNothing) {
+    SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, "5000");
+    const int commands[] = {2002, 2001, 2002};
+    // The other camera's longest stand-still through each change.
+    const auto gapsThroughChanges = [&](bool slowLibrary, const char* first, const char* other) {
+        std::vector<ULONGLONG> gaps;
+        SiteCamera camera = Camera(slowLibrary ? 120 : 122, first);
+        if (slowLibrary) WithLibrary(&camera, zentri_test::kEventDoubleSlowFunction);
+        Launch({camera, Camera(slowLibrary ? 121 : 123, other)});
+        if (HasFatalFailure()) return gaps;
+        HWND view = views_[0];
+        for (int command : commands) {
+            if (slowLibrary) {
+                // Just as a call begins.
+                ResetEvent(entered_);
+                EXPECT_EQ(WaitForSingleObject(entered_, kWaitLimitMs), WAIT_OBJECT_0) << "a call begins";
+            }
+            Watch watch;
+            watch.start = NowLocalMs();
+            PostMessageA(view, WM_COMMAND, command, 0);
+            HWND next = WaitForView(process_.dwProcessId, 0, view);
+            HWND beside = WaitForView(process_.dwProcessId, 1);
+            if (!next || !beside || !PictureMoves(beside)) {
+                ADD_FAILURE() << "command " << command << ": no moving picture in the new frame";
+                return gaps;
+            }
+            Sleep(1000);
+            watch.end = NowLocalMs();
+            Sleep(300);  // what the recorder wrote last reaches the disk
+            gaps.push_back(LongestGap(watch, other));
+            view = next;
+        }
+        PostMessageA(view, WM_COMMAND, kExitCommand, 0);
+        EXPECT_EQ(WaitForExit(kWaitLimitMs), 1u);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = {};
+        CloseHandle(entered_);
+        entered_ = nullptr;
+        return gaps;
+    };
+    const std::vector<ULONGLONG> plain = gapsThroughChanges(false, "Kiln", "Ford");
+    const std::vector<ULONGLONG> slow = gapsThroughChanges(true, "Mill", "Weir");
+    ASSERT_EQ(plain.size(), std::size(commands));
+    ASSERT_EQ(slow.size(), std::size(commands));
+    const auto mean = [](const std::vector<ULONGLONG>& v) {
+        ULONGLONG sum = 0;
+        for (ULONGLONG x : v) sum += x;
+        return sum / v.size();
+    };
+    std::string listed;
+    for (size_t i = 0; i < plain.size(); ++i)
+        listed += " " + std::to_string(plain[i]) + "/" + std::to_string(slow[i]);
+    // A change that waited for the call's two seconds of grace stands out
+    // by that much.
+    EXPECT_LT(mean(slow), mean(plain) + 1000) << "gaps in ms without/with the library:" << listed;
+}
 
 }  // namespace

@@ -17,7 +17,8 @@
 // The layouts and full screen, from its menu, the core's menus or a message
 // posted to its window, go through the core's frame: the core saves the
 // views' settings, applies its own checks and hands the command back for
-// the host to open the frame.
+// the host to open the frame. The end of the Windows session, told to the
+// host's window or to the frame, ends the core as its exit does.
 #include <windows.h>
 
 #include <cstdint>
@@ -325,6 +326,14 @@ LRESULT CALLBACK HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             }
             StopFrame();
             DestroyWindow(window);
+            return 0;
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            // The session manager may tell this window first: the core's
+            // frame ends the process as the core's exit does (what it
+            // saves saved, the recordings closed), asking nothing.
+            if (wParam && g_host.frame && g_host.frame != window && IsWindow(g_host.frame))
+                SendMessageA(g_host.frame, WM_ENDSESSION, wParam, lParam);
             return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: return DefWindowProcA(window, message, wParam, lParam);

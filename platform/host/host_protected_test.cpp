@@ -5,13 +5,17 @@
 // posted from outside (a close, a layout), asks for the root password
 // first. Cancelled, the recording keeps growing, "Config.ure"
 // keeps every byte and the host, its frame and its view stay; with
-// "Protected" off the commands run at once.
+// "Protected" off the commands run at once. The end of the Windows session
+// asks nothing, even under "Protected", and leaves on the disk what the
+// exit saves.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "tests/support/camera_store_file.h"
 #include "tests/support/host_program.h"
 #include "tests/support/operator_window.h"
+#include "tests/support/recording_file.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/start_process.h"
@@ -355,5 +360,124 @@ TEST_F(HostProtectedTest, AHostBesideItsFrameClosesThroughTheFrame) {
     GetExitCodeProcess(process_.hProcess, &code);
     EXPECT_EQ(code, 1u) << "through the core's exit";
 }
+
+}  // namespace
+
+namespace {
+
+// How the session manager ends the session for one caller id and layout.
+struct SessionCase {
+    const char* name;
+    int caller;
+    int layout;
+    bool protectedOn;
+    UINT reason;  // ENDSESSION_LOGOFF, or 0 for a shut-down
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM parameter) {
+    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == found->first) found->second.push_back(window);
+    return TRUE;
+}
+
+// Every top-level window of the process, shown or not, front to back.
+std::vector<HWND> TopLevelWindowsOf(DWORD process) {
+    std::pair<DWORD, std::vector<HWND>> found{process, {}};
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+class HostSessionEndTest : public HostProtectedTest, public ::testing::WithParamInterface<SessionCase> {};
+
+// The session ends as the session manager ends it: every top-level window
+// of the host's process is asked WM_QUERYENDSESSION, then told
+// WM_ENDSESSION with TRUE. Each answers yes at once and nothing asks, not
+// even under "Protected"; the process ends as the exit command ends it, and
+// what the exit saves is on the disk: the frame's placement, the display
+// switch and the camera's recording mode the operator changed, and every
+// recording whole up to the session's end.
+TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
+    const SessionCase& c = GetParam();
+    const char* section = c.caller == 1 ? "PCCTV" : c.caller == 4 ? "SCCTV" : "CCTV";
+    zentri_test::SetKey("DVR", "Protected", c.protectedOn ? "1" : "0");
+    zentri_test::SetKey("Panorama", "WinPos", "30 , 40 , 900 , 500 , 0");
+    zentri_test::SetKey(section, "ShowLocation", "1");
+    Launch(c.caller, c.layout);
+    const bool ownFrame = c.layout == 1 && frame_ != host_;
+
+    // What the operator changed since the start, which only the exit
+    // writes: the frame moved, the camera's name hidden, and (where nothing
+    // asks for it) view 0's camera recorded on motion only.
+    DWORD_PTR answer = 0;
+    if (ownFrame) ASSERT_TRUE(SetWindowPos(frame_, nullptr, 70, 80, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(SendMessageTimeoutA(view_, WM_COMMAND, Z360_ID_SHOW_LOCATION, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    if (!c.protectedOn)
+        ASSERT_TRUE(
+            SendMessageTimeoutA(view_, WM_COMMAND, Z360_ID_RECORD_ON_MOTION, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    ASSERT_TRUE(RecordingGrows()) << "recording before the session ends";
+
+    const std::vector<HWND> windows = TopLevelWindowsOf(process_.dwProcessId);
+    ASSERT_FALSE(windows.empty());
+    for (HWND w : windows) {
+        SCOPED_TRACE(zentri_test::ClassOf(w));
+        answer = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(c.reason), SMTO_ABORTIFHUNG,
+                                        5000, &answer))
+            << "answered at once";
+        EXPECT_NE(answer, 0u) << "the session may end";
+    }
+    EXPECT_FALSE(zentri_test::WaitForDialogOf(process_.dwProcessId, nullptr, 500)) << "nothing asks";
+    const ULONGLONG ending = zentri_test::NowLocalMs();
+    for (HWND w : windows) {
+        if (!Running()) break;
+        // The window whose answer ends the process answers nothing.
+        SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, static_cast<LPARAM>(c.reason), SMTO_ABORTIFHUNG, 20000, &answer);
+    }
+    // The session would end the process now, whatever it did.
+    if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the process did not end as the exit does";
+        TerminateProcess(process_.hProcess, 3);
+        WaitForSingleObject(process_.hProcess, 5000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    EXPECT_EQ(code, 1u) << "ended through the core's exit";
+
+    if (ownFrame) EXPECT_EQ(zentri_test::GetKey("Panorama", "WinPos"), "70 , 80 , 800 , 600 , 0") << "the placement";
+    EXPECT_EQ(zentri_test::GetKey(section, "ShowLocation"), "0") << "the display switch";
+    const auto store = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
+    ASSERT_GE(store.size(), sizeof(CameraRecord));
+    CameraRecord saved;
+    std::memcpy(&saved, store.data(), sizeof saved);
+    EXPECT_EQ(saved.cameraId, 30);
+    if (!c.protectedOn) EXPECT_EQ(saved.motionRecording, 1) << "view 0's record with the operator's change";
+    for (int i = 0; i < shown_; ++i) {
+        SCOPED_TRACE(kLocations[i]);
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((recordings_ + "\\*" + kLocations[i] + ".Z360").c_str(), &found);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << "a recording";
+        ULONGLONG last = 0;
+        do {
+            const std::string path = recordings_ + "\\" + found.cFileName;
+            EXPECT_EQ(zentri_test::RecordingWholeness(path), "") << found.cFileName;
+            for (const zentri_test::RecordedFrame& f : zentri_test::ReadRecording(path).frames)
+                last = std::max(last, f.localMs);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        EXPECT_GT(last + 3000, ending) << "recorded up to the session's end";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, HostSessionEndTest,
+    ::testing::Values(SessionCase{"Caller0OneViewLogOff", 0, 1, false, ENDSESSION_LOGOFF},
+                      SessionCase{"Caller0TwoViewsProtectedShutDown", 0, 2, true, 0},
+                      SessionCase{"Caller1OwnWindowProtectedLogOff", 1, 1, true, ENDSESSION_LOGOFF},
+                      SessionCase{"Caller4OneViewShutDown", 4, 1, false, 0}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -322,6 +322,8 @@
 #define Z360_IDS_PACK_COPYING      2070  /* format: %s file name */
 #define Z360_IDS_PACK_ZIPPING      2071
 #define Z360_IDS_PACK_BUILDING     2072
+#define Z360_IDS_PACK_TOOL_FAILED  2073  /* format: %s tool, %s exit code */
+#define Z360_IDS_PACK_TOOL_WROTE_NOTHING 2074  /* format: %s tool */
 #define Z360_IDS_DELETE_ALL        2060
 #define Z360_IDS_DELETE_FILES      2061
 #define Z360_IDS_SURVEILLANCE_PICTURE 2100

@@ -12,7 +12,15 @@
 // on a share that went away), unless the test that owns the process lets it
 // go through the event kEventDoubleReleaseEvent names. OnMotionEventCrash
 // logs its calls and faults (writes through a null pointer) in its third
-// call and every call after it.
+// call and every call after it; OnMotionEventCrashOnce in its third call
+// only, as a library that met one bad state and would go on working after
+// it. Calls are counted over the whole process, whichever view makes them.
+//
+// OnMotionEventTerminateThread, OnMotionEventExitThread and
+// OnMotionEventFreeAndExitThread log their call and then end the thread
+// that called them, with TerminateThread, ExitThread and
+// FreeLibraryAndExitThread (dropping one reference to this library), so
+// the call never returns.
 //
 // Every function sets the event kEventDoubleEnteredEvent names, when a
 // test made it, as it enters a call: the test then knows that a call is in
@@ -30,6 +38,9 @@ namespace {
 
 volatile LONG g_inCall = 0;
 volatile LONG g_crashCalls = 0;
+// Views that share the library call it from their own threads at once:
+// each entry goes into the log whole, one after the other.
+SRWLOCK g_logLock = SRWLOCK_INIT;
 
 // The named event of a test for this process, or null when there is none.
 HANDLE OpenProcessEvent(const char* prefix, bool create) {
@@ -49,8 +60,12 @@ int LogCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, int
     char path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA(zentri_test::kEventDoubleLogVariable, path, sizeof path);
     if (n == 0 || n >= sizeof path) return 0;
+    AcquireSRWLockExclusive(&g_logLock);
     FILE* f = std::fopen(path, "ab");
-    if (!f) return 0;
+    if (!f) {
+        ReleaseSRWLockExclusive(&g_logLock);
+        return 0;
+    }
     zentri_test::EventDoubleEntry entry{};
     entry.cameraId = record ? record->cameraId : -1;
     entry.kind = kind;
@@ -62,6 +77,7 @@ int LogCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, int
     std::fwrite(&entry, sizeof entry, 1, f);
     if (jpeg && length > 0) std::fwrite(jpeg, 1, static_cast<size_t>(length), f);
     std::fclose(f);
+    ReleaseSRWLockExclusive(&g_logLock);
     return 7;
 }
 
@@ -110,12 +126,15 @@ extern "C" int __cdecl OnMotionEventHang(CameraRecord* record, int kind, const u
     return 0;
 }
 
-extern "C" int __cdecl OnMotionEventCrash(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+namespace {
+
+int CrashingCall(CameraRecord* record, int kind, const uint8_t* jpeg, int length, bool onlyOnce) {
     MarkEntered();
     const int overlapping = InterlockedIncrement(&g_inCall) > 1;
     const LONG call = InterlockedIncrement(&g_crashCalls);
-    LogCall(record, kind, jpeg, length, overlapping, call >= 3 ? zentri_test::kEventDoubleCrashedMs : 0);
-    if (call >= 3) {
+    const bool crash = onlyOnce ? call == 3 : call >= 3;
+    LogCall(record, kind, jpeg, length, overlapping, crash ? zentri_test::kEventDoubleCrashedMs : 0);
+    if (crash) {
         // Read through a volatile pointer, so that the store is a real
         // access violation and not a trap the compiler put in its place.
         int* volatile nowhere = nullptr;
@@ -123,4 +142,51 @@ extern "C" int __cdecl OnMotionEventCrash(CameraRecord* record, int kind, const 
     }
     InterlockedDecrement(&g_inCall);
     return 0;
+}
+
+}  // namespace
+
+extern "C" int __cdecl OnMotionEventCrash(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    return CrashingCall(record, kind, jpeg, length, false);
+}
+
+extern "C" int __cdecl OnMotionEventCrashOnce(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    return CrashingCall(record, kind, jpeg, length, true);
+}
+
+namespace {
+
+enum class ThreadEnd { Terminate, Exit, FreeAndExit };
+
+[[noreturn]] void EndCallingThread(CameraRecord* record, int kind, const uint8_t* jpeg, int length, ThreadEnd how) {
+    MarkEntered();
+    const int overlapping = InterlockedIncrement(&g_inCall) > 1;
+    LogCall(record, kind, jpeg, length, overlapping, zentri_test::kEventDoubleEndedThreadMs);
+    InterlockedDecrement(&g_inCall);
+    switch (how) {
+        case ThreadEnd::Terminate: TerminateThread(GetCurrentThread(), 0); break;
+        case ThreadEnd::Exit: ExitThread(0);
+        case ThreadEnd::FreeAndExit: {
+            HMODULE self = nullptr;
+            GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(&EndCallingThread), &self);
+            FreeLibraryAndExitThread(self, 0);
+        }
+    }
+    ExitThread(0);
+}
+
+}  // namespace
+
+extern "C" int __cdecl OnMotionEventTerminateThread(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    EndCallingThread(record, kind, jpeg, length, ThreadEnd::Terminate);
+}
+
+extern "C" int __cdecl OnMotionEventExitThread(CameraRecord* record, int kind, const uint8_t* jpeg, int length) {
+    EndCallingThread(record, kind, jpeg, length, ThreadEnd::Exit);
+}
+
+extern "C" int __cdecl OnMotionEventFreeAndExitThread(CameraRecord* record, int kind, const uint8_t* jpeg,
+                                                      int length) {
+    EndCallingThread(record, kind, jpeg, length, ThreadEnd::FreeAndExit);
 }

@@ -27,6 +27,17 @@ constexpr int32_t kEventDoubleHungMs = -1;
 // logging it, with sleptMs kEventDoubleCrashedMs).
 constexpr char kEventDoubleCrashFunction[] = "OnMotionEventCrash";
 constexpr int32_t kEventDoubleCrashedMs = -2;
+// The same, faulting in its third call only (the calls counted over the
+// process, whichever view makes them).
+constexpr char kEventDoubleCrashOnceFunction[] = "OnMotionEventCrashOnce";
+// Log their call and then end the thread that called them (the call never
+// returns): with TerminateThread, ExitThread, and FreeLibraryAndExitThread
+// (which drops one reference to the library). Their entries' sleptMs is
+// kEventDoubleEndedThreadMs.
+constexpr char kEventDoubleTerminateThreadFunction[] = "OnMotionEventTerminateThread";
+constexpr char kEventDoubleExitThreadFunction[] = "OnMotionEventExitThread";
+constexpr char kEventDoubleFreeAndExitThreadFunction[] = "OnMotionEventFreeAndExitThread";
+constexpr int32_t kEventDoubleEndedThreadMs = -3;
 // Set by every function as it enters a call, when the test made it: the
 // manual-reset event named kEventDoubleEnteredEvent followed by the decimal
 // id of the calling process.
