@@ -17,6 +17,7 @@
 #include "config/store_rules.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/record_defaults.h"
 #include "core/view/record_text.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
@@ -319,7 +320,7 @@ extern "C" int __stdcall Configure(HWND owner) {
     if (!g_languageLibrary) return -1;
     // New, delete, properties and save are all reached through the list.
     if (!ConfigActionAllowed(owner)) return 0;
-    return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_CONFIGURE, owner, CameraListDlgProc, 0));
+    return static_cast<int>(FittedDialogBox(g_languageLibrary, ZCFG_DLG_CONFIGURE, owner, CameraListDlgProc, 0));
 }
 
 extern "C" int __stdcall MyImport(const char* source, const char* target) {

@@ -22,6 +22,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/base64.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/record_defaults.h"
 #include "core/view/record_text.h"
 #include "imagelib/controls.h"
@@ -259,7 +260,7 @@ INT_PTR CALLBACK CameraPropsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 int RunCameraProperties(HWND owner) {
     if (!g_languageLibrary) return -1;
-    return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_VIDEO2100, owner, CameraPropsDlgProc, 0));
+    return static_cast<int>(FittedDialogBox(g_languageLibrary, ZCFG_DLG_VIDEO2100, owner, CameraPropsDlgProc, 0));
 }
 
 INT_PTR CALLBACK NewConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -344,7 +345,7 @@ extern "C" CameraRecord* __cdecl DialogConfigure(HWND owner) {
     g_currentRecord = *DefaultCameraRecord();
     if (!g_languageLibrary) return nullptr;
     const INT_PTR result =
-        DialogBoxParamA(g_languageLibrary, ZCFG_DLG_NEWCONFIGURE, owner, NewConfigureDlgProc, 0);
+        FittedDialogBox(g_languageLibrary, ZCFG_DLG_NEWCONFIGURE, owner, NewConfigureDlgProc, 0);
     if (result <= 0) return nullptr;
     g_newConfigResult = g_currentRecord;
     return &g_newConfigResult;

@@ -16,6 +16,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 
 // The system's file dialog preset to "Config.ure" in "c:\"; the chosen
@@ -132,5 +133,5 @@ extern "C" int __stdcall MyExport(HWND owner) {
     if (!g_languageLibrary) return -1;
     // The cameras, their accounts among them, leave the store.
     if (!ConfigActionAllowed(owner)) return 0;
-    return static_cast<int>(DialogBoxParamA(g_languageLibrary, ZCFG_DLG_EXPORT, owner, ExportDlgProc, 0));
+    return static_cast<int>(FittedDialogBox(g_languageLibrary, ZCFG_DLG_EXPORT, owner, ExportDlgProc, 0));
 }

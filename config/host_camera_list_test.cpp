@@ -22,8 +22,10 @@
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
 #include "tests/support/host_program.h"
+#include "tests/support/large_fonts.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/operator_window.h"
+#include "tests/support/screen_size.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/start_process.h"
@@ -170,6 +172,21 @@ protected:
     }
 
     std::vector<unsigned char> Store() const { return zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile)); }
+
+    // "Camera List..." from a window of the host, and the properties of the
+    // list's row `row`: the properties dialog, its list in `list`; null when
+    // either does not open.
+    HWND OpenProperties(HWND from, int row, HWND* list) const {
+        PostMessageA(from, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
+        *list = zentri_test::WaitForDialogOf(process_.dwProcessId);
+        if (!*list || !GetDlgItem(*list, ZCFG_IDC_EXIT)) return nullptr;
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(GetDlgItem(*list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, static_cast<WPARAM>(row), 0,
+                            SMTO_NORMAL, 5000, &ignored);
+        PostMessageA(*list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
+        HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, *list);
+        return properties && GetDlgItem(properties, ZCFG_IDC_HOST) ? properties : nullptr;
+    }
 
     CameraRecord StoredRecord(int slot) const {
         CameraRecord r{};
@@ -326,14 +343,10 @@ TEST_F(CancelKeepsTheList, ASavedListKeepsTheViewsSettingsOfTheCamerasItLeftAlon
     for (HWND view : {view0, view1}) PostMessageA(view, WM_COMMAND, kPanoramaAndPtz, 0);
 
     // Yard renamed in the list's properties, the list saved on Exit.
-    PostMessageA(view0, WM_COMMAND, Z360_ID_CAMERA_LIST, 0);
-    HWND list = zentri_test::WaitForDialogOf(process_.dwProcessId);
-    ASSERT_TRUE(list && GetDlgItem(list, ZCFG_IDC_EXIT));
+    HWND list = nullptr;
+    HWND properties = OpenProperties(view0, 1, &list);
+    ASSERT_TRUE(properties);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(GetDlgItem(list, ZCFG_IDC_CAMERA_LIST), LB_SETCURSEL, 1, 0, SMTO_NORMAL, 5000, &ignored);
-    PostMessageA(list, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_PROPERTIES, BN_CLICKED), 0);
-    HWND properties = zentri_test::WaitForDialogOf(process_.dwProcessId, list);
-    ASSERT_TRUE(properties && GetDlgItem(properties, ZCFG_IDC_HOST));
     SendMessageTimeoutA(GetDlgItem(properties, ZCFG_IDC_CAMERA_NAME), WM_SETTEXT, 0,
                         reinterpret_cast<LPARAM>("YardNorth"), SMTO_NORMAL, 5000, &ignored);
     PostMessageA(properties, WM_COMMAND, IDOK, 0);
@@ -557,6 +570,169 @@ TEST_F(HostRun, ACameraSetToItsOwnPictureSizeShowsNoResolutionLinesAndARoundLens
     EXPECT_NEAR((disc.left + disc.right) / 2, (circle.left + circle.right) / 2, 6) << "the circle is off the lens";
     EXPECT_NEAR((disc.top + disc.bottom) / 2, (circle.top + circle.bottom) / 2, 6) << "the circle is off the lens";
     EXPECT_NEAR(disc.Height(), circle.Height(), circle.Height() / 10) << "the circle does not fit the lens";
+}
+
+// --- Large fonts -----------------------------------------------------------
+
+// The labels of a dialog: its enabled, left-aligned static texts.
+BOOL CALLBACK CollectLabel(HWND child, LPARAM parameter) {
+    char text[128] = "";
+    GetWindowTextA(child, text, sizeof text);
+    const LONG type = GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK;
+    if (zentri_test::ClassOf(child) == "Static" && text[0] && IsWindowEnabled(child) &&
+        (type == SS_LEFT || type == SS_LEFTNOWORDWRAP))
+        reinterpret_cast<std::vector<std::pair<HWND, std::string>>*>(parameter)->push_back({child, text});
+    return TRUE;
+}
+
+std::vector<std::pair<HWND, std::string>> LabelsOf(HWND dialog) {
+    std::vector<std::pair<HWND, std::string>> labels;
+    EnumChildWindows(dialog, CollectLabel, reinterpret_cast<LPARAM>(&labels));
+    return labels;
+}
+
+// How wide the screen shows a label's text: from its first to past its
+// last column of dark pixels.
+int InkWidth(HWND label) {
+    RECT r{};
+    GetWindowRect(label, &r);
+    const std::vector<uint32_t> shown = zentri_test::ReadScreenPixels(r);
+    const int width = r.right - r.left;
+    int left = width, right = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint32_t p = shown[i];
+        if (((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96) {
+            const int x = static_cast<int>(i % width);
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    }
+    return right > left ? right - left : 0;
+}
+
+// A text's width in the dialog's face, here at a large size: the widths
+// of two texts stand in the same ratio at every size.
+double FaceWidth(const char* text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(-60, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return size.cx;
+}
+
+// Windows set to large fonts (120 and 144 dots per inch) on a 1024 x 768
+// screen, and 144 on 800 x 600: the camera list and a camera's properties,
+// opened from the host program, lie within the work area, and every label
+// of the properties shows its text whole ("Panoramic image model:" among
+// them), not cut to its first line: as wide against the one-word "Alias:"
+// as the two texts are in the dialog's face.
+TEST_F(HostRun, AtLargeFontsThePropertiesShowWholeLabelsWithinTheWorkArea) {
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {StoredCamera(7, "Gate", 1)}));
+    struct Case {
+        DWORD dpi;
+        int width, height;
+    } cases[] = {{120, 1024, 768}, {144, 1024, 768}, {144, 800, 600}};
+    const char kReference[] = "Alias:";
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.dpi) + " dpi on " + std::to_string(c.width) + " x " +
+                                 std::to_string(c.height);
+        SCOPED_TRACE(what);
+        zentri_test::ScreenSize screen(c.width, c.height);
+        ASSERT_TRUE(screen.ok());
+        zentri_test::LargeFonts fonts(c.dpi);
+        ASSERT_TRUE(fonts.ok());
+        Launch("1 -caller 1");
+        HWND view = WaitForView();
+        ASSERT_TRUE(view);
+        HWND list = nullptr;
+        HWND properties = OpenProperties(view, 0, &list);
+        ASSERT_TRUE(properties);
+        std::string why;
+        EXPECT_TRUE(zentri_test::ShownOnTop(properties, &why)) << why;
+        const RECT work = zentri_test::WorkArea();
+        for (HWND dialog : {list, properties}) {
+            RECT r{};
+            GetWindowRect(dialog, &r);
+            EXPECT_TRUE(zentri_test::Within(r, work))
+                << zentri_test::TitleOf(dialog) << " at " << r.left << "," << r.top << " - " << r.right << ","
+                << r.bottom << " leaves the work area";
+        }
+        const std::vector<std::pair<HWND, std::string>> labels = LabelsOf(properties);
+        HWND reference = nullptr;
+        for (const auto& [label, text] : labels)
+            if (text == kReference) reference = label;
+        ASSERT_TRUE(reference);
+        ASSERT_GE(labels.size(), 8u);
+        bool lensLabel = false;
+        for (const auto& [label, text] : labels) {
+            lensLabel = lensLabel || text == "Panoramic image model:";
+            const double ratio = FaceWidth(text.c_str()) / FaceWidth(kReference);
+            // Given a few seconds to be drawn.
+            int ink = 0, referenceInk = 0;
+            for (int waited = 0; waited < 5000; waited += 100) {
+                ink = InkWidth(label);
+                referenceInk = InkWidth(reference);
+                if (referenceInk > 0 && ink >= 0.92 * referenceInk * ratio) break;
+                Sleep(100);
+            }
+            ASSERT_GT(referenceInk, 0) << "the reference label is not drawn";
+            EXPECT_GE(ink, 0.92 * referenceInk * ratio)
+                << "\"" << text << "\" shows " << ink << " pixels of text where the whole text takes about "
+                << static_cast<int>(referenceInk * ratio);
+        }
+        EXPECT_TRUE(lensLabel) << "no label of the lens type";
+        End();
+    }
+}
+
+// The advanced lens correction of a live fisheye camera at large fonts on
+// a 1024 x 768 screen: the circle editor, the parameter dialog and the
+// curve window each lie within the work area, and the parameter dialog is
+// seen whole above the editor.
+TEST_F(HostRun, AtLargeFontsTheCorrectionWindowsLieWithinTheWorkArea) {
+    ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
+    const int port = LiveCamera("frames=7,8&interval=150");
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile),
+                                              {StoredCamera(7, "Fisheye", port, 960, 960)}));
+    zentri_test::ScreenSize screen(1024, 768);
+    ASSERT_TRUE(screen.ok());
+    for (DWORD dpi : {120u, 144u}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        zentri_test::LargeFonts fonts(dpi);
+        ASSERT_TRUE(fonts.ok());
+        Launch("1 -caller 1");
+        HWND view = WaitForView();
+        ASSERT_TRUE(WaitForPicture(view));
+        PostMessageA(view, WM_COMMAND, Z360_ID_CORRECTION_ADVANCED, 0);
+        Found editor{process_.dwProcessId, nullptr, nullptr};
+        HWND curve = nullptr;
+        for (int waited = 0; waited < 15000 && !(editor.window && curve); waited += 50) {
+            EnumWindows(FindLensEditor, reinterpret_cast<LPARAM>(&editor));
+            curve = zentri_test::TopLevelOf(process_.dwProcessId, "Brenvik Ray Curve");
+            Sleep(50);
+        }
+        ASSERT_TRUE(editor.window) << "no lens circle editor";
+        ASSERT_TRUE(curve) << "no curve window";
+        HWND host = GetParent(editor.window);
+        HWND parameters = zentri_test::WaitForDialogOf(process_.dwProcessId, host);
+        ASSERT_TRUE(parameters);
+        const RECT work = zentri_test::WorkArea();
+        for (HWND w : {host, parameters, curve}) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            EXPECT_TRUE(zentri_test::Within(r, work)) << zentri_test::ClassOf(w) << " \"" << zentri_test::TitleOf(w)
+                                                      << "\" at " << r.left << "," << r.top << " - " << r.right
+                                                      << "," << r.bottom << " leaves the work area";
+        }
+        std::string why;
+        EXPECT_TRUE(zentri_test::ShownOnTop(parameters, &why)) << "the parameter dialog: " << why;
+        End();
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the catalogue's texts are Windows wide texts");
@@ -268,5 +269,5 @@ INT_PTR CALLBACK ModelPickerDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 int RunModelPicker(HWND owner) {
     if (!g_languageLibrary) return -1;
     return static_cast<int>(
-        DialogBoxParamW(g_languageLibrary, L"" ZCFG_DLG_NEW1, owner, ModelPickerDlgProc, 0));
+        FittedDialogBoxW(g_languageLibrary, L"" ZCFG_DLG_NEW1, owner, ModelPickerDlgProc, 0));
 }

@@ -34,6 +34,8 @@ target_include_directories(fuzzobj_capture_loops BEFORE PRIVATE ${CMAKE_CURRENT_
 zentri_fuzz_target(dvr_file SOURCES core/dvr/dvr_file.cpp core/dvr/dvr_format.cpp support/memory_files.cpp)
 target_include_directories(fuzzobj_dvr_file BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/win_types)
 zentri_fuzz_target(user_data SOURCES core/view/root_password.cpp core/view/password_hash.cpp)
+# The dialog templates of a language library, for the size its dialogs take.
+zentri_fuzz_target(dialog_template SOURCES core/view/dialog_template.cpp)
 # The store's slots go through C file calls: the input becomes a file in TMPDIR.
 zentri_fuzz_target(camera_slots SOURCES core/view/camera_slots.cpp)
 # The picture utility's language list and pictures, the snapshot viewer's

@@ -5,6 +5,7 @@
 #include "commonlib/qv_varo4.h"
 #include "core/calib/alignment.h"
 #include "core/calib/alignment_internal.h"
+#include "core/calib/alignment_layout.h"
 #include "core/calib/lens_params.h"
 #include "core/dewarp/dewarp_engine.h"
 #include "core/dewarp/lens_geometry.h"
@@ -14,9 +15,11 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_keys.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/owner_view.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_capture.h"
+#include "core/widgets/floating_list.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 AlignmentState g_alignment;
@@ -53,14 +56,6 @@ HPEN CirclePen() {
 
 HCURSOR Cursor(HCURSOR made, LPCSTR system) { return made ? made : LoadCursor(nullptr, system); }
 
-void CentreOnScreen(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // The work area of the monitor that holds the window (the screen without
 // the task bar).
 RECT WorkAreaOf(HWND window) {
@@ -73,54 +68,39 @@ RECT WorkAreaOf(HWND window) {
     return work;
 }
 
-SIZE WindowSize(HWND window) {
+LayoutSize WindowSize(HWND window) {
     RECT r{};
     if (window) GetWindowRect(window, &r);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    return LayoutSize{r.right - r.left, r.bottom - r.top};
 }
 
-// lo when the range is empty (a window larger than the work area keeps its
-// top left corner on it).
-int Within(int value, int lo, int hi) { return value > hi ? (hi > lo ? hi : lo) : (value < lo ? lo : value); }
-
-void MoveTo(HWND window, int x, int y) {
-    if (window) SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void MoveTo(HWND window, LayoutPlace p) {
+    if (window) SetWindowPos(window, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The lens-circle editor with a column beside it: the parameter dialog and,
-// for the advanced fisheye, the curve window under it (or beside it when
-// both do not fit in height). The group is centred on the work area; on a
-// screen too narrow for it the column keeps to the work area's right edge,
-// over the editor.
+// The editor, the parameter dialog and the curve window on the work area
+// of the editor's monitor, each wholly on it; on a small screen the other
+// two cover as little of the editor as the screen allows.
 void PlaceAlignmentWindows() {
     HWND host = g_alignment.host, parameters = g_alignment.parameters, curve = g_alignment.rayCurve;
     if (!host) return;
     const RECT work = WorkAreaOf(host);
-    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
-    const SIZE h = WindowSize(host), p = WindowSize(parameters), c = WindowSize(curve);
-    const bool stacked = p.cy + c.cy <= workHeight;
-    const int columnWidth = stacked ? (p.cx > c.cx ? p.cx : c.cx) : p.cx + c.cx;
-    const int columnHeight = stacked ? p.cy + c.cy : (p.cy > c.cy ? p.cy : c.cy);
-    const int groupWidth = h.cx + columnWidth;
-    const int groupHeight = h.cy > columnHeight ? h.cy : columnHeight;
-    const int left = work.left + (workWidth > groupWidth ? (workWidth - groupWidth) / 2 : 0);
-    const int top = work.top + (workHeight > groupHeight ? (workHeight - groupHeight) / 2 : 0);
-    MoveTo(host, Within(left, work.left, work.right - h.cx), Within(top, work.top, work.bottom - h.cy));
-    const int columnX = Within(left + h.cx, work.left, work.right - columnWidth);
-    const int columnY = Within(top, work.top, work.bottom - columnHeight);
-    MoveTo(parameters, columnX, columnY);
-    if (stacked) MoveTo(curve, columnX, Within(columnY + p.cy, work.top, work.bottom - c.cy));
-    else MoveTo(curve, columnX + p.cx, columnY);
+    const AlignmentLayout layout =
+        PlanAlignmentLayout(LayoutArea{work.left, work.top, work.right, work.bottom}, WindowSize(host),
+                            WindowSize(parameters), WindowSize(curve));
+    MoveTo(host, layout.host);
+    MoveTo(parameters, layout.parameters);
+    MoveTo(curve, layout.curve);
 }
 
-// The parameter dialog and the curve window above the host dialog that owns
-// them; the parameter dialog takes the keyboard when asked to.
+// The curve window and the parameter dialog above the host dialog that owns
+// them, on the display too, the parameter dialog in front (on a small
+// screen they may overlap); it takes the keyboard when asked to.
 void RaiseOwnedWindows(bool activate) {
-    if (g_alignment.rayCurve && IsWindow(g_alignment.rayCurve))
-        SetWindowPos(g_alignment.rayCurve, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RaiseOnDisplay(g_alignment.rayCurve);
     HWND parameters = g_alignment.parameters;
     if (!parameters || !IsWindow(parameters)) return;
-    SetWindowPos(parameters, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : SWP_NOACTIVATE));
+    RaiseOnDisplay(parameters);
     if (activate) GiveKeyboardTo(parameters);
 }
 
@@ -251,11 +231,10 @@ bool InitAlignment(HWND host, ViewContext* view) {
     }
     g_alignment.editor = GetDlgItem(host, kEditorControl);
     g_alignment.parameters =
-        CreateDialogParamA(g_languageLibrary, name, host, AlignParamDlgProc, reinterpret_cast<LPARAM>(view));
+        FittedCreateDialog(g_languageLibrary, name, host, AlignParamDlgProc, reinterpret_cast<LPARAM>(view));
     if (!g_alignment.parameters || g_alignment.failed || !g_alignment.editor) return false;
     SetWindowLongPtrA(g_alignment.editor, 0, reinterpret_cast<LONG_PTR>(view));
     if (!LayoutEditor(host)) return false;
-    CentreOnScreen(host);
     PlaceAlignmentWindows();
     if (g_alignment.rayCurve) {
         DrawRayCurve(WorkingCopy());

@@ -10,6 +10,7 @@
 #include "core/startup/core_state.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
@@ -168,7 +169,7 @@ void OpenBalanceDialog(ViewContext* view) {
     // them.
     ClampBalanceValues(g_balance.values);
     HWND owner = view->hostFed && view->dialogOwner ? view->dialogOwner : g_frameWindow;
-    if (!CreateDialogParamA(g_languageLibrary, Z360_DLG_BALANCE, owner, BalanceDlgProc,
+    if (!FittedCreateDialog(g_languageLibrary, Z360_DLG_BALANCE, owner, BalanceDlgProc,
                             reinterpret_cast<LPARAM>(view))) {
         FreeBalancePreview();
         g_balance.dialog = nullptr;

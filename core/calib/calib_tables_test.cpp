@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
 
+#include "core/calib/alignment_layout.h"
 #include "core/calib/colour_balance.h"
 #include "core/calib/lens_params.h"
 #include "core/calib/mask_zones.h"
@@ -512,6 +515,82 @@ TEST(ColourBalance, TablesGoPerChannel) {
     ApplyBalanceTables(source, target, 2, 1, 8, red, green, blue);
     const uint8_t expected[8] = {13, 22, 31, 43, 52, 61, 0, 0};
     EXPECT_EQ(std::memcmp(target, expected, 8), 0);
+}
+
+// --- Where the correction's windows go ----------------------------------------
+
+struct Placed {
+    int left, top, right, bottom;
+};
+
+Placed At(LayoutPlace p, LayoutSize s) { return Placed{p.x, p.y, p.x + s.width, p.y + s.height}; }
+
+bool OnArea(const Placed& r, const LayoutArea& a) {
+    return r.left >= a.left && r.top >= a.top && r.right <= a.right && r.bottom <= a.bottom;
+}
+
+long long Shared(const Placed& a, const Placed& b) {
+    const long long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const long long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The editor (640 x 480 in its border), the parameter dialogs of the
+// fisheye with and without the curve window and of the 180-degree lens,
+// on a large screen, on 1024 x 768 and 800 x 600, and on a work area with
+// a task bar: each window wholly on the work area, the parameter dialog
+// and the curve window apart, and no more of the editor covered than with
+// the editor in one corner and the others in the far ones (worked out by
+// hand: the overlapping columns times the overlapping rows).
+TEST(AlignmentLayoutTest, EachWindowLiesOnTheWorkAreaCoveringAsLittleOfTheEditorAsItMust) {
+    const LayoutSize editor{642, 482}, fisheye{455, 553}, curve{326, 345}, wide{598, 478}, none{0, 0};
+    struct Case {
+        const char* name;
+        LayoutArea work;
+        LayoutSize parameters, curve;
+        long long mostCovered;
+    } cases[] = {
+        {"fisheye with its curve, 1920 x 1080", {0, 0, 1920, 1080}, fisheye, curve, 0},
+        {"180 degrees, 1920 x 1080", {0, 0, 1920, 1080}, wide, none, 0},
+        // 642 + 455 - 1024 columns by 482 + 553 - 768 rows; the curve under
+        // the editor's left, 482 + 345 - 768 rows.
+        {"fisheye with its curve, 1024 x 768", {0, 0, 1024, 768}, fisheye, curve, 73LL * 267 + 326LL * 59},
+        {"fisheye, 1024 x 768", {0, 0, 1024, 768}, fisheye, none, 73LL * 267},
+        {"180 degrees, 1024 x 768", {0, 0, 1024, 768}, wide, none, 216LL * 192},
+        {"fisheye with its curve, 1024 x 738 below a task bar", {0, 30, 1024, 768}, fisheye, curve,
+         73LL * 297 + 326LL * 89},
+        {"fisheye with its curve, 800 x 600", {0, 0, 800, 600}, fisheye, curve, 297LL * 435 + 326LL * 227},
+        {"180 degrees, 800 x 600", {0, 0, 800, 600}, wide, none, 440LL * 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AlignmentLayout layout = PlanAlignmentLayout(c.work, editor, c.parameters, c.curve);
+        const Placed e = At(layout.host, editor), p = At(layout.parameters, c.parameters),
+                     k = At(layout.curve, c.curve);
+        EXPECT_TRUE(OnArea(e, c.work));
+        EXPECT_TRUE(OnArea(p, c.work));
+        EXPECT_TRUE(OnArea(k, c.work));
+        EXPECT_EQ(Shared(p, k), 0) << "the curve window lies over the parameter dialog";
+        EXPECT_LE(Shared(e, p) + Shared(e, k), c.mostCovered);
+        if (c.mostCovered == 0) {
+            // Side by side, the group centred, as on every large screen.
+            EXPECT_EQ(p.left, e.right);
+            EXPECT_EQ(p.top, e.top);
+            EXPECT_LE(std::abs((e.left - c.work.left) - (c.work.right - std::max(p.right, k.right))), 1);
+        }
+    }
+}
+
+// A window larger than the work area keeps its top left corner on it.
+TEST(AlignmentLayoutTest, AWindowLargerThanTheWorkAreaKeepsItsCornerOnIt) {
+    const LayoutArea work{10, 20, 800, 600};
+    const AlignmentLayout layout =
+        PlanAlignmentLayout(work, LayoutSize{1000, 482}, LayoutSize{455, 700}, LayoutSize{0, 0});
+    EXPECT_EQ(layout.host.x, 10);
+    EXPECT_GE(layout.host.y, 20);
+    EXPECT_EQ(layout.parameters.y, 20);
+    EXPECT_GE(layout.parameters.x, 10);
+    EXPECT_LE(layout.parameters.x + 455, 800);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/calib/alignment.h"
 #include "core/calib/balance_dialog.h"
@@ -20,6 +22,8 @@
 #include "core/picture/picture_defaults.h"
 #include "core/picture/settings_trailer.h"
 #include "core/picture/snap_window.h"
+#include "core/frame/frame_window.h"
+#include "core/view/view_capture.h"
 #include "core/view/record_defaults.h"
 #include "core/startup/core_state.h"
 #include "core/storage/packs.h"
@@ -32,7 +36,10 @@
 #include "tests/support/caller_id_scope.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/password_prompt.h"
+#include "tests/support/real_input.h"
+#include "tests/support/seen_when_moved.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/screen_size.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/still_view.h"
 #include "tests/support/window_pixels.h"
@@ -504,6 +511,88 @@ TEST_F(CalibWindowTest, EveryCorrectionWindowIsOnTheScreenAndEscCancels) {
     }
 }
 
+// The correction on a small screen: the editor with the lens circle, the
+// parameter dialog and the curve window each lie wholly on the work area,
+// the parameter dialog is seen whole, and the rest stays in view as far as
+// the screen allows: on a 1024 x 768 screen most of the editor, the
+// circle's centre where the operator takes it, and the curve window whole
+// beside the parameter dialog; on 800 x 600, where the three cannot lie
+// apart, a part of the editor and most of the curve window. Esc ends the
+// correction.
+TEST_F(CalibWindowTest, OnASmallScreenEveryCorrectionWindowLiesOnItAndTheEditorStaysInView) {
+    struct Screen {
+        int width, height;
+        double editorShown;  // the least share of the editor the screen shows
+        bool apart;          // room for the curve window beside the parameter dialog
+    } screens[] = {{1024, 768, 0.75, true}, {800, 600, 0.15, false}};
+    struct Case {
+        int lensType;
+        bool advanced;
+    } cases[] = {{2, true}, {2, false}, {8, true}, {8, false}};
+    const DWORD thread = GetCurrentThreadId();
+    for (const Screen& screen : screens) {
+        zentri_test::ScreenSize display(screen.width, screen.height);
+        ASSERT_TRUE(display.ok());
+        const RECT work = zentri_test::WorkArea();
+        for (const Case& c : cases) {
+            const std::string what = std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                                     ", lens type " + std::to_string(c.lensType) + (c.advanced ? ", advanced" : "");
+            SCOPED_TRACE(what);
+            HWND w = ShowLens(LensRecord(c.lensType, 640, 480, 200));
+            ASSERT_TRUE(w);
+            g_advancedCorrection = c.advanced ? 1 : 0;
+            std::vector<std::string> failures;
+            {
+                DialogDriver driver([&](DialogDriver& d) {
+                    const CorrectionWindows found = WaitForCorrection(d);
+                    if (!found.host || !found.parameters) return failures.push_back("the dialog did not open");
+                    HWND curve = nullptr;
+                    if (c.advanced && c.lensType == 2)
+                        for (int i = 0; i < 250 && !(curve = FindWindowA("Brenvik Ray Curve", nullptr)); ++i) Sleep(20);
+                    for (int i = 0; i < 250 && !zentri_test::TakesTheKeyboard(found.parameters, thread); ++i) Sleep(20);
+                    std::vector<std::pair<const char*, HWND>> windows{{"editor", found.host},
+                                                                      {"parameter dialog", found.parameters}};
+                    if (c.advanced && c.lensType == 2) windows.push_back({"curve window", curve});
+                    for (const auto& [name, window] : windows) {
+                        RECT r{};
+                        if (!window || !GetWindowRect(window, &r)) {
+                            failures.push_back(std::string(name) + " did not open");
+                            continue;
+                        }
+                        if (!zentri_test::Within(r, work))
+                            failures.push_back(std::string(name) + " runs off the work area: " +
+                                               std::to_string(r.left) + "," + std::to_string(r.top) + " - " +
+                                               std::to_string(r.right) + "," + std::to_string(r.bottom));
+                        // Each is given a few seconds to reach the screen.
+                        const double least = window == found.host    ? screen.editorShown
+                                             : window == curve && !screen.apart ? 0.5
+                                                                                 : 0.95;
+                        double shown = zentri_test::ShownShare(window);
+                        for (int waited = 0; shown < least && waited < 5000; waited += 100) {
+                            Sleep(100);
+                            shown = zentri_test::ShownShare(window);
+                        }
+                        if (shown < least) failures.push_back(std::string(name) + " shows " + std::to_string(shown));
+                    }
+                    if (screen.apart && curve && zentri_test::Overlap(curve, found.parameters))
+                        failures.push_back("the curve window lies over the parameter dialog");
+                    // The circle's centre, where the operator takes it.
+                    POINT centre{320, 240};
+                    ClientToScreen(found.editor, &centre);
+                    if (screen.apart && !zentri_test::OnTopAt(found.editor, centre))
+                        failures.push_back("the circle's centre is covered");
+                    zentri_test::PressEsc(thread);
+                    if (!DialogDriver::WaitClosed(found.host)) failures.push_back("Esc did not close the dialog");
+                });
+                EXPECT_EQ(DoAlignment(ViewOf(w)), 0) << "Esc cancels";
+            }
+            g_advancedCorrection = 0;
+            for (const std::string& f : failures) ADD_FAILURE() << f;
+            EXPECT_EQ(IsAlignmentDialogOpen(), 0);
+        }
+    }
+}
+
 // The correction of a snapshot window: OK writes the corrected record into
 // the picture file's trailer.
 class SnapshotCorrectionTest : public zentri_test::CoreInProcessTest {
@@ -708,6 +797,74 @@ TEST_F(SnapshotCorrectionTest, CancelReturnsToTheSnapshotWindowAboveTheLiveFrame
     }
     EXPECT_GT(browserShown, 0.9) << "the snapshot window is above the live frame";
     EXPECT_EQ(ViewOf(browser)->record.fovHalf, 100) << "Cancel keeps the record";
+}
+
+// The live frame's own correction while the frame's snapshot browser is
+// open (a snapshot taken from its view): after Esc ends the correction the
+// frame is shown again, and the browser it owns is still on the screen
+// above it, untouched by the test, for a frame of one view (hidden while
+// the correction runs) and for a grid.
+TEST_F(SnapshotCorrectionTest, AfterTheFramesCorrectionItsSnapshotBrowserStaysAboveIt) {
+    zentri_test::SettingsKeys frameKeys{{"Panorama", "WinPos"}, {"Panorama", "FullScreen"}, {"CCTV", "CCTV0"},
+                                        {"CCTV", "DVR"}};
+    CallerIdScope caller(0);
+    CameraRecord record = FisheyeRecord();
+    record.cameraId = 7;
+    record.cameraType = 27;
+    std::snprintf(record.location, sizeof record.location, "Gate");
+    std::snprintf(record.host, sizeof record.host, "127.0.0.1");
+    record.httpPort = 1;  // no camera answers: the view shows a still
+    WriteStore({record});
+    zentri_test::SetKey("CCTV", "DVR", "0");
+    const DWORD thread = GetCurrentThreadId();
+    for (int layout : {1, 4}) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        HWND host = Keep(MakeHost(0, 0, 100, 100));
+        HWND frame = RunHalvornik(host, 0, layout, nullptr, 0, nullptr, 0, nullptr);
+        ASSERT_TRUE(frame);
+        HWND view = g_viewWindows[0];
+        ViewContext* v = view ? ViewOf(view) : nullptr;
+        ASSERT_TRUE(v);
+        ASSERT_EQ(EndCaptureThread(v), 1);
+        InterlockedExchange(&v->stopRequest, 0);
+        ASSERT_EQ(MakeFrameCurrent(v, zentri_test::GradientStill(640, 480)), 1);
+        RebuildPanorama(v);
+        RefreshView(view);
+        SendMessageA(view, WM_COMMAND, Z360_ID_SNAPSHOT, 0);
+        HWND browser = g_snapshotFrameWindow;
+        ASSERT_TRUE(browser);
+        ASSERT_EQ(GetWindow(browser, GW_OWNER), frame) << "the frame owns its snapshot browser";
+        double shown = 0;
+        for (int waited = 0; shown < 0.9 && waited < 5000; waited += 100) {
+            PumpMessages(100);
+            shown = zentri_test::ShownShare(browser);
+        }
+        ASSERT_GE(shown, 0.9) << "the browser is not on the screen at first";
+        bool corrected = false;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                const CorrectionWindows c = WaitForCorrection(d);
+                if (!c.parameters) return;
+                for (int i = 0; i < 250 && !zentri_test::TakesTheKeyboard(c.parameters, thread); ++i) Sleep(20);
+                zentri_test::RealInput::Key(VK_ESCAPE);
+                corrected = DialogDriver::WaitClosed(c.host);
+            });
+            SendMessageA(view, WM_COMMAND, Z360_ID_CORRECTION_ADVANCED, 0);
+        }
+        EXPECT_TRUE(corrected) << "Esc ended the correction";
+        EXPECT_TRUE(IsWindowVisible(frame)) << "the frame is shown again";
+        // The screen as it settles, given a few seconds.
+        double seen = 0;
+        for (int waited = 0; seen < 0.9 && waited < 5000; waited += 100) {
+            PumpMessages(100);
+            seen = zentri_test::ShownShare(browser);
+        }
+        EXPECT_GE(seen, 0.9) << "the frame came back over the snapshot browser it owns";
+        EXPECT_GE(zentri_test::SeenWhenMovedAway(browser), 0.5) << "the browser is not what the screen shows";
+        DestroyWindow(browser);
+        DestroyWindow(frame);
+        PumpMessages(100);
+    }
 }
 
 // --- Privacy mask editor ---------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/dialog_keys.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_lock.h"
@@ -353,7 +354,7 @@ LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             const auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
             SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
             g_zone.window = window;
-            g_zone.dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_MASKZONE, window, MaskZoneDlgProc, 0);
+            g_zone.dialog = FittedCreateDialog(g_languageLibrary, Z360_DLG_MASKZONE, window, MaskZoneDlgProc, 0);
             if (!g_zone.dialog) {
                 g_zone.window = nullptr;
                 return -1;

@@ -9,6 +9,7 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/text_loaders.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/password_dialogs.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -182,7 +183,7 @@ INT_PTR CALLBACK DVRFileDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 HWND CreateDVRFileDlg(HWND owner, const char* name) {
-    HWND dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_DVRFILE, owner, DVRFileDlgProc,
+    HWND dialog = FittedCreateDialog(g_languageLibrary, Z360_DLG_DVRFILE, owner, DVRFileDlgProc,
                                      reinterpret_cast<LPARAM>(name));
     // A dialog that ended itself at its start (no recordings) is gone, even
     // where the system still hands out its handle.

@@ -94,18 +94,22 @@ void PlaceCombo(HWND frame) {
     SetWindowPos(g_dvrFileCombo, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The strip moves first, and draws itself anew where it lands: a player
+// that grows paints its picture at once, and a strip moved with its old
+// pixels copied along would show whatever lay there, counted as drawn.
 void LayOut(HWND frame, int width, int height) {
     const int stripTop = height - kDVRStripHeight;
-    if (g_dvrPlayerWindow)
-        MoveWindow(g_dvrPlayerWindow, 0, 0, ClientWidthDown4(width), stripTop > 0 ? stripTop : 0, TRUE);
+    constexpr UINT kMoveStrip = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     for (int i = 0; i < kButtonCount; ++i)
         if (g_buttons[i])
-            SetWindowPos(g_buttons[i], nullptr, kButtons[i].x, stripTop + kButtons[i].y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(g_buttons[i], nullptr, kButtons[i].x, stripTop + kButtons[i].y, 0, 0, kMoveStrip | SWP_NOSIZE);
     if (g_dvrSlider) {
         const int sliderWidth = ClientWidthDown4(width) - kDVRSliderX;
-        MoveWindow(g_dvrSlider, kDVRSliderX, stripTop + 3, sliderWidth > 0 ? sliderWidth : 0, 24, TRUE);
+        SetWindowPos(g_dvrSlider, nullptr, kDVRSliderX, stripTop + 3, sliderWidth > 0 ? sliderWidth : 0, 24,
+                     kMoveStrip);
     }
+    if (g_dvrPlayerWindow)
+        MoveWindow(g_dvrPlayerWindow, 0, 0, ClientWidthDown4(width), stripTop > 0 ? stripTop : 0, TRUE);
     PlaceCombo(frame);
 }
 
@@ -221,6 +225,9 @@ LRESULT CreateFrame(HWND frame, const CREATESTRUCTA* create) {
         return -1;
     }
     CreateButtons(frame);
+    // The strip lies above the player, which clips it out of its paint
+    // (a child made later lies below the ones made before).
+    SetWindowPos(g_dvrPlayerWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     LayOut(frame, client.right, client.bottom);
     FillDVRFileCombo(frame, name);
     return 0;

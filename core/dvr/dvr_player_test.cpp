@@ -26,6 +26,7 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/view/view_context.h"
+#include "core/widgets/bitmap_button.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
@@ -36,8 +37,10 @@
 #include "tests/support/on_screen.h"
 #include "tests/support/popup_menu_driver.h"
 #include "tests/support/real_input.h"
+#include "tests/support/screen_size.h"
 #include "tests/support/seen_when_moved.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
@@ -1113,6 +1116,150 @@ TEST_F(DvrWalkthroughTest, MaximisedMinimisedAndRestoredThePlayerKeepsItsTitleBa
     EXPECT_EQ(g_failure, "");
     EXPECT_EQ(g_step, g_steps.size());
     EXPECT_EQ(g_dvrFrameWindow, nullptr);
+}
+
+// --- The strip of buttons as the screen shows it ------------------------------
+
+// The pixels a button of the strip draws in the state it is in: its own
+// bitmap's row, as the button keeps it.
+std::vector<uint32_t> ButtonPixels(HWND button) {
+    const auto* data = reinterpret_cast<const BitmapButtonData*>(GetWindowLongPtrA(button, 0));
+    if (!data || !data->bitmap || data->width <= 0 || data->stateHeight <= 0) return {};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, data->bitmap);
+    const int row = ButtonStateRow(IsWindowEnabled(button) != FALSE, *data);
+    std::vector<uint32_t> pixels = zentri_test::CopyRect(memory, 0, row * data->stateHeight, data->width,
+                                                         data->stateHeight);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// What is wrong with the strip on the screen, or "": every shown button's
+// place holds its bitmap (not the picture, nor the frame's background),
+// and the slider's place is the slider's light grey, not the picture.
+std::string StripOnScreen() {
+    std::string wrong;
+    for (HWND child = GetWindow(g_dvrFrameWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        const std::vector<uint32_t> shown = zentri_test::ReadScreenPixels(r);
+        if (zentri_test::ClassOf(child) == kButtonClassName) {
+            const std::vector<uint32_t> drawn = ButtonPixels(child);
+            size_t same = 0;
+            for (size_t i = 0; i < drawn.size() && i < shown.size(); ++i) same += drawn[i] == shown[i];
+            if (drawn.empty() || shown.size() != drawn.size() || same * 10 < drawn.size() * 9)
+                wrong += " button " + std::to_string(GetDlgCtrlID(child)) + " (" + std::to_string(same) + " of " +
+                         std::to_string(drawn.size()) + " pixels its own)";
+        } else if (child == g_dvrSlider) {
+            size_t grey = 0;
+            for (uint32_t p : shown) grey += p == 0xC0C0C0;
+            if (shown.empty() || grey * 2 < shown.size())
+                wrong += " slider (" + std::to_string(grey) + " of " + std::to_string(shown.size()) + " pixels grey)";
+        }
+    }
+    return wrong.empty() ? "" : "not drawn:" + wrong;
+}
+
+// A judgement of the screen given a few seconds to come true while the
+// player's loop runs on: the step is done once it holds, or once the time
+// is up, when what was wrong is recorded.
+bool HoldsWithin(const std::function<std::string()>& check, const std::string& when, DWORD ms = 5000) {
+    static size_t step = SIZE_MAX;
+    static DWORD until = 0;
+    if (step != g_step) {
+        step = g_step;
+        until = GetTickCount() + ms;
+    }
+    const std::string why = check();
+    if (why.empty()) return true;
+    if (GetTickCount() < until) return false;
+    step = SIZE_MAX;
+    Fail(why + " " + when);
+    return true;
+}
+
+// The operator maximises the player by its box and by a double-click on
+// its caption, paused and playing, on a large and on a small screen: the
+// strip's ten buttons and its slider are drawn in every state as in the
+// restored player, never the picture in their place.
+TEST_F(DvrWalkthroughTest, TheStripIsDrawnWholeMaximisedAndRestoredOnEveryScreen) {
+    zentri_test::SettingsKeys keys{{"Panorama", "DVRPos"}};
+    HWND host = MakeHost(50, 50, 200, 150);
+    SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const SIZE screen : {SIZE{1920, 1080}, SIZE{1024, 768}}) {
+        const std::string size = std::to_string(screen.cx) + "x" + std::to_string(screen.cy);
+        SCOPED_TRACE(size);
+        zentri_test::ScreenSize display(screen.cx, screen.cy);
+        ASSERT_TRUE(display.ok());
+        zentri_test::SettingsKeys placement{{"Panorama", "DVRPos"}};
+        g_step = 0;
+        g_failure.clear();
+        const auto strip = [&](const char* when) {
+            return HoldsWithin(StripOnScreen, std::string(when) + " on " + size);
+        };
+        // A point of the caption where the screen shows the frame (the
+        // drop-down list lies over the caption's right part).
+        const auto caption = [] {
+            std::vector<POINT> seen;
+            for (const POINT& p : zentri_test::HitPoints(g_dvrFrameWindow, HTCAPTION, 48, 8))
+                if (zentri_test::OnTopAt(g_dvrFrameWindow, p)) seen.push_back(p);
+            return seen.empty() ? POINT{} : seen[seen.size() / 2];
+        };
+        g_steps = {
+            [&] { return ShownIndex() >= 0; },
+            [&] {
+                Command(Z360_ID_STOP);
+                return true;
+            },
+            [&] { return strip("restored, paused"); },
+            [&] {
+                if (!zentri_test::ClickBox(g_dvrFrameWindow, HTMAXBUTTON)) Fail("the player has no maximise box");
+                return IsZoomed(g_dvrFrameWindow) != 0;
+            },
+            [&] { return strip("maximised by its box, paused"); },
+            [&] {
+                // Playing on, the picture changes under the strip's line.
+                Command(Z360_ID_PLAY);
+                return true;
+            },
+            [&] { return strip("maximised by its box, playing"); },
+            [&] {
+                zentri_test::ClickBox(g_dvrFrameWindow, HTMAXBUTTON);
+                return !IsZoomed(g_dvrFrameWindow);
+            },
+            [&] { return strip("restored by its box"); },
+            [&] {
+                const POINT at = caption();
+                if (at.x == 0 && at.y == 0) Fail("the player has no caption");
+                zentri_test::ClickHandling(at, true);
+                return IsZoomed(g_dvrFrameWindow) != 0;
+            },
+            [&] { return strip("maximised by a double-click on its caption"); },
+            [&] {
+                Command(Z360_ID_STOP);
+                return true;
+            },
+            [&] { return strip("maximised by a double-click, paused"); },
+            [&] {
+                zentri_test::ClickHandling(caption(), true);
+                return !IsZoomed(g_dvrFrameWindow);
+            },
+            [&] { return strip("restored by a double-click"); },
+            [&] {
+                Command(907);
+                return true;
+            },
+        };
+        PlayScript(host, 90000);
+        EXPECT_EQ(g_failure, "");
+        EXPECT_EQ(g_step, g_steps.size());
+        EXPECT_EQ(g_dvrFrameWindow, nullptr);
+    }
+    DestroyWindow(host);
 }
 
 }  // namespace

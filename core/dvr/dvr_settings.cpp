@@ -7,6 +7,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -86,6 +87,6 @@ int __stdcall DVRConfigure(HWND owner) {
     // Asked for under "Protected": the network-storage command is shown
     // without asking again.
     const NASCommandUnlock unlocked(g_protected != 0);
-    DialogBoxParamA(g_languageLibrary, Z360_DLG_DVR, owner, DVRConfigureDlgProc, 0);
+    FittedDialogBox(g_languageLibrary, Z360_DLG_DVR, owner, DVRConfigureDlgProc, 0);
     return 0;
 }

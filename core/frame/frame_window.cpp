@@ -17,6 +17,7 @@
 #include "core/view/view_commands.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
+#include "core/widgets/floating_list.h"
 
 namespace {
 
@@ -191,6 +192,9 @@ LRESULT CALLBACK ZentriTopWndProc(HWND frame, UINT message, WPARAM wParam, LPARA
     // The floating tool bar leaves with the frame: when another window takes
     // the front, a dialog disables the frame, or the frame is hidden.
     ToolbarFrameChanged(frame, message, wParam, lParam);
+    // The windows it owns (the snapshot browser, the player) stay above it
+    // after every dialog and activation.
+    if (frame == g_frameWindow) FollowOwnedWindows(frame, message, wParam, lParam);
     if (LRESULT answer = 0; AnswerSessionEnd(frame, message, wParam, &answer)) return answer;
     switch (message) {
         case WM_CREATE: return CreateGrid(frame);

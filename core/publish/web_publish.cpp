@@ -15,6 +15,7 @@
 #include "core/view/camera_lists.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "core/view/record_text.h"
 #include "imagelib/controls.h"
@@ -289,5 +290,5 @@ extern "C" INT_PTR __stdcall GenerateWebPage(HWND owner) {
     if (!g_languageLibrary) return -1;
     // A published page shows a camera to whoever opens it.
     if (!ProtectedActionAllowed(owner)) return -1;
-    return DialogBoxParamA(g_languageLibrary, Z360_DLG_WEB, owner, WebPageDlgProc, 0);
+    return FittedDialogBox(g_languageLibrary, Z360_DLG_WEB, owner, WebPageDlgProc, 0);
 }

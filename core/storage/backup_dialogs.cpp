@@ -226,6 +226,17 @@ void ShowCopyProgress(HWND dialog, const BackupRun& run, const std::vector<std::
     }
 }
 
+// Disabling the dialog for the copies took the keyboard focus from it: it
+// goes back to the control that had it, or, when that one is disabled now
+// (Start, once the copies have run), to the list of recordings, so that
+// the dialog's keys (Esc, Tab, Enter) reach the dialog again.
+void GiveFocusBack(HWND dialog, HWND before) {
+    HWND to = before && IsChild(dialog, before) && IsWindowEnabled(before) && IsWindowVisible(before)
+                  ? before
+                  : Item(dialog, Z360_IDC_BACKUP_SOURCES);
+    if (to) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(to), TRUE);
+}
+
 }  // namespace
 
 void CopyBackupFiles(HWND dialog) {
@@ -258,6 +269,7 @@ void CopyBackupFiles(HWND dialog) {
     const std::string folder = g_backupFolder;
     const bool deleteSources = g_deleteAfterBackup && g_deleteConfirmed;
 
+    HWND focus = GetFocus();
     ShowBackupProgress(dialog, SW_SHOW);
     g_backupStopDialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
     EnableWindow(dialog, FALSE);
@@ -327,6 +339,7 @@ void CopyBackupFiles(HWND dialog) {
     if (HWND start = Item(dialog, IDOK)) EnableWindow(start, FALSE);
     GetDVRInfo();
     FillDVRFileList(sources, nullptr);
+    GiveFocusBack(dialog, focus);
     if (failed) {
         // Which file, and what the system said of it (a full disk).
         std::wstring text = LoadResString(Z360_IDS_BACKUP_FAILED);

@@ -35,6 +35,8 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/bin_file.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/operator_window.h"
+#include "tests/support/real_input.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/start_process.h"
 #include "tests/support/system_text.h"
@@ -461,6 +463,71 @@ TEST_F(StorageDialogTest, WhileABackupCopiesItsProgressMovesAndTheWindowsAnswer)
     EXPECT_TRUE(dialogActive) << "the Backup dialog does not have the keyboard after the copies";
     for (const char* name : names) EXPECT_EQ(SizeOf(backups_.File(name)), kSize) << name;
     EXPECT_EQ(g_copyState, kCopyIdle);
+}
+
+// A click as the operator gives it, on a control's middle.
+void ClickOn(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    zentri_test::RealInput::LeftDown(at);
+    zentri_test::RealInput::LeftUp(at);
+}
+
+// Esc typed on the keyboard closes the "Backup" dialog before a backup, and
+// as well once a backup started with the mouse has run, straight away or
+// after Tab; the keyboard walks its controls then as before.
+TEST_F(StorageDialogTest, EscClosesTheBackupDialogAfterABackupAsBefore) {
+    for (const char* name : kRecordings) ASSERT_TRUE(zentri_test::WriteWholeFile(Recording(name), name, 8));
+    zentri_test::SetKey("Backup", "Dir", (backups_.path() + "\\").c_str());
+    HWND host = Keep(MakeHost(50, 50, 200, 150));
+    const DWORD uiThread = GetCurrentThreadId();
+    struct Case {
+        const char* name;
+        bool backUp;
+        bool tabFirst;
+    } cases[] = {{"before a backup", false, false},
+                 {"after a backup", true, false},
+                 {"after a backup, Tab first", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string failure;
+        int closed = 0;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND dialog = d.WaitForWindow();
+                if (!dialog) return void(failure = "no Backup dialog");
+                if (!zentri_test::TakesKeyboard(dialog)) return void(failure = "the dialog does not take the keyboard");
+                if (c.backUp) {
+                    ClickOn(GetDlgItem(dialog, Z360_ID_SELECT_ALL));
+                    if (!WaitFor([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }))
+                        return void(failure = "start stayed disabled after select all");
+                    ClickOn(GetDlgItem(dialog, IDOK));
+                    HWND copies = GetDlgItem(dialog, Z360_IDC_BACKUP_COPIES);
+                    if (!WaitFor([&] {
+                            return DialogDriver::Send(copies, LB_GETCOUNT, 0, 0) == 3 && IsWindowEnabled(dialog) &&
+                                   !g_backupStopDialog;
+                        }))
+                        return void(failure = "the backup did not run");
+                    if (!zentri_test::TakesKeyboard(dialog))
+                        return void(failure = "the dialog does not take the keyboard after the backup");
+                    if (c.tabFirst && !zentri_test::TabWalks(dialog))
+                        return void(failure = "Tab does not walk the controls after the backup");
+                }
+                if (!zentri_test::ClosesWithEsc(dialog)) {
+                    failure = std::string("Esc did not close it; the focus is on \"") +
+                              zentri_test::ClassOf(zentri_test::InputOf(uiThread).focus) + "\"";
+                    DialogDriver::Press(dialog, IDCANCEL);
+                    return;
+                }
+                closed = 1;
+            });
+            EXPECT_EQ(Backup(host), 1);
+        }
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(closed, 1);
+    }
+    for (const char* name : kRecordings) EXPECT_TRUE(zentri_test::FileExists(backups_.File(name))) << name;
 }
 
 TEST_F(StorageDialogTest, WithoutABackupFolderNothingIsCopied) {

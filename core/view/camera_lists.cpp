@@ -10,6 +10,7 @@
 #include "core/startup/window_placement.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "core/view/record_text.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -123,7 +124,7 @@ INT_PTR CALLBACK ExportCameraDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 extern "C" HWND __stdcall CreatePackDlg(HWND owner) {
     EnsureHalvornikStarted();
     if (!g_languageLibrary) return nullptr;
-    return CreateDialogParamA(g_languageLibrary, Z360_DLG_EXPORTCAMERA, owner, ExportCameraDlgProc, 0);
+    return FittedCreateDialog(g_languageLibrary, Z360_DLG_EXPORTCAMERA, owner, ExportCameraDlgProc, 0);
 }
 
 extern "C" int __stdcall BuildPackInfo(HWND owner, const char* path) {

@@ -1,6 +1,7 @@
 #include "core/view/password_check.h"
 
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/user_data.h"
 
 namespace {
@@ -61,7 +62,7 @@ int AskRootPassword(HWND owner, HMODULE texts) {
     }
     // A prompt that cannot be shown must not read as a correct password.
     if (!texts) return 0;
-    const INT_PTR result = DialogBoxParamA(texts, kPasswordPromptDialog, owner, CheckPasswordDlgProc,
+    const INT_PTR result = FittedDialogBox(texts, kPasswordPromptDialog, owner, CheckPasswordDlgProc,
                                            reinterpret_cast<LPARAM>(texts));
     return result == 1 ? 1 : 0;
 }

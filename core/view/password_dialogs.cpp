@@ -1,3 +1,4 @@
+#include "core/view/fitted_dialogs.h"
 #include "core/view/password_dialogs.h"
 
 #include "core/startup/core_state.h"
@@ -84,7 +85,7 @@ extern "C" INT_PTR __stdcall SetRootPassword(HWND owner) {
         ShowUserDataDamaged(owner);
         return 0;
     }
-    return DialogBoxParamA(g_languageLibrary, Z360_DLG_ROOT, owner, RootPasswordDlgProc, 0);
+    return FittedDialogBox(g_languageLibrary, Z360_DLG_ROOT, owner, RootPasswordDlgProc, 0);
 }
 
 extern "C" INT_PTR __stdcall CheckPassword(HWND owner) {

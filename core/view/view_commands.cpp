@@ -1,5 +1,6 @@
 // The command table of the view procedure, the auto-pan speed dialog, and
 // the exports SelectCamera, ChangeCamera and SetLensType.
+#include "core/view/fitted_dialogs.h"
 #include "core/view/view_commands.h"
 
 #include <windows.h>
@@ -72,7 +73,7 @@ void UseChosenCamera(HWND window, ViewContext* v) {
 }
 
 INT_PTR RunSourceDialog(HWND owner) {
-    return DialogBoxParamA(g_languageLibrary, Z360_DLG_SOURCE, owner, SourceDlgProc, 0);
+    return FittedDialogBox(g_languageLibrary, Z360_DLG_SOURCE, owner, SourceDlgProc, 0);
 }
 
 // 909 and 938: lens correction of the view's record; 1 accepted.
@@ -440,7 +441,7 @@ INT_PTR CALLBACK CruiseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 INT_PTR RunCruiseDialog(ViewContext* v) {
     if (!v) return 0;
     HWND owner = v->hostFed && v->dialogOwner ? v->dialogOwner : g_frameWindow;
-    return DialogBoxParamA(g_languageLibrary, Z360_DLG_CRUISE, owner, CruiseDlgProc, reinterpret_cast<LPARAM>(v));
+    return FittedDialogBox(g_languageLibrary, Z360_DLG_CRUISE, owner, CruiseDlgProc, reinterpret_cast<LPARAM>(v));
 }
 
 bool HandleViewCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

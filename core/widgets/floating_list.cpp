@@ -48,6 +48,31 @@ bool IsComboBox(HWND window) {
 
 void RaiseNow(HWND list);
 
+struct OwnedDialogs {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectShownPopup(HWND window, LPARAM p) {
+    auto* s = reinterpret_cast<OwnedDialogs*>(p);
+    if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window)) s->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> ShownWindowsOf(HWND owner) {
+    OwnedDialogs shown{owner, {}};
+    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), CollectShownPopup, reinterpret_cast<LPARAM>(&shown));
+    return shown.found;
+}
+
+bool OwnsShownWindow(HWND owner) { return !ShownWindowsOf(owner).empty(); }
+
+HWND FirstShownWindow() {
+    HWND first = GetTopWindow(nullptr);
+    while (first && !IsWindowVisible(first)) first = GetWindow(first, GW_HWNDNEXT);
+    return first;
+}
+
 UINT DelayAfter(int step) { return step < kRaiseDelayCount ? kRaiseDelaysMs[step] : kKeepRaisedMs; }
 
 void CALLBACK RaiseLater(HWND list, UINT, UINT_PTR id, DWORD) {
@@ -60,6 +85,13 @@ void CALLBACK RaiseLater(HWND list, UINT, UINT_PTR id, DWORD) {
     }
     RaiseNow(list);
     if (f->step < kRaiseDelayCount) ++f->step;
+    // A window with shown windows of its own is raised with them stepping
+    // aside: only after the events that stack its owner over it, never
+    // once a second.
+    if (f->step >= kRaiseDelayCount && OwnsShownWindow(list)) {
+        KillTimer(list, id);
+        return;
+    }
     SetTimer(list, kRaiseTimer, DelayAfter(f->step), RaiseLater);
 }
 
@@ -99,14 +131,7 @@ void RaiseNow(HWND list) {
     if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !OwnerInFront(owner, list) || MenuOpen()) return;
     // Its own drop-down part is open: the list is on the display already.
     if (IsComboBox(list) && SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) return;
-    // Through the topmost windows and back: a move to the first place of
-    // all, which the display follows, and one that puts the list in the
-    // owner's own band again, at its front, where the active owner is. A
-    // topmost owner's list stays topmost: it leaves them first and comes
-    // back to the first place.
-    const bool topmostOwner = (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    SetWindowPos(list, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
-    SetWindowPos(list, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+    RaiseOnDisplay(list);
 }
 
 // Lists and dialogs that went without being detached.
@@ -120,11 +145,6 @@ void DropGone() {
     }
 }
 
-struct OwnedDialogs {
-    HWND owner;
-    std::vector<HWND> found;
-};
-
 BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM p) {
     auto* s = reinterpret_cast<OwnedDialogs*>(p);
     char name[16] = "";
@@ -134,7 +154,61 @@ BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM p) {
     return TRUE;
 }
 
+// The owner's shown windows that the operator works in: not its tool
+// windows (a tool bar, a tooltip), which keep their own place.
+BOOL CALLBACK CollectOwnedWindow(HWND window, LPARAM p) {
+    auto* s = reinterpret_cast<OwnedDialogs*>(p);
+    const LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window) &&
+        !(exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)))
+        s->found.push_back(window);
+    return TRUE;
+}
+
 }  // namespace
+
+void RaiseOnDisplay(HWND window) {
+    if (!window || !IsWindow(window)) return;
+    // The windows it owns that are shown: the system moves them ahead of it
+    // with it, so that it never becomes the first of all windows, and the
+    // display would not follow. They step aside (hidden) for the move, and
+    // come back above it. Not while it or one of them is the active window:
+    // the display put that one in front already, and it keeps its focus.
+    std::vector<HWND> popups;
+    HWND active = GetActiveWindow();
+    const bool dropped = IsComboBox(window) && SendMessageA(window, CB_GETDROPPEDSTATE, 0, 0);
+    if (active != window && !dropped) popups = ShownWindowsOf(window);
+    for (HWND popup : popups)
+        if (popup == active || (IsComboBox(popup) && SendMessageA(popup, CB_GETDROPPEDSTATE, 0, 0))) {
+            popups.clear();
+            break;
+        }
+    for (HWND popup : popups) SetWindowPos(popup, nullptr, 0, 0, 0, 0, kRestack | SWP_NOZORDER | SWP_HIDEWINDOW);
+    // The display follows a move to the first place only: a window the
+    // system counts there already (which the display may not show there,
+    // after the focus went into its owner) steps behind the next one first.
+    // So does one the system keeps among the topmost windows when it should
+    // leave them (a window whose owner has an owner of its own), which
+    // otherwise would only swap places with its neighbour there.
+    if (FirstShownWindow() == window) {
+        HWND next = GetWindow(window, GW_HWNDNEXT);
+        while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+        if (next) SetWindowPos(window, next, 0, 0, 0, 0, kRestack);
+    }
+    // Through the topmost windows and back: a move to the first place of
+    // all, which the display follows, and one that puts the window in its
+    // owner's own band again, at its front, where the active owner is. A
+    // topmost owner's window stays topmost: it leaves them first and comes
+    // back to the first place.
+    HWND owner = GetWindow(window, GW_OWNER);
+    const bool topmostOwner = owner && (GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(window, topmostOwner ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, kRestack);
+    SetWindowPos(window, topmostOwner ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, kRestack);
+    for (HWND popup : popups) {
+        SetWindowPos(popup, nullptr, 0, 0, 0, 0, kRestack | SWP_NOZORDER | SWP_SHOWWINDOW);
+        RaiseOnDisplay(popup);
+    }
+}
 
 void AttachFloatingList(HWND list) {
     if (!list || Find(list)) return;
@@ -188,16 +262,41 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+namespace {
+
+// The windows of the owner that the collector takes; none while a modal
+// dialog runs over it (the owner is disabled): that one stacks its own.
+std::vector<HWND> Followed(HWND owner, WNDENUMPROC collect) {
+    if (!IsWindowEnabled(owner)) return {};
+    DropGone();
+    OwnedDialogs owned{owner, {}};
+    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), collect, reinterpret_cast<LPARAM>(&owned));
+    return owned.found;
+}
+
+}  // namespace
+
 void FollowOwnedDialogs(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!owner || (message != WM_ACTIVATE && message != WM_WINDOWPOSCHANGED)) return;
-    // A modal dialog runs (the owner is disabled): it stacks its own windows.
-    if (!IsWindowEnabled(owner)) return;
-    DropGone();
     // Hidden ones too: a dialog hidden with its owner comes back with it.
-    OwnedDialogs owned{owner, {}};
-    EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), CollectOwnedDialog, reinterpret_cast<LPARAM>(&owned));
-    for (HWND dialog : owned.found) {
+    for (HWND dialog : Followed(owner, CollectOwnedDialog)) {
         AttachFloatingList(dialog);
         FollowListOwner(owner, dialog, message, wParam, lParam);
+    }
+}
+
+void FollowOwnedWindows(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!owner) return;
+    if (message == WM_ACTIVATE) {
+        if (LOWORD(wParam) == WA_INACTIVE) return;
+    } else if (message == WM_WINDOWPOSCHANGED) {
+        const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+        if ((flags & SWP_HIDEWINDOW) || (!(flags & SWP_SHOWWINDOW) && (flags & SWP_NOZORDER))) return;
+    } else {
+        return;
+    }
+    for (HWND window : Followed(owner, CollectOwnedWindow)) {
+        AttachFloatingList(window);
+        ScheduleRaise(window);
     }
 }

@@ -33,8 +33,19 @@ void FollowListOwner(HWND owner, HWND list, UINT message, WPARAM wParam, LPARAM 
 // is).
 void RaiseFloatingList(HWND list);
 
+// Puts an owned window at the front of its owner's band now, on the
+// display as well as in the system's order of windows.
+void RaiseOnDisplay(HWND window);
+
 // The dialogs `owner` owns (its modeless windows) are kept on the display
 // above it the same way, after every activation, minimise, restore and
 // maximise of the owner: to be called by the owner's window procedure with
 // every message it gets. They are followed from their first sight on.
 void FollowOwnedDialogs(HWND owner, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The windows `owner` owns that the operator works in (another frame, a
+// browser of its own; not its tool windows) are kept on the display above
+// it after every activation of the owner and after it is shown or brought
+// forward, without being hidden or shown with it: to be called by the
+// owner's window procedure with every message it gets.
+void FollowOwnedWindows(HWND owner, UINT message, WPARAM wParam, LPARAM lParam);
