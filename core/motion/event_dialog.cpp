@@ -7,6 +7,7 @@
 #include "core/motion/event_worker.h"
 #include "core/motion/motion_handoff.h"
 #include "core/startup/text_loaders.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/record_text.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -115,5 +116,5 @@ INT_PTR CALLBACK EventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 INT_PTR EditEventAction(HWND parent, ViewContext* view) {
     if (!view) return 0;
-    return DialogBoxParamA(g_languageLibrary, Z360_DLG_EVENT, parent, EventDlgProc, reinterpret_cast<LPARAM>(view));
+    return FittedDialogBox(g_languageLibrary, Z360_DLG_EVENT, parent, EventDlgProc, reinterpret_cast<LPARAM>(view));
 }

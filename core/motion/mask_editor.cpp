@@ -17,6 +17,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/dialog_keys.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/record_text.h"
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -208,7 +209,7 @@ LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
         case WM_CREATE:
             g_editor.window = window;
-            g_editor.dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_MASK, window, MotionMaskDlgProc, 0);
+            g_editor.dialog = FittedCreateDialog(g_languageLibrary, Z360_DLG_MASK, window, MotionMaskDlgProc, 0);
             if (!g_editor.dialog) return -1;
             // Its keys (Enter, Esc, Tab) from whatever message loop the
             // host runs.

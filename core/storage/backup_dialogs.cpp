@@ -22,6 +22,7 @@
 #include "core/storage/file_errors.h"
 #include "core/storage/part_files.h"
 #include "core/storage/storage.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/long_work.h"
 #include "core/view/password_dialogs.h"
 #include "core/view/protected_actions.h"
@@ -271,7 +272,7 @@ void CopyBackupFiles(HWND dialog) {
 
     HWND focus = GetFocus();
     ShowBackupProgress(dialog, SW_SHOW);
-    g_backupStopDialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
+    g_backupStopDialog = FittedCreateDialog(g_languageLibrary, Z360_DLG_STOP, dialog, BackupStopDlgProc, 0);
     EnableWindow(dialog, FALSE);
     // The copies run on a thread of their own; this thread runs the
     // messages meanwhile (the "Stop" dialog, every other window) and shows
@@ -444,7 +445,7 @@ extern "C" int __stdcall Backup(HWND owner) {
     if (!EnsureHalvornikStarted()) return 0;
     if (!ProtectedActionAllowed(owner)) return 0;
     EnsureRecordingDrives();
-    DialogBoxParamA(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
+    FittedDialogBox(g_languageLibrary, Z360_DLG_BACKUP, owner, BackupDlgProc, 0);
     return 1;
 }
 
@@ -484,7 +485,7 @@ INT_PTR CALLBACK BackupPlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 HWND OpenBackupPlayDialog(HWND owner) {
     if (g_backupPlayDialog && IsWindow(g_backupPlayDialog)) return g_backupPlayDialog;
-    HWND dialog = CreateDialogParamA(g_languageLibrary, Z360_DLG_PLAYBACK, owner, BackupPlayDlgProc, 0);
+    HWND dialog = FittedCreateDialog(g_languageLibrary, Z360_DLG_PLAYBACK, owner, BackupPlayDlgProc, 0);
     if (dialog) ShowWindow(dialog, SW_SHOW);
     return dialog && IsWindow(dialog) ? dialog : nullptr;
 }

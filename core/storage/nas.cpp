@@ -17,6 +17,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/text_loaders.h"
 #include "core/storage/storage.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/password_dialogs.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -296,5 +297,5 @@ void OpenAdvanceDialog(HWND owner) {
     // The command may hold the storage's password: shown after the root
     // password only (no prompt when none is set).
     if (!g_commandUnlocked && CheckPassword(owner) != 1) return;
-    DialogBoxParamA(g_languageLibrary, Z360_DLG_ADVANCE, owner, AdvanceDlgProc, 0);
+    FittedDialogBox(g_languageLibrary, Z360_DLG_ADVANCE, owner, AdvanceDlgProc, 0);
 }

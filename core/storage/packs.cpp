@@ -22,6 +22,7 @@
 #include "core/storage/pack_seams.h"
 #include "core/storage/part_files.h"
 #include "core/view/dialog_keys.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/long_work.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_context.h"
@@ -478,7 +479,7 @@ private:
     void Open() {
         opened_ = true;
         if (!g_languageLibrary) return;
-        dialog_ = CreateDialogParamA(g_languageLibrary, Z360_DLG_PACK, operator_, PackProgressDlgProc,
+        dialog_ = FittedCreateDialog(g_languageLibrary, Z360_DLG_PACK, operator_, PackProgressDlgProc,
                                      reinterpret_cast<LPARAM>(run_));
         if (!dialog_) return;
         PlaceOver(operator_);
