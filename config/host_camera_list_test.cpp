@@ -689,6 +689,39 @@ TEST_F(HostRun, AtLargeFontsThePropertiesShowWholeLabelsWithinTheWorkArea) {
     }
 }
 
+// The Backup dialog, opened from the host program's menu command at 144
+// dots per inch on 1024 x 768 and on 800 x 600 (where its template's font
+// would make it taller than the screen): it lies within the work area, Exit
+// button included, and is seen whole above the host.
+TEST_F(HostRun, AtLargeFontsTheBackupDialogLiesWithinTheWorkArea) {
+    ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), {StoredCamera(7, "Gate", 1)}));
+    for (const SIZE screenSize : {SIZE{1024, 768}, SIZE{800, 600}}) {
+        SCOPED_TRACE("144 dpi on " + std::to_string(screenSize.cx) + " x " + std::to_string(screenSize.cy));
+        zentri_test::ScreenSize screen(screenSize.cx, screenSize.cy);
+        ASSERT_TRUE(screen.ok());
+        zentri_test::LargeFonts fonts(144);
+        ASSERT_TRUE(fonts.ok());
+        Launch("1 -caller 1");
+        ASSERT_TRUE(WaitForView());
+        HWND host = zentri_test::TopLevelOf(process_.dwProcessId, kHostClass);
+        ASSERT_TRUE(host);
+        PostMessageA(host, WM_COMMAND, Z360_ID_BACKUP, 0);
+        HWND backup = zentri_test::WaitForDialogOf(process_.dwProcessId);
+        ASSERT_TRUE(backup && GetDlgItem(backup, Z360_IDC_BACKUP_SOURCES)) << "no Backup dialog";
+        const RECT work = zentri_test::WorkArea();
+        RECT r{}, exit{};
+        GetWindowRect(backup, &r);
+        GetWindowRect(GetDlgItem(backup, IDCANCEL), &exit);
+        EXPECT_TRUE(zentri_test::Within(r, work))
+            << "the dialog at " << r.left << "," << r.top << " - " << r.right << "," << r.bottom
+            << " leaves the work area";
+        EXPECT_TRUE(zentri_test::Within(exit, work)) << "its Exit button is off the screen";
+        std::string why;
+        EXPECT_TRUE(zentri_test::ShownOnTop(backup, &why)) << why;
+        End();
+    }
+}
+
 // The advanced lens correction of a live fisheye camera at large fonts on
 // a 1024 x 768 screen: the circle editor, the parameter dialog and the
 // curve window each lie within the work area, and the parameter dialog is
