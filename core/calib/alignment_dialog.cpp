@@ -56,18 +56,6 @@ HPEN CirclePen() {
 
 HCURSOR Cursor(HCURSOR made, LPCSTR system) { return made ? made : LoadCursor(nullptr, system); }
 
-// The work area of the monitor that holds the window (the screen without
-// the task bar).
-RECT WorkAreaOf(HWND window) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
-    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcWork;
-    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-
 LayoutSize WindowSize(HWND window) {
     RECT r{};
     if (window) GetWindowRect(window, &r);

@@ -163,8 +163,9 @@ bool DropViewEventLibrary(ViewContext& view) { return EndViewEventLibrary(view, 
 
 bool ViewEventLibraryGone(const ViewContext& view) {
     if (!view.eventModule) return false;
-    if (EventLibraryFaulted(view.eventModule)) return true;
-    return view.eventWorker && (view.eventWorker->faulted() || view.eventWorker->vanished());
+    // A worker knows its library's faults in any view.
+    if (view.eventWorker) return view.eventWorker->faulted() || view.eventWorker->vanished();
+    return EventLibraryFaulted(view.eventModule);
 }
 
 const wchar_t* EventNoticeText(LONG notice) {

@@ -11,6 +11,7 @@
 
 #include "core/dvr/dvr_format.h"
 #include "core/dvr/dvr_io.h"
+#include "core/storage/file_errors.h"
 #include "core/storage/part_files.h"
 
 namespace {
@@ -74,13 +75,8 @@ namespace {
 // for them.
 DWORD WriteError(DWORD said, const char* path, int64_t bytes) {
     if (said != 0) return said;
-    std::string folder = path;
-    const size_t slash = folder.find_last_of("\\/");
-    folder = slash == std::string::npos ? std::string(".\\") : folder.substr(0, slash + 1);
-    ULARGE_INTEGER free{};
-    if (GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) && free.QuadPart < uint64_t(bytes))
-        return ERROR_DISK_FULL;
-    return 0;
+    const int64_t free = FreeBytesFor(path);
+    return free >= 0 && free < bytes ? ERROR_DISK_FULL : 0;
 }
 
 }  // namespace

@@ -488,22 +488,16 @@ private:
         GiveKeyboardTo(dialog_);
     }
 
-    // Centred over the operator's window, on its monitor's work area.
+    // Centred over the operator's window, and kept on the work area of its
+    // monitor.
     void PlaceOver(HWND over) {
         RECT r{}, own{};
         GetWindowRect(dialog_, &own);
-        const int width = own.right - own.left, height = own.bottom - own.top;
         if (over && GetWindowRect(over, &r)) {
-            MONITORINFO monitor{};
-            monitor.cbSize = sizeof monitor;
-            GetMonitorInfoA(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &monitor);
-            const RECT& work = monitor.rcWork;
-            int x = (r.left + r.right - width) / 2, y = (r.top + r.bottom - height) / 2;
-            if (x + width > work.right) x = work.right - width;
-            if (y + height > work.bottom) y = work.bottom - height;
-            if (x < work.left) x = work.left;
-            if (y < work.top) y = work.top;
-            SetWindowPos(dialog_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(dialog_, nullptr, (r.left + r.right - (own.right - own.left)) / 2,
+                         (r.top + r.bottom - (own.bottom - own.top)) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            KeepOnWorkArea(dialog_);
         } else {
             CenterWindow(dialog_);
         }
@@ -628,13 +622,6 @@ bool PutPackInPlace(const std::string& built, const std::string& target) {
     return false;
 }
 
-// The free bytes of the drive a file goes to; -1 when unknown.
-int64_t FreeBytesFor(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    ULARGE_INTEGER free{};
-    return GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
-}
-
 // A process that ended with a status of the system's (a loader that
 // failed, a crash) rather than an exit code of the program's own.
 bool EndedBySystem(DWORD exitCode) { return (exitCode & 0xC0000000u) == 0xC0000000u; }
@@ -676,7 +663,7 @@ bool RunTool(const char* tool, const std::string& commandLine, const std::string
         return false;
     }
     if (exitCode == 0 && IsFile(output)) return true;
-    const int64_t free = FreeBytesFor(output);
+    const int64_t free = FreeBytesFor(output.c_str());
     if (free >= 0 && free < needed)
         NoteFailure(ERROR_DISK_FULL, output);
     else
@@ -822,15 +809,6 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     return ok ? PackOutcome::kDone : PackOutcome::kFailed;
 }
 
-std::wstring Widen(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
-}
-
 // The last failure, which file and why, as lines that follow the failure
 // text; empty when nothing is known. Made on the window thread (the
 // language library's texts live in its buffers).
@@ -850,7 +828,7 @@ std::wstring FailureDetail() {
                                                      "%s ended without writing this file.");
         std::snprintf(line, sizeof line, format, g_failure.tool.c_str());
     }
-    return L"\n\n" + Widen(g_failure.file) + L"\n" + Widen(line);
+    return L"\n\n" + DescribeFileProblem(g_failure.file.c_str(), WidenAnsi(line));
 }
 
 void ReportPack(HWND owner, PackOutcome outcome) {

@@ -1,29 +1,32 @@
 #include "core/view/dialog_template.h"
 
+#include "imagelib/byte_reader.h"
+
 namespace {
 
 constexpr uint32_t kSetFont = 0x40;  // DS_SETFONT
 constexpr uint16_t kOrdinalMark = 0xFFFF;
 
-// Bounds-checked little-endian reads over the template.
+// Reads in order over the template; imagelib/byte_reader.h keeps them
+// within its bytes.
 class Reader {
 public:
-    Reader(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    Reader(const uint8_t* bytes, size_t size) : bytes_(bytes, size) {}
     bool Word(uint16_t* v) {
-        if (!Has(2)) return false;
-        *v = static_cast<uint16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
+        if (!bytes_.Has(at_, 2)) return false;
+        *v = bytes_.WordLE(at_);
         at_ += 2;
         return true;
     }
     bool Dword(uint32_t* v) {
-        uint16_t lo = 0, hi = 0;
-        if (!Word(&lo) || !Word(&hi)) return false;
-        *v = lo | static_cast<uint32_t>(hi) << 16;
+        if (!bytes_.Has(at_, 4)) return false;
+        *v = bytes_.DWordLE(at_);
+        at_ += 4;
         return true;
     }
     bool Byte(uint8_t* v) {
-        if (!Has(1)) return false;
-        *v = bytes_[at_++];
+        if (!bytes_.Has(at_, 1)) return false;
+        *v = bytes_.Byte(at_++);
         return true;
     }
     // A menu or class field: nothing, an ordinal, or a terminated name.
@@ -51,9 +54,7 @@ public:
     size_t at() const { return at_; }
 
 private:
-    bool Has(size_t n) const { return at_ <= size_ && size_ - at_ >= n; }
-    const uint8_t* bytes_;
-    size_t size_;
+    ByteReader bytes_;
     size_t at_ = 0;
 };
 

@@ -15,17 +15,6 @@ const LPCWSTR kDialogTypeW = MAKEINTRESOURCEW(5);
 constexpr int kLeastPoints = 6;
 constexpr char kProcProperty[] = "Zentri Fitted Dialog";
 
-RECT WorkAreaNear(HWND window) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
-                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcWork;
-    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-
 // The dialog's outer size with its font at `points`, as the dialog manager
 // makes it: the font at the screen's dots per inch, its base units (the
 // average width of the letters, the height of a line) and the frame.
@@ -58,7 +47,7 @@ std::vector<uint8_t> FittingTemplate(HMODULE library, HRSRC found, HWND owner) {
     const DWORD size = found ? SizeofResource(library, found) : 0;
     DialogTemplateFont t;
     if (!bytes || !ReadDialogTemplateFont(bytes, size, &t) || t.pointSize <= kLeastPoints) return {};
-    const RECT work = WorkAreaNear(owner);
+    const RECT work = WorkAreaOf(owner);
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     int points = t.pointSize;
     for (SIZE s = OuterSize(t, points); (s.cx > workWidth || s.cy > workHeight) && points > kLeastPoints;)
@@ -214,10 +203,21 @@ void KeepOnWorkArea(HWND dialog) {
     if (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD) return;
     RECT r{};
     GetWindowRect(dialog, &r);
-    const RECT work = WorkAreaNear(dialog);
+    const RECT work = WorkAreaOf(dialog);
     const int width = r.right - r.left, height = r.bottom - r.top;
     const int x = std::max<int>(work.left, std::min<int>(r.left, work.right - width));
     const int y = std::max<int>(work.top, std::min<int>(r.top, work.bottom - height));
     if (x != r.left || y != r.top)
         SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = window ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcWork;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
 }

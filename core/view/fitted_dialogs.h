@@ -18,3 +18,7 @@ HWND FittedCreateDialog(HMODULE library, const char* name, HWND owner, DLGPROC p
 // otherwise.
 void FitLabelsToText(HWND dialog);
 void KeepOnWorkArea(HWND dialog);
+
+// The work area (the screen without the task bar) of the monitor nearest
+// the window; of the primary monitor for none.
+RECT WorkAreaOf(HWND window);

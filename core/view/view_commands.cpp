@@ -1,6 +1,5 @@
 // The command table of the view procedure, the auto-pan speed dialog, and
 // the exports SelectCamera, ChangeCamera and SetLensType.
-#include "core/view/fitted_dialogs.h"
 #include "core/view/view_commands.h"
 
 #include <windows.h>
@@ -19,6 +18,7 @@
 #include "core/view/camera_lists.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
+#include "core/view/fitted_dialogs.h"
 #include "core/view/navigation_rules.h"
 #include "core/view/owner_view.h"
 #include "core/view/protected_actions.h"
