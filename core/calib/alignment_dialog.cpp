@@ -14,6 +14,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_store.h"
+#include "core/view/chosen_record.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/fitted_dialogs.h"
 #include "core/view/owner_view.h"
@@ -412,8 +413,11 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
         if (!ProtectedActionAllowed(asker) || OwnerViewContext(handle) != view) return 0;
         if (!view->currentFrame || g_alignment.open) return 0;
     }
-    // Cancel gives the record back as it was, whatever the caller keeps.
+    // Cancel gives the record back as it was, whatever the caller keeps;
+    // until OK that is the record stored, also by an exit meanwhile.
     const CameraRecord backup = view->record;
+    ChosenRecordScope chosen(view);
+    chosen.KeepRecord(backup);
     HiddenWindows hidden;
     if (g_layoutCount == 1) hidden.Hide(g_frameWindow);
     const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
@@ -442,6 +446,7 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
             SetFocus(view->viewWindow);
     }
     const int accepted = result == 1 ? 1 : 0;
+    if (accepted) chosen.Settle();
     if (!accepted) view->record = backup;
     if (view->hostFed) return accepted;
     if (accepted) SaveViewSettings();

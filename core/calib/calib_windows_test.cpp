@@ -280,6 +280,36 @@ TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
     EXPECT_EQ(stored.centerX, 330);
 }
 
+// The correction command shows the view in a mode of its own while the
+// dialog is open; what OK stores is the corrected record in the operator's
+// view mode, not the correction's.
+TEST_F(CalibWindowTest, TheCorrectionCommandStoresTheOperatorsViewMode) {
+    CameraRecord record = LensRecord(2, 640, 480, 200);
+    WriteStore({record});
+    HWND w = ShowLens(record);
+    ViewContext* v = ViewOf(w);
+    v->captureStarted = 1;
+    v->record.viewMode360 = 4;
+    int modeDuring = -1;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            const CorrectionWindows c = WaitForCorrection(d);
+            if (!c.parameters) return;
+            modeDuring = v->record.viewMode360;
+            TurnSpin(c.parameters, Z360_IDC_SPIN_A, 70);
+            DialogDriver::Press(c.parameters, IDOK);
+            DialogDriver::WaitClosed(c.host);
+        });
+        SendMessageA(w, WM_COMMAND, Z360_ID_CORRECTION, 0);
+    }
+    v->captureStarted = 0;
+    EXPECT_EQ(modeDuring, 1) << "the correction shows the source and its sub-views";
+    EXPECT_EQ(v->record.viewMode360, 4);
+    const CameraRecord stored = StoredRecord(0);
+    EXPECT_EQ(stored.fovHalf, 70) << "the correction was not stored";
+    EXPECT_EQ(stored.viewMode360, 4) << "the correction's view mode was stored";
+}
+
 // How far a pixel of the ray curve's plot (0x00RRGGBB) lies from the pale
 // paper of the "Curve" picture, channel by channel; its grey grid lies 105
 // away.

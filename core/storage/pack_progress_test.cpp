@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -668,6 +669,155 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
     EXPECT_GT(SizeOfFile(fits), SizeOfFile(recording_)) << "the pack of the long name that fits";
     EXPECT_FALSE(zentri_test::FileExists(tooLong));
 }
+
+// A pack is written under the chosen name with ".exe": a file of that
+// name that the save dialog did not ask about (another program's
+// "report.exe" beside the "report.pdf" typed) is asked about before
+// anything is written, and so is the name typed when it is the program's
+// (the dialog's own question). No, and then Cancel in the dialog opened
+// again, leaves every file byte for byte and says nothing more; Yes packs
+// over the file.
+struct ReplaceCase {
+    const char* name;
+    const char* typed;
+    bool typedExists;      // "report.pdf" is there too: the dialog asks about it (Yes)
+    bool yes;              // the answer to the question about "report.exe"
+    bool dialogAsksItself; // the name typed is the program's: the dialog's own question
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PackReplaceTest : public PackProgressTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(PackReplaceTest, AFileAtTheNameWrittenIsReplacedOnlyWhenTheOperatorSaysYes) {
+    const ReplaceCase& c = GetParam();
+    SetPackFileChooser(nullptr);
+    const std::string other = out_.File("report.exe");
+    const std::string typed = out_.File(c.typed);
+    const std::string document = out_.File("report.pdf");
+    const std::vector<uint8_t> otherBytes = {'a', 'n', 'o', 't', 'h', 'e', 'r', ' ', 'p', 'r', 'o', 'g',
+                                             'r', 'a', 'm', '\'', 's', ' ', 'f', 'i', 'l', 'e'};
+    ASSERT_TRUE(zentri_test::WriteWholeFile(other, otherBytes.data(), otherBytes.size()));
+    const std::vector<uint8_t> documentBytes = PatternBytes(5000, 9);
+    if (c.typedExists) ASSERT_TRUE(zentri_test::WriteWholeFile(document, documentBytes.data(), documentBytes.size()));
+    const std::wstring title = LoadResString(Z360_IDS_PACK_DVR);
+    const std::wstring otherWide(other.begin(), other.end());
+    const std::wstring typedName = c.dialogAsksItself ? L"report.exe" : L"report.pdf";
+    HWND save = nullptr, box = nullptr;
+    std::wstring asked, shownAgain, outcome;
+    bool askedOverList = false, dialogAskedAboutTyped = false;
+    std::vector<std::function<bool()>> steps = {
+        [&] {
+            save = SaveDialog(title, nullptr);
+            if (!save) return false;
+            TypeFileName(save, typed);
+            PostMessageA(save, WM_COMMAND, IDOK, 0);
+            return true;
+        },
+    };
+    if (c.typedExists || c.dialogAsksItself) {
+        // The dialog's own question, about the name typed.
+        steps.push_back([&] {
+            // A message box over the dialog, with its caption (its text names
+            // no file on this system).
+            box = DialogWhere([&](HWND w) {
+                return w != save && GetWindow(w, GW_OWNER) == save && zentri_test::DialogDriver::Caption(w) == title;
+            });
+            if (!box) return false;
+            dialogAskedAboutTyped = true;
+            PostMessageA(box, WM_COMMAND, c.dialogAsksItself && !c.yes ? IDNO : IDYES, 0);
+            return true;
+        });
+    }
+    if (!c.dialogAsksItself) {
+        // The question about the name the pack is written under.
+        steps.push_back([&] {
+            if (box && IsWindow(box)) return false;
+            box = MessageBoxStarting(otherWide);
+            if (!box) return false;
+            asked = zentri_test::DialogDriver::MessageText(box);
+            askedOverList = GetWindow(box, GW_OWNER) == g_dvrFileDialog;
+            PostMessageA(box, WM_COMMAND, c.yes ? IDYES : IDNO, 0);
+            return true;
+        });
+    }
+    if (c.yes) {
+        steps.push_back([&] {
+            HWND said = MessageBoxStarting(L"Export");
+            if (!said) return false;
+            outcome = zentri_test::DialogDriver::MessageText(said);
+            PostMessageA(said, WM_COMMAND, IDOK, 0);
+            box = said;
+            return true;
+        });
+    } else {
+        // No: the save dialog again (a new one after the question about the
+        // program's name, the same after its own), with the name; Cancel.
+        steps.push_back([&] {
+            if (box && IsWindow(box)) return false;
+            HWND again = c.dialogAsksItself ? save : SaveDialog(title, save);
+            if (!again || !IsWindow(again) || !IsWindowVisible(again)) return false;
+            shownAgain = FileNameShown(again);
+            PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
+            box = again;
+            return true;
+        });
+    }
+    DWORD quietSince = 0;
+    steps.push_back([&] {
+        // Nothing more is said: the player is closed once no dialog of the
+        // thread has shown for half a second.
+        if (box && IsWindow(box)) return false;
+        if (HWND shown = DialogWhere([&](HWND w) {
+                return w != g_dvrFileDialog && (zentri_test::DialogDriver::Caption(w) == title ||
+                                                !zentri_test::DialogDriver::MessageText(w).empty());
+            })) {
+            outcome = outcome.empty() ? zentri_test::DialogDriver::MessageText(shown) : outcome;
+            PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
+            quietSince = 0;
+            return false;
+        }
+        if (!quietSince) quietSince = GetTickCount();
+        if (GetTickCount() - quietSince < 500) return false;
+        SendMessageA(g_dvrFrameWindow, WM_COMMAND, 907, 0);
+        return true;
+    });
+    Watcher* watcher = nullptr;
+    PackFromTheList(steps, &watcher);
+    if (watcher) watcher->Stop();
+    delete watcher;
+    EXPECT_EQ(g_failure, "");
+
+    if (c.typedExists || c.dialogAsksItself) EXPECT_TRUE(dialogAskedAboutTyped) << "the dialog did not ask";
+    if (!c.dialogAsksItself) {
+        EXPECT_EQ(asked, otherWide + L" already exists.\nDo you want to replace it?")
+            << std::string(asked.begin(), asked.end());
+        EXPECT_TRUE(askedOverList) << "not asked over the list";
+    }
+    if (c.typedExists) EXPECT_TRUE(zentri_test::ReadWholeFile(document) == documentBytes) << "report.pdf changed";
+    if (c.yes) {
+        EXPECT_EQ(outcome, L"Export succeeded.") << std::string(outcome.begin(), outcome.end());
+        EXPECT_GT(SizeOfFile(other), SizeOfFile(recording_)) << "report.exe is not the pack";
+    } else {
+        EXPECT_EQ(outcome, L"") << "said after Cancel: " << std::string(outcome.begin(), outcome.end());
+        EXPECT_TRUE(zentri_test::ReadWholeFile(other) == otherBytes) << "report.exe changed";
+        EXPECT_NE(shownAgain.find(typedName), std::wstring::npos)
+            << "the dialog did not show the name again: " << std::string(shownAgain.begin(), shownAgain.end());
+    }
+    std::vector<std::string> left = NamesIn(out_.path());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected =
+        c.typedExists ? std::vector<std::string>{"report.exe", "report.pdf"} : std::vector<std::string>{"report.exe"};
+    EXPECT_EQ(left, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PackReplaceTest,
+    ::testing::Values(ReplaceCase{"AnotherNameTypedNo", "report.pdf", false, false, false},
+                      ReplaceCase{"AnotherNameTypedYes", "report.pdf", false, true, false},
+                      ReplaceCase{"AnExistingNameConfirmedStillAsksNo", "report.pdf", true, false, false},
+                      ReplaceCase{"TheProgramsNameTypedNo", "report.exe", false, false, true}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ a pack's process killed
 

@@ -50,6 +50,10 @@ constexpr size_t kCopyChunk = 1 << 20;
 std::string g_workFolder;
 PackNames g_names;
 bool g_lastCancelled = false;
+// The operator said yes to replacing a file at the program's name (or a
+// chooser of the caller's own stands for that answer). Without it the
+// finished pack never takes the place of a file that has come there since.
+bool g_replaceConfirmed = false;
 PackFileChooser g_chooser = nullptr;
 PackProcessRunner* g_runner = nullptr;
 // Held open, shared with no one, while this process packs in the work
@@ -585,7 +589,7 @@ bool CopyFileBytes(HANDLE in, const std::string& inName, HANDLE out, const std::
 // meanwhile that the part is in use; any failure removes the part and
 // leaves a file of the chosen name as it was. A part left by a pack killed
 // meanwhile is removed by the next pack into that folder.
-bool PutPackInPlace(const std::string& built, const std::string& target) {
+bool PutPackInPlace(const std::string& built, const std::string& target, bool replace) {
     PartBeside part;
     if (const DWORD error = part.Reserve(target)) {
         NoteFailure(error, target);
@@ -616,7 +620,8 @@ bool PutPackInPlace(const std::string& built, const std::string& target) {
         ok = ok && SameBytes(built, part.path(), target);
     }
     if (ok && !PackCancelled() &&
-        MoveFileExA(part.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        MoveFileExA(part.path().c_str(), target.c_str(),
+                    (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
         return true;
     if (ok && !PackCancelled()) NoteFailure(GetLastError(), target);
     return false;
@@ -703,7 +708,7 @@ bool MakePack(const std::string& source, const std::string& packedName, bool sna
     ok = ok && !PackCancelled() && RunPackTools(snapshot ? 1 : 0);
     // The finished program replaces the chosen file only now, and not
     // after a cancel.
-    return ok && !PackCancelled() && PutPackInPlace(g_names.buildPath, g_names.programPath);
+    return ok && !PackCancelled() && PutPackInPlace(g_names.buildPath, g_names.programPath, g_replaceConfirmed);
 }
 
 // The bytes the copies move: the module files of the table and the packed
@@ -882,8 +887,30 @@ const std::string& PackZipPath() { return g_names.zipPath; }
 const std::string& PackProgramPath() { return g_names.programPath; }
 const std::string& PackBuildPath() { return g_names.buildPath; }
 
+namespace {
+
+// The dialog asks about the name typed, but the pack is written under its
+// ".exe" name: a file there that the dialog did not name (another
+// program's, beside the "report.pdf" typed) is asked about too. True to
+// go on; false leaves that file as it is.
+bool ReplaceUnnamedFile(HWND owner, const std::string& typed, const std::string& written) {
+    if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return true;
+    const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
+                                                 "%s already exists.\nDo you want to replace it?");
+    std::string text(written.size() + std::strlen(format) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, written.c_str());
+    text.resize(std::strlen(text.c_str()));
+    return MessageBoxW(owner, WidenAnsi(text.c_str()).c_str(), LoadResString(Z360_IDS_PACK_DVR),
+                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+}  // namespace
+
 const char* ChoosePackFileName(HWND owner) {
+    // A chooser of the caller's own answers for the operator.
+    g_replaceConfirmed = true;
     if (g_chooser) return g_chooser(owner);
+    g_replaceConfirmed = false;
     // Larger than any name a pack can be written under: a longer name comes
     // back to be refused with a word (the dialog would end as if cancelled
     // on a name that does not fit its buffer), and the dialog opens again
@@ -903,7 +930,16 @@ const char* ChoosePackFileName(HWND owner) {
         DWORD problem = 0;
         if (GetSaveFileNameA(&ofn)) {
             problem = PackPathProblem(path);
-            if (!problem) return path;
+            if (!problem) {
+                const std::string written = MakePackNames(path, std::string()).programPath;
+                // No opens the dialog again with the name, as the dialog's
+                // own question does.
+                if (!ReplaceUnnamedFile(owner, path, written)) continue;
+                // A file at that name now was asked about, by the dialog or
+                // here, and the answer was yes.
+                g_replaceConfirmed = IsFile(written);
+                return path;
+            }
         } else if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
             // Its first bytes now hold the length the name needs.
             path[0] = '\0';

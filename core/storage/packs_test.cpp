@@ -6,6 +6,7 @@
 // to a machine without recordings by pack_recipient_test.py.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,7 @@ public:
     int Run(const char* program, const char* commandLine, const char* folder, int show, DWORD* exitCode) override {
         calls.push_back({program, commandLine, folder, show});
         const bool zip = std::string(program).find(kZipTool) != std::string::npos;
+        if (zip && whileZipping) whileZipping();
         // A start whose process ends before the tool begins (its loader
         // failed): a status of the system's, nothing written.
         if (zip && zipStartsThatEndAtOnce > 0) {
@@ -156,6 +158,8 @@ public:
     int zipExit = 0, sfxExit = 0;
     bool zipWrites = true, sfxWrites = true, started = true;
     int zipStartsThatEndAtOnce = 0;
+    // What happens elsewhere on the machine while the archive is made.
+    std::function<void()> whileZipping;
 };
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -283,6 +287,106 @@ protected:
     std::string recording_;
     char savedModule_[sizeof g_moduleFolder];
 };
+
+// The snapshot pack's real save dialog, as the operator types into it. The
+// pack is written under the chosen name with ".exe": another program's
+// file there, which the dialog did not ask about, is asked about before
+// anything is written (No opens the dialog again with the name typed, and
+// Cancel there leaves the file and starts no tool; Yes packs over it). A
+// file that comes to a name nobody was asked about while the pack is made
+// is not replaced: the pack fails and says which file and why.
+TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
+    ASSERT_TRUE(CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(),
+                          FALSE));
+    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+    SetPackFileChooser(nullptr);
+    const std::string picture = data_.File("roof.bmp");
+    Write(picture, "BM picture");
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
+    view->pictureMode = 1;
+    const std::string other = data_.File("roof.exe");
+    const std::string late = data_.File("late.exe");
+    const std::string anotherProgram = "another program's file";
+    Write(other, anotherProgram);
+    const std::wstring title = LoadResString(Z360_IDS_PACK_DVR);
+
+    struct Case {
+        const char* name;
+        const char* typed;
+        int answer;        // to the question about roof.exe; 0: none is asked
+        bool comesMeanwhile;  // late.exe is written by another program while the pack is made
+    };
+    const Case cases[] = {
+        {"another name typed, No, then Cancel", "roof.pdf", IDNO, false},
+        {"a new name, and a file comes to it meanwhile", "late.exe", 0, true},
+        {"another name typed, Yes", "roof.pdf", IDYES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner_ = RecordingRunner{};
+        runner_.listName = kSnapListFile;
+        runner_.packedName = "roof.bmp";
+        if (c.comesMeanwhile) runner_.whileZipping = [&] { Write(late, "came meanwhile"); };
+        std::wstring asked, shownAgain, outcome;
+        int result = -1;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND save = d.WaitForWindow();
+                if (!save || DialogDriver::Caption(save) != title) return;
+                HWND box = GetDlgItem(save, cmb13) ? GetDlgItem(save, cmb13) : GetDlgItem(save, edt1);
+                const std::string typed = data_.File(c.typed);
+                DialogDriver::Send(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+                DialogDriver::Press(save, IDOK);
+                if (c.answer) {
+                    HWND question = d.WaitForWindow();
+                    if (!question) return;
+                    asked = DialogDriver::MessageText(question);
+                    DialogDriver::Press(question, c.answer);
+                    if (c.answer == IDNO) {
+                        HWND again = d.WaitForWindow();
+                        if (!again) return;
+                        wchar_t name[MAX_PATH] = L"";
+                        HWND nameBox = GetDlgItem(again, cmb13) ? GetDlgItem(again, cmb13) : GetDlgItem(again, edt1);
+                        GetWindowTextW(nameBox, name, MAX_PATH);
+                        shownAgain = name;
+                        DialogDriver::Press(again, IDCANCEL);
+                        if (!d.NoWindowFor(500)) outcome = L"<a window after Cancel>";
+                        return;
+                    }
+                }
+                if (HWND said = WaitForOutcome(d)) {
+                    outcome = DialogDriver::MessageText(said);
+                    DialogDriver::Press(said, IDOK);
+                }
+            });
+            result = PackSnapshots(view.get(), nullptr);
+        }
+        if (c.answer) {
+            EXPECT_EQ(Narrow(asked), other + " already exists.\nDo you want to replace it?");
+        }
+        if (c.answer == IDNO) {
+            EXPECT_EQ(result, 0);
+            EXPECT_NE(Narrow(shownAgain).find("roof.pdf"), std::string::npos) << "the name typed is not shown again";
+            EXPECT_EQ(outcome, L"");
+            EXPECT_TRUE(runner_.calls.empty()) << "a tool was started";
+            EXPECT_EQ(RecordingRunner::ReadText(other), anotherProgram);
+        } else if (c.comesMeanwhile) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(Narrow(outcome).rfind("Export failed.\n\n" + late + "\n", 0), 0u) << Narrow(outcome);
+            EXPECT_TRUE(outcome.find(zentri_test::SystemText(ERROR_ALREADY_EXISTS)) != std::wstring::npos ||
+                        outcome.find(zentri_test::SystemText(ERROR_FILE_EXISTS)) != std::wstring::npos)
+                << Narrow(outcome);
+            EXPECT_EQ(RecordingRunner::ReadText(late), "came meanwhile");
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(outcome, L"Export succeeded.");
+            EXPECT_EQ(RecordingRunner::ReadText(other), "MZ-new-pack");
+        }
+        EXPECT_FALSE(FileExists(data_.File("roof.pdf")));
+    }
+    FreeLanguageLibrary();
+}
 
 TEST_F(PackTest, ADVRPackRunsBothToolsWithTheirExactCommandLines) {
     ASSERT_EQ(PackDVRFile(nullptr), 1);

@@ -12,6 +12,7 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
+#include "core/view/chosen_record.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_context.h"
 
@@ -138,7 +139,7 @@ int ReadCameraSlot(ViewContext* view, int index) {
 }
 
 int WriteCameraSlot(ViewContext* view, int index) {
-    return view && WriteCameraSlotTo(kCameraStoreFile, index, view->record) ? 1 : 0;
+    return view && WriteCameraSlotTo(kCameraStoreFile, index, RecordToStore(view)) ? 1 : 0;
 }
 
 int LoadViewCamera(ViewContext* view) {

@@ -17,6 +17,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/camera_lists.h"
 #include "core/view/camera_store.h"
+#include "core/view/chosen_record.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/fitted_dialogs.h"
 #include "core/view/navigation_rules.h"
@@ -87,6 +88,10 @@ int CorrectLens(HWND window, ViewContext* v, bool advanced) {
     // finds the mode and its maps changed together under the view's lock.
     ViewDialogScope scope(window, v);
     const int shownMode = r.viewMode360;
+    // Whatever stores the record meanwhile stores the operator's mode, not
+    // the correction's.
+    ChosenRecordScope chosen(v);
+    chosen.KeepViewMode(shownMode);
     {
         ViewLock lock(v);
         r.viewMode360 = 1;

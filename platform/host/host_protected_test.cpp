@@ -79,6 +79,7 @@ protected:
             records.push_back(r);
         }
         ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records));
+        records_ = records;
         store_ = zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile));
         UserDataFile user{};
         std::strcpy(user.rootPassword, kPassword);
@@ -185,6 +186,7 @@ protected:
     zentri_test::TempFolder folder_;
     const std::string recordings_ = folder_.File("recordings");
     std::vector<unsigned char> store_;
+    std::vector<CameraRecord> records_;
     loopback::Camera cameras_[2];
     int shown_ = 1;  // cameras on the screen, recording
     PROCESS_INFORMATION process_ = {};
@@ -372,6 +374,9 @@ struct SessionCase {
     int layout;
     bool protectedOn;
     UINT reason;  // ENDSESSION_LOGOFF, or 0 for a shut-down
+    // View 0 (a fisheye) in a view mode of the operator's, under its lens
+    // correction, which shows it in a mode of its own, when the session ends.
+    bool aligning = false;
 };
 
 void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
@@ -406,6 +411,11 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
     zentri_test::SetKey("DVR", "Protected", c.protectedOn ? "1" : "0");
     zentri_test::SetKey("Panorama", "WinPos", "30 , 40 , 900 , 500 , 0");
     zentri_test::SetKey(section, "ShowLocation", "1");
+    if (c.aligning) {
+        records_[0].lensType = 2;
+        records_[0].viewMode360 = 0;
+        ASSERT_TRUE(zentri_test::WriteCameraStore(folder_.File(kCameraStoreFile), records_));
+    }
     Launch(c.caller, c.layout);
     const bool ownFrame = c.layout == 1 && frame_ != host_;
 
@@ -419,9 +429,27 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
         ASSERT_TRUE(
             SendMessageTimeoutA(view_, WM_COMMAND, Z360_ID_RECORD_ON_MOTION, 0, SMTO_ABORTIFHUNG, 10000, &answer));
     ASSERT_TRUE(RecordingGrows()) << "recording before the session ends";
+    // The correction holds every view while it is open: the recordings
+    // stop growing when it opens.
+    ULONGLONG recordedUntil = 0;
+    if (c.aligning) {
+        ASSERT_TRUE(
+            SendMessageTimeoutA(view_, WM_COMMAND, Z360_ID_VIEW_PANO_2PTZ, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+        recordedUntil = zentri_test::NowLocalMs();
+        PostMessageA(view_, WM_COMMAND, Z360_ID_CORRECTION, 0);
+        // The correction's window and its parameter dialog, both open.
+        std::vector<HWND> open, was;
+        for (int waited = 0, steady = 0; waited < 15000 && steady < 1000; waited += 100, Sleep(100)) {
+            open = zentri_test::VisibleDialogsOf(process_.dwProcessId);
+            steady = open.size() >= 2 && open == was ? steady + 100 : 0;
+            was = open;
+        }
+        ASSERT_GE(open.size(), 2u) << "the lens correction and its parameters";
+    }
 
     const std::vector<HWND> windows = TopLevelWindowsOf(process_.dwProcessId);
     ASSERT_FALSE(windows.empty());
+    const std::vector<HWND> openBefore = zentri_test::VisibleDialogsOf(process_.dwProcessId);
     for (HWND w : windows) {
         SCOPED_TRACE(zentri_test::ClassOf(w));
         answer = 0;
@@ -430,8 +458,15 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
             << "answered at once";
         EXPECT_NE(answer, 0u) << "the session may end";
     }
-    EXPECT_FALSE(zentri_test::WaitForDialogOf(process_.dwProcessId, nullptr, 500)) << "nothing asks";
+    for (int waited = 0; waited <= 500; waited += 50) {
+        for (HWND w : zentri_test::VisibleDialogsOf(process_.dwProcessId))
+            EXPECT_NE(std::find(openBefore.begin(), openBefore.end(), w), openBefore.end())
+                << "nothing asks, but \"" << zentri_test::TitleOf(w) << "\" opened";
+        if (HasFailure()) break;
+        Sleep(50);
+    }
     const ULONGLONG ending = zentri_test::NowLocalMs();
+    if (!recordedUntil) recordedUntil = ending;
     for (HWND w : windows) {
         if (!Running()) break;
         // The window whose answer ends the process answers nothing.
@@ -455,6 +490,9 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
     std::memcpy(&saved, store.data(), sizeof saved);
     EXPECT_EQ(saved.cameraId, 30);
     if (!c.protectedOn) EXPECT_EQ(saved.motionRecording, 1) << "view 0's record with the operator's change";
+    // The operator's view mode, as after the correction's Cancel and an
+    // exit, not the one the correction showed.
+    if (c.aligning) EXPECT_EQ(saved.viewMode360, 4) << "view 0's view mode";
     for (int i = 0; i < shown_; ++i) {
         SCOPED_TRACE(kLocations[i]);
         WIN32_FIND_DATAA found;
@@ -468,7 +506,7 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
                 last = std::max(last, f.localMs);
         } while (FindNextFileA(h, &found));
         FindClose(h);
-        EXPECT_GT(last + 3000, ending) << "recorded up to the session's end";
+        EXPECT_GT(last + 3000, recordedUntil) << "recorded up to the session's end (or the correction)";
     }
 }
 
@@ -477,7 +515,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SessionCase{"Caller0OneViewLogOff", 0, 1, false, ENDSESSION_LOGOFF},
                       SessionCase{"Caller0TwoViewsProtectedShutDown", 0, 2, true, 0},
                       SessionCase{"Caller1OwnWindowProtectedLogOff", 1, 1, true, ENDSESSION_LOGOFF},
-                      SessionCase{"Caller4OneViewShutDown", 4, 1, false, 0}),
+                      SessionCase{"Caller4OneViewShutDown", 4, 1, false, 0},
+                      SessionCase{"Caller0TwoViewsAligningLogOff", 0, 2, false, ENDSESSION_LOGOFF, true},
+                      SessionCase{"Caller1OwnWindowAligningShutDown", 1, 1, false, 0, true}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
