@@ -77,6 +77,18 @@ protected:
         return w;
     }
 
+    // A started fisheye view of the store's only camera, in view mode 4.
+    HWND ShowStartedFisheye() {
+        const CameraRecord record = LensRecord(2, 640, 480, 200);
+        WriteStore({record});
+        HWND w = ShowLens(record);
+        if (ViewContext* v = w ? ViewOf(w) : nullptr) {
+            v->captureStarted = 1;
+            v->record.viewMode360 = 4;
+        }
+        return w;
+    }
+
     int layout_ = 1;
     HWND views_[kMaxViews] = {};
 };
@@ -238,12 +250,9 @@ TEST_F(CalibWindowTest, RingLensDragsItsInnerCircle) {
 // OK takes the parameter dialog's values into the view's record, keeps the
 // view's own view modes and writes the started view into "Config.ure".
 TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
-    CameraRecord record = LensRecord(2, 640, 480, 200);
-    WriteStore({record});
-    HWND w = ShowLens(record);
+    HWND w = ShowStartedFisheye();
+    ASSERT_TRUE(w);
     ViewContext* v = ViewOf(w);
-    v->captureStarted = 1;
-    v->record.viewMode360 = 4;
 
     std::string shown;
     int result = -1, draggedTo = 0;
@@ -284,12 +293,9 @@ TEST_F(CalibWindowTest, OkStoresTheParametersInTheRecordAndTheStore) {
 // dialog is open; what OK stores is the corrected record in the operator's
 // view mode, not the correction's.
 TEST_F(CalibWindowTest, TheCorrectionCommandStoresTheOperatorsViewMode) {
-    CameraRecord record = LensRecord(2, 640, 480, 200);
-    WriteStore({record});
-    HWND w = ShowLens(record);
+    HWND w = ShowStartedFisheye();
+    ASSERT_TRUE(w);
     ViewContext* v = ViewOf(w);
-    v->captureStarted = 1;
-    v->record.viewMode360 = 4;
     int modeDuring = -1;
     {
         DialogDriver driver([&](DialogDriver& d) {

@@ -329,6 +329,14 @@ TEST_F(HostScreenTest, AMinimizedGridComesBackWithAClickOnItsStrip) {
     GetWindowRect(frame, &strip);
     ASSERT_TRUE(zentri_test::Within(strip, zentri_test::ScreenRect())) << "the strip is on the screen";
     const POINT at{(strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2};
+    // The operator clicks the strip as the screen shows it: once it is on
+    // top there (a test of another program may have a window over it for a
+    // moment on a busy machine).
+    for (int waited = 0; waited < 15000 && !zentri_test::OnTopAt(frame, at); waited += 50) Sleep(50);
+    HWND there = WindowFromPoint(at);
+    ASSERT_TRUE(zentri_test::OnTopAt(frame, at))
+        << "the strip is under \"" << zentri_test::ClassOf(GetAncestor(there, GA_ROOT)) << "\" \""
+        << zentri_test::TitleOf(GetAncestor(there, GA_ROOT)) << "\"";
     zentri_test::RealInput::LeftDown(at);
     zentri_test::RealInput::LeftUp(at);
     for (int waited = 0; waited < 10000 && IsIconic(frame); waited += 50) Sleep(50);

@@ -33,18 +33,20 @@ time.sleep(float(sys.argv[1]))
     fail "the lock could not be held"
 }
 
-# The set-up's own install, as it installs a missing package.
+# The set-up's own install, as it installs a missing package, with the
+# bound given: sets rc and took (seconds).
 install_again() {
+    local start=$SECONDS
+    rc=0
     ( ZENTRI_APT_LOCK_WAIT=$1 && source "$setup" && apt_get_quiet install -y -q --no-install-recommends hostname ) \
-        >"$work/out" 2>&1
+        >"$work/out" 2>&1 || rc=$?
+    took=$((SECONDS - start))
 }
 
 case $case_name in
 waits)
     hold_lock 8
-    start=$SECONDS
-    install_again 120; rc=$?
-    took=$((SECONDS - start))
+    install_again 120
     [ $rc -eq 0 ] || fail "the install failed ($rc)"
     grep -q "the package manager is busy (its lock is held by process $holder (python3)): waiting for it" "$work/out" ||
         fail "it did not say that it waits, and for whom"
@@ -54,9 +56,7 @@ waits)
     ;;
 gives_up)
     hold_lock 60
-    start=$SECONDS
-    install_again 5; rc=$?
-    took=$((SECONDS - start))
+    install_again 5
     [ $rc -ne 0 ] || fail "the install succeeded with the lock held"
     grep -q "waiting for it" "$work/out" || fail "it did not say that it waits"
     grep -q "the package manager stayed busy for 5s (ZENTRI_APT_LOCK_WAIT): giving up" "$work/out" ||
