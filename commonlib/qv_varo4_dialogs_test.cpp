@@ -16,15 +16,6 @@ using zentri_test::DialogDriver;
 
 namespace {
 
-// The file name box of the open and save dialogs (old and new layouts).
-HWND FileNameBox(HWND dialog) {
-    for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */}) {
-        HWND box = GetDlgItem(dialog, id);
-        if (box) return box;
-    }
-    return nullptr;
-}
-
 int CALLBACK CollectFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM out) {
     if ((type & TRUETYPE_FONTTYPE) && font->lfFaceName[0] != '@')
         reinterpret_cast<std::vector<std::string>*>(out)->push_back(font->lfFaceName);
@@ -97,7 +88,7 @@ TEST(FileDialogs, OpenReturnsThePathChosenAndCancelGivesNull) {
             HWND dialog = d.WaitForWindow();
             ASSERT_NE(dialog, nullptr);
             caption = DialogDriver::Caption(dialog);
-            HWND box = FileNameBox(dialog);
+            HWND box = DialogDriver::FileNameBox(dialog);
             ASSERT_NE(box, nullptr);
             DialogDriver::Send(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
             DialogDriver::Press(dialog, IDOK);

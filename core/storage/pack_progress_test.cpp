@@ -9,7 +9,6 @@
 // killed leaves no tool running, and the next pack clears its work.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
-#include <dlgs.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -208,17 +207,12 @@ HWND SaveDialog(const std::wstring& caption, HWND other) {
     return DialogWhere([&](HWND w) { return w != other && zentri_test::DialogDriver::Caption(w) == caption; });
 }
 
-// The save dialog's file name box (a combo box, or an edit box).
-HWND FileNameBox(HWND dialog) {
-    HWND box = GetDlgItem(dialog, cmb13);
-    return box ? box : GetDlgItem(dialog, edt1);
-}
 void TypeFileName(HWND dialog, const std::string& name) {
-    SendMessageA(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(zentri_test::DialogDriver::FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
 }
 std::wstring FileNameShown(HWND dialog) {
     wchar_t text[1024] = L"";
-    GetWindowTextW(FileNameBox(dialog), text, 1024);
+    GetWindowTextW(zentri_test::DialogDriver::FileNameBox(dialog), text, 1024);
     return text;
 }
 

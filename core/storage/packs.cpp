@@ -897,10 +897,9 @@ bool ReplaceUnnamedFile(HWND owner, const std::string& typed, const std::string&
     if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return true;
     const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
                                                  "%s already exists.\nDo you want to replace it?");
-    std::string text(written.size() + std::strlen(format) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, written.c_str());
-    text.resize(std::strlen(text.c_str()));
-    return MessageBoxW(owner, WidenAnsi(text.c_str()).c_str(), LoadResString(Z360_IDS_PACK_DVR),
+    char text[MAX_PATH + 200];
+    std::snprintf(text, sizeof text, format, written.c_str());
+    return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(Z360_IDS_PACK_DVR),
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 

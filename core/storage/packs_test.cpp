@@ -6,7 +6,6 @@
 // to a machine without recordings by pack_recipient_test.py.
 #include <winsock2.h>  // before windows.h, as the view context needs it
 #include <windows.h>
-#include <dlgs.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -334,9 +333,9 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
             DialogDriver driver([&](DialogDriver& d) {
                 HWND save = d.WaitForWindow();
                 if (!save || DialogDriver::Caption(save) != title) return;
-                HWND box = GetDlgItem(save, cmb13) ? GetDlgItem(save, cmb13) : GetDlgItem(save, edt1);
                 const std::string typed = data_.File(c.typed);
-                DialogDriver::Send(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+                DialogDriver::Send(DialogDriver::FileNameBox(save), WM_SETTEXT, 0,
+                                   reinterpret_cast<LPARAM>(typed.c_str()));
                 DialogDriver::Press(save, IDOK);
                 if (c.answer) {
                     HWND question = d.WaitForWindow();
@@ -347,8 +346,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
                         HWND again = d.WaitForWindow();
                         if (!again) return;
                         wchar_t name[MAX_PATH] = L"";
-                        HWND nameBox = GetDlgItem(again, cmb13) ? GetDlgItem(again, cmb13) : GetDlgItem(again, edt1);
-                        GetWindowTextW(nameBox, name, MAX_PATH);
+                        GetWindowTextW(DialogDriver::FileNameBox(again), name, MAX_PATH);
                         shownAgain = name;
                         DialogDriver::Press(again, IDCANCEL);
                         if (!d.NoWindowFor(500)) outcome = L"<a window after Cancel>";

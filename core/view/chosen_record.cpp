@@ -31,11 +31,9 @@ ChosenRecordScope::ChosenRecordScope(const ViewContext* view) {
 }
 
 ChosenRecordScope::~ChosenRecordScope() {
-    if (slot_ < 0) return;
-    g_chosen[slot_] = Chosen{};
-    // Scopes end in the reverse order of their start; the count drops past
-    // every ended one on top.
-    while (g_chosenCount > 0 && !g_chosen[g_chosenCount - 1].view) --g_chosenCount;
+    // Scopes live on the stack of one thread: they end in the reverse
+    // order of their start.
+    if (slot_ >= 0) g_chosenCount = slot_;
 }
 
 void ChosenRecordScope::KeepViewMode(int32_t viewMode360) {

@@ -90,6 +90,13 @@ public:
         EnumChildWindows(box, FindStaticText, reinterpret_cast<LPARAM>(&text));
         return text;
     }
+    // The file name box of the open and save dialogs: a combo box (cmb13)
+    // or an edit (edt1), by the dialog's layout.
+    static HWND FileNameBox(HWND dialog) {
+        for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */})
+            if (HWND box = GetDlgItem(dialog, id)) return box;
+        return nullptr;
+    }
     static std::wstring Caption(HWND window) {
         wchar_t buffer[256] = L"";
         GetWindowTextW(window, buffer, 256);
