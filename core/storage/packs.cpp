@@ -891,16 +891,17 @@ namespace {
 
 // The dialog asks about the name typed, but the pack is written under its
 // ".exe" name: a file there that the dialog did not name (another
-// program's, beside the "report.pdf" typed) is asked about too. True to
-// go on; false leaves that file as it is.
-bool ReplaceUnnamedFile(HWND owner, const std::string& typed, const std::string& written) {
-    if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return true;
+// program's, beside the "report.pdf" typed) is asked about too. Yes goes
+// on, No chooses again, Cancel (and Esc) ends the pack; either of the last
+// two leaves that file as it is.
+int AskAboutUnnamedFile(HWND owner, const std::string& typed, const std::string& written) {
+    if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return IDYES;
     const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
                                                  "%s already exists.\nDo you want to replace it?");
     char text[MAX_PATH + 200];
     std::snprintf(text, sizeof text, format, written.c_str());
     return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(Z360_IDS_PACK_DVR),
-                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+                       MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
 }  // namespace
@@ -933,7 +934,9 @@ const char* ChoosePackFileName(HWND owner) {
                 const std::string written = MakePackNames(path, std::string()).programPath;
                 // No opens the dialog again with the name, as the dialog's
                 // own question does.
-                if (!ReplaceUnnamedFile(owner, path, written)) continue;
+                const int answer = AskAboutUnnamedFile(owner, path, written);
+                if (answer == IDNO) continue;
+                if (answer != IDYES) return nullptr;
                 // A file at that name now was asked about, by the dialog or
                 // here, and the answer was yes.
                 g_replaceConfirmed = IsFile(written);

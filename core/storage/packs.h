@@ -70,7 +70,9 @@ std::string LastPackFailure();
 // The save dialog of packs; the chosen path (a static buffer) or null
 // when cancelled. A name the pack cannot be written under (too long for
 // its part or its work files) is refused with a message over owner, and
-// the dialog opens again with it.
+// the dialog opens again with it. A file at the program's name that the
+// dialog did not ask about (the name typed has another extension) is
+// asked about over owner: No opens the dialog again, Cancel ends.
 const char* ChoosePackFileName(HWND owner);
 // Replaces the save dialog (tests); null restores it.
 typedef const char* (*PackFileChooser)(HWND owner);

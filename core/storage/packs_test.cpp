@@ -35,6 +35,7 @@
 #include "tests/picture_test_support.h"
 #include "tests/support/bin_file.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/operator_window.h"
 #include "tests/support/screen_colour.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/system_text.h"
@@ -291,7 +292,9 @@ protected:
 // pack is written under the chosen name with ".exe": another program's
 // file there, which the dialog did not ask about, is asked about before
 // anything is written (No opens the dialog again with the name typed, and
-// Cancel there leaves the file and starts no tool; Yes packs over it). A
+// Cancel there leaves the file and starts no tool; the question met as the
+// operator meets it and left with Esc ends the pack the same way; Yes
+// packs over it). A
 // file that comes to a name nobody was asked about while the pack is made
 // is not replaced: the pack fails and says which file and why.
 TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
@@ -318,6 +321,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
     };
     const Case cases[] = {
         {"another name typed, No, then Cancel", "roof.pdf", IDNO, false},
+        {"another name typed, the question left with Esc", "roof.pdf", IDCANCEL, false},
         {"a new name, and a file comes to it meanwhile", "late.exe", 0, true},
         {"another name typed, Yes", "roof.pdf", IDYES, false},
     };
@@ -328,6 +332,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
         runner_.packedName = "roof.bmp";
         if (c.comesMeanwhile) runner_.whileZipping = [&] { Write(late, "came meanwhile"); };
         std::wstring asked, shownAgain, outcome;
+        std::string met = "<not met>";
         int result = -1;
         {
             DialogDriver driver([&](DialogDriver& d) {
@@ -341,6 +346,12 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
                     HWND question = d.WaitForWindow();
                     if (!question) return;
                     asked = DialogDriver::MessageText(question);
+                    if (c.answer == IDCANCEL) {
+                        // On the screen, holding the keyboard; real Tab and Esc.
+                        met = zentri_test::OperatorMeets(question);
+                        if (!d.NoWindowFor(500)) outcome = L"<a window after Esc>";
+                        return;
+                    }
                     DialogDriver::Press(question, c.answer);
                     if (c.answer == IDNO) {
                         HWND again = d.WaitForWindow();
@@ -363,7 +374,13 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
         if (c.answer) {
             EXPECT_EQ(Narrow(asked), other + " already exists.\nDo you want to replace it?");
         }
-        if (c.answer == IDNO) {
+        if (c.answer == IDCANCEL) {
+            EXPECT_EQ(met, "");
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(outcome, L"");
+            EXPECT_TRUE(runner_.calls.empty()) << "a tool was started";
+            EXPECT_EQ(RecordingRunner::ReadText(other), anotherProgram);
+        } else if (c.answer == IDNO) {
             EXPECT_EQ(result, 0);
             EXPECT_NE(Narrow(shownAgain).find("roof.pdf"), std::string::npos) << "the name typed is not shown again";
             EXPECT_EQ(outcome, L"");
