@@ -333,10 +333,13 @@ TEST_F(HostScreenTest, AMinimizedGridComesBackWithAClickOnItsStrip) {
     // top there (a test of another program may have a window over it for a
     // moment on a busy machine).
     for (int waited = 0; waited < 15000 && !zentri_test::OnTopAt(frame, at); waited += 50) Sleep(50);
-    HWND there = WindowFromPoint(at);
+    HWND there = GetAncestor(WindowFromPoint(at), GA_ROOT);
+    DWORD thereProcess = 0;
+    GetWindowThreadProcessId(there, &thereProcess);
     ASSERT_TRUE(zentri_test::OnTopAt(frame, at))
-        << "the strip is under \"" << zentri_test::ClassOf(GetAncestor(there, GA_ROOT)) << "\" \""
-        << zentri_test::TitleOf(GetAncestor(there, GA_ROOT)) << "\"";
+        << "the strip at " << strip.left << "," << strip.top << " - " << strip.right << "," << strip.bottom
+        << " is under \"" << zentri_test::ClassOf(there) << "\" \"" << zentri_test::TitleOf(there)
+        << "\" of process " << thereProcess << (thereProcess == process_.dwProcessId ? " (the host's)" : "");
     zentri_test::RealInput::LeftDown(at);
     zentri_test::RealInput::LeftUp(at);
     for (int waited = 0; waited < 10000 && IsIconic(frame); waited += 50) Sleep(50);
