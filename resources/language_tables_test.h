@@ -235,6 +235,7 @@ inline LibrarySpec CoreLibrary(const wchar_t* file) {
         {{2070, "s", nullptr}, {2071, "", nullptr}, {2072, "", nullptr}, {2073, "s s", nullptr}, {2074, "s", nullptr},
          {2075, "s", nullptr}},
         {{2301, "", nullptr}, {2304, "", nullptr}},
+        {{2085, "", nullptr}},
         Range(2306, 2309),
         {{2311, "", nullptr}, {2318, "", nullptr}, {2319, "", nullptr}, {2320, "", nullptr},
          {2321, "", nullptr}, {2322, "", nullptr}, {2327, "", nullptr}, {2553, "", nullptr}, {2554, "", nullptr},

@@ -20,6 +20,7 @@
 #include "core/view/owner_view.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_hold.h"
 #include "core/widgets/floating_list.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -143,6 +144,7 @@ struct HiddenWindows {
 // the picture cannot be made.
 bool LayoutEditor(HWND host) {
     ViewContext* view = g_alignment.view;
+    if (!view) return false;
     CameraRecord& r = view->record;
     const int width = MulDiv(kEditorHeight, r.referenceWidth, r.referenceHeight);
     if (width <= 0) return false;
@@ -185,6 +187,24 @@ void CloseAlignment(HWND host, int result) {
     if (HWND owner = GetWindow(host, GW_OWNER)) SendMessageA(owner, WM_ALIGNMENT_CLOSED, 0, 0);
     PauseAllViews(0);
     EndDialog(host, result);
+}
+
+// The view went while the correction was open (its window destroyed from
+// outside the dialog): the correction ends as its Cancel would, and nothing
+// of it touches the view again.
+void EndCorrectionOfGoneView(void*) {
+    g_alignment.view = nullptr;
+    g_alignment.dragging = false;
+    if (g_alignment.editor && IsWindow(g_alignment.editor)) SetWindowLongPtrA(g_alignment.editor, 0, 0);
+    if (g_alignment.host && IsWindow(g_alignment.host)) CloseAlignment(g_alignment.host, 0);
+}
+
+// Said over the window the operator comes back to: the correction that was
+// open is not kept.
+void SayCorrectionNotKept(HWND owner) {
+    if (g_processEnding) return;
+    MessageBoxW(owner, LoadResString(Z360_IDS_CORRECTION_VIEW_GONE), LoadResString2(Z360_IDS_TITLE),
+                MB_OK | MB_ICONINFORMATION);
 }
 
 const char* ParameterTemplate(ViewContext* view, bool* rayCurve) {
@@ -434,12 +454,20 @@ extern "C" int __stdcall DoAlignment(ViewContext* view) {
     if (!owner) owner = root;
     if (!view->hostFed && root && IsWindowVisible(root) && !IsGridView(view->viewWindow) && root != g_frameWindow)
         owner = root;
+    // Whatever would re-make or drop the view waits for the dialog; should
+    // the view go all the same, the dialog ends without it.
+    ViewHold hold(view, EndCorrectionOfGoneView);
     const INT_PTR result =
         DialogBoxParamA(g_moduleHandle, kHostTemplate, owner, AlignmentDlgProc, reinterpret_cast<LPARAM>(view));
+    const bool alive = hold.Alive();
     FreeDib(g_alignment.zoomed);
     g_alignment = AlignmentState{};
     HWND back = owner && IsWindow(owner) ? owner : nullptr;
     hidden.ShowAgainUnder(back);
+    if (!alive) {
+        SayCorrectionNotKept(back ? back : g_frameWindow && IsWindow(g_frameWindow) ? g_frameWindow : nullptr);
+        return 0;
+    }
     if (back) {
         SetActiveWindow(back);
         if (view->viewWindow && IsWindow(view->viewWindow) && (view->viewWindow == back || IsChild(back, view->viewWindow)))

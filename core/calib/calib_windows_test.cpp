@@ -16,6 +16,7 @@
 #include "core/calib/alignment.h"
 #include "core/calib/balance_dialog.h"
 #include "core/calib/colour_balance.h"
+#include "core/calib/correction_test_support.h"
 #include "core/calib/mask_zone_editor.h"
 #include "core/capture/view_capture_test_support.h"
 #include "core/picture/dib_blocks.h"
@@ -47,78 +48,15 @@
 namespace {
 
 using zentri_test::CallerIdScope;
+using zentri_test::CalibWindowTest;
+using zentri_test::CorrectionWindows;
 using zentri_test::DialogDriver;
+using zentri_test::TurnSpin;
+using zentri_test::WaitForCorrection;
 using zentri_test::LensRecord;
 using zentri_test::PumpMessages;
 
-class CalibWindowTest : public zentri_test::StillViewTest {
-protected:
-    void SetUp() override {
-        StillViewTest::SetUp();
-        layout_ = g_layoutCount;
-        std::memcpy(views_, g_viewWindows, sizeof views_);
-    }
-    void TearDown() override {
-        g_advancedCorrection = 0;
-        StillViewTest::TearDown();
-        g_layoutCount = layout_;
-        std::memcpy(g_viewWindows, views_, sizeof views_);
-    }
-
-    // A view of the record showing the gradient, the only view of the grid.
-    HWND ShowLens(const CameraRecord& record) {
-        HWND w = MakeView(record);
-        EXPECT_TRUE(w);
-        if (!w) return nullptr;
-        ShowStill(w);
-        g_layoutCount = 1;
-        std::memset(g_viewWindows, 0, sizeof g_viewWindows);
-        g_viewWindows[0] = w;
-        return w;
-    }
-
-    // A started fisheye view of the store's only camera, in view mode 4.
-    HWND ShowStartedFisheye() {
-        const CameraRecord record = LensRecord(2, 640, 480, 200);
-        WriteStore({record});
-        HWND w = ShowLens(record);
-        if (ViewContext* v = w ? ViewOf(w) : nullptr) {
-            v->captureStarted = 1;
-            v->record.viewMode360 = 4;
-        }
-        return w;
-    }
-
-    int layout_ = 1;
-    HWND views_[kMaxViews] = {};
-};
-
 // --- Lens correction -----------------------------------------------------------
-
-// The two dialogs of a running correction: the host (holding the circle
-// editor, control 100) and the parameter dialog.
-struct CorrectionWindows {
-    HWND host = nullptr;
-    HWND parameters = nullptr;
-    HWND editor = nullptr;
-};
-
-bool IsHost(HWND w) {
-    char cls[64] = "";
-    HWND editor = GetDlgItem(w, 100);
-    return editor && GetClassNameA(editor, cls, sizeof cls) && std::string(cls) == "Halvornik New Static";
-}
-
-CorrectionWindows WaitForCorrection(DialogDriver& d) {
-    CorrectionWindows found;
-    for (int i = 0; i < 2; ++i) {
-        HWND w = d.WaitForWindow();
-        if (!w) break;
-        (IsHost(w) ? found.host : found.parameters) = w;
-    }
-    if (found.host) found.editor = GetDlgItem(found.host, 100);
-    return found;
-}
 
 void Mouse(HWND w, UINT message, int x, int y, WPARAM keys = 0) {
     DialogDriver::Send(w, message, keys, MAKELPARAM(x, y));
@@ -145,12 +83,6 @@ void EditorDrag(HWND editor, int x0, int y0, int x1, int y1) {
     Mouse(editor, WM_MOUSEMOVE, (x0 + x1) / 2, (y0 + y1) / 2, MK_LBUTTON);
     Mouse(editor, WM_MOUSEMOVE, x1, y1, MK_LBUTTON);
     Mouse(editor, WM_LBUTTONUP, x1, y1);
-}
-
-// A spin turned by the operator: its new value, then the release.
-void TurnSpin(HWND dialog, int id, int value) {
-    DialogDriver::Send(GetDlgItem(dialog, id), WM_SPIN_SETVALUE, static_cast<WPARAM>(value & 0xFFFF), 1);
-    DialogDriver::Send(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 // One press of a spin's upper or lower half, as the mouse makes it: a step

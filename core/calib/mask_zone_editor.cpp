@@ -300,6 +300,7 @@ DibHandle CleanFrameCopy(ViewContext* view) {
 // --- The editor --------------------------------------------------------------
 
 HWND MaskZoneEditorWindow() { return g_zone.window; }
+void CloseMaskZoneEditor() { CloseEditor(); }
 HWND MaskZoneOptionsDialog() { return g_zone.dialog; }
 
 int OpenMaskZoneEditor(ViewContext* view) {

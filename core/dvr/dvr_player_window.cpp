@@ -33,6 +33,7 @@
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_geometry.h"
+#include "core/view/view_hold.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_navigation.h"
 #include "core/view/view_window.h"
@@ -229,6 +230,9 @@ LRESULT CreatePlayer(HWND window, const CREATESTRUCTA* create) {
 }
 
 void DestroyPlayer(HWND window, ViewContext* view) {
+    // A correction still open on the player's picture ends first, as its
+    // Cancel would.
+    NoteViewGoing(view);
     SetWindowLongPtrA(window, 0, 0);
     if (HWND frame = GetParent(window)) SetWindowLongPtrA(frame, 0, 0);
     if (g_dvrPlayerWindow == window) g_dvrPlayerWindow = nullptr;
@@ -346,8 +350,15 @@ void CorrectRecording(HWND window, ViewContext* view, int command) {
     view->record.viewMode360 = kCorrectionMode;
     view->busy = 1;
     if (command == Z360_ID_CORRECTION_ADVANCED) g_advancedCorrection = 1;
+    // The player may be closed while the correction is open: then nothing
+    // here touches its context again.
+    ViewHold hold(view);
     const int accepted = DoAlignment(view);
     g_advancedCorrection = 0;
+    if (!hold.Alive()) {
+        if (frame && IsWindow(frame)) ShowWindow(frame, SW_SHOW);
+        return;
+    }
     view->busy = 0;
     if (!accepted) view->record = saved;
     view->record.viewMode360 = viewMode;

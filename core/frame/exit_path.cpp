@@ -7,6 +7,7 @@
 #include "core/startup/core_state.h"
 #include "core/view/camera_store.h"
 #include "core/view/protected_actions.h"
+#include "core/view/view_commands.h"
 #include "core/view/view_window.h"
 
 namespace {
@@ -29,6 +30,8 @@ int RunConfirmedExit(HWND) {
     if (InterlockedExchange(&exiting, 1)) return 0;
     if (g_dvrFrameWindow && IsWindow(g_dvrFrameWindow)) SendMessageA(g_dvrFrameWindow, WM_COMMAND, kCloseDvrPlayer, 0);
     if (g_layoutCount == 1 && !g_fullScreen) WriteFramePlacement();
+    // An editor open beside a view stores what its own close stores.
+    EndViewEditors();
     SaveViewSettings();
     StopAllCaptures();
     InterlockedExchange(&g_processEnding, 1);

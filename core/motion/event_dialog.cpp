@@ -9,6 +9,7 @@
 #include "core/startup/text_loaders.h"
 #include "core/view/fitted_dialogs.h"
 #include "core/view/record_text.h"
+#include "core/view/view_hold.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
@@ -16,6 +17,18 @@ namespace {
 constexpr int kEventNameLimit = 30;
 
 ViewContext* DialogView(HWND dialog) { return reinterpret_cast<ViewContext*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// The dialog open now (one at a time: it is modal).
+HWND g_eventDialog = nullptr;
+
+// The view went while the dialog was open: the dialog ends as cancelled,
+// without the view (the library it unloaded went with the view).
+void EndForGoneView(void*) {
+    HWND dialog = g_eventDialog;
+    if (!dialog || !IsWindow(dialog)) return;
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    EndDialog(dialog, 0);
+}
 
 void Complain(HWND dialog, int textId) { MessageBoxW(dialog, LoadResString(textId), L"", MB_OK | MB_ICONWARNING); }
 
@@ -29,6 +42,7 @@ constexpr wchar_t kFaultedText[] =
     L"This event library faulted in an earlier call and cannot be used again until the program is restarted.";
 
 void Open(HWND dialog, ViewContext* view) {
+    g_eventDialog = dialog;
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(view));
     UnloadViewEventLibrary(*view);
     char text[sizeof view->record.location + 1];
@@ -116,5 +130,9 @@ INT_PTR CALLBACK EventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 INT_PTR EditEventAction(HWND parent, ViewContext* view) {
     if (!view) return 0;
-    return FittedDialogBox(g_languageLibrary, Z360_DLG_EVENT, parent, EventDlgProc, reinterpret_cast<LPARAM>(view));
+    ViewHold hold(view, EndForGoneView);
+    const INT_PTR result =
+        FittedDialogBox(g_languageLibrary, Z360_DLG_EVENT, parent, EventDlgProc, reinterpret_cast<LPARAM>(view));
+    g_eventDialog = nullptr;
+    return hold.Alive() ? result : 0;
 }

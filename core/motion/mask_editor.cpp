@@ -33,7 +33,6 @@ enum class Drag { None, Mask, Unmask };
 struct MaskEditor {
     HWND window = nullptr;
     HWND dialog = nullptr;
-    ViewContext* view = nullptr;
     HWND viewWindow = nullptr;
     CameraRecord camera{};  // the record at opening: the mask file's type and name
     DibHandle shown = nullptr;
@@ -58,21 +57,20 @@ void FreeEditor() {
     FreeDib(g_editor.clean);
     g_editor.shown = g_editor.clean = nullptr;
     g_editor.cells.reset();
-    g_editor.view = nullptr;
     g_editor.viewWindow = nullptr;
     g_editor.drag = Drag::None;
 }
 
 size_t CellCount() { return static_cast<size_t>(g_editor.columns) * static_cast<size_t>(g_editor.rows); }
 
-// The view the editor was opened on, while it is still alive and shows the
-// same camera: a view may be reloaded (and its context freed) or given
-// another camera while the editor is open.
+// The view the editor was opened on, reached through its window while that
+// window still shows the camera the mask is for: the view may have been
+// reloaded (its context freed and made anew) or given another camera while
+// the editor was open.
 ViewContext* LiveView() {
-    ViewContext* view = g_editor.view;
     HWND window = g_editor.viewWindow;
-    if (!view || !window || !IsWindow(window)) return nullptr;
-    if (reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0)) != view) return nullptr;
+    auto* view = window && IsWindow(window) ? reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0)) : nullptr;
+    if (!view || view->stopRequest) return nullptr;
     const CameraRecord& r = view->record;
     if (r.cameraType != g_editor.camera.cameraType ||
         std::memcmp(r.macText, g_editor.camera.macText, sizeof r.macText) != 0)
@@ -156,6 +154,10 @@ bool IsMotionMaskEditorOpen() { return g_editor.window != nullptr; }
 
 HWND MotionMaskEditorWindow() { return g_editor.window; }
 
+void CloseMotionMaskEditor() {
+    if (g_editor.window && IsWindow(g_editor.window)) DestroyWindow(g_editor.window);
+}
+
 int OpenMotionMaskEditor(ViewContext* view) {
     if (!view || !view->motionDetector || g_editor.window) return 0;
     FreeEditor();
@@ -174,7 +176,6 @@ int OpenMotionMaskEditor(ViewContext* view) {
     }
     g_editor.columns = MotionBlockCount(g_editor.frameWidth);
     g_editor.rows = MotionBlockCount(g_editor.frameHeight);
-    g_editor.view = view;
     g_editor.viewWindow = view->viewWindow;
     g_editor.camera = view->record;
     CameraRecord& record = view->record;

@@ -38,6 +38,7 @@
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_geometry.h"
+#include "core/view/view_hold.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 #include "core/widgets/floating_list.h"
@@ -234,6 +235,8 @@ void FreePendingPath(HWND window) {
 }
 
 void DestroySnapWindow(HWND window, ViewContext* view) {
+    // A correction still open on the picture ends first, as its Cancel would.
+    NoteViewGoing(view);
     FreeImageLoader();
     SetWindowLongPtrA(window, 0, 0);
     if (g_activeView == view) {
@@ -480,10 +483,18 @@ void CorrectPicture(HWND window, ViewContext* view, int command) {
     g_correctionBackup = view->record;
     view->busy = 1;
     int accepted = 0;
+    // The window may be closed while the correction is open: then nothing
+    // here touches its context again.
+    ViewHold hold(view);
     {
         // Asked for above already.
         ProtectedActionGrant asked;
         accepted = DoAlignment(view);
+    }
+    if (!hold.Alive()) {
+        g_advancedCorrection = 0;
+        if (player && IsWindow(player)) ShowWindow(player, SW_SHOW);
+        return;
     }
     if (accepted) {
         // The file keeps the view mode it was shown in, not the preview's.

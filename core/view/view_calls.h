@@ -99,6 +99,11 @@ extern int g_advancedCorrection;
 int OpenMaskZoneEditor(ViewContext* view);
 // - the colour balance dialog (modeless; brought to the top when open).
 void OpenBalanceDialog(ViewContext* view);
+// The windows of the privacy mask editor and the colour balance dialog
+// while open (else null), and the editor's close as by either button.
+HWND MaskZoneEditorWindow();
+void CloseMaskZoneEditor();
+HWND BalanceDialogWindow();
 
 // Packs (core/storage): a self-extracting pack of the picture shown by a
 // snapshot or picture window (its picturePath); 1 when it was made.

@@ -7,6 +7,7 @@
 #include "core/view/owner_view.h"
 #include "core/view/view_buffers.h"
 #include "core/view/view_calls.h"
+#include "core/view/view_hold.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ ViewContext* NewViewContext() { return new (std::nothrow) ViewContext(); }
 
 void DeleteViewContext(ViewContext* view) {
     if (!view) return;
+    // A dialog still working on it ends first, as its Cancel would.
+    NoteViewGoing(view);
     ForgetOwnerView(view);
     delete view;
 }
@@ -140,6 +143,7 @@ HandOffScope::~HandOffScope() { InterlockedExchange(&view_->inHandOff, 0); }
 
 void DiscardViewContext(HWND window, ViewContext* view) {
     if (!view) return;
+    NoteViewGoing(view);
     view->stopped = 1;
     if (window) SetWindowLongPtrA(window, 0, 0);
     if (g_activeView == view) g_activeView = nullptr;
@@ -148,6 +152,9 @@ void DiscardViewContext(HWND window, ViewContext* view) {
 
 void StopCamera(ViewContext* view) {
     if (!view) return;
+    // Whatever works on the view ends before the view stops, as its Cancel
+    // would: the context is freed here or once its thread has ended.
+    NoteViewGoing(view);
     InterlockedExchange(&view->stopRequest, 1);
     if (view->viewWindow && ViewOf(view->viewWindow) == view) SetWindowLongPtrA(view->viewWindow, 0, 0);
     if (g_activeView == view) g_activeView = nullptr;

@@ -27,6 +27,7 @@
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_dialog_scope.h"
+#include "core/view/view_hold.h"
 #include "core/view/view_lock.h"
 #include "core/view/view_window.h"
 #include "imagelib/controls.h"
@@ -106,7 +107,12 @@ int CorrectLens(HWND window, ViewContext* v, bool advanced) {
         accepted = DoAlignment(v) == 1 ? 1 : 0;
     }
     g_advancedCorrection = 0;
-    if (!scope.Alive()) return accepted;
+    if (!scope.Alive()) {
+        // The view went meanwhile (and with it the correction): the host
+        // comes back all the same.
+        if (callerId == 1 && g_hostWindow) ShowWindow(g_hostWindow, SW_SHOW);
+        return 0;
+    }
     if (accepted) {
         SetRecordOwner(v);
     } else {
@@ -221,6 +227,10 @@ void PauseViews(HWND window, ViewContext* v, bool all) {
 void RunHostCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
     const int command = LOWORD(wParam);
     const bool layout = IsLayoutCommand(command);
+    // A layout drops the views and a changed camera list makes them anew:
+    // while a dialog works on a view, they wait for it and come once it
+    // has closed (asked for then, as the operator's own command).
+    if ((layout || IsCameraListCommand(command)) && WaitForViewHolds(window, WM_COMMAND, wParam, 0, true)) return;
     if (layout && !ProtectedViewActionAllowed(window, v)) return;
     if (!g_hostWindow || !IsWindow(g_hostWindow)) return;
     const auto callHost = [=] { return SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam); };
@@ -232,6 +242,8 @@ void RunHostCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
         callHost();
         return;
     }
+    // What the editors beside the views keep is saved with them.
+    EndViewEditors();
     SaveViewSettings();
     HWND frame = g_frameWindow;
     LRESULT taken;
@@ -240,6 +252,11 @@ void RunHostCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam) {
         taken = SendMessageA(g_hostWindow, WM_COMMAND, wParam, lParam);
     }
     if (taken && g_frameWindow == frame) StopAllCaptures();
+}
+
+bool RemakesView(int command) {
+    return command == Z360_ID_CHANGE_CAMERA || command == 904 || command == Z360_ID_REFRESH ||
+           command == Z360_ID_STOP_SERVICE;
 }
 
 void SendPtzMenuCommand(ViewContext* v, int command) {
@@ -267,15 +284,22 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
         RunHostCommand(window, v, wParam, lParam);
         return true;
     }
+    // Commands that make the view anew (another camera, a reload, a stop)
+    // wait while a dialog works on it, and come once it has closed.
+    if (RemakesView(command) && WaitForViewHolds(window, WM_COMMAND, wParam, lParam, false)) return true;
     switch (command) {
         case Z360_ID_PAUSE: PauseViews(window, v, false); return true;
         case Z360_ID_PAUSE_ALL: PauseViews(window, v, true); return true;
         case Z360_ID_RESTART: v->pauseState = 0; return true;
         case Z360_ID_RESTART_ALL: ForEachView([](ViewContext* each) { each->pauseState = 0; }); return true;
-        case Z360_ID_CHANGE_CAMERA:
+        case Z360_ID_CHANGE_CAMERA: {
             if (!ProtectedViewActionAllowed(window, v)) return true;
-            if (RunSourceDialog(window) == 1 && IsWindow(window) && ViewOf(window) == v) UseChosenCamera(window, v);
+            // A reload that comes while the camera is chosen waits for it.
+            ViewHold hold(v);
+            if (RunSourceDialog(window) == 1 && hold.Alive() && IsWindow(window) && ViewOf(window) == v)
+                UseChosenCamera(window, v);
             return true;
+        }
         case 904:
             if (ProtectedViewActionAllowed(window, v)) UseChosenCamera(window, v);
             return true;
@@ -395,9 +419,30 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
     }
 }
 
+}  // namespace
+
+void EndViewEditors() {
+    if (MaskZoneEditorWindow()) CloseMaskZoneEditor();
+    CloseMotionMaskEditor();
+    if (HWND balance = BalanceDialogWindow(); balance && IsWindow(balance)) DestroyWindow(balance);
+}
+
+namespace {
+
 // --- The "Cruise" dialog ----------------------------------------------------
 
 ViewContext* CruiseView(HWND dialog) { return reinterpret_cast<ViewContext*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+// The dialog open now (one at a time: it is modal).
+HWND g_cruiseDialog = nullptr;
+
+// The view went while the dialog was open: it ends without the view.
+void EndCruiseForGoneView(void*) {
+    HWND dialog = g_cruiseDialog;
+    if (!dialog || !IsWindow(dialog)) return;
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    EndDialog(dialog, -1);
+}
 
 void ShowCruiseSpeed(HWND dialog, int speed) {
     char text[16];
@@ -411,6 +456,7 @@ INT_PTR CALLBACK CruiseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
         case WM_INITDIALOG: {
             auto* v = reinterpret_cast<ViewContext*>(lParam);
+            g_cruiseDialog = dialog;
             SetWindowLongPtrA(dialog, DWLP_USER, lParam);
             const int speed = v ? v->record.autoPanSpeed : 0;
             // The speed to put back on Cancel.
@@ -446,7 +492,11 @@ INT_PTR CALLBACK CruiseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 INT_PTR RunCruiseDialog(ViewContext* v) {
     if (!v) return 0;
     HWND owner = v->hostFed && v->dialogOwner ? v->dialogOwner : g_frameWindow;
-    return FittedDialogBox(g_languageLibrary, Z360_DLG_CRUISE, owner, CruiseDlgProc, reinterpret_cast<LPARAM>(v));
+    ViewHold hold(v, EndCruiseForGoneView);
+    const INT_PTR result =
+        FittedDialogBox(g_languageLibrary, Z360_DLG_CRUISE, owner, CruiseDlgProc, reinterpret_cast<LPARAM>(v));
+    g_cruiseDialog = nullptr;
+    return result;
 }
 
 bool HandleViewCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

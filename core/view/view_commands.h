@@ -49,6 +49,13 @@ inline bool IsLayoutCommand(int command) {
     return (command >= Z360_ID_LAYOUT_1 && command <= Z360_ID_LAYOUT_24) || command == kHostFullScreenCommand;
 }
 
+// The editors that work on a view beside its window, without holding it
+// (privacy mask zones, motion mask, colour balance), end as their Cancel
+// does: the mask zones keep what was drawn, the others leave the view as it
+// was. Called before the views are saved and then dropped or ended (a
+// layout, full screen, the exit, the end of the Windows session).
+void EndViewEditors();
+
 // The modal "Cruise" dialog on the view's record: the automatic panning
 // speed, -120..120, in force while the dialog is open; Cancel puts the old
 // speed back. Ends with -1.

@@ -1,7 +1,9 @@
 // Work on a view from its window's thread while its capture thread waits
-// at its safe point and the view counts as busy (dialogs, editors). A modal
-// dialog runs a message loop, so the view may be re-created or destroyed
-// before the work returns: the scope then leaves the context alone.
+// at its safe point and the view counts as busy (dialogs, editors). The
+// scope holds the view: a reload or a layout that comes meanwhile waits
+// for it. A modal dialog runs a message loop, so the view may still be
+// destroyed from outside before the work returns: the scope then leaves
+// the context alone.
 #pragma once
 
 #include <windows.h>
@@ -11,12 +13,13 @@
 #include "core/view/owner_view.h"
 #include "core/view/view_capture.h"
 #include "core/view/view_context.h"
+#include "core/view/view_hold.h"
 
 class ViewDialogScope {
 public:
     // `hold` false marks the view busy without holding its capture thread.
     ViewDialogScope(HWND window, ViewContext* view, bool hold = true)
-        : window_(window), view_(view), handle_(OwnerViewHandle(view)), hold_(hold) {
+        : window_(window), view_(view), handle_(OwnerViewHandle(view)), hold_(hold), viewHold_(view) {
         view_->busy = 1;
         if (hold_) HoldCaptureThread(view_);
     }
@@ -26,7 +29,8 @@ public:
 
     // The context is still the one of the window it was taken from.
     bool Alive() const {
-        return IsWindow(window_) && ViewOf(window_) == view_ && OwnerViewContext(handle_) == view_;
+        return viewHold_.Alive() && IsWindow(window_) && ViewOf(window_) == view_ &&
+               OwnerViewContext(handle_) == view_;
     }
 
     // Lets the thread run again and clears busy (once).
@@ -44,4 +48,5 @@ private:
     uint32_t handle_;
     bool hold_;
     bool ended_ = false;
+    ViewHold viewHold_;
 };
