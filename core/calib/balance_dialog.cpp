@@ -152,6 +152,11 @@ int SpinIndex(int id) {
 
 HWND BalanceDialogWindow() { return g_balance.dialog; }
 
+void CloseBalanceDialog(HWND viewWindow) {
+    if (viewWindow && g_balance.viewWindow != viewWindow) return;
+    if (g_balance.dialog && IsWindow(g_balance.dialog)) DestroyWindow(g_balance.dialog);
+}
+
 void OpenBalanceDialog(ViewContext* view) {
     if (g_balance.dialog && IsWindow(g_balance.dialog)) {
         SetWindowPos(g_balance.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -13,6 +13,9 @@
 void OpenBalanceDialog(ViewContext* view);
 // The open dialog, or null.
 HWND BalanceDialogWindow();
+// Closes the dialog (only the one on that view window, when one is given) as its
+// Cancel does: the view keeps its colours.
+void CloseBalanceDialog(HWND viewWindow);
 
 INT_PTR CALLBACK BalanceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK BalancePreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -300,7 +300,9 @@ DibHandle CleanFrameCopy(ViewContext* view) {
 // --- The editor --------------------------------------------------------------
 
 HWND MaskZoneEditorWindow() { return g_zone.window; }
-void CloseMaskZoneEditor() { CloseEditor(); }
+void CloseMaskZoneEditor(HWND viewWindow) {
+    if (!viewWindow || g_zone.viewWindow == viewWindow) CloseEditor();
+}
 HWND MaskZoneOptionsDialog() { return g_zone.dialog; }
 
 int OpenMaskZoneEditor(ViewContext* view) {

@@ -47,9 +47,10 @@ void StartViewMaskZones(ViewContext* view);
 int OpenMaskZoneEditor(ViewContext* view);
 // The editor window and its options dialog while open, else null.
 HWND MaskZoneEditorWindow();
-// Closes an open editor as either of its buttons does: the cells and type
-// drawn reach the view (when it still shows the editor's camera).
-void CloseMaskZoneEditor();
+// Closes an open editor (only the one on that view window, when one is given) as
+// either of its buttons does: the cells and type drawn reach the view (when
+// it still shows the editor's camera).
+void CloseMaskZoneEditor(HWND viewWindow);
 HWND MaskZoneOptionsDialog();
 
 LRESULT CALLBACK MaskZoneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,6 +9,7 @@
 #include "core/view/protected_actions.h"
 #include "core/view/view_commands.h"
 #include "core/view/view_context.h"
+#include "core/view/view_hold.h"
 #include "core/view/view_window.h"
 
 namespace {
@@ -60,6 +61,11 @@ LRESULT CALLBACK HostSubclassWndProc(HWND window, UINT message, WPARAM wParam, L
             // view: its menu, and a view's layout and camera-list commands.
             // A layout drops the view: asked for here unless the view's
             // own handler asked already (it grants the answer).
+            // A changed camera list makes the view anew, and a new view
+            // takes the old one's place: while a dialog works on the view
+            // they wait for it.
+            if ((IsCameraListCommand(id) || id == kNewView) && WaitForViewHolds(window, message, wParam, 0, true))
+                return 1;
             if (IsCameraListCommand(id))
                 return HandCameraListToHost([=] { return CallHost(window, message, wParam, lParam); });
             if (IsHostCommand(id)) {

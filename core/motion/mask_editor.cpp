@@ -154,7 +154,8 @@ bool IsMotionMaskEditorOpen() { return g_editor.window != nullptr; }
 
 HWND MotionMaskEditorWindow() { return g_editor.window; }
 
-void CloseMotionMaskEditor() {
+void CloseMotionMaskEditor(HWND viewWindow) {
+    if (viewWindow && g_editor.viewWindow != viewWindow) return;
     if (g_editor.window && IsWindow(g_editor.window)) DestroyWindow(g_editor.window);
 }
 

@@ -23,8 +23,9 @@ bool IsMotionMaskEditorOpen();
 // The editor's window: null when none is open.
 HWND MotionMaskEditorWindow();
 
-// Closes an open editor as its Cancel does: nothing is stored.
-void CloseMotionMaskEditor();
+// Closes an open editor (only the one on that view window, when one is given) as
+// its Cancel does: nothing is stored.
+void CloseMotionMaskEditor(HWND viewWindow);
 
 LRESULT CALLBACK MotionMaskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK MotionMaskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -99,11 +99,10 @@ extern int g_advancedCorrection;
 int OpenMaskZoneEditor(ViewContext* view);
 // - the colour balance dialog (modeless; brought to the top when open).
 void OpenBalanceDialog(ViewContext* view);
-// The windows of the privacy mask editor and the colour balance dialog
-// while open (else null), and the editor's close as by either button.
-HWND MaskZoneEditorWindow();
-void CloseMaskZoneEditor();
-HWND BalanceDialogWindow();
+// The privacy mask editor's and the colour balance dialog's close, as
+// their Cancel (only those on that view window, when given).
+void CloseMaskZoneEditor(HWND viewWindow);
+void CloseBalanceDialog(HWND viewWindow);
 
 // Packs (core/storage): a self-extracting pack of the picture shown by a
 // snapshot or picture window (its picturePath); 1 when it was made.

@@ -421,10 +421,10 @@ bool RunViewCommand(HWND window, ViewContext* v, WPARAM wParam, LPARAM lParam, L
 
 }  // namespace
 
-void EndViewEditors() {
-    if (MaskZoneEditorWindow()) CloseMaskZoneEditor();
-    CloseMotionMaskEditor();
-    if (HWND balance = BalanceDialogWindow(); balance && IsWindow(balance)) DestroyWindow(balance);
+void EndViewEditors(HWND viewWindow) {
+    CloseMaskZoneEditor(viewWindow);
+    CloseMotionMaskEditor(viewWindow);
+    CloseBalanceDialog(viewWindow);
 }
 
 namespace {

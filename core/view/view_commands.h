@@ -53,8 +53,9 @@ inline bool IsLayoutCommand(int command) {
 // (privacy mask zones, motion mask, colour balance), end as their Cancel
 // does: the mask zones keep what was drawn, the others leave the view as it
 // was. Called before the views are saved and then dropped or ended (a
-// layout, full screen, the exit, the end of the Windows session).
-void EndViewEditors();
+// layout, full screen, the exit, the end of the Windows session), and for
+// one view window when that window goes: an editor never outlives its view.
+void EndViewEditors(HWND viewWindow = nullptr);
 
 // The modal "Cruise" dialog on the view's record: the automatic panning
 // speed, -120..120, in force while the dialog is open; Cancel puts the old

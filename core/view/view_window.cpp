@@ -29,6 +29,7 @@
 #include "core/view/view_buffers.h"
 #include "core/view/view_calls.h"
 #include "core/view/view_capture.h"
+#include "core/view/view_commands.h"
 #include "core/view/view_geometry.h"
 #include "core/view/watchdog.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -123,6 +124,8 @@ LRESULT CreateView(HWND window, const CameraRecord* record, bool creating) {
 }
 
 void DestroyView(HWND window, ViewContext* view) {
+    // Its editors end first, as their Cancel would.
+    EndViewEditors(window);
     for (HWND& slot : g_viewWindows)
         if (slot == window) slot = nullptr;
     view->viewWindow = nullptr;
