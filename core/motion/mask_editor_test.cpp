@@ -321,6 +321,33 @@ TEST_F(MaskEditor, ReloadedViewIsNotTouched) {
     EXPECT_EQ(view_->motionDetector->mask(), nullptr);
 }
 
+// A view made anew while the editor is open (a reload: a new context of the
+// same camera in the same window) is the one OK stores into: its record
+// takes the sensitivity and its detector the mask; the old context is left
+// alone.
+TEST_F(MaskEditor, AViewMadeAnewMeanwhileTakesWhatOkStores) {
+    ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+    Pump();
+    Drag(true, {10, 10}, {10, 10});
+    std::unique_ptr<ViewContext> fresh(new ViewContext);
+    std::memset(fresh.get(), 0, sizeof(ViewContext));
+    fresh->record = view_->record;
+    fresh->viewWindow = view_->viewWindow;
+    fresh->viewMutex = CreateMutexA(nullptr, FALSE, nullptr);
+    ASSERT_EQ(AttachViewMotionDetector(*fresh), 1);
+    SetWindowLongPtrA(view_->viewWindow, 0, reinterpret_cast<LONG_PTR>(fresh.get()));
+    SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 50, 1);
+    Press(IDOK);
+    EXPECT_TRUE(zentri_test::FileExists(maskPath_));
+    EXPECT_EQ(fresh->record.motionSensitivity, 50) << "the view in the window lost the sensitivity";
+    EXPECT_NE(fresh->motionDetector->mask(), nullptr) << "the view in the window detects without the mask";
+    EXPECT_EQ(view_->record.motionSensitivity, 20) << "the context that went was written";
+    EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+    SetWindowLongPtrA(view_->viewWindow, 0, reinterpret_cast<LONG_PTR>(view_.get()));
+    DeleteViewMotionDetector(*fresh);
+    CloseHandle(fresh->viewMutex);
+}
+
 // What the screen shows at a point, whichever window it belongs to.
 uint32_t ScreenPixel(POINT p) {
     const auto pixels = zentri_test::ReadScreenPixels(RECT{p.x, p.y, p.x + 1, p.y + 1});
