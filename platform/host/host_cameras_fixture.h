@@ -16,6 +16,7 @@
 
 #include "core/view/camera_store.h"
 #include "core/view/root_password.h"
+#include "resources/zentri360/zentri360_ids.h"
 #include "tests/loopback_camera/loopback_client.h"
 #include "tests/support/camera_store_file.h"
 #include "tests/support/host_program.h"
@@ -166,6 +167,26 @@ protected:
             }
         }
         return "";
+    }
+
+    // View 0's lens correction, asked for as its menu does: the host dialog
+    // (holding the circle editor, control 100) and its parameters, once both
+    // are open and stay.
+    struct Correction {
+        HWND host = nullptr;
+        HWND parameters = nullptr;
+    };
+    Correction OpenCorrection() {
+        PostMessageA(view_, WM_COMMAND, Z360_ID_CORRECTION, 0);
+        std::vector<HWND> open, was;
+        for (int waited = 0, steady = 0; waited < 15000 && steady < 1000; waited += 100, Sleep(100)) {
+            open = VisibleDialogsOf(process_.dwProcessId);
+            steady = open.size() >= 2 && open == was ? steady + 100 : 0;
+            was = open;
+        }
+        Correction c;
+        for (HWND w : open) (GetDlgItem(w, 100) ? c.host : c.parameters) = w;
+        return c;
     }
 
     bool StoreUnchanged() const { return zentri_test::ReadWholeFile(folder_.File(kCameraStoreFile)) == store_; }

@@ -51,24 +51,6 @@ protected:
         return SendMessageTimeoutA(window, WM_COMMAND, command, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
     }
 
-    // The correction's host dialog and its parameters, once both are open.
-    struct Correction {
-        HWND host = nullptr;
-        HWND parameters = nullptr;
-    };
-    Correction OpenCorrection() {
-        PostMessageA(view_, WM_COMMAND, Z360_ID_CORRECTION, 0);
-        std::vector<HWND> open, was;
-        for (int waited = 0, steady = 0; waited < 15000 && steady < 1000; waited += 100, Sleep(100)) {
-            open = zentri_test::VisibleDialogsOf(process_.dwProcessId);
-            steady = open.size() >= 2 && open == was ? steady + 100 : 0;
-            was = open;
-        }
-        Correction c;
-        for (HWND w : open) (GetDlgItem(w, 100) ? c.host : c.parameters) = w;
-        return c;
-    }
-
     static bool Closed(HWND window, int timeoutMs = 10000) {
         for (int waited = 0; waited < timeoutMs && IsWindow(window) && IsWindowVisible(window); waited += 50) Sleep(50);
         return !IsWindow(window) || !IsWindowVisible(window);

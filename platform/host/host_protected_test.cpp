@@ -266,15 +266,8 @@ TEST_P(HostSessionEndTest, EndsAsTheExitDoesWithoutAsking) {
         ASSERT_TRUE(
             SendMessageTimeoutA(view_, WM_COMMAND, Z360_ID_VIEW_PANO_2PTZ, 0, SMTO_ABORTIFHUNG, 10000, &answer));
         recordedUntil = zentri_test::NowLocalMs();
-        PostMessageA(view_, WM_COMMAND, Z360_ID_CORRECTION, 0);
-        // The correction's window and its parameter dialog, both open.
-        std::vector<HWND> open, was;
-        for (int waited = 0, steady = 0; waited < 15000 && steady < 1000; waited += 100, Sleep(100)) {
-            open = zentri_test::VisibleDialogsOf(process_.dwProcessId);
-            steady = open.size() >= 2 && open == was ? steady + 100 : 0;
-            was = open;
-        }
-        ASSERT_GE(open.size(), 2u) << "the lens correction and its parameters";
+        const Correction opened = OpenCorrection();
+        ASSERT_TRUE(opened.host && opened.parameters) << "the lens correction and its parameters";
     }
 
     const std::vector<HWND> windows = TopLevelWindowsOf(process_.dwProcessId);
