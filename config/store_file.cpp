@@ -21,33 +21,6 @@ struct Handle {
     bool ok() const { return h != INVALID_HANDLE_VALUE; }
 };
 
-// The folder part of a path ("." for a bare name).
-void FolderOf(const char* path, char* out, size_t outSize) {
-    const char* slash = std::strrchr(path, '\\');
-    const char* other = std::strrchr(path, '/');
-    if (other && (!slash || other > slash)) slash = other;
-    if (!slash) {
-        std::snprintf(out, outSize, ".");
-        return;
-    }
-    size_t n = static_cast<size_t>(slash - path);
-    if (n == 0 || (n == 2 && path[1] == ':')) ++n;  // "\x" and "C:\x" keep their root
-    if (n >= outSize) n = outSize - 1;
-    std::memcpy(out, path, n);
-    out[n] = '\0';
-}
-
-bool WriteAll(HANDLE h, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!WriteFile(h, data, chunk, &written, nullptr) || written != chunk) return false;
-        data += chunk;
-        size -= chunk;
-    }
-    return true;
-}
-
 }  // namespace
 
 StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes, unsigned long* systemError) {
@@ -96,25 +69,6 @@ bool StoreFileWritable(const char* path) {
     Handle f(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     return f.ok();
-}
-
-bool ReplaceStoreFile(const char* path, const uint8_t* data, size_t size) {
-    if (!path || !path[0]) return false;
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return false;
-    char folder[MAX_PATH];
-    FolderOf(path, folder, sizeof folder);
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder, "zcf", 0, temp)) return false;
-    bool ok;
-    {
-        Handle f(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ok = f.ok() && WriteAll(f.h, data, size) && FlushFileBuffers(f.h);
-    }
-    ok = ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temp);
-    return ok;
 }
 
 void ConfigStorePath(char* out, size_t outSize) {

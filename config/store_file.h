@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/storage/whole_file.h"
+
 // Missing is a file that does not exist, nothing else: a file that exists
 // but cannot be read (locked, no access, a folder) is Failed, with the
 // system's error code in *systemError when given.
@@ -16,10 +18,12 @@ enum class StoreRead { Ok, Missing, Failed, TooLarge };
 StoreRead ReadStoreFile(const char* path, std::vector<uint8_t>* out, size_t maxBytes,
                         unsigned long* systemError = nullptr);
 
-// Replaces (or creates) the file at path with the bytes. False, with the
-// file untouched and no temporary file left, when the file is read-only or
-// any step fails.
-bool ReplaceStoreFile(const char* path, const uint8_t* data, size_t size);
+// Replaces (or creates) the file at path with the bytes (ReplaceWholeFile).
+// False, with the file untouched and no temporary file left, when the file
+// is read-only or any step fails.
+inline bool ReplaceStoreFile(const char* path, const uint8_t* data, size_t size) {
+    return ReplaceWholeFile(path, data, size) == 0;
+}
 
 // True when an existing file can be opened for writing.
 bool StoreFileWritable(const char* path);

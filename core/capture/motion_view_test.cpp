@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/capture/camera_window_table.h"
+#include "core/capture/motion_view_fixture.h"
 #include "core/capture/view_capture_sink.h"
 #include "core/capture/view_capture_test_support.h"
 #include "core/startup/core_state.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-using zentri_test::CoreInProcessTest;
 using zentri_test::DialogDriver;
 using namespace capture_test;
 
@@ -45,18 +45,11 @@ uint64_t SmallestPicture() {
     return smallest;
 }
 
-class MotionViewTest : public CoreInProcessTest {
+class MotionViewTest : public MotionViewFixture {
 protected:
     void SetUp() override {
-        CoreInProcessTest::SetUp();
-        ASSERT_NE(loopback::ControlPort(), 0) << "the loopback camera is not running";
-        savedSwitch_ = g_dvrRecording;
-        savedLayout_ = g_layoutCount;
-        g_dvrRecording = 1;
-        g_layoutCount = 1;
-        ClearCameraWindowTable();
-        // Made after the core started, which read the recording drives.
-        recordings_ = std::make_unique<zentri_test::RecordingFolder>();
+        MotionViewFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The event library double in the program's folder, logging into it.
         char exe[MAX_PATH];
         GetModuleFileNameA(nullptr, exe, sizeof exe);
@@ -64,14 +57,9 @@ protected:
         ASSERT_TRUE(CopyFileA((std::string(exe) + "\\" + zentri_test::kEventDoubleLibrary).c_str(),
                               folder_.File(zentri_test::kEventDoubleLibrary).c_str(), FALSE));
         SetEnvironmentVariableA(zentri_test::kEventDoubleLogVariable, folder_.File("events.log").c_str());
-        parent_ = MakeHost(40, 40, 700, 560);
     }
     void TearDown() override {
-        CoreInProcessTest::TearDown();  // the views stop their cameras
-        recordings_.reset();
-        ClearCameraWindowTable();
-        g_dvrRecording = savedSwitch_;
-        g_layoutCount = savedLayout_;
+        MotionViewFixture::TearDown();
         SetEnvironmentVariableA(zentri_test::kEventDoubleLogVariable, nullptr);
         SetEnvironmentVariableA(zentri_test::kEventDoubleSleepVariable, nullptr);
     }
@@ -86,9 +74,7 @@ protected:
         SetFieldText(record.eventLibrary, zentri_test::kEventDoubleLibrary);
         SetFieldText(record.eventFunction, function);
         WriteStore({record});
-        return Keep(CreateWindowExA(0, kViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 640, 480,
-                                    parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(0)), g_moduleHandle,
-                                    &record));
+        return LiveView(record);
     }
 
     // Bytes in the view's recordings so far (the recorder flushes every
@@ -123,10 +109,6 @@ protected:
         return n;
     }
 
-    HWND parent_ = nullptr;
-    std::unique_ptr<zentri_test::RecordingFolder> recordings_;
-    int savedSwitch_ = 0;
-    int savedLayout_ = 0;
 };
 
 // Shift+Ctrl+click opens the "Event" dialog on the view. While it is open

@@ -15,6 +15,7 @@
 #include "core/picture/dib_blocks.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
+#include "core/storage/file_errors.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/fitted_dialogs.h"
@@ -138,6 +139,16 @@ void KeepDialogOnTop() {
 void GiveDialogTheKeyboard() {
     KeepDialogOnTop();
     GiveKeyboardTo(g_editor.dialog);
+}
+
+// Says over the "Mask" dialog which mask file could not be written or
+// removed, and why.
+void SayMaskFileFailed(DWORD error) {
+    char path[MAX_PATH] = "";
+    MotionMaskPath(g_editor.camera, path, sizeof path);
+    wchar_t caption[128] = L"";
+    GetWindowTextW(g_editor.dialog, caption, 128);
+    MessageBoxW(g_editor.dialog, DescribeFileError(error, path).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ShowSensitivity(HWND dialog) {
@@ -302,8 +313,11 @@ INT_PTR CALLBACK MotionMaskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                     SendDlgItemMessageA(dialog, Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, kDefaultMotionSensitivity, 1);
                     return TRUE;
                 case IDOK:
+                    // A mask that could not be stored was said; the editor
+                    // stays open with it, and the record keeps its
+                    // sensitivity until a save succeeds.
+                    if (!SaveMotionMask()) return TRUE;
                     if (ViewContext* view = LiveView()) view->record.motionSensitivity = g_editor.sensitivity;
-                    SaveMotionMask();
                     DestroyWindow(g_editor.window);
                     return TRUE;
                 case IDCANCEL:
@@ -326,27 +340,39 @@ void FillMaskRect(int fill) {
     Reshade();
 }
 
-void SaveMotionMask() {
-    if (!g_editor.cells) return;
+bool SaveMotionMask() {
+    if (!g_editor.cells) return true;
     char name[64];
-    if (!MotionMaskFileName(g_editor.camera, name, sizeof name)) return;
-    ViewContext* view = LiveView();
-    if (!AnyMaskedBlock(g_editor.cells.get(), g_editor.columns, g_editor.rows)) {
-        DeleteMotionMaskFile(g_editor.camera);
-        if (view)
-            WithViewMutex(*view, [&] {
-                if (view->motionDetector) view->motionDetector->DropMask();
-            });
-        return;
+    if (!MotionMaskFileName(g_editor.camera, name, sizeof name)) return true;
+    const bool empty = !AnyMaskedBlock(g_editor.cells.get(), g_editor.columns, g_editor.rows);
+    DWORD error = 0;
+    const bool stored =
+        empty ? DeleteMotionMaskFile(g_editor.camera, &error)
+              : WriteMotionMaskFile(g_editor.camera, g_editor.frameWidth, g_editor.frameHeight, g_editor.cells.get(),
+                                    &error);
+    if (!stored) {
+        // The earlier file is as it was, and so is the detector's mask.
+        SayMaskFileFailed(error);
+        return false;
     }
-    if (!WriteMotionMaskFile(g_editor.camera, g_editor.frameWidth, g_editor.frameHeight, g_editor.cells.get())) return;
-    if (!view) return;
-    std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[CellCount()]);
-    if (!mask) return;
-    std::memcpy(mask.get(), g_editor.cells.get(), CellCount());
+    ViewContext* view = LiveView();
+    if (!view) return true;
+    std::unique_ptr<uint8_t[]> mask;
+    if (!empty) {
+        mask.reset(new (std::nothrow) uint8_t[CellCount()]);
+        // Stored; without memory for its copy the detector takes the file
+        // when it is next made.
+        if (!mask) return true;
+        std::memcpy(mask.get(), g_editor.cells.get(), CellCount());
+    }
     WithViewMutex(*view, [&] {
-        if (view->motionDetector)
-            view->motionDetector->SetMask(std::move(mask), g_editor.columns, g_editor.rows, g_editor.frameWidth,
-                                          g_editor.frameHeight, g_editor.camera.cameraType);
+        MotionDetector* detector = view->motionDetector;
+        if (!detector) return;
+        if (empty)
+            detector->DropMask();
+        else
+            detector->SetMask(std::move(mask), g_editor.columns, g_editor.rows, g_editor.frameWidth,
+                              g_editor.frameHeight, g_editor.camera.cameraType);
     });
+    return true;
 }

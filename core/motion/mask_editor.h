@@ -2,8 +2,10 @@
 // "Halvornik Motion Mask") with its modeless "Mask" dialog. The operator
 // drags rectangles over the picture, the left button to mask blocks and the
 // right one to unmask them; OK stores the mask file and the sensitivity and
-// hands the mask to the view's detector. One editor exists at a time, on
-// the window's thread.
+// hands the mask to the view's detector. An OK whose mask cannot be stored
+// says why and leaves the editor open with the blocks as drawn, to be
+// stored again (once the drive has room) or cancelled. One editor exists
+// at a time, on the window's thread.
 #pragma once
 
 #include <windows.h>
@@ -36,7 +38,10 @@ void FillMaskRect(int fill);
 
 // Stores the editor's mask: with no masked block the camera's mask file is
 // deleted and the detector loses its mask; otherwise the file is written
-// and the detector takes the mask from its next frame. The detector and
-// record are the view's only while that view still shows the camera the
-// editor was opened for; the file is written in any case.
-void SaveMotionMask();
+// whole and the detector takes the mask from its next frame. The detector
+// and record are the view's only while that view still shows the camera
+// the editor was opened for; the file is written in any case. A file that
+// cannot be written or deleted (a full drive, a file held) is said over the
+// "Mask" dialog with its name and the system's reason, and false returned:
+// the earlier file and the detector's mask are then as they were.
+bool SaveMotionMask();

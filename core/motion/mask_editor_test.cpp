@@ -24,7 +24,10 @@
 #include "imagelib/controls.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/mask_editor_driver.h"
 #include "tests/support/on_screen.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_pixels.h"
 
@@ -113,20 +116,11 @@ protected:
     }
 
     // The screen position of a picture position.
-    POINT Screen(int x, int y) const {
-        return POINT{static_cast<LONG>((x * screenWidth_ + kFrameWidth - 1) / kFrameWidth),
-                     static_cast<LONG>((y * screenHeight_ + kFrameHeight - 1) / kFrameHeight)};
-    }
+    POINT Screen(int x, int y) const { return zentri_test::MaskEditorScreenPoint(x, y, kFrameWidth, kFrameHeight); }
 
     // A drag on the editor window between two picture positions.
     void Drag(bool left, POINT from, POINT to) {
-        HWND w = MotionMaskEditorWindow();
-        const POINT a = Screen(from.x, from.y), b = Screen(to.x, to.y);
-        SendMessageA(w, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, MAKELPARAM(a.x, a.y));
-        SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
-        SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(b.x, b.y));
-        SendMessageA(w, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, MAKELPARAM(b.x, b.y));
-        UpdateWindow(w);
+        zentri_test::DragOnMaskEditor(left, from, to, kFrameWidth, kFrameHeight);
         Pump();
     }
 
@@ -304,6 +298,92 @@ TEST_F(MaskEditor, EmptyMaskDeletesItsFile) {
     EXPECT_FALSE(zentri_test::FileExists(maskPath_));
     EXPECT_TRUE(zentri_test::FileExists(other));
     EXPECT_EQ(view_->motionDetector->mask(), nullptr);
+}
+
+// A mask file another program holds open can be neither replaced nor
+// deleted: OK says so over the "Mask" dialog, with the file and the
+// system's reason, and leaves the editor open with the blocks as drawn;
+// the file, the detector's mask and the record's sensitivity stay as they
+// were. Once the file is let go, OK again stores the mask.
+TEST_F(MaskEditor, AHeldMaskFileIsKeptAndTheEditorSaysWhyAndStaysOpen) {
+    struct Case {
+        const char* name;
+        bool left;     // the drag masks (left button) or unmasks (right)
+        POINT from, to;
+        DWORD error;   // what the system says of the file held
+    };
+    const Case cases[] = {
+        {"more blocks masked: the file is not replaced", true, {100, 60}, {130, 80}, ERROR_ACCESS_DENIED},
+        {"every block unmasked: the file is not deleted", false, {0, 0}, {kFrameWidth - 1, kFrameHeight - 1},
+         ERROR_SHARING_VIOLATION},
+    };
+    const std::vector<uint8_t> before = Cells({{2223, 1415}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteMotionMaskFile(view_->record, kFrameWidth, kFrameHeight, before.data()));
+        const std::vector<unsigned char> earlier = zentri_test::ReadWholeFile(maskPath_);
+        LoadMotionMask(view_->motionDetector);
+        ASSERT_EQ(OpenMotionMaskEditor(view_.get()), 1);
+        Pump();
+        Drag(c.left, c.from, c.to);
+        SendDlgItemMessageA(Dialog(), Z360_IDC_SPIN_A, WM_SPIN_SETVALUE, 33, 1);
+        HANDLE held = CreateFileA(maskPath_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        HWND dialog = Dialog();
+        std::wstring said, caption;
+        HWND owner = nullptr;
+        {
+            zentri_test::DialogDriver driver(
+                [&](zentri_test::DialogDriver& d) {
+                    HWND box = d.WaitForWindow();
+                    if (!box) return;
+                    said = zentri_test::DialogDriver::MessageText(box);
+                    caption = zentri_test::DialogDriver::Caption(box);
+                    owner = GetWindow(box, GW_OWNER);
+                    zentri_test::DialogDriver::Press(box, IDOK);
+                },
+                dialog);
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            for (int i = 0; i < 500 && said.empty(); ++i) {
+                Pump();
+                Sleep(10);
+            }
+            Pump();
+        }
+        EXPECT_EQ(said, std::wstring(maskPath_.begin(), maskPath_.end()) + L"\n" + zentri_test::SystemText(c.error))
+            << std::string(said.begin(), said.end());
+        EXPECT_EQ(caption, L"Motion Detection Settings");
+        EXPECT_EQ(owner, dialog) << "the message is not over the \"Mask\" dialog";
+        // Open, with the blocks as drawn.
+        ASSERT_TRUE(IsMotionMaskEditorOpen());
+        EXPECT_TRUE(IsWindow(dialog));
+        UpdateWindow(MotionMaskEditorWindow());
+        EXPECT_EQ(BlockColour(14, 8), c.left ? Shaded() : Plain());
+        EXPECT_EQ(BlockColour(22, 14), c.left ? Shaded() : Plain());
+        // Nothing changed.
+        EXPECT_TRUE(zentri_test::ReadWholeFile(maskPath_) == earlier) << "the mask file was changed";
+        EXPECT_EQ(zentri_test::NamesIn(folder_.File("Temp")),
+                  std::vector<std::string>{maskPath_.substr(maskPath_.rfind('\\') + 1)});
+        ASSERT_TRUE(view_->motionDetector->mask());
+        EXPECT_EQ(std::vector<uint8_t>(view_->motionDetector->mask(), view_->motionDetector->mask() + before.size()),
+                  before);
+        EXPECT_EQ(view_->record.motionSensitivity, 20);
+
+        // Let go, OK stores.
+        CloseHandle(held);
+        Press(IDOK);
+        EXPECT_FALSE(IsMotionMaskEditorOpen());
+        EXPECT_EQ(view_->record.motionSensitivity, 33);
+        EXPECT_EQ(zentri_test::FileExists(maskPath_), c.left);
+        EXPECT_EQ(view_->motionDetector->mask() != nullptr, c.left);
+        if (c.left) {
+            const std::vector<uint8_t> want = Cells({{1216, 710}, {2223, 1415}});
+            EXPECT_EQ(zentri_test::ReadWholeFile(maskPath_).size(), 20u + want.size());
+            EXPECT_EQ(std::vector<uint8_t>(view_->motionDetector->mask(), view_->motionDetector->mask() + want.size()),
+                      want);
+        }
+        view_->record.motionSensitivity = 20;
+    }
 }
 
 // A view reloaded while the editor is open has a new context: OK still

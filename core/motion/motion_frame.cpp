@@ -13,6 +13,7 @@
 #include "core/picture/file_bytes.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/storage/whole_file.h"
 
 namespace {
 
@@ -60,24 +61,30 @@ void LoadMotionMask(MotionDetector* detector) {
     detector->SetMask(std::move(mask), header.columns, header.rows, header.width, header.height, header.cameraType);
 }
 
-bool WriteMotionMaskFile(const CameraRecord& record, int width, int height, const uint8_t* cells) {
+bool WriteMotionMaskFile(const CameraRecord& record, int width, int height, const uint8_t* cells, DWORD* error) {
+    DWORD ignored = 0;
+    DWORD& said = error ? *error : ignored;
     char path[MAX_PATH];
     char folder[MAX_PATH];
-    if (!cells || !MotionMaskPath(record, path, sizeof path) || !MaskFolderPath(folder, sizeof folder)) return false;
-    CreateDirectoryA(folder, nullptr);  // an existing folder is fine
+    if (!cells || !MotionMaskPath(record, path, sizeof path) || !MaskFolderPath(folder, sizeof folder)) {
+        said = ERROR_INVALID_NAME;
+        return false;
+    }
+    CreateDirectoryA(folder, nullptr);  // an existing folder is fine; one that cannot be made fails the write
     const std::vector<uint8_t> bytes = BuildMotionMaskFile(MotionMaskHeaderFor(record.cameraType, width, height), cells);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    // A cut file would be refused when read; leave none.
-    if (!ok) DeleteFileA(path);
-    return ok;
+    said = ReplaceWholeFile(path, bytes.data(), bytes.size());
+    return said == 0;
 }
 
-void DeleteMotionMaskFile(const CameraRecord& record) {
+bool DeleteMotionMaskFile(const CameraRecord& record, DWORD* error) {
+    DWORD ignored = 0;
+    DWORD& said = error ? *error : ignored;
+    said = 0;
     char path[MAX_PATH];
-    if (MotionMaskPath(record, path, sizeof path)) DeleteFileA(path);
+    if (!MotionMaskPath(record, path, sizeof path) || DeleteFileA(path)) return true;
+    said = GetLastError();
+    if (said == ERROR_FILE_NOT_FOUND || said == ERROR_PATH_NOT_FOUND) said = 0;
+    return said == 0;
 }
 
 int DetectMotion(MotionDetector* detector, DibHandle frame) {

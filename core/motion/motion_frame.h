@@ -39,10 +39,15 @@ bool MotionMaskPath(const CameraRecord& record, char* out, size_t outSize);
 
 // Writes the mask file of the record's camera for a frame of width x
 // height (cells: columns x rows of it, top row first), making the Temp
-// folder when missing. False, with no file left, when the record has no
-// mask file name or the file cannot be written whole.
-bool WriteMotionMaskFile(const CameraRecord& record, int width, int height, const uint8_t* cells);
+// folder when missing. The file is written whole beside the earlier one and
+// takes its place in one step (ReplaceWholeFile). False when the record has
+// no mask file name or the file cannot be written whole; then *error (when
+// given) holds what the system said, an earlier file of the camera is as it
+// was and nothing else is left.
+bool WriteMotionMaskFile(const CameraRecord& record, int width, int height, const uint8_t* cells,
+                         DWORD* error = nullptr);
 
-// Removes the mask file of the record's camera; nothing for a record
-// without a mask file name.
-void DeleteMotionMaskFile(const CameraRecord& record);
+// Removes the mask file of the record's camera. True when no such file is
+// left (a record without a mask file name has none); false when it is
+// still there, with what the system said in *error (when given).
+bool DeleteMotionMaskFile(const CameraRecord& record, DWORD* error = nullptr);

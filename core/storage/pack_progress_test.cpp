@@ -156,19 +156,7 @@ int64_t SizeOfFile(const std::string& path) {
     return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// Every file and folder name in a folder (hidden ones too).
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
+using zentri_test::NamesIn;
 
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);

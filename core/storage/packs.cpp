@@ -204,6 +204,11 @@ bool IsFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string ModuleFile(const char* name) {
     char path[MAX_PATH * 2];
     return ModuleFilePath(name, path, sizeof path) ? std::string(path) : std::string();
@@ -725,10 +730,13 @@ int64_t BytesToCopy(const std::string& source, bool snapshot, bool pictureLoader
     return bytes;
 }
 
-// 0 when a pack can be written at the chosen path, else why not: a name
-// whose part beside it, or whose archive and program in a work folder,
-// would be longer than the system's paths.
-DWORD PackPathProblem(const std::string& chosen) {
+// 0 when a pack can be written at the chosen path, else why not, with the
+// path that concerns in *concerned: a name whose part beside it, or whose
+// archive and program in a work folder, would be longer than the system's
+// paths (the name chosen), or a folder at the name the program is written
+// under, which the program could never replace (that name).
+DWORD PackPathProblem(const std::string& chosen, std::string* concerned) {
+    *concerned = chosen;
     char temp[MAX_PATH * 2];
     const DWORD n = GetTempPathA(sizeof temp, temp);
     const std::string work = std::string(n && n < sizeof temp ? temp : "") + "ZentriPack00000000";
@@ -737,6 +745,11 @@ DWORD PackPathProblem(const std::string& chosen) {
     if (names.programPath.size() + kPartNameExtraChars >= MAX_PATH || names.zipPath.size() >= MAX_PATH ||
         names.buildPath.size() >= MAX_PATH)
         return ERROR_FILENAME_EXCED_RANGE;
+    // What the system says when the program is put there.
+    if (IsFolder(names.programPath)) {
+        *concerned = names.programPath;
+        return ERROR_ALREADY_EXISTS;
+    }
     return 0;
 }
 
@@ -752,7 +765,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     g_lastCancelled = false;
     g_failure = PackFailure{};
     const HWND operatorWindow = OperatorWindowOf(owner);
-    const char* chosen = ChoosePackFileName(operatorWindow ? operatorWindow : owner);
+    const char* chosen = ChoosePackFileName(operatorWindow ? operatorWindow : owner, snapshot);
     if (!chosen || !chosen[0]) {
         g_lastCancelled = true;
         return PackOutcome::kCancelled;
@@ -768,8 +781,9 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
         return PackOutcome::kFailed;
     }
     if (!CheckPackableName(packedName, source)) return PackOutcome::kFailed;
-    if (const DWORD error = PackPathProblem(chosenPath)) {
-        NoteFailure(error, chosenPath);
+    std::string concerned;
+    if (const DWORD error = PackPathProblem(chosenPath, &concerned)) {
+        NoteFailure(error, concerned);
         return PackOutcome::kFailed;
     }
 
@@ -894,23 +908,25 @@ namespace {
 // program's, beside the "report.pdf" typed) is asked about too. Yes goes
 // on, No chooses again, Cancel (and Esc) ends the pack; either of the last
 // two leaves that file as it is.
-int AskAboutUnnamedFile(HWND owner, const std::string& typed, const std::string& written) {
+int AskAboutUnnamedFile(HWND owner, const std::string& typed, const std::string& written, int titleId) {
     if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return IDYES;
     const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
                                                  "%s already exists.\nDo you want to replace it?");
     char text[MAX_PATH + 200];
     std::snprintf(text, sizeof text, format, written.c_str());
-    return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(Z360_IDS_PACK_DVR),
+    return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(titleId),
                        MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
 }
 
 }  // namespace
 
-const char* ChoosePackFileName(HWND owner) {
+const char* ChoosePackFileName(HWND owner, bool snapshot) {
     // A chooser of the caller's own answers for the operator.
     g_replaceConfirmed = true;
     if (g_chooser) return g_chooser(owner);
     g_replaceConfirmed = false;
+    // The dialog and its messages name what is packed.
+    const int titleId = snapshot ? Z360_IDS_PACK_SNAPSHOT : Z360_IDS_PACK_DVR;
     // Larger than any name a pack can be written under: a longer name comes
     // back to be refused with a word (the dialog would end as if cancelled
     // on a name that does not fit its buffer), and the dialog opens again
@@ -925,16 +941,17 @@ const char* ChoosePackFileName(HWND owner) {
         ofn.lpstrFile = path;
         ofn.nMaxFile = sizeof path;
         ofn.lpstrDefExt = "exe";
-        ofn.lpstrTitle = LoadResStringA(Z360_IDS_PACK_DVR);
+        ofn.lpstrTitle = LoadResStringA(titleId);
         ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
         DWORD problem = 0;
+        std::string concerned;
         if (GetSaveFileNameA(&ofn)) {
-            problem = PackPathProblem(path);
+            problem = PackPathProblem(path, &concerned);
             if (!problem) {
                 const std::string written = MakePackNames(path, std::string()).programPath;
                 // No opens the dialog again with the name, as the dialog's
                 // own question does.
-                const int answer = AskAboutUnnamedFile(owner, path, written);
+                const int answer = AskAboutUnnamedFile(owner, path, written, titleId);
                 if (answer == IDNO) continue;
                 if (answer != IDYES) return nullptr;
                 // A file at that name now was asked about, by the dialog or
@@ -949,8 +966,8 @@ const char* ChoosePackFileName(HWND owner) {
         } else {
             return nullptr;
         }
-        const std::wstring text = DescribeFileError(problem, path);
-        MessageBoxW(owner, text.c_str(), LoadResString(Z360_IDS_PACK_DVR), MB_OK | MB_ICONEXCLAMATION);
+        const std::wstring text = DescribeFileError(problem, concerned.c_str());
+        MessageBoxW(owner, text.c_str(), LoadResString(titleId), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

@@ -13,8 +13,8 @@
 // (core/storage/part_files.h); a running pack's never is. Every failure
 // is said with the file it concerned and why: what the system said, a
 // drive without room, or the tool that failed or wrote nothing. A name
-// chosen in the save dialog that is too long for the pack is said to be
-// so, and the dialog opens again.
+// chosen in the save dialog that is too long for the pack, or at which a
+// folder lies, is said to be so, and the dialog opens again.
 //
 // The copies and the tools run on a thread of their own while the window
 // thread goes on with its messages: every window answers and paints, a
@@ -67,13 +67,14 @@ bool LastPackCancelled();
 // nothing is known.
 std::string LastPackFailure();
 
-// The save dialog of packs; the chosen path (a static buffer) or null
-// when cancelled. A name the pack cannot be written under (too long for
-// its part or its work files) is refused with a message over owner, and
+// The save dialog of packs, titled for a DVR pack or a snapshot pack; the
+// chosen path (a static buffer) or null when cancelled. A name the pack
+// cannot be written under (too long for its part or its work files, or a
+// folder at the program's name) is refused with a message over owner, and
 // the dialog opens again with it. A file at the program's name that the
 // dialog did not ask about (the name typed has another extension) is
 // asked about over owner: No opens the dialog again, Cancel ends.
-const char* ChoosePackFileName(HWND owner);
+const char* ChoosePackFileName(HWND owner, bool snapshot);
 // Replaces the save dialog (tests); null restores it.
 typedef const char* (*PackFileChooser)(HWND owner);
 void SetPackFileChooser(PackFileChooser chooser);

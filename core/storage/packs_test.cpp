@@ -234,13 +234,28 @@ protected:
         ASSERT_TRUE(zentri_test::WriteWholeFile(path, text.data(), text.size())) << path;
     }
 
+    // The language library, whose texts the dialogs and messages show, in
+    // the program folder and loaded. True when loaded.
+    bool LoadTheLanguageLibrary() {
+        return CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(),
+                         program_.File("Zentri360_003906.r").c_str(), FALSE) &&
+               LoadLanguageLibrary("Zentri360_003906.r");
+    }
+
+    // The context of a picture window showing "roof.bmp" of the data folder.
+    std::unique_ptr<ViewContext> RoofPicture() {
+        const std::string picture = data_.File("roof.bmp");
+        Write(picture, "BM picture");
+        auto view = std::make_unique<ViewContext>();
+        lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
+        view->pictureMode = 1;
+        return view;
+    }
+
     // What a pack that reports its outcome said (a message box over its
     // owner), or "".
     std::wstring PackAndReadOutcome(const std::function<void()>& pack) {
-        if (!CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(),
-                       FALSE) ||
-            !LoadLanguageLibrary("Zentri360_003906.r"))
-            return L"<no language library>";
+        if (!LoadTheLanguageLibrary()) return L"<no language library>";
         std::wstring text;
         {
             DialogDriver driver([&](DialogDriver& d) {
@@ -298,20 +313,14 @@ protected:
 // file that comes to a name nobody was asked about while the pack is made
 // is not replaced: the pack fails and says which file and why.
 TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
-    ASSERT_TRUE(CopyFileA(zentri_test::BinFile("Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(),
-                          FALSE));
-    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
+    ASSERT_TRUE(LoadTheLanguageLibrary());
     SetPackFileChooser(nullptr);
-    const std::string picture = data_.File("roof.bmp");
-    Write(picture, "BM picture");
-    auto view = std::make_unique<ViewContext>();
-    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
-    view->pictureMode = 1;
+    const auto view = RoofPicture();
     const std::string other = data_.File("roof.exe");
     const std::string late = data_.File("late.exe");
     const std::string anotherProgram = "another program's file";
     Write(other, anotherProgram);
-    const std::wstring title = LoadResString(Z360_IDS_PACK_DVR);
+    const std::wstring title = LoadResString(Z360_IDS_PACK_SNAPSHOT);
 
     struct Case {
         const char* name;
@@ -331,7 +340,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
         runner_.listName = kSnapListFile;
         runner_.packedName = "roof.bmp";
         if (c.comesMeanwhile) runner_.whileZipping = [&] { Write(late, "came meanwhile"); };
-        std::wstring asked, shownAgain, outcome;
+        std::wstring asked, askedUnder, shownAgain, outcome;
         std::string met = "<not met>";
         int result = -1;
         {
@@ -346,6 +355,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
                     HWND question = d.WaitForWindow();
                     if (!question) return;
                     asked = DialogDriver::MessageText(question);
+                    askedUnder = DialogDriver::Caption(question);
                     if (c.answer == IDCANCEL) {
                         // On the screen, holding the keyboard; real Tab and Esc.
                         met = zentri_test::OperatorMeets(question);
@@ -373,6 +383,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
         }
         if (c.answer) {
             EXPECT_EQ(Narrow(asked), other + " already exists.\nDo you want to replace it?");
+            EXPECT_EQ(askedUnder, title);
         }
         if (c.answer == IDCANCEL) {
             EXPECT_EQ(met, "");
@@ -399,6 +410,97 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
             EXPECT_EQ(RecordingRunner::ReadText(other), "MZ-new-pack");
         }
         EXPECT_FALSE(FileExists(data_.File("roof.pdf")));
+    }
+    FreeLanguageLibrary();
+}
+
+// The real save dialog of each kind of pack, and the messages over it,
+// name what is packed: a snapshot pack's its own title, a DVR pack's the
+// title it always had. A folder at the name the program is written under
+// ("report.exe", for "report.pdf" typed, or for "report", which the dialog
+// itself asks about replacing) is refused when the name is chosen, with the
+// folder's name and the system's reason, and the dialog opens again with
+// the name typed; nothing is built and no tool starts. There a file of
+// another program at the program's name is asked about, and Cancel ends
+// the pack.
+TEST_F(PackTest, TheSaveDialogNamesWhatIsPackedAndRefusesAFolderAtTheProgramsName) {
+    ASSERT_TRUE(LoadTheLanguageLibrary());
+    SetPackFileChooser(nullptr);
+    const auto view = RoofPicture();
+    const std::string folder = data_.File("report.exe");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string other = data_.File("roof.exe");
+    Write(other, "another program's file");
+    const std::vector<std::string> before = {"2011022314Gate.Z360", "report.exe", "roof.bmp", "roof.exe"};
+
+    struct Case {
+        const char* name;
+        int title;
+        const wchar_t* packed;  // what the title names
+        std::function<int()> pack;
+        const char* typed;  // the program's name is "report.exe" for each
+        bool dialogAsks;    // the dialog asks itself about replacing "report.exe" (Yes)
+    };
+    const Case cases[] = {
+        {"a DVR pack", Z360_IDS_PACK_DVR, L"DVR files", [] { return PackDVRFile(nullptr); }, "report.pdf", false},
+        {"a snapshot pack", Z360_IDS_PACK_SNAPSHOT, L"snapshot", [&] { return PackSnapshots(view.get(), nullptr); },
+         "report", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner_ = RecordingRunner{};
+        const std::wstring title = LoadResString(c.title);
+        EXPECT_NE(title.find(c.packed), std::wstring::npos) << Narrow(title);
+        std::wstring saveTitle, refused, refusedUnder, againTitle, shownAgain, askedUnder;
+        int result = -1;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND save = d.WaitForWindow();
+                if (!save) return;
+                saveTitle = DialogDriver::Caption(save);
+                const std::string typed = data_.File(c.typed);
+                DialogDriver::Send(DialogDriver::FileNameBox(save), WM_SETTEXT, 0,
+                                   reinterpret_cast<LPARAM>(typed.c_str()));
+                DialogDriver::Press(save, IDOK);
+                HWND box = d.WaitForWindow();
+                if (box && c.dialogAsks) {
+                    DialogDriver::Press(box, IDYES);
+                    box = d.WaitForWindow();
+                }
+                if (!box) return;
+                refused = DialogDriver::MessageText(box);
+                refusedUnder = DialogDriver::Caption(box);
+                DialogDriver::Press(box, IDOK);
+                HWND again = d.WaitForWindow();
+                if (!again) return;
+                againTitle = DialogDriver::Caption(again);
+                wchar_t name[MAX_PATH] = L"";
+                GetWindowTextW(DialogDriver::FileNameBox(again), name, MAX_PATH);
+                shownAgain = name;
+                const std::string roof = data_.File("roof.pdf");
+                DialogDriver::Send(DialogDriver::FileNameBox(again), WM_SETTEXT, 0,
+                                   reinterpret_cast<LPARAM>(roof.c_str()));
+                DialogDriver::Press(again, IDOK);
+                HWND question = d.WaitForWindow();
+                if (!question) return;
+                askedUnder = DialogDriver::Caption(question);
+                DialogDriver::Press(question, IDCANCEL);
+            });
+            result = c.pack();
+        }
+        EXPECT_EQ(saveTitle, title);
+        EXPECT_EQ(refused, Wide(folder) + L"\n" + zentri_test::SystemText(ERROR_ALREADY_EXISTS)) << Narrow(refused);
+        EXPECT_EQ(refusedUnder, title);
+        EXPECT_EQ(againTitle, title) << "the dialog did not open again";
+        EXPECT_NE(Narrow(shownAgain).find(c.typed), std::string::npos) << "the name typed is not shown again";
+        EXPECT_EQ(askedUnder, title);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(runner_.calls.empty()) << "a tool was started";
+        // Nothing built: the folder (empty), the other program's file and
+        // nothing more.
+        EXPECT_EQ(zentri_test::NamesIn(data_.path()), before);
+        EXPECT_EQ(zentri_test::NamesIn(folder), std::vector<std::string>{});
+        EXPECT_EQ(RecordingRunner::ReadText(other), "another program's file");
     }
     FreeLanguageLibrary();
 }
@@ -544,18 +646,8 @@ TEST_F(PackTest, AMissingRecordingACancelledDialogOrAMissingToolMakeNoPack) {
 }
 
 TEST_F(PackTest, ASnapshotPackCarriesTheViewerAndReportsTheOutcome) {
-    char path[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameA(nullptr, path, sizeof path));
-    std::string bin = path;
-    bin.erase(bin.find_last_of('\\'));
-    ASSERT_TRUE(CopyFileA((bin + "\\Zentri360_003906.r").c_str(), program_.File("Zentri360_003906.r").c_str(), FALSE));
-    ASSERT_TRUE(LoadLanguageLibrary("Zentri360_003906.r"));
-
-    const std::string picture = data_.File("roof.bmp");
-    Write(picture, "BM picture");
-    auto view = std::make_unique<ViewContext>();
-    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
-    view->pictureMode = 1;
+    ASSERT_TRUE(LoadTheLanguageLibrary());
+    const auto view = RoofPicture();
     runner_.listName = kSnapListFile;
     runner_.packedName = "roof.bmp";
 

@@ -325,6 +325,7 @@
 #define Z360_IDS_PACK_TOOL_FAILED  2073  /* format: %s tool, %s exit code */
 #define Z360_IDS_PACK_TOOL_WROTE_NOTHING 2074  /* format: %s tool */
 #define Z360_IDS_PACK_REPLACE      2075  /* format: %s the program's path */
+#define Z360_IDS_PACK_SNAPSHOT     2076
 #define Z360_IDS_DELETE_ALL        2060
 #define Z360_IDS_DELETE_FILES      2061
 #define Z360_IDS_CORRECTION_VIEW_GONE 2085

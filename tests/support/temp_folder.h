@@ -3,16 +3,36 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace zentri_test {
 
+// Every file and folder name directly in a folder (hidden ones too), in
+// order.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class TempFolder {
 public:
-    TempFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
+    // In the temporary folder, or in `base` (a folder with its final
+    // backslash: "R:\\" puts it on that drive).
+    explicit TempFolder(const char* base = nullptr) {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        if (!base) base = temp;
         // Creating the folder is what reserves its name: tests of other
         // processes starting at the same moment try the same names, and a
         // name taken between a check and the creation would be shared.
