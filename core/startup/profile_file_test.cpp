@@ -11,6 +11,7 @@
 
 #include "core/startup/profile_file.h"
 #include "tests/support/bin_file.h"
+#include "tests/support/fill_drive.h"
 #include "tests/support/start_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -199,21 +200,7 @@ protected:
         RemoveDirectoryA(folder_.c_str());
     }
 
-    // Takes every free byte of the drive.
-    void Fill() {
-        HANDLE f = CreateFileA((folder_ + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        static char block[1 << 16];
-        for (DWORD size = sizeof block; size > 0; size /= 2) {
-            DWORD wrote = 0;
-            while (WriteFile(f, block, size, &wrote, nullptr) && wrote == size) {
-            }
-        }
-        CloseHandle(f);
-        ULARGE_INTEGER free{};
-        ASSERT_TRUE(GetDiskFreeSpaceExA("R:\\", &free, nullptr, nullptr));
-        ASSERT_EQ(free.QuadPart, 0u) << "R: is not full";
-    }
+    void Fill() { ASSERT_TRUE(zentri_test::FillDrive(folder_ + "\\filler", "R:\\")) << "R: is not full"; }
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;

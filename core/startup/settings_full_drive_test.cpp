@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/startup/profile_file.h"
@@ -15,6 +14,8 @@
 #include "tests/support/bin_file.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/fill_drive.h"
+#include "tests/support/process_window.h"
 #include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,42 +74,13 @@ protected:
         CoreCopyTest::TearDown();
     }
 
-    // Takes every free byte of the Windows folder's drive.
     void Fill() {
         filler_ = windows_ + "zentri_filler." + std::to_string(GetCurrentProcessId());
-        HANDLE f = CreateFileA(filler_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        static char block[1 << 16];
-        for (DWORD size = sizeof block; size > 0; size /= 2) {
-            DWORD wrote = 0;
-            while (WriteFile(f, block, size, &wrote, nullptr) && wrote == size) {
-            }
-        }
-        CloseHandle(f);
-        ULARGE_INTEGER free{};
-        ASSERT_TRUE(GetDiskFreeSpaceExA(windows_.c_str(), &free, nullptr, nullptr));
-        ASSERT_EQ(free.QuadPart, 0u) << "the drive is not full";
+        ASSERT_TRUE(zentri_test::FillDrive(filler_, windows_)) << "the drive is not full";
     }
 
     std::string windows_, settings_, earlier_, filler_;
 };
-
-struct FrameSearch {
-    DWORD process;
-    HWND frame;
-};
-
-BOOL CALLBACK FindUtilFrame(HWND window, LPARAM parameter) {
-    auto* s = reinterpret_cast<FrameSearch*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[64];
-    if (process == s->process && GetClassNameA(window, name, sizeof name) && std::strcmp(name, kUtilFrameClass) == 0) {
-        s->frame = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // The picture utility, started and closed by its operator: at its close it
 // keeps its window's placement in [Panorama], before [DVR].
@@ -124,14 +96,14 @@ TEST_F(FullWindowsDriveTest, ThePictureUtilityLeavesTheSettingsFileAsItWas) {
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program.path().c_str(),
                                &startup, &process));
-    FrameSearch search{process.dwProcessId, nullptr};
-    for (int waited = 0; waited < 30000 && !(search.frame && IsWindowVisible(search.frame)); waited += 50) {
+    HWND frame = nullptr;
+    for (int waited = 0; waited < 30000 && !(frame && IsWindowVisible(frame)); waited += 50) {
         if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
         Sleep(50);
-        EnumWindows(FindUtilFrame, reinterpret_cast<LPARAM>(&search));
+        frame = zentri_test::WindowOfProcess(process.dwProcessId, kUtilFrameClass);
     }
-    EXPECT_TRUE(search.frame) << "the utility showed no frame";
-    if (search.frame) PostMessageA(search.frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame) << "the utility showed no frame";
+    if (frame) PostMessageA(frame, WM_CLOSE, 0, 0);
     const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(process.hProcess, 3);
     CloseHandle(process.hProcess);
