@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/file_errors.h"
 #include "core/view/camera_store.h"
 #include "core/view/root_password.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -16,6 +17,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -273,12 +275,36 @@ struct ReportTest : CoreCopyTest {
     }
 };
 
+// Reports in folders of their own in the temporary folder.
+int ReportFolderCount() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((std::string(temp) + "ZentriReport.*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n; while (FindNextFileA(h, &found));
+    FindClose(h);
+    return n;
+}
+
 TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
     Load();
+    // A report of that name that another program showed, in the temporary
+    // folder itself: it stays as it was.
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string other = std::string(temp) + "Zentri_CCTV_Info.tmp";
+    ASSERT_TRUE(zentri_test::WriteWholeFile(other, "another report", 14));
+    const int folders = ReportFolderCount();
     CameraRecord r{};
     std::strcpy(r.host, "10.0.0.7");
     auto browse = Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo");
     EXPECT_EQ(browse(nullptr, &r), 1);
+    const auto kept = zentri_test::ReadWholeFile(other);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "another report");
+    DeleteFileA(other.c_str());
+    EXPECT_EQ(ReportFolderCount(), folders) << "the report's folder stays";
     HWND notepad = WaitForTitle("Zentri_CCTV_Info");
     ASSERT_TRUE(notepad) << "Notepad shows the report";
     DWORD process = 0;
@@ -293,9 +319,6 @@ TEST_F(ReportTest, OpensInNotepadAndIsDeleted) {
         TerminateProcess(running, 1);
         CloseHandle(running);
     }
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    EXPECT_FALSE(zentri_test::FileExists(std::string(folder) + "Zentri_CCTV_Info.tmp"));
 }
 
 TEST_F(ReportTest, FileThatCannotBeCreatedIsReported) {
@@ -308,7 +331,12 @@ TEST_F(ReportTest, FileThatCannotBeCreatedIsReported) {
         DialogDriver driver([&](DialogDriver& d) {
             HWND box = d.WaitForWindow();
             ASSERT_TRUE(box);
-            EXPECT_EQ(DialogDriver::MessageText(box), L"Can not open file for Write Camera Info");
+            const std::wstring text = DialogDriver::MessageText(box);
+            EXPECT_EQ(text.rfind(L"Can not open file for Write Camera Info\n\n", 0), 0u);
+            EXPECT_NE(text.find(WidenAnsi(folder_.File("missing").c_str())), std::wstring::npos)
+                << "the message does not name the folder";
+            EXPECT_NE(text.find(zentri_test::SystemText(ERROR_PATH_NOT_FOUND)), std::wstring::npos)
+                << "the message does not say why";
             DialogDriver::Press(box, IDOK);
         });
         EXPECT_EQ(Get<int(__stdcall*)(HWND, const CameraRecord*)>("BrowseConfigureInfo")(nullptr, &r), IDOK);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process_window.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,28 +25,7 @@ std::string BinFile(const char* name) {
     return std::string(folder) + "\\" + name;
 }
 
-struct Found {
-    DWORD process;
-    HWND window;
-};
-
-BOOL CALLBACK FindFrameOf(HWND window, LPARAM parameter) {
-    auto* f = reinterpret_cast<Found*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[64];
-    if (process == f->process && GetClassNameA(window, name, sizeof name) && std::strcmp(name, kFrameClass) == 0) {
-        f->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FrameOf(DWORD process) {
-    Found f{process, nullptr};
-    EnumWindows(FindFrameOf, reinterpret_cast<LPARAM>(&f));
-    return f.window;
-}
+HWND FrameOf(DWORD process) { return zentri_test::WindowOfProcess(process, kFrameClass); }
 
 class Program {
 public:

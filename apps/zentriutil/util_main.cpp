@@ -20,6 +20,7 @@
 #include "apps/zentriutil/util_frame.h"
 #include "apps/zentriutil/util_placement.h"
 #include "apps/zentriutil/util_texts.h"
+#include "core/startup/profile_file.h"
 #include "resources/language_loader.h"
 #include "resources/zentriutil/zentriutil_ids.h"
 
@@ -154,7 +155,7 @@ void SaveWindowPos(const char* key, const RECT* rect, int maximized) {
     char text[100];
     if (!FormatUtilPlacement(text, sizeof text, rect->left, rect->top, rect->right, rect->bottom, maximized)) return;
     g_util.lastRect = *rect;
-    WritePrivateProfileStringA(kSettingsSection, key, text, kSettingsFile);
+    WriteProfileKey(WindowsFolderFile(kSettingsFile), kSettingsSection, key, text);
 }
 
 int LoadWindowPos(const char* key, int* x, int* y, int* width, int* height, int* maximized) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -41,15 +42,21 @@ public:
     }
     bool MakeFolder(const char* path) override { return CreateDirectoryA(path, nullptr) != 0; }
     bool RemoveFolder(const char* path) override { return RemoveDirectoryA(path) != 0; }
-    bool CreateEmptyFile(const char* path) override {
-        HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(h);
-        return true;
+    bool ProbeFolder(const char* folder) override {
+        static std::atomic<unsigned> probes{0};
+        unsigned serial = (GetTickCount() ^ (GetCurrentProcessId() << 16)) + probes.fetch_add(1) * 7919u;
+        for (int attempt = 0; attempt < 100; ++attempt, ++serial) {
+            char path[MAX_PATH];
+            if (std::snprintf(path, sizeof path, "%sTest.%08x", folder, serial) >= static_cast<int>(sizeof path))
+                return false;
+            HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h != INVALID_HANDLE_VALUE) return CloseHandle(h) != 0;
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+        }
+        return false;
     }
-    bool FileExists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-    bool RemoveFile(const char* path) override { return DeleteFileA(path) != 0; }
     // What "attrib.exe +H +S" does, without starting a program found by name.
     void HideFolder(const char* path) override {
         const DWORD a = GetFileAttributesA(path);
@@ -89,11 +96,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool TestFolder(DvrDriveSystem* system, const char* folder) {
-    const std::string test = std::string(folder) + "Test";
-    system->CreateEmptyFile(test.c_str());
-    return system->FileExists(test.c_str()) && system->RemoveFile(test.c_str());
-}
+bool TestFolder(DvrDriveSystem* system, const char* folder) { return system->ProbeFolder(folder); }
 
 double SpaceOf(DvrDriveSystem* system, const char* root, double* total) {
     double freeBytes = 0, totalBytes = 0;

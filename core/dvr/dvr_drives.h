@@ -37,10 +37,9 @@ public:
     virtual bool FolderExists(const char* path) = 0;
     virtual bool MakeFolder(const char* path) = 0;
     virtual bool RemoveFolder(const char* path) = 0;
-    // Creates an empty file ("wb+") and closes it.
-    virtual bool CreateEmptyFile(const char* path) = 0;
-    virtual bool FileExists(const char* path) = 0;
-    virtual bool RemoveFile(const char* path) = 0;
+    // True when a file can be made in folder (which ends in '\\'): a new
+    // file of a name of its own, gone once closed; no file there is touched.
+    virtual bool ProbeFolder(const char* folder) = 0;
     // Marks a folder hidden and system ("attrib +H +S").
     virtual void HideFolder(const char* path) = 0;
 };

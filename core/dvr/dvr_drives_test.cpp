@@ -219,11 +219,23 @@ TEST(DvrWin32Drives, QueriesAndHiding) {
     EXPECT_FALSE(real->FolderExists(folder.c_str()));
     ASSERT_TRUE(real->MakeFolder(folder.c_str()));
     EXPECT_TRUE(real->FolderExists((folder + "\\").c_str()));
+    // A file the probe's name might have met stays as it was, and the probe
+    // leaves nothing behind.
     const std::string test = folder + "\\Test";
-    ASSERT_TRUE(real->CreateEmptyFile(test.c_str()));
-    EXPECT_TRUE(real->FileExists(test.c_str()));
-    EXPECT_TRUE(real->RemoveFile(test.c_str()));
-    EXPECT_FALSE(real->FileExists(test.c_str()));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(test, "kept", 4));
+    EXPECT_TRUE(real->ProbeFolder((folder + "\\").c_str()));
+    EXPECT_EQ(zentri_test::ReadWholeFile(test), std::vector<unsigned char>({'k', 'e', 'p', 't'}));
+    EXPECT_EQ(temp.FileCount(), 0);
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\Test*").c_str(), &found);
+    int left = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        do ++left; while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    EXPECT_EQ(left, 1) << "the probe left a file";
+    EXPECT_FALSE(real->ProbeFolder((folder + "\\missing\\").c_str()));
+    DeleteFileA(test.c_str());
     real->HideFolder(folder.c_str());
     const DWORD a = GetFileAttributesA(folder.c_str());
     EXPECT_TRUE(a & FILE_ATTRIBUTE_HIDDEN);

@@ -64,7 +64,7 @@ INT_PTR CALLBACK DVRConfigureDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             WriteSettingInt(CallerSection(), kKeyMotionBlock, gfMotionBlock);
             WriteSettingInt(kSectionSCCTV, kKeySkipSystemDisk, skip);
             g_protected = Checked(dialog, Z360_IDC_PROTECTED);
-            WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected);
+            if (const DWORD error = WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected)) ShowSettingsNotWritten(dialog, error);
             EndDialog(dialog, IDOK);
             return TRUE;
         }

@@ -7,6 +7,8 @@
 
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
+#include "core/startup/profile_file.h"
+#include "core/storage/file_errors.h"
 #include "core/view/view_context.h"
 
 size_t ReadSetting(const char* section, const char* key, const char* defaultText, char* out, size_t outSize) {
@@ -26,18 +28,24 @@ bool SettingPresent(const char* section, const char* key) {
     return ReadSetting(section, key, "", text, sizeof text) > 0;
 }
 
-void WriteSetting(const char* section, const char* key, const char* value) {
-    WritePrivateProfileStringA(section, key, value, kSettingsFile);
+DWORD WriteSetting(const char* section, const char* key, const char* value) {
+    return WriteProfileKey(SettingsFilePath(), section, key, value);
 }
 
-void WriteSettingInt(const char* section, const char* key, int value) {
+DWORD WriteSettingInt(const char* section, const char* key, int value) {
     char text[20];
     std::snprintf(text, sizeof text, "%d", value);
-    WriteSetting(section, key, text);
+    return WriteSetting(section, key, text);
 }
 
-void WriteSettingSwitch(const char* section, const char* key, int on) {
-    WriteSetting(section, key, on ? "1" : "0");
+DWORD WriteSettingSwitch(const char* section, const char* key, int on) {
+    return WriteSetting(section, key, on ? "1" : "0");
+}
+
+std::string SettingsFilePath() { return WindowsFolderFile(kSettingsFile); }
+
+void ShowSettingsNotWritten(HWND owner, DWORD error) {
+    MessageBoxW(owner, DescribeFileError(error, SettingsFilePath().c_str()).c_str(), L"", MB_OK | MB_ICONERROR);
 }
 
 void ReadDisplaySettings() {

@@ -3,7 +3,10 @@
 // and the readers and writers of the start-up, frame and view settings.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
+#include <string>
 
 struct ViewContext;
 
@@ -47,10 +50,17 @@ size_t ReadSetting(const char* section, const char* key, const char* defaultText
 int ReadSettingInt(const char* section, const char* key, const char* defaultText);
 // True when the key holds a non-empty value.
 bool SettingPresent(const char* section, const char* key);
-void WriteSetting(const char* section, const char* key, const char* value);
-void WriteSettingInt(const char* section, const char* key, int value);
+// The writers change one key (value null: remove it) and keep every other
+// byte of the file; the file is replaced whole or stays as it was
+// (core/startup/profile_file.h). Each returns 0 or what the system said.
+DWORD WriteSetting(const char* section, const char* key, const char* value);
+DWORD WriteSettingInt(const char* section, const char* key, int value);
 // "1" or "0".
-void WriteSettingSwitch(const char* section, const char* key, int on);
+DWORD WriteSettingSwitch(const char* section, const char* key, int on);
+// The settings file's full path, in the Windows folder.
+std::string SettingsFilePath();
+// A message box over owner: the settings file and why it was not written.
+void ShowSettingsNotWritten(HWND owner, DWORD error);
 
 // [DVR] "Speed", the caller's "ShowLocation", "LockScreen", "ShowTime",
 // [DVR] "Protected".

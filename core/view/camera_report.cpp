@@ -1,9 +1,11 @@
 #include "core/view/camera_report.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 #include "core/startup/startup.h"
+#include "core/storage/file_errors.h"
 #include "core/view/base64.h"
 #include "core/view/record_text.h"
 
@@ -94,23 +96,65 @@ std::string FormatCameraReport(const CameraRecord& r) {
     return out;
 }
 
-bool WriteCameraReportFile(const char* path, const CameraRecord& record) {
-    std::FILE* f = std::fopen(path, "wt");
-    if (!f) return false;
-    const std::string text = FormatCameraReport(record);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+DWORD WriteCameraReportFile(const char* path, const CameraRecord& record) {
+    // Text mode: every line ends in CR LF.
+    std::string text;
+    for (const char c : FormatCameraReport(record)) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return GetLastError();
+    DWORD error = 0, wrote = 0;
+    if (!WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr))
+        error = GetLastError();
+    else if (wrote != text.size())
+        error = ERROR_WRITE_FAULT;
+    if (!error && !FlushFileBuffers(f)) error = GetLastError();
+    if (!CloseHandle(f) && !error) error = GetLastError();
+    if (error) DeleteFileA(path);
+    return error;
 }
+
+namespace {
+
+// A folder of its own in the temporary folder, for one report: another
+// report, of this program or another, never shares its file. On a failure
+// folder is the name tried last.
+DWORD MakeReportFolder(std::string* folder) {
+    char temp[MAX_PATH];
+    const DWORD n = GetTempPathA(sizeof temp, temp);
+    if (n == 0) return GetLastError();
+    if (n >= sizeof temp) return ERROR_FILENAME_EXCED_RANGE;
+    static std::atomic<unsigned> reports{0};
+    unsigned serial = (GetTickCount() ^ (GetCurrentProcessId() << 16)) + reports.fetch_add(1) * 7919u;
+    for (int attempt = 0; attempt < 100; ++attempt, ++serial) {
+        char name[MAX_PATH];
+        if (std::snprintf(name, sizeof name, "%sZentriReport.%08x", temp, serial) >= static_cast<int>(sizeof name))
+            return ERROR_FILENAME_EXCED_RANGE;
+        const DWORD error = CreateDirectoryA(name, nullptr) ? 0 : GetLastError();
+        *folder = name;
+        if (error != ERROR_ALREADY_EXISTS) return error;
+    }
+    return ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
 
 extern "C" int __stdcall BrowseConfigureInfo(HWND owner, const CameraRecord* record) {
     EnsureHalvornikStarted();
-    char folder[MAX_PATH];
-    char path[MAX_PATH];
-    const DWORD n = GetTempPathA(sizeof folder, folder);
-    const bool named = n > 0 && n < sizeof folder &&
-                       std::snprintf(path, sizeof path, "%s%s", folder, kCameraReportFile) < static_cast<int>(sizeof path);
-    if (!record || !named || !WriteCameraReportFile(path, *record))
-        return MessageBoxA(owner, "Can not open file for Write Camera Info", nullptr, MB_OK);
+    std::string folder, path;
+    DWORD error = record ? MakeReportFolder(&folder) : ERROR_INVALID_PARAMETER;
+    path = folder;
+    if (!error) {
+        path = folder + "\\" + kCameraReportFile;
+        error = path.size() < MAX_PATH ? WriteCameraReportFile(path.c_str(), *record) : ERROR_FILENAME_EXCED_RANGE;
+        if (error) RemoveDirectoryA(folder.c_str());
+    }
+    if (error) {
+        const std::wstring text = L"Can not open file for Write Camera Info\n\n" + DescribeFileError(error, path.c_str());
+        return MessageBoxW(owner, text.c_str(), nullptr, MB_OK);
+    }
 
     // Notepad by its full path, so no program of the search path or the
     // current folder can stand in for it.
@@ -120,7 +164,7 @@ extern "C" int __stdcall BrowseConfigureInfo(HWND owner, const CameraRecord* rec
     const UINT s = GetSystemDirectoryA(system, sizeof system);
     if (s > 0 && s < sizeof system &&
         std::snprintf(notepad, sizeof notepad, "%s\\notepad.exe", system) < static_cast<int>(sizeof notepad)) {
-        std::snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, path);
+        std::snprintf(commandLine, sizeof commandLine, "\"%s\" \"%s\"", notepad, path.c_str());
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -136,6 +180,7 @@ extern "C" int __stdcall BrowseConfigureInfo(HWND owner, const CameraRecord* rec
         }
     }
     Sleep(3000);
-    DeleteFileA(path);
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(folder.c_str());
     return 1;
 }

@@ -13,12 +13,14 @@ constexpr char kReportPasswordMask[] = "********";
 
 std::string FormatCameraReport(const CameraRecord& record);
 
-// Writes the report (text mode) to path. False when the file cannot be
-// created or written.
-bool WriteCameraReportFile(const char* path, const CameraRecord& record);
+// Writes the report (text mode) to a new file at path, never over a file
+// there, every write checked, flushed; a failure removes it. 0, or what the
+// system said.
+DWORD WriteCameraReportFile(const char* path, const CameraRecord& record);
 
-// Exported: writes the report to the temporary folder, opens it with the
-// system's Notepad, waits 3 seconds and deletes it. When the file cannot be
-// created, shows "Can not open file for Write Camera Info" and returns the
-// message box's result.
+// Exported: writes the report to "Zentri_CCTV_Info.tmp" in a folder of its
+// own in the temporary folder, opens it with the system's Notepad, waits 3
+// seconds and deletes that file and folder. When the file cannot be
+// written, shows "Can not open file for Write Camera Info" with the file
+// and the system's reason, and returns the message box's result.
 extern "C" int __stdcall BrowseConfigureInfo(HWND owner, const CameraRecord* record);

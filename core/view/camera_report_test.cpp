@@ -96,11 +96,15 @@ TEST(CameraReport, EmptyFieldsAndOddValues) {
 TEST(CameraReport, WrittenInTextMode) {
     zentri_test::TempFolder folder;
     const std::string path = folder.File(kCameraReportFile);
-    ASSERT_TRUE(WriteCameraReportFile(path.c_str(), SampleRecord()));
+    ASSERT_EQ(WriteCameraReportFile(path.c_str(), SampleRecord()), 0u);
     const auto bytes = zentri_test::ReadWholeFile(path);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_TRUE(Contains(text, "\tName : \t\tGate\r\n"));
-    EXPECT_FALSE(WriteCameraReportFile(folder.File("missing\\x.tmp").c_str(), SampleRecord()));
+    EXPECT_EQ(WriteCameraReportFile(folder.File("missing\\x.tmp").c_str(), SampleRecord()),
+              static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // Never over a file of that name: another report's stays as it was.
+    EXPECT_EQ(WriteCameraReportFile(path.c_str(), CameraRecord{}), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(zentri_test::ReadWholeFile(path), bytes);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                     return TRUE;
                 }
                 g_protected = IsDlgButtonChecked(dialog, Z360_IDC_PROTECTED) == BST_CHECKED ? 1 : 0;
-                WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected);
+                if (const DWORD error = WriteSettingSwitch(kSectionDVR, kKeyProtected, g_protected)) ShowSettingsNotWritten(dialog, error);
                 EndDialog(dialog, 0);
                 return TRUE;
             }

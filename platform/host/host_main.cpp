@@ -30,6 +30,7 @@
 
 #include "config/store_file.h"
 #include "core/frame/frame_window.h"
+#include "core/startup/profile_file.h"
 #include "platform/host/host_commands.h"
 #include "resources/zentri360/zentri360_ids.h"
 
@@ -189,7 +190,7 @@ void StopFrame() {
 void ToggleFullScreen() {
     const char* key = g_host.options.callerId == 1 ? "PackFullScreen" : "FullScreen";
     const int on = GetPrivateProfileIntA("Panorama", key, 0, "zentrirc.ini");
-    WritePrivateProfileStringA("Panorama", key, on ? "0" : "1", "zentrirc.ini");
+    WriteProfileKey(WindowsFolderFile("zentrirc.ini"), "Panorama", key, on ? "0" : "1");
 }
 
 // The window that the core's own menus send their commands to: the frame,

@@ -236,19 +236,14 @@ public:
         removed.push_back(WithSlash(path));
         return folders.erase(WithSlash(path)) > 0;
     }
-    bool CreateEmptyFile(const char* path) override {
-        auto it = drives.find(path[0]);
-        if (it == drives.end() || !it->second.writable) return false;
-        files_[path] = true;
-        return true;
+    bool ProbeFolder(const char* folder) override {
+        auto it = drives.find(folder[0]);
+        return it != drives.end() && it->second.writable;
     }
-    bool FileExists(const char* path) override { return files_.count(path) > 0; }
-    bool RemoveFile(const char* path) override { return files_.erase(path) > 0; }
     void HideFolder(const char* path) override { hidden.push_back(path); }
 
 private:
     static std::string WithSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
-    std::map<std::string, bool> files_;
 };
 
 // A drive table of one slot, a real folder, given as network storage: the
