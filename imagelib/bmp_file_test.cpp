@@ -11,25 +11,12 @@
 using dibtest::Dib;
 using dibtest::PatternImage;
 using dibtest::Snapshot;
+using zentri_test::NamesIn;
 using zentri_test::ReadWholeFile;
 using zentri_test::TempFolder;
 using zentri_test::WriteWholeFile;
 
 namespace {
-
-// The names in a folder (files and folders).
-std::vector<std::string> Names(const TempFolder& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder.path() + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
 
 uint32_t Field32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; }
 
@@ -247,12 +234,12 @@ TEST(WriteDIB, FailureLeavesNoFileBehind) {
     TempFolder folder;
     Dib d = PatternImage(5, 3, 24);
     EXPECT_EQ(WriteDIB(folder.File("no such folder\\x.bmp").c_str(), d.get()), 0);
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_TRUE(NamesIn(folder.path()).empty());
 
     // A folder of that name cannot be replaced by the file.
     ASSERT_TRUE(CreateDirectoryA(folder.File("taken").c_str(), nullptr));
     EXPECT_EQ(WriteDIB(folder.File("taken").c_str(), d.get()), 0);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"taken"});
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"taken"});
 
     EXPECT_EQ(WriteDIB(folder.File("null.bmp").c_str(), nullptr), 0);
     EXPECT_EQ(WriteDIB(nullptr, d.get()), 0);
@@ -265,7 +252,7 @@ TEST(WriteDIB, ReplacesAnOlderFile) {
     Dib d = PatternImage(2, 2, 24);
     ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
     EXPECT_EQ(ReadWholeFile(path).size(), GlobalSize(d.get()) + 14);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"old.bmp"});
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"old.bmp"});
 }
 
 TEST(WriteDIBEx, WritesUnchangedWhenNothingChanges) {

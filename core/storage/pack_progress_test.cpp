@@ -41,6 +41,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/small_drive.h"
 #include "tests/support/start_process.h"
 #include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
@@ -48,6 +49,10 @@
 
 namespace {
 
+using zentri_test::DialogDriver;
+using zentri_test::FreeBytesOn;
+using zentri_test::kSmallDrive;
+using zentri_test::NamesIn;
 using zentri_test::TempFolder;
 
 // The script runs step by step from a timer that the player's loop (and
@@ -156,20 +161,6 @@ int64_t SizeOfFile(const std::string& path) {
     return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// Every file and folder name in a folder (hidden ones too).
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-}
-
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
     for (uint8_t& b : bytes) {
@@ -177,14 +168,6 @@ std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
         b = static_cast<uint8_t>(seed >> 24);
     }
     return bytes;
-}
-
-// The tests' small drive (core/storage/test_drives.py).
-constexpr char kSmallDrive[] = "R:\\";
-
-int64_t FreeBytesOn(const char* root) {
-    ULARGE_INTEGER free{};
-    return GetDiskFreeSpaceExA(root, &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
 }
 
 int DistinctSamples(const std::vector<std::vector<uint32_t>>& samples) {
@@ -205,15 +188,6 @@ std::vector<uint32_t> MiddleOf(HWND window, int width, int height) {
 // `other`, or null.
 HWND SaveDialog(const std::wstring& caption, HWND other) {
     return DialogWhere([&](HWND w) { return w != other && zentri_test::DialogDriver::Caption(w) == caption; });
-}
-
-void TypeFileName(HWND dialog, const std::string& name) {
-    SendMessageA(zentri_test::DialogDriver::FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-}
-std::wstring FileNameShown(HWND dialog) {
-    wchar_t text[1024] = L"";
-    GetWindowTextW(zentri_test::DialogDriver::FileNameBox(dialog), text, 1024);
-    return text;
 }
 
 // Watches, from a thread of its own, while the pack is made: the player
@@ -632,7 +606,7 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
             [&] {
                 save = SaveDialog(title, nullptr);
                 if (!save) return false;
-                TypeFileName(save, tooLong);
+                DialogDriver::TypeFileName(save, tooLong);
                 PostMessageA(save, WM_COMMAND, IDOK, 0);
                 return true;
             },
@@ -647,8 +621,8 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
             [&] {
                 HWND again = IsWindow(box) ? nullptr : SaveDialog(title, save);
                 if (!again) return false;
-                shownAgain = FileNameShown(again);
-                TypeFileName(again, fits);
+                shownAgain = DialogDriver::FileNameShown(again);
+                DialogDriver::TypeFileName(again, fits);
                 PostMessageA(again, WM_COMMAND, IDOK, 0);
                 return true;
             },
@@ -704,7 +678,7 @@ TEST_P(PackReplaceTest, AFileAtTheNameWrittenIsReplacedOnlyWhenTheOperatorSaysYe
         [&] {
             save = SaveDialog(title, nullptr);
             if (!save) return false;
-            TypeFileName(save, typed);
+            DialogDriver::TypeFileName(save, typed);
             PostMessageA(save, WM_COMMAND, IDOK, 0);
             return true;
         },
@@ -751,7 +725,7 @@ TEST_P(PackReplaceTest, AFileAtTheNameWrittenIsReplacedOnlyWhenTheOperatorSaysYe
             if (box && IsWindow(box)) return false;
             HWND again = c.dialogAsksItself ? save : SaveDialog(title, save);
             if (!again || !IsWindow(again) || !IsWindowVisible(again)) return false;
-            shownAgain = FileNameShown(again);
+            shownAgain = DialogDriver::FileNameShown(again);
             PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
             box = again;
             return true;
