@@ -11,6 +11,7 @@
 using dibtest::Dib;
 using dibtest::PatternImage;
 using dibtest::Snapshot;
+using zentri_test::NamesIn;
 using zentri_test::ReadWholeFile;
 using zentri_test::TempFolder;
 using zentri_test::WriteWholeFile;
@@ -233,12 +234,12 @@ TEST(WriteDIB, FailureLeavesNoFileBehind) {
     TempFolder folder;
     Dib d = PatternImage(5, 3, 24);
     EXPECT_EQ(WriteDIB(folder.File("no such folder\\x.bmp").c_str(), d.get()), 0);
-    EXPECT_TRUE(zentri_test::NamesIn(folder.path()).empty());
+    EXPECT_TRUE(NamesIn(folder.path()).empty());
 
     // A folder of that name cannot be replaced by the file.
     ASSERT_TRUE(CreateDirectoryA(folder.File("taken").c_str(), nullptr));
     EXPECT_EQ(WriteDIB(folder.File("taken").c_str(), d.get()), 0);
-    EXPECT_EQ(zentri_test::NamesIn(folder.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"taken"});
 
     EXPECT_EQ(WriteDIB(folder.File("null.bmp").c_str(), nullptr), 0);
     EXPECT_EQ(WriteDIB(nullptr, d.get()), 0);
@@ -251,7 +252,7 @@ TEST(WriteDIB, ReplacesAnOlderFile) {
     Dib d = PatternImage(2, 2, 24);
     ASSERT_EQ(WriteDIB(path.c_str(), d.get()), 1);
     EXPECT_EQ(ReadWholeFile(path).size(), GlobalSize(d.get()) + 14);
-    EXPECT_EQ(zentri_test::NamesIn(folder.path()), std::vector<std::string>{"old.bmp"});
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"old.bmp"});
 }
 
 TEST(WriteDIBEx, WritesUnchangedWhenNothingChanges) {

@@ -5,13 +5,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "core/publish/web_page.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
+#include "core/storage/backup_copy.h"
+#include "core/storage/file_errors.h"
+#include "core/storage/part_files.h"
+#include "core/storage/replace_question.h"
 #include "core/view/camera_lists.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
@@ -32,6 +36,23 @@ int g_webPageWidth = 0;
 int g_webPageHeight = 0;
 // The chosen page path.
 char g_webPagePath[MAX_PATH] = "";
+// The files at the names a publish of the chosen page writes that the
+// operator let it replace: the page and its ".cctv" file that were there
+// when asked (by the save dialog or after it), a cabinet copy of other
+// bytes when asked. A file that comes to one of those names later stays.
+struct Replacing {
+    bool page = false;
+    bool cctv = false;
+    bool cabinet = false;
+};
+Replacing g_replacing;
+
+// Why the last publish failed: the file and what the system said.
+struct PublishFailure {
+    DWORD error = 0;
+    std::string file;
+};
+PublishFailure g_failure;
 
 void SetDefaultPageSize() {
     if (g_webPageWidth == 0 || g_webPageHeight == 0) {
@@ -40,32 +61,42 @@ void SetDefaultPageSize() {
     }
 }
 
-bool WriteAll(std::FILE* file, const void* data, size_t size) {
-    return size == 0 || std::fwrite(data, 1, size, file) == size;
+// The control's cabinet beside the core library, when there is one.
+bool CabinetSource(char (&path)[MAX_PATH]) {
+    return ModuleFilePath(kControlCabinet, path, sizeof path) && IsFile(path);
 }
 
-// Two names of one existing file (case, "..", short names all resolved by
-// the system's own comparison of the opened files).
-bool SameFile(const char* a, const char* b) {
-    HANDLE fa = CreateFileA(a, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-    if (fa == INVALID_HANDLE_VALUE) return false;
-    HANDLE fb = CreateFileA(b, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-    bool same = false;
-    if (fb != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION ia, ib;
-        same = GetFileInformationByHandle(fa, &ia) && GetFileInformationByHandle(fb, &ib) &&
-               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-               ia.nFileIndexLow == ib.nFileIndexLow;
-        CloseHandle(fb);
+// True when the file at copy is another file than the cabinet and holds
+// other bytes: replacing it would change it.
+bool OtherThanCabinet(const char* cabinet, const std::string& copy) {
+    return IsFile(copy) && !SameFile(cabinet, copy.c_str()) && !FilesEqual(cabinet, copy.c_str());
+}
+
+// Asks about the files a publish of the chosen page writes at names the
+// save dialog did not name, and notes what the operator lets it replace.
+// IDYES, or the answer that ends the choice (IDNO, IDCANCEL).
+int AskAboutFilesBeside(HWND owner, const char* title) {
+    WebPageNames names;
+    // A path that names no page is refused when the page is written.
+    if (!MakeWebPageNames(g_webPagePath, &names)) return IDYES;
+    const std::string chosen = g_webPagePath;
+    const std::wstring caption = WidenAnsi(title);
+    const bool pageThere = IsFile(names.pagePath);
+    const bool cctvThere = IsFile(names.cctvPath);
+    char cabinet[MAX_PATH];
+    const std::string cabinetCopy = names.folder + "\\" + kControlCabinet;
+    const bool otherCabinet = CabinetSource(cabinet) && OtherThanCabinet(cabinet, cabinetCopy);
+    // The page is the dialog's (asked there) or one ".html" was appended
+    // to; the ".cctv" file of a page being replaced is that page's own.
+    const std::string* asked[] = {&names.pagePath, pageThere ? nullptr : &names.cctvPath,
+                                  otherCabinet ? &cabinetCopy : nullptr};
+    for (const std::string* written : asked) {
+        if (!written) continue;
+        const int answer = AskAboutUnnamedFile(owner, chosen, *written, caption.c_str());
+        if (answer != IDYES) return answer;
     }
-    CloseHandle(fa);
-    if (same) return true;
-    // Wine gives no file index on some file systems: compare full names too.
-    char fullA[MAX_PATH], fullB[MAX_PATH];
-    return GetFullPathNameA(a, MAX_PATH, fullA, nullptr) && GetFullPathNameA(b, MAX_PATH, fullB, nullptr) &&
-           lstrcmpiA(fullA, fullB) == 0;
+    g_replacing = Replacing{pageThere, cctvThere, otherCabinet};
+    return IDYES;
 }
 
 void ShowPageSize(HWND dialog) {
@@ -126,50 +157,122 @@ void OnGenerate(HWND dialog) {
     options.width = g_webPageWidth;
     options.height = g_webPageHeight;
     options.keepPassword = IsDlgButtonChecked(dialog, Z360_IDC_WEB_KEEP_PASSWORD) == BST_CHECKED;
+    options.replacePage = g_replacing.page;
+    options.replaceCctv = g_replacing.cctv;
+    options.replaceCabinet = g_replacing.cabinet;
+    WebPageNames names;
+    MakeWebPageNames(g_webPagePath, &names);
     if (!WriteWebPage(dialog, slot->record, options)) {
-        MessageBoxW(dialog, LoadResString(Z360_IDS_PUBLISH_FAILED), LoadResString2(Z360_IDS_TITLE),
-                    MB_OK | MB_ICONERROR);
+        const std::wstring text = std::wstring(LoadResString(Z360_IDS_PUBLISH_FAILED)) + LastWebPageFailure();
+        MessageBoxW(dialog, text.c_str(), LoadResString2(Z360_IDS_TITLE), MB_OK | MB_ICONERROR);
         return;
     }
+    // The page and its ".cctv" file are this dialog's own now: written
+    // again, they are replaced.
+    g_replacing.page = g_replacing.cctv = true;
     if (MessageBoxW(dialog, LoadResString(Z360_IDS_PAGE_CREATED), L"OK", MB_YESNO | MB_ICONINFORMATION) != IDYES)
         return;
-    WebPageNames names;
-    if (MakeWebPageNames(g_webPagePath, &names))
+    if (!names.pagePath.empty())
         ShellExecuteA(dialog, nullptr, names.pagePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// A file of a publish: written whole under a part name beside its name,
+// and put in place once every file of the publish is whole.
+struct PublishedFile {
+    std::string path;
+    bool mayReplace = false;
+    PartBeside part;
+};
+
+// What failed: the file, what the system said, and whether the file could
+// not be made at all (its part, or at its name).
+struct FileFault {
+    DWORD error = 0;
+    std::string file;
+    bool creating = false;
+};
+
+// Writes the bytes into a part beside the file's name.
+FileFault WritePart(PublishedFile* file, const void* data, size_t size) {
+    if (const DWORD error = file->part.Reserve(file->path)) return FileFault{error, file->path, true};
+    HANDLE out = CreatePart(file->part);
+    if (out == INVALID_HANDLE_VALUE) return FileFault{GetLastError(), file->path, true};
+    return FileFault{FinishWriting(out, WriteBytes(out, data, size)), file->path, false};
+}
+
+// Copies source into a part beside destination in 30,000-byte blocks.
+FileFault CopyIntoPart(const char* source, const std::string& destination, PartBeside* part) {
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr);
+    if (in == INVALID_HANDLE_VALUE) return FileFault{GetLastError(), source, false};
+    FileFault fault{part->Reserve(destination), destination, true};
+    HANDLE out = fault.error ? INVALID_HANDLE_VALUE : CreatePart(*part);
+    if (!fault.error && out == INVALID_HANDLE_VALUE) fault.error = GetLastError();
+    if (!fault.error) {
+        CopyFailure failure;
+        CopyOpenFile(in, out, kCopyBlock, [](DWORD) { return true; }, &failure);
+        const std::string failed = failure.reading ? std::string(source) : destination;
+        fault = FileFault{FinishWriting(out, failure.error), failed, false};
+    }
+    CloseHandle(in);
+    return fault;
+}
+
+// A file at the name that the publish may not replace: it stays, and the
+// publish ends saying so.
+FileFault Unreplaceable(const PublishedFile& file) {
+    const bool there = GetFileAttributesA(file.path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FileFault{there && !file.mayReplace ? DWORD(ERROR_ALREADY_EXISTS) : 0, file.path, true};
+}
+
+// The part takes the file's name.
+FileFault PutInPlace(const PublishedFile& file) {
+    return FileFault{PutPartInPlace(file.part, file.path, file.mayReplace), file.path, true};
+}
+
+// Notes the failure and, for the page or its ".cctv" file that cannot be
+// made, says so at once as their own message boxes do, with the file and
+// the system's words. 0.
+int Fail(HWND owner, const FileFault& fault, const WebPageNames& names) {
+    g_failure = PublishFailure{fault.error, fault.file};
+    if (!fault.creating) return 0;
+    const std::wstring why = DescribeFileError(fault.error, fault.file.c_str());
+    if (fault.file == names.pagePath) {
+        MessageBoxW(owner, why.c_str(), L"File Create Fail !!", MB_OK | MB_ICONERROR);
+    } else if (fault.file == names.cctvPath) {
+        const std::wstring text = L"File Create Fail !!!\n\n" + why;
+        MessageBoxW(owner, text.c_str(), WidenAnsi(fault.file.c_str()).c_str(), MB_OK | MB_ICONERROR);
+    }
+    return 0;
 }
 
 }  // namespace
 
+std::wstring LastWebPageFailure() {
+    if (!g_failure.error) return {};
+    return L"\n\n" + DescribeFileError(g_failure.error, g_failure.file.c_str());
+}
+
 int CopyFileChunked(const char* source, const char* destination) {
-    // Creating the destination first would empty a source of the same name.
+    // A file is its own copy.
     if (SameFile(source, destination)) return 1;
-    // Without a source nothing is created: no empty cabinet beside a page.
-    std::FILE* in = std::fopen(source, "rb");
-    if (!in) return 0;
-    std::FILE* out = std::fopen(destination, "wb");
-    char* block = out ? new (std::nothrow) char[kCopyBlock] : nullptr;
-    bool ok = block != nullptr;
-    while (ok) {
-        const size_t got = std::fread(block, 1, kCopyBlock, in);
-        if (got == 0) {
-            ok = !std::ferror(in);
-            break;
-        }
-        ok = WriteAll(out, block, got);
-    }
-    delete[] block;
-    std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    // A copy that failed half way is no copy.
-    if (!ok && out) std::remove(destination);
-    return ok ? 1 : 0;
+    PartBeside part;
+    return CopyIntoPart(source, destination, &part).error == 0 && PutPartInPlace(part, destination, true) == 0 ? 1 : 0;
 }
 
 int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& options) {
+    g_failure = PublishFailure{};
     WebPageNames names;
     if (!options.pagePath || !MakeWebPageNames(options.pagePath, &names)) return 0;
+    // Made before any message box: the caller's record may go meanwhile.
+    const std::string text = BuildWebPageText(options.width, options.height, names.baseName);
+    CameraRecord published = StoredForm(record);
+    if (!options.keepPassword) std::memset(published.password, 0, sizeof published.password);
+    // Whoever imports the file gets the camera, not this machine's event library.
+    DisarmEventLibrary(published);
+
     char cabinet[MAX_PATH];
-    const bool haveCabinet = ModuleFilePath(kControlCabinet, cabinet, sizeof cabinet);
+    const bool haveCabinet = CabinetSource(cabinet);
     const std::string cabinetCopy = names.folder + "\\" + kControlCabinet;
     // Two of the files written under one name would leave the first one
     // overwritten by the second: refused before anything is written, by
@@ -183,28 +286,34 @@ int WriteWebPage(HWND owner, const CameraRecord& record, const WebPageOptions& o
         return 0;
     }
 
-    std::FILE* pageFile = std::fopen(page, "wb+");
-    if (!pageFile) {
-        MessageBoxA(owner, page, "File Create Fail !!", MB_OK | MB_ICONERROR);
-        return 0;
-    }
-    const std::string text = BuildWebPageText(options.width, options.height, names.baseName);
-    const bool pageWritten = WriteAll(pageFile, text.data(), text.size());
-    if (std::fclose(pageFile) != 0 || !pageWritten) return 0;
+    PublishedFile pageFile{names.pagePath, options.replacePage}, cctvFile{names.cctvPath, options.replaceCctv},
+        cabinetFile{cabinetCopy, options.replaceCabinet};
+    // Not when the folder holds the cabinet's bytes already (or is the
+    // core's own).
+    const bool copyCabinet = haveCabinet && !SameFile(cabinet, cabinetCopy.c_str()) &&
+                             (!IsFile(cabinetCopy) || OtherThanCabinet(cabinet, cabinetCopy));
+    std::vector<PublishedFile*> files = {&pageFile, &cctvFile};
+    if (copyCabinet) files.push_back(&cabinetFile);
+    for (const PublishedFile* file : files)
+        if (const FileFault refused = Unreplaceable(*file); refused.error) return Fail(owner, refused, names);
 
-    std::FILE* cctv = std::fopen(names.cctvPath.c_str(), "wb+");
-    if (!cctv) {
-        MessageBoxA(owner, "File Create Fail !!!", names.cctvPath.c_str(), MB_OK | MB_ICONERROR);
-        return 0;
-    }
-    CameraRecord published = StoredForm(record);
-    if (!options.keepPassword) std::memset(published.password, 0, sizeof published.password);
-    // Whoever imports the file gets the camera, not this machine's event library.
-    DisarmEventLibrary(published);
-    const bool cctvWritten = WriteAll(cctv, &published, sizeof published);
-    if (std::fclose(cctv) != 0 || !cctvWritten) return 0;
+    // Parts of publishes into this folder that ended on the way (their
+    // process killed).
+    ClearLeftParts(names.folder, names.pagePath.substr(names.pagePath.rfind('.')).c_str());
+    ClearLeftParts(names.folder, ".cctv");
+    if (copyCabinet) ClearLeftParts(names.folder, ".cab");
 
-    if (haveCabinet) CopyFileChunked(cabinet, cabinetCopy.c_str());
+    // All whole beside their names first...
+    FileFault fault = WritePart(&pageFile, text.data(), text.size());
+    if (!fault.error) fault = WritePart(&cctvFile, &published, sizeof published);
+    if (!fault.error && copyCabinet) fault = CopyIntoPart(cabinet, cabinetCopy, &cabinetFile.part);
+    if (fault.error) return Fail(owner, fault, names);
+    // ...then in place, the page last: no page is there without what it
+    // shows. A file that came to a name meanwhile stays.
+    for (const PublishedFile* file : files)
+        if (const FileFault late = Unreplaceable(*file); late.error) return Fail(owner, late, names);
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        if (const FileFault moved = PutInPlace(**it); moved.error) return Fail(owner, moved, names);
     return 1;
 }
 
@@ -243,22 +352,28 @@ int FillWebCameraList(HWND dialog) {
 
 const char* ChooseWebPageName(HWND owner, const char* title, const char* defaultExtension, const char* filter) {
     g_webPagePath[0] = '\0';
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = g_webPagePath;
-    ofn.nMaxFile = sizeof g_webPagePath;
-    ofn.lpstrInitialDir = "\\";
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = defaultExtension;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameA(&ofn) || !g_webPagePath[0]) {
+    g_replacing = Replacing{};
+    for (;;) {
+        OPENFILENAMEA ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = g_webPagePath;
+        ofn.nMaxFile = sizeof g_webPagePath;
+        ofn.lpstrInitialDir = "\\";
+        ofn.lpstrTitle = title;
+        ofn.lpstrDefExt = defaultExtension;
+        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        int answer = IDCANCEL;
+        if (GetSaveFileNameA(&ofn) && g_webPagePath[0]) answer = AskAboutFilesBeside(owner, title);
+        // No opens the dialog again with the name, as the dialog's own
+        // question does.
+        if (answer == IDNO) continue;
+        if (answer == IDYES) return g_webPagePath;
         g_webPagePath[0] = '\0';
         return nullptr;
     }
-    return g_webPagePath;
 }
 
 INT_PTR CALLBACK WebPageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -1,12 +1,15 @@
 // Publishing in real windows and files: the page, the ".cctv" file and the
 // cabinet copy written by WriteWebPage, the chunked copy, and the "Web"
-// dialog from the language library driven as an operator would.
+// dialog from the language library with the real save dialog, driven as an
+// operator would: what is asked about files beside the page, and what a
+// publish onto a drive without room leaves and says.
 #include "core/publish/web_publish.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +23,10 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/camera_store_file.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/on_screen.h"
+#include "tests/support/operator_window.h"
+#include "tests/support/small_drive.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -219,6 +226,10 @@ TEST_F(WebPublish, PageNamesThatCollideAreRefused) {
     EXPECT_EQ(ReadWholeFile(core_.File(kControlCabinet)), cabinet_);
 }
 
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A page that cannot be made says so with its path and the system's words.
 TEST_F(WebPublish, PageThatCannotBeCreatedIsReported) {
     const std::string path = site_.File("missing\\Hall.html");
     int result = -1;
@@ -226,13 +237,16 @@ TEST_F(WebPublish, PageThatCannotBeCreatedIsReported) {
         HWND box = d.WaitForWindow();
         ASSERT_TRUE(box);
         EXPECT_EQ(DialogDriver::Caption(box), L"File Create Fail !!");
-        EXPECT_EQ(DialogDriver::MessageText(box), std::wstring(path.begin(), path.end()));
+        EXPECT_EQ(DialogDriver::MessageText(box), Wide(path) + L"\n" + zentri_test::SystemText(ERROR_PATH_NOT_FOUND));
         DialogDriver::Press(box, IDOK);
     });
     result = Write(Camera(1, "Hall"), path);
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(site_.FileCount(), 0);
 }
 
+// Nor can a ".cctv" file where a folder has its name: said with its path
+// and the system's words, and nothing is written.
 TEST_F(WebPublish, CctvThatCannotBeCreatedIsReported) {
     ASSERT_TRUE(CreateDirectoryA(site_.File("Hall.cctv").c_str(), nullptr));
     const std::string cctv = site_.File("Hall.cctv");
@@ -240,12 +254,14 @@ TEST_F(WebPublish, CctvThatCannotBeCreatedIsReported) {
     DialogDriver driver([&](DialogDriver& d) {
         HWND box = d.WaitForWindow();
         ASSERT_TRUE(box);
-        EXPECT_EQ(DialogDriver::MessageText(box), L"File Create Fail !!!");
-        EXPECT_EQ(DialogDriver::Caption(box), std::wstring(cctv.begin(), cctv.end()));
+        const std::wstring text = DialogDriver::MessageText(box);
+        EXPECT_EQ(text.rfind(L"File Create Fail !!!\n\n" + Wide(cctv) + L"\n", 0), 0u) << Narrow(text);
+        EXPECT_EQ(DialogDriver::Caption(box), Wide(cctv));
         DialogDriver::Press(box, IDOK);
     });
     result = Write(Camera(1, "Hall"), site_.File("Hall.html"));
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(site_.FileCount(), 0);
 }
 
 TEST(CopyFileChunked, CopiesEverySize) {
@@ -262,6 +278,10 @@ TEST(CopyFileChunked, CopiesEverySize) {
     // A file copied onto itself stays as it was.
     EXPECT_EQ(CopyFileChunked(folder.File("in").c_str(), folder.File("in").c_str()), 1);
     EXPECT_EQ(ReadWholeFile(folder.File("in")), Pattern(90001));
+    // Only the source and the copy are left: no part beside the copy.
+    std::vector<std::string> names = zentri_test::NamesIn(folder.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in", "out"}));
 }
 
 // ---- The "Web" dialog -------------------------------------------------
@@ -286,15 +306,22 @@ std::vector<std::string> ListItems(HWND dialog) {
 
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-// Types a name into the save dialog that 717 opens and accepts it.
-void ChooseFile(DialogDriver& d, HWND dialog, const std::string& path) {
+// Opens the save dialog with 717, types a name into it and presses OK; the
+// save dialog (null when none opened).
+HWND TypeInSaveDialog(DialogDriver& d, HWND dialog, const std::string& path) {
     DialogDriver::Press(dialog, Z360_IDC_WEB_CHOOSE_FILE);
     HWND save = d.WaitForWindow();
-    ASSERT_TRUE(save);
+    if (!save) return nullptr;
     EXPECT_EQ(DialogDriver::Caption(save), L"Create HTML Web Page");
-    // The file name box: an edit (edt1) or a combo box (cmb13) by dialog style.
-    for (int id : {0x480, 0x47c}) DialogDriver::SetText(save, id, path.c_str());
+    DialogDriver::TypeFileName(save, path);
     DialogDriver::Press(save, IDOK);
+    return save;
+}
+
+// The same, where nothing is asked: the dialog closes with the name.
+void ChooseFile(DialogDriver& d, HWND dialog, const std::string& path) {
+    HWND save = TypeInSaveDialog(d, dialog, path);
+    ASSERT_TRUE(save);
     ASSERT_TRUE(DialogDriver::WaitClosed(save));
 }
 
@@ -436,6 +463,319 @@ TEST_F(WebPublish, DialogWithoutStoreShowsAnEmptyList) {
     });
     EXPECT_EQ(GenerateWebPage(nullptr), -1);
     EXPECT_EQ(site_.FileCount(), 0);
+}
+
+// ---- Files beside the page, and a drive without room --------------------
+
+// A message box as the operator meets it.
+struct Shown {
+    std::wstring text;
+    std::wstring caption;
+    bool overWeb = false;  // owned by the "Web" dialog
+    int focused = 0;       // the control that holds the keyboard: the default button
+};
+
+Shown Read(HWND box, HWND web) {
+    Shown shown{DialogDriver::MessageText(box), DialogDriver::Caption(box), GetWindow(box, GW_OWNER) == web, 0};
+    for (int waited = 0; waited < 3000 && !shown.focused; waited += 20) {
+        HWND focus = zentri_test::FocusOf(box);
+        if (focus && IsChild(box, focus))
+            shown.focused = GetDlgCtrlID(focus);
+        else
+            Sleep(20);
+    }
+    return shown;
+}
+
+std::vector<std::string> SortedNamesIn(const std::string& folder) {
+    std::vector<std::string> names = zentri_test::NamesIn(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<unsigned char> BytesOf(const CameraRecord& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    return std::vector<unsigned char>(bytes, bytes + sizeof record);
+}
+
+class WebFiles : public WebDialog {
+protected:
+    void SetUp() override {
+        WebDialog::SetUp();
+        created_ = LoadResString(Z360_IDS_PAGE_CREATED);
+        failed_ = LoadResString(Z360_IDS_PUBLISH_FAILED);
+    }
+
+    // Presses Generate and reads every message box up to the outcome: the
+    // success text (answered No: not opened in a browser) or the failure
+    // text.
+    std::vector<Shown> Generate(DialogDriver& d, HWND dialog) {
+        std::vector<Shown> said;
+        width_ = std::stoi(Text(dialog, Z360_IDC_SPIN_A_TEXT));
+        height_ = std::stoi(Text(dialog, Z360_IDC_SPIN_B_TEXT));
+        DialogDriver::Press(dialog, Z360_IDC_WEB_GENERATE);
+        while (HWND box = d.WaitForWindow()) {
+            said.push_back(Read(box, dialog));
+            const bool created = said.back().text == created_;
+            DialogDriver::Press(box, created ? IDNO : IDOK);
+            DialogDriver::WaitClosed(box);
+            if (created || said.back().text.rfind(failed_, 0) == 0) break;
+        }
+        return said;
+    }
+
+    std::wstring created_, failed_;
+    // The page size of the last Generate.
+    int width_ = 0, height_ = 0;
+};
+
+// The page goes with a ".cctv" file of its name, which the save dialog does
+// not ask about. Another camera's "cam.cctv" beside the page chosen (typed
+// "cam", or chosen as "cam.html") is asked about over the "Web" dialog, No
+// the default: No opens the save dialog again with the name, and Cancel
+// there leaves the file byte for byte; so does the question met as the
+// operator meets it and left with Esc; Yes replaces it with the page's. A
+// page that the save dialog asked about and the operator confirmed takes
+// its own ".cctv" file along unasked. A file that comes to the ".cctv" name
+// after the choice is never replaced: the publish fails, saying which file
+// and why, and every file stays as it was.
+TEST_F(WebFiles, AnotherCamerasFileBesideThePageIsReplacedOnlyWhenTheOperatorSaysYes) {
+    enum Answer { kNotAsked, kNoThenCancel, kEsc, kYes };
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool pageThere;  // an earlier cam.html: the save dialog asks about it (Yes)
+        bool cctvThere;  // another camera's cam.cctv
+        Answer answer;   // to the question about cam.cctv
+        bool cctvComes;  // another camera's cam.cctv is written after the choice
+    };
+    const Case cases[] = {
+        {"cam typed, No, then Cancel", "cam", false, true, kNoThenCancel, false},
+        {"cam.html chosen, No, then Cancel", "cam.html", false, true, kNoThenCancel, false},
+        {"cam.html chosen, the question left with Esc", "cam.html", false, true, kEsc, false},
+        {"cam typed, Yes", "cam", false, true, kYes, false},
+        {"cam.html chosen, Yes", "cam.html", false, true, kYes, false},
+        {"a confirmed page replaces its own .cctv file", "cam.html", true, true, kNotAsked, false},
+        {"cam typed, the confirmed page replaces its own .cctv file", "cam", true, true, kNotAsked, false},
+        {"a .cctv file comes after the choice", "cam", false, false, kNotAsked, true},
+        {"a .cctv file comes after a confirmed page was chosen", "cam.html", true, false, kNotAsked, true},
+    };
+    const std::vector<unsigned char> other = BytesOf(Camera(9, "Other"));
+    const std::string earlierPage = "<html>another camera's page</html>";
+    const std::string page = site_.File("cam.html"), cctv = site_.File("cam.cctv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : zentri_test::NamesIn(site_.path())) DeleteFileA(site_.File(name).c_str());
+        if (c.pageThere) {
+            ASSERT_TRUE(WriteWholeFile(page, earlierPage.data(), earlierPage.size()));
+        }
+        if (c.cctvThere) {
+            ASSERT_TRUE(WriteWholeFile(cctv, other.data(), other.size()));
+        }
+        bool dialogAsked = false, nothingMore = false, generateEnabled = false;
+        Shown question;
+        std::string met = "<not met>", shownName;
+        std::wstring shownAgain;
+        std::vector<Shown> said;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND dialog = d.WaitForWindow();
+                ASSERT_TRUE(dialog);
+                DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_CAMERA_LIST), LB_SETCURSEL, 1, 0);  // Lobby
+                HWND save = TypeInSaveDialog(d, dialog, site_.File(c.typed));
+                ASSERT_TRUE(save);
+                if (c.pageThere) {
+                    // The save dialog's own question, about the page.
+                    HWND own = d.WaitForWindow();
+                    ASSERT_TRUE(own);
+                    dialogAsked = GetWindow(own, GW_OWNER) == save;
+                    DialogDriver::Press(own, IDYES);
+                }
+                ASSERT_TRUE(DialogDriver::WaitClosed(save));
+                if (c.answer != kNotAsked) {
+                    HWND box = d.WaitForWindow();
+                    ASSERT_TRUE(box);
+                    question = Read(box, dialog);
+                    if (c.answer == kEsc) {
+                        // On the screen, holding the keyboard; real Tab and Esc.
+                        met = zentri_test::OperatorMeets(box);
+                    } else {
+                        DialogDriver::Press(box, c.answer == kYes ? IDYES : IDNO);
+                    }
+                    ASSERT_TRUE(DialogDriver::WaitClosed(box));
+                    if (c.answer == kNoThenCancel) {
+                        HWND again = d.WaitForWindow();
+                        ASSERT_TRUE(again);
+                        shownAgain = DialogDriver::FileNameShown(again);
+                        DialogDriver::Press(again, IDCANCEL);
+                        ASSERT_TRUE(DialogDriver::WaitClosed(again));
+                    }
+                }
+                nothingMore = d.NoWindowFor(500);
+                shownName = Text(dialog, Z360_IDC_SPIN_OVAL_TEXT);
+                generateEnabled = Enabled(dialog, Z360_IDC_WEB_GENERATE);
+                if (c.cctvComes) {
+                    EXPECT_TRUE(WriteWholeFile(cctv, other.data(), other.size()));
+                }
+                if (generateEnabled) said = Generate(d, dialog);
+                DialogDriver::Press(dialog, Z360_IDC_EXIT);
+            });
+            GenerateWebPage(nullptr);
+        }
+        if (c.pageThere) {
+            EXPECT_TRUE(dialogAsked) << "the save dialog did not ask about the page";
+        }
+        if (c.answer != kNotAsked) {
+            EXPECT_EQ(Narrow(question.text), cctv + " already exists.\nDo you want to replace it?");
+            EXPECT_EQ(question.caption, L"Create HTML Web Page");
+            EXPECT_TRUE(question.overWeb) << "not asked over the Web dialog";
+            EXPECT_EQ(question.focused, IDNO) << "No is not the default";
+        }
+        EXPECT_TRUE(nothingMore) << "more was asked";
+        for (const Shown& s : said) {
+            EXPECT_TRUE(s.overWeb) << Narrow(s.text);
+            if (c.cctvComes) {
+                EXPECT_NE(s.text, created_);
+            }
+        }
+        const std::vector<std::string> names = SortedNamesIn(site_.path());
+        if (c.answer == kNoThenCancel || c.answer == kEsc) {
+            if (c.answer == kEsc) {
+                EXPECT_EQ(met, "");
+            }
+            if (c.answer == kNoThenCancel) {
+                EXPECT_NE(Narrow(shownAgain).find("cam.html"), std::string::npos)
+                    << "the name is not shown again: " << Narrow(shownAgain);
+            }
+            EXPECT_EQ(shownName, "HTML File") << "a name was chosen";
+            EXPECT_FALSE(generateEnabled);
+            EXPECT_EQ(ReadWholeFile(cctv), other) << "cam.cctv was changed";
+            EXPECT_EQ(names, std::vector<std::string>{"cam.cctv"});
+        } else if (c.cctvComes) {
+            ASSERT_EQ(said.size(), 2u) << "the .cctv file's own message and the failure";
+            const std::wstring why = zentri_test::SystemText(ERROR_ALREADY_EXISTS);
+            EXPECT_EQ(said[0].text, L"File Create Fail !!!\n\n" + Wide(cctv) + L"\n" + why) << Narrow(said[0].text);
+            EXPECT_EQ(said[1].text, failed_ + L"\n\n" + Wide(cctv) + L"\n" + why) << Narrow(said[1].text);
+            EXPECT_EQ(ReadWholeFile(cctv), other) << "cam.cctv was replaced";
+            if (c.pageThere) {
+                EXPECT_EQ(ReadText(page), earlierPage) << "cam.html was replaced";
+            }
+            const std::vector<std::string> kept =
+                c.pageThere ? std::vector<std::string>{"cam.cctv", "cam.html"} : std::vector<std::string>{"cam.cctv"};
+            EXPECT_EQ(names, kept);
+        } else {
+            EXPECT_EQ(shownName, page);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].text, created_);
+            EXPECT_EQ(ReadText(page), BuildWebPageText(width_, height_, "cam"));
+            EXPECT_STREQ(ReadRecord(cctv).location, "Lobby");
+            EXPECT_EQ(ReadWholeFile(site_.File(kControlCabinet)), cabinet_);
+            EXPECT_EQ(names, (std::vector<std::string>{kControlCabinet, "cam.cctv", "cam.html"}));
+        }
+    }
+}
+
+// A publish onto a drive without room for it (the tests' small drive,
+// filled for real: no room, room for the page alone, or for the page and
+// its ".cctv" file, not for the cabinet): the operator is told over the
+// "Web" dialog which file did not fit and that the disk is full, and never
+// that the page was made; the drive keeps no part and no cut file, and an
+// earlier page, ".cctv" file and cabinet of those names (the cabinet of
+// other bytes, replaced once asked) are there byte for byte. With room for
+// all three, the page is made.
+TEST_F(WebFiles, APublishOntoAFullDriveLeavesTheEarlierFilesAndSaysWhichFileAndWhy) {
+    ASSERT_GE(zentri_test::FreeBytesOn(zentri_test::kSmallDrive), 0)
+        << "the tests' small drive R: (test_drives.py) is not mapped";
+    ASSERT_EQ(zentri_test::NamesIn("R:"), std::vector<std::string>{}) << "R: is not empty";
+    struct Emptied {
+        ~Emptied() { zentri_test::EmptySmallDrive(); }
+    } emptied;
+    struct Case {
+        const char* name;
+        bool earlier;         // an earlier gate.html, gate.cctv and a cabinet of other bytes
+        int freeBlocks;       // of 4096 bytes left on the drive
+        const char* failing;  // the file that does not fit; null: all fit
+    };
+    const Case cases[] = {
+        {"no room", false, 0, "gate.html"},
+        {"room for the page alone", false, 1, "gate.cctv"},
+        {"no room for the cabinet", false, 2, kControlCabinet},
+        {"earlier files, no room", true, 0, "gate.html"},
+        {"earlier files, room for the page alone", true, 1, "gate.cctv"},
+        {"earlier files, no room for the cabinet", true, 2, kControlCabinet},
+        {"earlier files, room for all", true, 24, nullptr},
+    };
+    const std::string drive = zentri_test::kSmallDrive;
+    const std::string page = drive + "gate.html", cctv = drive + "gate.cctv", cabinet = drive + kControlCabinet;
+    const std::string earlierPage = "<html>yesterday's page</html>";
+    const std::vector<unsigned char> earlierCctv = BytesOf(Camera(9, "Yesterday"));
+    const std::vector<unsigned char> earlierCabinet(5000, 0xC3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zentri_test::EmptySmallDrive();
+        std::vector<std::string> earlier = {"filler.bin"};
+        if (c.earlier) {
+            ASSERT_TRUE(WriteWholeFile(page, earlierPage.data(), earlierPage.size()));
+            ASSERT_TRUE(WriteWholeFile(cctv, earlierCctv.data(), earlierCctv.size()));
+            ASSERT_TRUE(WriteWholeFile(cabinet, earlierCabinet.data(), earlierCabinet.size()));
+            earlier = {kControlCabinet, "filler.bin", "gate.cctv", "gate.html"};
+        }
+        ASSERT_EQ(zentri_test::FillSmallDrive("filler.bin", c.freeBlocks * int64_t{4096}), "");
+        std::vector<Shown> asked, said;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND dialog = d.WaitForWindow();
+                ASSERT_TRUE(dialog);
+                DialogDriver::Send(GetDlgItem(dialog, Z360_IDC_CAMERA_LIST), LB_SETCURSEL, 1, 0);  // Lobby
+                HWND save = TypeInSaveDialog(d, dialog, page);
+                ASSERT_TRUE(save);
+                if (c.earlier) {
+                    // The save dialog asks about the page, and the cabinet of
+                    // other bytes is asked about after it: Yes to both.
+                    for (int question = 0; question < 2; ++question) {
+                        HWND box = d.WaitForWindow();
+                        ASSERT_TRUE(box);
+                        asked.push_back(Read(box, dialog));
+                        DialogDriver::Press(box, IDYES);
+                        ASSERT_TRUE(DialogDriver::WaitClosed(box));
+                    }
+                }
+                ASSERT_TRUE(DialogDriver::WaitClosed(save));
+                if (d.NoWindowFor(300)) said = Generate(d, dialog);
+                DialogDriver::Press(dialog, Z360_IDC_EXIT);
+            });
+            GenerateWebPage(nullptr);
+        }
+        if (c.earlier) {
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(Narrow(asked[1].text), cabinet + " already exists.\nDo you want to replace it?");
+            EXPECT_TRUE(asked[1].overWeb);
+        }
+        ASSERT_FALSE(said.empty()) << "nothing was said";
+        for (const Shown& s : said) EXPECT_TRUE(s.overWeb) << Narrow(s.text);
+        if (c.failing) {
+            // Said over the Web dialog: the file and that the disk is full.
+            EXPECT_EQ(said.back().text, failed_ + L"\n\n" + Wide(drive + c.failing) + L"\n" +
+                                            zentri_test::SystemText(ERROR_DISK_FULL))
+                << Narrow(said.back().text);
+            for (const Shown& s : said) EXPECT_NE(s.text, created_) << "said to be made";
+            // On the drive: the earlier files as they were, and nothing else.
+            EXPECT_EQ(SortedNamesIn("R:"), earlier);
+            if (c.earlier) {
+                EXPECT_EQ(ReadText(page), earlierPage) << "the earlier page was changed";
+                EXPECT_EQ(ReadWholeFile(cctv), earlierCctv) << "the earlier .cctv file was changed";
+                EXPECT_EQ(ReadWholeFile(cabinet), earlierCabinet) << "the earlier cabinet was changed";
+            }
+        } else {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].text, created_);
+            const std::vector<std::string> published = {kControlCabinet, "filler.bin", "gate.cctv", "gate.html"};
+            EXPECT_EQ(SortedNamesIn("R:"), published);
+            EXPECT_EQ(ReadText(page), BuildWebPageText(width_, height_, "gate"));
+            EXPECT_STREQ(ReadRecord(cctv).location, "Lobby");
+            EXPECT_EQ(ReadWholeFile(cabinet), cabinet_);
+        }
+    }
 }
 
 }  // namespace

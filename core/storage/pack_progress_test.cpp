@@ -41,6 +41,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/small_drive.h"
 #include "tests/support/start_process.h"
 #include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
@@ -48,6 +49,10 @@
 
 namespace {
 
+using zentri_test::DialogDriver;
+using zentri_test::FreeBytesOn;
+using zentri_test::kSmallDrive;
+using zentri_test::NamesIn;
 using zentri_test::TempFolder;
 
 // The script runs step by step from a timer that the player's loop (and
@@ -167,14 +172,6 @@ std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
-// The tests' small drive (core/storage/test_drives.py).
-constexpr char kSmallDrive[] = "R:\\";
-
-int64_t FreeBytesOn(const char* root) {
-    ULARGE_INTEGER free{};
-    return GetDiskFreeSpaceExA(root, &free, nullptr, nullptr) ? static_cast<int64_t>(free.QuadPart) : -1;
-}
-
 int DistinctSamples(const std::vector<std::vector<uint32_t>>& samples) {
     int distinct = samples.empty() ? 0 : 1;
     for (size_t i = 1; i < samples.size(); ++i) distinct += samples[i] != samples[i - 1];
@@ -193,15 +190,6 @@ std::vector<uint32_t> MiddleOf(HWND window, int width, int height) {
 // `other`, or null.
 HWND SaveDialog(const std::wstring& caption, HWND other) {
     return DialogWhere([&](HWND w) { return w != other && zentri_test::DialogDriver::Caption(w) == caption; });
-}
-
-void TypeFileName(HWND dialog, const std::string& name) {
-    SendMessageA(zentri_test::DialogDriver::FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-}
-std::wstring FileNameShown(HWND dialog) {
-    wchar_t text[1024] = L"";
-    GetWindowTextW(zentri_test::DialogDriver::FileNameBox(dialog), text, 1024);
-    return text;
 }
 
 // Watches, from a thread of its own, while the pack is made: the player
@@ -620,7 +608,7 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
             [&] {
                 save = SaveDialog(title, nullptr);
                 if (!save) return false;
-                TypeFileName(save, tooLong);
+                DialogDriver::TypeFileName(save, tooLong);
                 PostMessageA(save, WM_COMMAND, IDOK, 0);
                 return true;
             },
@@ -635,8 +623,8 @@ TEST_F(PackProgressTest, ANameTooLongIsSaidAndTheSaveDialogOpensAgain) {
             [&] {
                 HWND again = IsWindow(box) ? nullptr : SaveDialog(title, save);
                 if (!again) return false;
-                shownAgain = FileNameShown(again);
-                TypeFileName(again, fits);
+                shownAgain = DialogDriver::FileNameShown(again);
+                DialogDriver::TypeFileName(again, fits);
                 PostMessageA(again, WM_COMMAND, IDOK, 0);
                 return true;
             },
@@ -692,7 +680,7 @@ TEST_P(PackReplaceTest, AFileAtTheNameWrittenIsReplacedOnlyWhenTheOperatorSaysYe
         [&] {
             save = SaveDialog(title, nullptr);
             if (!save) return false;
-            TypeFileName(save, typed);
+            DialogDriver::TypeFileName(save, typed);
             PostMessageA(save, WM_COMMAND, IDOK, 0);
             return true;
         },
@@ -739,7 +727,7 @@ TEST_P(PackReplaceTest, AFileAtTheNameWrittenIsReplacedOnlyWhenTheOperatorSaysYe
             if (box && IsWindow(box)) return false;
             HWND again = c.dialogAsksItself ? save : SaveDialog(title, save);
             if (!again || !IsWindow(again) || !IsWindowVisible(again)) return false;
-            shownAgain = FileNameShown(again);
+            shownAgain = DialogDriver::FileNameShown(again);
             PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
             box = again;
             return true;

@@ -21,6 +21,7 @@
 #include "core/storage/pack_names.h"
 #include "core/storage/pack_seams.h"
 #include "core/storage/part_files.h"
+#include "core/storage/replace_question.h"
 #include "core/view/dialog_keys.h"
 #include "core/view/fitted_dialogs.h"
 #include "core/view/long_work.h"
@@ -199,11 +200,6 @@ public:
 
 PackProcessRunner* Runner() { return g_runner ? g_runner : DefaultPackProcessRunner(); }
 
-bool IsFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -353,12 +349,12 @@ bool WriteListFile(const char* listName, const std::string& packedName) {
         NoteFailure(GetLastError(), path);
         return false;
     }
-    DWORD written = 0;
-    const bool wrote = WriteFile(f, packedName.data(), static_cast<DWORD>(packedName.size()), &written, nullptr);
-    const bool ok = wrote && written == packedName.size();
-    if (!ok) NoteFailure(wrote ? ERROR_DISK_FULL : GetLastError(), path);
-    CloseHandle(f);
-    if (!ok) DeleteFileA(path.c_str());
+    const DWORD error = FinishWriting(f, WriteBytes(f, packedName.data(), packedName.size()));
+    const bool ok = error == 0;
+    if (!ok) {
+        NoteFailure(error, path);
+        DeleteFileA(path.c_str());
+    }
     return ok && EnterWorkFile(listName);
 }
 
@@ -563,28 +559,10 @@ bool SameBytes(const std::string& a, const std::string& b, const std::string& sh
 // written and stops the copy by answering false.
 template <class OnPiece>
 bool CopyFileBytes(HANDLE in, const std::string& inName, HANDLE out, const std::string& outName, OnPiece&& piece) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyChunk]);
-    if (!buffer) {
-        NoteFailure(ERROR_NOT_ENOUGH_MEMORY, inName);
-        return false;
-    }
-    for (;;) {
-        DWORD got = 0, written = 0;
-        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(kCopyChunk), &got, nullptr)) {
-            NoteFailure(GetLastError(), inName);
-            return false;
-        }
-        if (got == 0) return true;
-        if (!WriteFile(out, buffer.get(), got, &written, nullptr)) {
-            NoteFailure(GetLastError(), outName);
-            return false;
-        }
-        if (written != got) {
-            NoteFailure(ERROR_DISK_FULL, outName);
-            return false;
-        }
-        if (!piece(got)) return false;
-    }
+    CopyFailure failure;
+    if (CopyOpenFile(in, out, kCopyChunk, piece, &failure)) return true;
+    if (failure.error) NoteFailure(failure.error, failure.reading ? inName : outName);
+    return false;
 }
 
 // The finished program reaches the chosen name whole or not at all: it goes
@@ -602,7 +580,7 @@ bool PutPackInPlace(const std::string& built, const std::string& target, bool re
     }
     bool ok = true;
     if (!MoveFileExA(built.c_str(), part.path().c_str(), MOVEFILE_WRITE_THROUGH)) {
-        HANDLE out = CreateFileA(part.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE out = CreatePart(part);
         if (out == INVALID_HANDLE_VALUE) {
             NoteFailure(GetLastError(), target);
             return false;
@@ -612,24 +590,19 @@ bool PutPackInPlace(const std::string& built, const std::string& target, bool re
         ok = in != INVALID_HANDLE_VALUE;
         if (!ok) NoteFailure(GetLastError(), built);
         ok = ok && CopyFileBytes(in, built, out, target, [](DWORD) { return !PackCancelled(); });
-        if (ok && !FlushFileBuffers(out)) {
-            NoteFailure(GetLastError(), target);
-            ok = false;
-        }
         if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-        if (!CloseHandle(out) && ok) {
-            NoteFailure(GetLastError(), target);
+        // A copy that failed was noted already; its close is all that is left.
+        if (const DWORD error = FinishWriting(out, ok ? 0 : ERROR_CANCELLED); error && ok) {
+            NoteFailure(error, target);
             ok = false;
         }
         // What lies beside the chosen name is what the tools built.
         ok = ok && SameBytes(built, part.path(), target);
     }
-    if (ok && !PackCancelled() &&
-        MoveFileExA(part.path().c_str(), target.c_str(),
-                    (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
-        return true;
-    if (ok && !PackCancelled()) NoteFailure(GetLastError(), target);
-    return false;
+    if (!ok || PackCancelled()) return false;
+    const DWORD error = PutPartInPlace(part, target, replace);
+    if (error) NoteFailure(error, target);
+    return error == 0;
 }
 
 // A process that ended with a status of the system's (a loader that
@@ -901,25 +874,6 @@ const std::string& PackZipPath() { return g_names.zipPath; }
 const std::string& PackProgramPath() { return g_names.programPath; }
 const std::string& PackBuildPath() { return g_names.buildPath; }
 
-namespace {
-
-// The dialog asks about the name typed, but the pack is written under its
-// ".exe" name: a file there that the dialog did not name (another
-// program's, beside the "report.pdf" typed) is asked about too. Yes goes
-// on, No chooses again, Cancel (and Esc) ends the pack; either of the last
-// two leaves that file as it is.
-int AskAboutUnnamedFile(HWND owner, const std::string& typed, const std::string& written, int titleId) {
-    if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return IDYES;
-    const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
-                                                 "%s already exists.\nDo you want to replace it?");
-    char text[MAX_PATH + 200];
-    std::snprintf(text, sizeof text, format, written.c_str());
-    return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(titleId),
-                       MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
-}
-
-}  // namespace
-
 const char* ChoosePackFileName(HWND owner, bool snapshot) {
     // A chooser of the caller's own answers for the operator.
     g_replaceConfirmed = true;
@@ -951,7 +905,7 @@ const char* ChoosePackFileName(HWND owner, bool snapshot) {
                 const std::string written = MakePackNames(path, std::string()).programPath;
                 // No opens the dialog again with the name, as the dialog's
                 // own question does.
-                const int answer = AskAboutUnnamedFile(owner, path, written, titleId);
+                const int answer = AskAboutUnnamedFile(owner, path, written, LoadResString(titleId));
                 if (answer == IDNO) continue;
                 if (answer != IDYES) return nullptr;
                 // A file at that name now was asked about, by the dialog or

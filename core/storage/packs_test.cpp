@@ -348,8 +348,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
                 HWND save = d.WaitForWindow();
                 if (!save || DialogDriver::Caption(save) != title) return;
                 const std::string typed = data_.File(c.typed);
-                DialogDriver::Send(DialogDriver::FileNameBox(save), WM_SETTEXT, 0,
-                                   reinterpret_cast<LPARAM>(typed.c_str()));
+                DialogDriver::TypeFileName(save, typed);
                 DialogDriver::Press(save, IDOK);
                 if (c.answer) {
                     HWND question = d.WaitForWindow();
@@ -366,9 +365,7 @@ TEST_F(PackTest, ASnapshotPackReplacesOnlyAFileTheOperatorSaidYesTo) {
                     if (c.answer == IDNO) {
                         HWND again = d.WaitForWindow();
                         if (!again) return;
-                        wchar_t name[MAX_PATH] = L"";
-                        GetWindowTextW(DialogDriver::FileNameBox(again), name, MAX_PATH);
-                        shownAgain = name;
+                        shownAgain = DialogDriver::FileNameShown(again);
                         DialogDriver::Press(again, IDCANCEL);
                         if (!d.NoWindowFor(500)) outcome = L"<a window after Cancel>";
                         return;

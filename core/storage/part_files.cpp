@@ -19,6 +19,13 @@ std::atomic<uint32_t> g_reservations{0};
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// What the system said of the call that failed; a fault of the write when
+// it said nothing.
+DWORD LastWriteError() {
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_WRITE_FAULT;
+}
+
 bool EndsWithNoCase(const std::string& text, size_t end, const char* tail) {
     const size_t n = std::strlen(tail);
     return end >= n && _strnicmp(text.c_str() + end - n, tail, n) == 0;
@@ -92,6 +99,41 @@ void PartBeside::Release() {
         DeleteFileA((part_.substr(0, part_.size() - (sizeof kPartEnd - 1)) + kLockEnd).c_str());
     }
     part_.clear();
+}
+
+HANDLE CreatePart(const PartBeside& part) {
+    if (part.path().empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(part.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+DWORD WriteBytes(HANDLE file, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD piece = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, piece, &written, nullptr)) return LastWriteError();
+        if (written != piece) return ERROR_DISK_FULL;
+        bytes += piece;
+        size -= piece;
+    }
+    return 0;
+}
+
+DWORD FinishWriting(HANDLE file, DWORD earlier) {
+    DWORD error = earlier;
+    if (!error && !FlushFileBuffers(file)) error = LastWriteError();
+    if (!CloseHandle(file) && !error) error = LastWriteError();
+    return error;
+}
+
+DWORD PutPartInPlace(const PartBeside& part, const std::string& destination, bool replace) {
+    if (MoveFileExA(part.path().c_str(), destination.c_str(),
+                    (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return LastWriteError();
 }
 
 void ClearLeftParts(const std::string& folder, const char* extension, bool unnumberedToo) {

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <new>
 #include <string>
 
 // The characters a part's name adds to its destination's.
@@ -41,6 +43,63 @@ private:
     HANDLE lock_ = INVALID_HANDLE_VALUE;
     std::string part_;
 };
+
+// True when a file (not a folder) has the name.
+inline bool IsFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Makes the part's file, new and shared with no one, for writing: its
+// handle, or INVALID_HANDLE_VALUE (GetLastError says why).
+HANDLE CreatePart(const PartBeside& part);
+
+// Writes size bytes at the file's position: 0, or what the system said (a
+// write that took fewer bytes than it was given: the disk is full).
+DWORD WriteBytes(HANDLE file, const void* data, size_t size);
+
+// Ends the writing of a file: with no earlier failure, flushed and closed,
+// both checked (a full disk may first be said by the flush); closed in any
+// case. 0, or the earlier failure, or what the system said.
+DWORD FinishWriting(HANDLE file, DWORD earlier);
+
+// The part takes destination's name in one step. With replace, a file of
+// that name is replaced; without, one there stays and the system says that
+// it exists. 0, or what the system said.
+DWORD PutPartInPlace(const PartBeside& part, const std::string& destination, bool replace);
+
+// How a copy between two open files failed: what the system said (0 when
+// the copy was stopped), and whether it was the read.
+struct CopyFailure {
+    DWORD error = 0;
+    bool reading = false;
+};
+
+// Copies what is left of `in` to `out` in pieces of up to `block` bytes.
+// `piece(bytes)` hears of every piece written and stops the copy by
+// answering false. True when everything was copied.
+template <class OnPiece>
+bool CopyOpenFile(HANDLE in, HANDLE out, size_t block, OnPiece&& piece, CopyFailure* failure) {
+    *failure = CopyFailure{};
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[block]);
+    if (!buffer) {
+        *failure = CopyFailure{ERROR_NOT_ENOUGH_MEMORY, true};
+        return false;
+    }
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.get(), static_cast<DWORD>(block), &got, nullptr)) {
+            *failure = CopyFailure{GetLastError(), true};
+            return false;
+        }
+        if (got == 0) return true;
+        if (const DWORD error = WriteBytes(out, buffer.get(), got)) {
+            *failure = CopyFailure{error, false};
+            return false;
+        }
+        if (!piece(got)) return false;
+    }
+}
 
 // Removes the parts (and their left locks) in folder of destinations whose
 // names end in extension (".exe", ".z360"; any letter case) whose jobs have

@@ -324,7 +324,7 @@
 #define Z360_IDS_PACK_BUILDING     2072
 #define Z360_IDS_PACK_TOOL_FAILED  2073  /* format: %s tool, %s exit code */
 #define Z360_IDS_PACK_TOOL_WROTE_NOTHING 2074  /* format: %s tool */
-#define Z360_IDS_PACK_REPLACE      2075  /* format: %s the program's path */
+#define Z360_IDS_PACK_REPLACE      2075  /* format: %s the path of the file a job would replace */
 #define Z360_IDS_PACK_SNAPSHOT     2076
 #define Z360_IDS_DELETE_ALL        2060
 #define Z360_IDS_DELETE_FILES      2061

@@ -97,6 +97,17 @@ public:
             if (HWND box = GetDlgItem(dialog, id)) return box;
         return nullptr;
     }
+    // Types a name into that box, and reads the name it shows.
+    static void TypeFileName(HWND dialog, const std::string& name) {
+        Send(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    static std::wstring FileNameShown(HWND dialog) {
+        wchar_t text[1024] = L"";
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(FileNameBox(dialog), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                            &ignored);
+        return text;
+    }
     static std::wstring Caption(HWND window) {
         wchar_t buffer[256] = L"";
         GetWindowTextW(window, buffer, 256);
