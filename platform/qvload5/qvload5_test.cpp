@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/picture/packed_dib.h"
+#include "platform/qvload5/qvload5.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/full_drive.h"
 
 namespace {
 
@@ -251,6 +254,98 @@ TEST(QvLoad5, UnreadableFilesGiveNull) {
     }
     EXPECT_EQ(qv.load(folder.File("missing.png").c_str()), nullptr);
     EXPECT_EQ(qv.load(nullptr), nullptr);
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> NamesIn(const TempFolder& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(folder.File("*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file at the path is replaced only when the caller says that its owner
+// agreed; one that nobody was asked about stays, and the write says so.
+TEST(QvLoad5, AFileIsReplacedOnlyWhenItsOwnerAgreed) {
+    Loader qv;
+    TempFolder folder;
+    HGLOBAL dib = BgrToDib(MakePicture(40, 30, 0));
+    for (const char* name : {"there.bmp", "there.pcx", "there.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(name);
+        const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        ASSERT_TRUE(WriteWholeFile(path, earlier));
+        SetLastError(0);
+        EXPECT_EQ(qv.convert(dib, 24, 0, path.c_str()), 0);
+        const DWORD error = GetLastError();
+        EXPECT_TRUE(error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) << error;
+        EXPECT_EQ(ReadWholeFile(path), earlier);
+        EXPECT_EQ(qv.convert(dib, 24, kConvertReplaceFile, path.c_str()), 1);
+        HGLOBAL loaded = qv.load(path.c_str());
+        EXPECT_NE(loaded, nullptr) << "the agreed replacement is the picture";
+        GlobalFree(loaded);
+    }
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"there.bmp", "there.pcx", "there.png"}));
+    GlobalFree(dib);
+}
+
+// On a drive that fills for real every format's write fails with the disk
+// full: the file there stays byte for byte, a new name gets no file, and no
+// part is left beside them. With room again the same writes succeed.
+TEST(QvLoad5, APictureThatDoesNotFitLeavesTheEarlierFileAndNoPart) {
+    Loader qv;
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    HGLOBAL dib = BgrToDib(MakePicture(300, 200, 0));
+    const char* const names[] = {"p.jpg", "p.bmp", "p.png", "p.pcx", "p.tif", "p.tga", "p.gif"};
+    const Bytes earlier(5000, 0x5A);
+    for (const char* name : names) ASSERT_TRUE(WriteWholeFile(drive.File(name), earlier)) << name;
+    ASSERT_TRUE(drive.Fill());
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const int bits = std::strstr(name, ".gif") ? 8 : 24;
+        SetLastError(0);
+        EXPECT_EQ(qv.convert(dib, bits, kConvertReplaceFile, drive.File(name).c_str()), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_EQ(ReadWholeFile(drive.File(name)), earlier) << "the earlier file was changed";
+        SetLastError(0);
+        EXPECT_EQ(qv.convert(dib, bits, 0, drive.File(std::string("new-") + name).c_str()), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    std::vector<std::string> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(drive.Names(), expected) << "a part or a new file was left";
+
+    drive.Unfill();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(qv.convert(dib, std::strstr(name, ".gif") ? 8 : 24, kConvertReplaceFile, drive.File(name).c_str()), 1);
+        HGLOBAL loaded = qv.load(drive.File(name).c_str());
+        EXPECT_NE(loaded, nullptr);
+        GlobalFree(loaded);
+    }
+    EXPECT_EQ(drive.Names(), expected);
+    GlobalFree(dib);
+}
+
+// A part that a writer killed mid-write left beside a picture goes with the
+// next picture of that kind written into the folder; other files stay.
+TEST(QvLoad5, APartLeftByAKilledWriterGoesWithTheNextWrite) {
+    Loader qv;
+    TempFolder folder;
+    const Bytes half(300, 0x11);
+    ASSERT_TRUE(WriteWholeFile(folder.File("scene.png.1a2b3c4d.part"), half));
+    ASSERT_TRUE(WriteWholeFile(folder.File("other.txt"), half));
+    HGLOBAL dib = BgrToDib(MakePicture(40, 30, 0));
+    EXPECT_EQ(qv.convert(dib, 24, 0, folder.File("next.png").c_str()), 1);
+    GlobalFree(dib);
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"next.png", "other.txt"}));
 }
 
 }  // namespace

@@ -10,16 +10,17 @@ namespace zentri_test {
 
 class TempFolder {
 public:
-    TempFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
+    TempFolder() : TempFolder(SystemTempFolder()) {}
+    // A folder of the test's own in `base` (ending in a backslash), such as
+    // one of the tests' own drives.
+    explicit TempFolder(const std::string& base) {
         // Creating the folder is what reserves its name: tests of other
         // processes starting at the same moment try the same names, and a
         // name taken between a check and the creation would be shared.
         unsigned serial = GetTickCount() ^ (GetCurrentProcessId() << 16);
         for (int attempt = 0; attempt < 10000; ++attempt, ++serial) {
             char name[MAX_PATH];
-            wsprintfA(name, "%szt%08x.dir", base, serial);
+            wsprintfA(name, "%szt%08x.dir", base.c_str(), serial);
             path_ = name;
             if (CreateDirectoryA(name, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) break;
         }
@@ -45,6 +46,12 @@ public:
     }
 
 private:
+    static std::string SystemTempFolder() {
+        char base[MAX_PATH];
+        GetTempPathA(sizeof base, base);
+        return base;
+    }
+
     static void RemoveTree(const std::string& folder) {
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
