@@ -296,42 +296,52 @@ TEST(QvLoad5, AFileIsReplacedOnlyWhenItsOwnerAgreed) {
 }
 
 // On a drive that fills for real every format's write fails with the disk
-// full: the file there stays byte for byte, a new name gets no file, and no
-// part is left beside them. With room again the same writes succeed.
+// full, a large picture's and a small one's (whose bytes a C library would
+// hold until the file's close): the file there stays byte for byte, a new
+// name gets no file, and no part is left beside them. With room again the
+// same writes succeed.
 TEST(QvLoad5, APictureThatDoesNotFitLeavesTheEarlierFileAndNoPart) {
     Loader qv;
     zentri_test::FullDriveFolder drive;
     ASSERT_TRUE(drive.ready()) << drive.NotReady();
-    HGLOBAL dib = BgrToDib(MakePicture(300, 200, 0));
-    const char* const names[] = {"p.jpg", "p.bmp", "p.png", "p.pcx", "p.tif", "p.tga", "p.gif"};
+    struct Size {
+        const char* name;
+        HGLOBAL dib;
+    } const sizes[] = {{"large", BgrToDib(MakePicture(300, 200, 0))}, {"small", BgrToDib(MakePicture(24, 16, 2))}};
+    const char* const formats[] = {"jpg", "bmp", "png", "pcx", "tif", "tga", "gif"};
+    const auto path = [&](const Size& size, const char* format, const char* prefix = "") {
+        return drive.File(std::string(prefix) + size.name + "." + format);
+    };
+    const auto bits = [](const char* format) { return std::strcmp(format, "gif") == 0 ? 8 : 24; };
     const Bytes earlier(5000, 0x5A);
-    for (const char* name : names) ASSERT_TRUE(WriteWholeFile(drive.File(name), earlier)) << name;
+    for (const Size& size : sizes)
+        for (const char* format : formats) ASSERT_TRUE(WriteWholeFile(path(size, format), earlier));
+    const std::vector<std::string> before = drive.Names();
     ASSERT_TRUE(drive.Fill());
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const int bits = std::strstr(name, ".gif") ? 8 : 24;
-        SetLastError(0);
-        EXPECT_EQ(qv.convert(dib, bits, kConvertReplaceFile, drive.File(name).c_str()), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-        EXPECT_EQ(ReadWholeFile(drive.File(name)), earlier) << "the earlier file was changed";
-        SetLastError(0);
-        EXPECT_EQ(qv.convert(dib, bits, 0, drive.File(std::string("new-") + name).c_str()), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-    }
-    std::vector<std::string> expected(std::begin(names), std::end(names));
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(drive.Names(), expected) << "a part or a new file was left";
+    for (const Size& size : sizes)
+        for (const char* format : formats) {
+            SCOPED_TRACE(path(size, format));
+            SetLastError(0);
+            EXPECT_EQ(qv.convert(size.dib, bits(format), kConvertReplaceFile, path(size, format).c_str()), 0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+            EXPECT_EQ(ReadWholeFile(path(size, format)), earlier) << "the earlier file was changed";
+            SetLastError(0);
+            EXPECT_EQ(qv.convert(size.dib, bits(format), 0, path(size, format, "new-").c_str()), 0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
+    EXPECT_EQ(drive.Names(), before) << "a part or a new file was left";
 
     drive.Unfill();
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(qv.convert(dib, std::strstr(name, ".gif") ? 8 : 24, kConvertReplaceFile, drive.File(name).c_str()), 1);
-        HGLOBAL loaded = qv.load(drive.File(name).c_str());
-        EXPECT_NE(loaded, nullptr);
-        GlobalFree(loaded);
-    }
-    EXPECT_EQ(drive.Names(), expected);
-    GlobalFree(dib);
+    for (const Size& size : sizes)
+        for (const char* format : formats) {
+            SCOPED_TRACE(path(size, format));
+            EXPECT_EQ(qv.convert(size.dib, bits(format), kConvertReplaceFile, path(size, format).c_str()), 1);
+            HGLOBAL loaded = qv.load(path(size, format).c_str());
+            EXPECT_NE(loaded, nullptr);
+            GlobalFree(loaded);
+        }
+    EXPECT_EQ(drive.Names(), before);
+    for (const Size& size : sizes) GlobalFree(size.dib);
 }
 
 // A part that a writer killed mid-write left beside a picture goes with the
