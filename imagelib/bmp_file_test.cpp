@@ -2,6 +2,7 @@
 // and failed writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,19 @@ TEST(WriteDIBEx, WritesUnchangedWhenNothingChanges) {
     EXPECT_EQ(ReadWholeFile(folder.File("zero.bmp")), plain);
     EXPECT_EQ(WriteDIBEx(folder.File("bad.bmp").c_str(), d.get(), 8, BI_RLE4), 0);
     EXPECT_EQ(WriteDIBEx(folder.File("null.bmp").c_str(), nullptr, 24, 0), 0);
+}
+
+// A part that a writer killed mid-write left beside a picture goes with the
+// next write of that kind of file into the folder; other files stay.
+TEST(WriteDIB, APartLeftByAKilledWriterGoesWithTheNextWrite) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteWholeFile(folder.File("scene.bmp.0badf00d.part"), "half", 4));
+    ASSERT_TRUE(WriteWholeFile(folder.File("notes.txt"), "kept", 4));
+    Dib d = PatternImage(5, 3, 24);
+    ASSERT_EQ(WriteDIB(folder.File("next.bmp").c_str(), d.get()), 1);
+    std::vector<std::string> names = NamesIn(folder.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"next.bmp", "notes.txt"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "imagelib/bmp_format.h"
 #include "imagelib/dib_block.h"
+#include "core/storage/whole_file.h"
 
 using namespace qvdib;
 
@@ -41,30 +42,10 @@ bool ReadAll(HANDLE file, uint8_t* to, uint64_t bytes) {
     return true;
 }
 
-bool WriteAll(HANDLE file, const uint8_t* from, uint64_t bytes) {
-    while (bytes > 0) {
-        const DWORD want = bytes < kIoChunk ? static_cast<DWORD>(bytes) : kIoChunk;
-        DWORD put = 0;
-        if (!WriteFile(file, from, want, &put, nullptr) || put == 0) return false;
-        from += put;
-        bytes -= put;
-    }
-    return true;
-}
-
 bool SeekTo(HANDLE file, uint64_t offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
-}
-
-// The folder a path names its file in ("." for a bare name).
-std::string FolderOf(const char* path) {
-    const std::string p(path);
-    const size_t slash = p.find_last_of("\\/");
-    if (slash == std::string::npos) return p.size() >= 2 && p[1] == ':' ? p.substr(0, 2) : ".";
-    if (slash == 0 || (slash == 2 && p[1] == ':')) return p.substr(0, slash + 1);
-    return p.substr(0, slash);
 }
 
 }  // namespace
@@ -100,23 +81,24 @@ DibHandle __stdcall OpenDIB(LPCSTR fileName) {
     return dib;
 }
 
+// The file is written beside its name and takes it only when whole: a
+// failed write leaves no partial file and keeps an older file of that name.
 int __stdcall WriteDIB(LPCSTR fileName, DibHandle dib) {
-    if (fileName == nullptr) return 0;
-    LockedDib d(dib);
-    if (!d.ok()) return 0;
-    const BmpFileHeader head = MakeBmpFileHeader(d.block(), d.size());
-    // The file is written under a temporary name beside it and takes its name
-    // only when complete: a failed write leaves no partial file and keeps an
-    // older file of that name.
-    char temp[MAX_PATH];
-    if (GetTempFileNameA(FolderOf(fileName).c_str(), "dib", 0, temp) == 0) return 0;
-    FileHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    bool ok = file.ok() && WriteAll(file.get(), reinterpret_cast<const uint8_t*>(&head), sizeof head) &&
-              WriteAll(file.get(), d.block(), d.size());
-    ok = file.Close() && ok;
-    ok = ok && MoveFileExA(temp, fileName, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!ok) DeleteFileA(temp);
-    return ok ? 1 : 0;
+    DWORD error = ERROR_INVALID_PARAMETER;
+    if (fileName != nullptr) {
+        LockedDib d(dib);
+        if (d.ok()) {
+            const BmpFileHeader head = MakeBmpFileHeader(d.block(), d.size());
+            WholeFileWriter out;
+            out.Begin(fileName);
+            out.Write(&head, sizeof head);
+            out.Write(d.block(), d.size());
+            error = out.Finish(WholeFilePlace::kReplace);
+        }
+    }
+    // What the system said of a failure, for the caller to tell.
+    SetLastError(error);
+    return error ? 0 : 1;
 }
 
 int __stdcall WriteDIBEx(LPCSTR fileName, DibHandle dib, WORD bitsPerPixel, DWORD compression) {
@@ -139,7 +121,9 @@ int __stdcall WriteDIBEx(LPCSTR fileName, DibHandle dib, WORD bitsPerPixel, DWOR
         return 0;
     }
     const int written = WriteDIB(fileName, converted);
+    const DWORD error = GetLastError();
     GlobalFree(converted);
+    SetLastError(error);
     return written;
 }
 

@@ -137,8 +137,9 @@ int __cdecl dl1quant(BYTE* rgb, BYTE* indices, int width, int height, int colors
 // ---- BMP files and format conversion ----
 
 DibHandle __stdcall OpenDIB(LPCSTR fileName);
-// 1 once the whole file is written; 0 otherwise, with no file left behind
-// (an existing file of that name is kept as it was).
+// 1 once the whole file is written (beside its name, flushed, then put in
+// place); 0 otherwise, with no file left behind (an existing file of that
+// name is kept as it was) and what the system said as the last error.
 int __stdcall WriteDIB(LPCSTR fileName, DibHandle dib);
 int __stdcall WriteDIBEx(LPCSTR fileName, DibHandle dib, WORD bitsPerPixel, DWORD compression);
 // New image in the requested format; frees the input only on success.

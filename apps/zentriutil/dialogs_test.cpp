@@ -11,6 +11,8 @@
 #include "apps/zentriutil/util_resource_ids.h"
 #include "core/picture/packed_dib.h"
 #include "platform/qvload5/qvload5.h"
+#include "tests/support/full_drive.h"
+#include "tests/support/system_text.h"
 
 namespace {
 
@@ -357,6 +359,71 @@ TEST_F(SaveDialogTest, TheOverwriteQuestionAndTheWriteNameTheSameFile) {
     HANDLE none = FindFirstFileA(folder_.File("elsewhere\\*.bmp").c_str(), &found);
     EXPECT_EQ(none, INVALID_HANDLE_VALUE) << "nothing went into the current directory";
     if (none != INVALID_HANDLE_VALUE) FindClose(none);
+}
+
+// A picture saved onto a drive that fills for real: the failure names the
+// file and says that the disk is full; the drive keeps what it had, the
+// earlier file the operator agreed to replace byte for byte, or no file,
+// and no part. With room again the same save succeeds.
+TEST_F(SaveDialogTest, APictureThatDoesNotFitSaysWhichFileAndWhyAndKeepsTheEarlierOne) {
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    // The folder is the current directory until the drive's folder goes.
+    struct CurrentDirectory {
+        explicit CurrentDirectory(const std::string& folder) { SetCurrentDirectoryA(folder.c_str()); }
+        ~CurrentDirectory() { SetCurrentDirectoryA(before.c_str()); }
+        std::string before = BinFolder();
+    } current(drive.path());
+    struct Case {
+        const char* file;
+        int format;
+        int depthId;
+        bool earlier;  // a file of that name, which the operator agrees to replace
+    };
+    const Case cases[] = {
+        {"Captured.jpg", 0, 0, false},
+        {"Captured.pcx", 3, ZUTIL_IDC_SAVE_256, true},
+        {"Captured.png", 2, ZUTIL_IDC_SAVE_TRUE, true},
+    };
+    const Bytes earlier(3000, 0x33);
+    for (const Case& c : cases)
+        if (c.earlier) ASSERT_TRUE(WriteWholeFile(drive.File(c.file), earlier));
+    // Saved as asked, replacing the earlier file when there is one.
+    const auto save = [&](const Case& c) {
+        SavedRun run;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                DriveSave(d, c.format, c.depthId, &run,
+                          c.earlier ? std::vector<int>{IDYES, IDOK} : std::vector<int>{IDOK});
+            });
+            Command(ZUTIL_ID_SCREEN_CAPTURE);
+        }
+        return run;
+    };
+    const std::vector<std::string> before = drive.Names();
+    ASSERT_TRUE(drive.Fill());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SavedRun run = save(c);
+        ASSERT_EQ(run.boxes.size(), c.earlier ? 2u : 1u);
+        if (c.earlier) EXPECT_EQ(run.boxes[0], L"Exist File, Overwrite ?");
+        const std::string path = drive.File(c.file);
+        EXPECT_EQ(run.boxes.back(), L"Save Image Failed\n\n" + std::wstring(path.begin(), path.end()) + L"\n" +
+                                        zentri_test::SystemText(ERROR_DISK_FULL));
+        if (c.earlier) EXPECT_EQ(ReadWholeFile(path), earlier) << "the earlier file was changed";
+    }
+    EXPECT_EQ(drive.Names(), before) << "a part or a new file was left";
+
+    drive.Unfill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SavedRun run = save(c);
+        ASSERT_FALSE(run.boxes.empty());
+        EXPECT_EQ(run.boxes.back(), L"Sae Image Succesful !!!");
+        int w = 0, h = 0, bits = 0;
+        EXPECT_TRUE(ReadBack(drive.File(c.file), &w, &h, &bits));
+        EXPECT_EQ(w, width_);
+    }
 }
 
 // ---- Annotation ----

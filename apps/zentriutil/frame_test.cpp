@@ -5,6 +5,9 @@
 // recording runner.
 #include "apps/zentriutil/util_test_fixture.h"
 
+#include "tests/support/full_drive.h"
+#include "tests/support/system_text.h"
+
 namespace {
 
 using namespace util_test;
@@ -113,6 +116,73 @@ TEST_F(UtilFrameTest, ALensOrModeCommandWritesTheRecordBeforeChangingThePicture)
     std::memcpy(&stored, file.data() + pictureSize + 9, sizeof stored);
     EXPECT_EQ(stored.wideMode, before) << "written before the change";
     EXPECT_EQ(stored.lensType, 8);
+}
+
+// Settings that do not fit on the picture's drive (it fills for real): a
+// mode command and the annotation (cancelled, its settings are written all
+// the same) tell the operator which file and why, over the frame, and
+// leave the picture byte for byte with no part beside it; the mode command
+// still changes the picture. With room again the settings are written.
+TEST_F(UtilFrameTest, SettingsThatDoNotFitAreSaidAndThePictureFileStaysAsItWas) {
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    const std::string path = drive.File("scene.jpg");
+    ASSERT_TRUE(WriteWholeFile(path, ReadFixture("scene_444_640x480.jpg")));
+    const Bytes picture = ReadWholeFile(path);
+    HWND window = OpenPicture(path.c_str());
+    ASSERT_TRUE(window);
+    Pump(20);
+    ViewContext* view = PictureContext(window);
+    ASSERT_TRUE(view);
+    const int mode = view->record.wideMode;
+    const int command = mode == 5 ? ZUTIL_ID_WIDE_PANO_3PTZ : ZUTIL_ID_WIDE_PANO_2PTZ;
+    struct Case {
+        const char* what;
+        int command;
+        bool annotation;
+    };
+    const Case cases[] = {{"a mode command", command, false}, {"the annotation, cancelled", ZUTIL_ID_ANNOTATE, true}};
+    ASSERT_TRUE(drive.Fill());
+    const std::string fail = kSavePropertiesFailText;
+    const std::wstring expected = std::wstring(fail.begin(), fail.end()) + L"\n\n" +
+                                  std::wstring(path.begin(), path.end()) + L"\n" +
+                                  zentri_test::SystemText(ERROR_DISK_FULL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::wstring> said;
+        HWND owner = nullptr;
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                if (c.annotation) {
+                    HWND dialog = d.WaitForWindow();
+                    if (!dialog) return;
+                    DialogDriver::Press(dialog, IDCANCEL);
+                    DialogDriver::WaitClosed(dialog);
+                }
+                while (HWND box = d.WaitForWindow(said.empty() ? 10000 : 1500)) {
+                    owner = GetWindow(box, GW_OWNER);
+                    said.push_back(DialogDriver::MessageText(box));
+                    DialogDriver::Press(box, IDOK);
+                    DialogDriver::WaitClosed(box);
+                }
+            });
+            Command(c.command);
+        }
+        EXPECT_EQ(said, std::vector<std::wstring>{expected});
+        EXPECT_EQ(owner, g_util.frame) << "said over the frame";
+        EXPECT_EQ(ReadWholeFile(path), picture) << "the picture file was changed";
+        EXPECT_EQ(drive.Names(), std::vector<std::string>{"scene.jpg"}) << "a part was left";
+    }
+    EXPECT_NE(view->record.wideMode, mode) << "the mode command went on";
+
+    drive.Unfill();
+    {
+        DialogDriver driver([&](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(1500)) << "a written trailer says nothing"; });
+        Command(command);
+        Pump(20);
+    }
+    EXPECT_EQ(ReadWholeFile(path).size(), picture.size() + kTrailerSize) << "the trailer was appended";
+    EXPECT_EQ(drive.Names(), std::vector<std::string>{"scene.jpg"});
 }
 
 TEST_F(UtilFrameTest, TheCaptionNamesThePicturesSizeLensAndAnnotation) {

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "apps/zentriutil/tab_control.h"
 #include "apps/zentriutil/util_app.h"
 #include "apps/zentriutil/util_texts.h"
 #include "apps/zentriutil/util_resource_ids.h"
 #include "resources/zentriutil/zentriutil_ids.h"
+#include "core/storage/file_errors.h"
 #include "imagelib/qvdib7.h"
 #include "platform/qvload5/qvload5.h"
 
@@ -37,6 +39,12 @@ void KeepFolder() {
 
 void ShowSaveMessage(HWND owner, const char* text, const char* caption, UINT icon) {
     MessageBoxA(owner, text, caption, MB_OK | MB_SYSTEMMODAL | icon);
+}
+
+// The failure, then which file and what the system said of it.
+void ShowSaveFailure(HWND owner, DWORD error, const char* path) {
+    const std::wstring text = L"Save Image Failed\n\n" + DescribeFileError(error, path);
+    MessageBoxW(owner, text.c_str(), nullptr, MB_OK | MB_SYSTEMMODAL | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -165,10 +173,13 @@ void SaveActivePicture(HWND owner, HGLOBAL image) {
     KeepFolder();
     char path[MAX_PATH];
     if (!SavePath(path, sizeof path)) {
-        ShowSaveMessage(owner, "Save Image Failed", nullptr, MB_ICONINFORMATION);
+        ShowSaveFailure(owner, ERROR_FILENAME_EXCED_RANGE, g_save.name);
         return;
     }
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES &&
+    // Only the file the operator was asked about may be replaced: one that
+    // takes the name after this question stays, and the save fails.
+    const bool asked = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    if (asked &&
         MessageBoxA(owner, "Exist File, Overwrite ?", "???", MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES)
         return;
 
@@ -176,7 +187,8 @@ void SaveActivePicture(HWND owner, HGLOBAL image) {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     DIBOpaque(image);
     DibHandle copy = Duplicate24BitsDIB(image);
-    const int written = copy ? ConvertDIBEx(copy, g_save.depth, 0, path) : 0;
+    const int written = copy ? ConvertDIBEx(copy, g_save.depth, asked ? kConvertReplaceFile : 0, path) : 0;
+    const DWORD error = copy ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
     ReleaseCapture();
     SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
     if (copy) DestroyDIB(copy);
@@ -184,6 +196,6 @@ void SaveActivePicture(HWND owner, HGLOBAL image) {
     if (written >= 1) {
         ShowSaveMessage(owner, "Sae Image Succesful !!!", "OK !!!", MB_ICONINFORMATION);
     } else {
-        ShowSaveMessage(owner, "Save Image Failed", nullptr, MB_ICONINFORMATION);
+        ShowSaveFailure(owner, error, path);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "apps/zentriutil/about_box.h"
 #include "apps/zentriutil/annotate_dialog.h"
@@ -18,6 +19,7 @@
 #include "apps/zentriutil/util_app.h"
 #include "apps/zentriutil/util_tables.h"
 #include "apps/zentriutil/util_texts.h"
+#include "core/storage/file_errors.h"
 
 namespace {
 
@@ -151,9 +153,22 @@ void CorrectPicture(HWND frame, HWND picture, WPARAM wParam, LPARAM lParam) {
         SendMessageA(frame, WM_COMMAND, kCmdSavePictureData, 0);
 }
 
-void ForwardToPicture(HWND picture, ViewContext* context, WPARAM wParam, LPARAM lParam) {
-    PictureAppendCCTVData(context);
-    // Writing the trailer leaves the window alone; it is still the same.
+// Writes the picture's settings into its file; a failure is said, with the
+// file and why. True while the picture is still the one it was (the
+// message box lets anything run).
+bool SavePictureData(HWND frame, HWND picture, ViewContext* context) {
+    if (PictureAppendCCTVData(context)) return true;
+    const DWORD error = GetLastError();
+    char path[sizeof context->picturePath];
+    std::snprintf(path, sizeof path, "%.*s", static_cast<int>(strnlen(context->picturePath, sizeof path)),
+                  context->picturePath);
+    const std::wstring text = WidenAnsi(kSavePropertiesFailText) + L"\n\n" + DescribeFileError(error, path);
+    MessageBoxW(frame, text.c_str(), L"", MB_OK | MB_ICONEXCLAMATION);
+    return PictureWindowOf(context) == picture;
+}
+
+void ForwardToPicture(HWND frame, HWND picture, ViewContext* context, WPARAM wParam, LPARAM lParam) {
+    if (!SavePictureData(frame, picture, context)) return;
     SendMessageA(picture, WM_COMMAND, wParam, lParam);
     AfterPictureChange();
 }
@@ -186,7 +201,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         return;
     }
     if (IsForwardedCommand(command)) {
-        ForwardToPicture(picture, context, wParam, lParam);
+        ForwardToPicture(frame, picture, context, wParam, lParam);
         return;
     }
     if (const char* manual = ManualFileFor(command)) {
@@ -202,8 +217,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     case ZUTIL_ID_ALIGN:
     case ZUTIL_ID_ALIGN_ADVANCED: CorrectPicture(frame, picture, wParam, lParam); return;
     case ZUTIL_ID_EXPORT_SNAPSHOT:
-        PictureAppendCCTVData(context);
-        SnapPack(context);
+        if (SavePictureData(frame, picture, context)) SnapPack(context);
         return;
     case ZUTIL_ID_CLOSE: ClosePicture(picture, context); return;
     case ZUTIL_ID_ABOUT: ShowAboutBox(frame); return;
@@ -219,7 +233,7 @@ void OnCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
         if (PictureWindowOf(context) != picture) return;
         if (changed) SendMessageA(frame, WM_COMMAND, kCmdSavePictureData, 0);
         if (PictureWindowOf(context) != picture) return;
-        PictureAppendCCTVData(context);
+        SavePictureData(frame, picture, context);
         RepaintToolBar();
         return;
     }

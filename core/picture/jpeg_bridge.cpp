@@ -1,10 +1,7 @@
 #include "core/picture/jpeg_bridge.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
+#include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "core/picture/file_bytes.h"
 #include "core/picture/jpeg_codec.h"
 #include "core/picture/settings_trailer.h"
+#include "core/storage/whole_file.h"
 
 namespace {
 
@@ -94,14 +92,6 @@ DibHandle __stdcall LoadJpeg(const char* path) {
     return DecodeToDib(file.data(), file.size(), kFileJpegMinSide, &target);
 }
 
-namespace {
-
-bool WriteWhole(FILE* f, const void* data, size_t size) {
-    return fwrite(data, 1, size, f) == size;
-}
-
-}  // namespace
-
 SnapshotBytes::~SnapshotBytes() { free(jpeg_); }
 
 bool SnapshotBytes::Make(ViewContext* view) {
@@ -121,26 +111,28 @@ bool SnapshotBytes::Make(ViewContext* view) {
     return true;
 }
 
-SnapshotWrite SnapshotBytes::WriteNew(const char* path) const {
-    if (!jpeg_ || !path || !*path) return SnapshotWrite::failed;
-    // Made here or not at all: another snapshot taken in the same second
-    // keeps its file.
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return errno == EEXIST ? SnapshotWrite::exists : SnapshotWrite::failed;
-    bool ok = false;
-    if (FILE* f = _fdopen(fd, "wb")) {
-        ok = WriteWhole(f, jpeg_, jpegSize_) && WriteWhole(f, trailer_, sizeof trailer_);
-        ok = fclose(f) == 0 && ok;
-    } else {
-        _close(fd);
-    }
-    if (!ok) {
-        // A snapshot file is whole or absent; the file removed is the one
-        // made here.
-        _unlink(path);
+SnapshotWrite SnapshotBytes::WriteNew(const char* path, unsigned long* error) const {
+    unsigned long ignored = 0;
+    unsigned long& said = error ? *error : ignored;
+    said = 0;
+    if (!jpeg_ || !path || !*path) {
+        said = ERROR_INVALID_PARAMETER;
         return SnapshotWrite::failed;
     }
-    return SnapshotWrite::written;
+    // A name taken already is not written at all; one taken while this
+    // snapshot was written keeps its file too (the part takes only a free
+    // name): another snapshot taken in the same second keeps its file.
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        said = ERROR_ALREADY_EXISTS;
+        return SnapshotWrite::exists;
+    }
+    WholeFileWriter out;
+    out.Begin(path);
+    out.Write(jpeg_, jpegSize_);
+    out.Write(trailer_, sizeof trailer_);
+    said = out.Finish(WholeFilePlace::kNewName);
+    if (said == 0) return SnapshotWrite::written;
+    return NameTaken(said) ? SnapshotWrite::exists : SnapshotWrite::failed;
 }
 
 int WriteSnapshotFile(ViewContext* view, void* /*unused*/, const char* path) {

@@ -48,14 +48,15 @@ int DecodeJPEGBufferInto(const uint8_t* data, int32_t length, DibHandle* slot);
 // Writes view->currentFrame (24 bits) as a JPEG of quality 75 with 4:1:1
 // chroma, followed by the settings trailer of view->record (account and
 // password zeroed), into a new file: a file already at `path` is never
-// written over nor removed. 1 when the whole file was written; otherwise 0
-// and the file this call made is gone again. `unused` is not read.
+// written over nor removed. The file takes its name only once whole
+// (written beside it first). 1 when the whole file was written; otherwise
+// 0 and nothing of this call is left. `unused` is not read.
 int WriteSnapshotFile(ViewContext* view, void* unused, const char* path);
 
 enum class SnapshotWrite {
     written,
     exists,  // a file is at the path already; nothing was touched
-    failed,  // nothing is left of this attempt
+    failed,  // nothing is left of this attempt (not even a part beside the path)
 };
 
 // The bytes of a snapshot file of a view's current frame, made once and
@@ -69,8 +70,9 @@ public:
 
     // False without a 24-bit current frame or when it cannot be encoded.
     bool Make(ViewContext* view);
-    // Creates the file at `path`, which must not exist yet.
-    SnapshotWrite WriteNew(const char* path) const;
+    // Creates the file at `path`, which must not exist yet; *error (when
+    // given) gets what the system said of a failure.
+    SnapshotWrite WriteNew(const char* path, unsigned long* error = nullptr) const;
 
 private:
     uint8_t* jpeg_ = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/dewarp/lens_geometry.h"
 #include "core/dewarp/view_dewarp.h"
@@ -28,6 +29,7 @@
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
+#include "core/storage/file_errors.h"
 #include "core/view/location_text.h"
 #include "core/view/owner_view.h"
 #include "core/view/password_dialogs.h"
@@ -53,6 +55,11 @@ enum class Variant { Frame, Child };
 constexpr char kPendingPathProperty[] = "Zentri Snapshot Path";
 // Set while the window shows a snapshot whose file could not be written.
 constexpr char kUnsavedProperty[] = "Zentri Snapshot Unsaved";
+// Which file that was and why, until the operator has been told.
+constexpr char kUnsavedWhyProperty[] = "Zentri Snapshot Unsaved Why";
+// Posted to itself: tell the operator why a snapshot was not saved, once
+// the window is up and nothing of its making runs any more.
+constexpr UINT WM_SNAPFRAME_SAYUNSAVED = WM_APP + 0x360;
 
 constexpr int kMinTrackWidth = 400;
 constexpr int kMinTrackHeight = 300;
@@ -142,18 +149,42 @@ void RenderPicture(ViewContext* view) {
     UpdatePanorama(view);
 }
 
+void ForgetUnsavedWhy(HWND window) { delete[] static_cast<wchar_t*>(RemovePropA(window, kUnsavedWhyProperty)); }
+
+// Keeps the words for the operator and has them said once the window is up.
+void SayUnsavedLater(HWND window, const std::wstring& why) {
+    ForgetUnsavedWhy(window);
+    auto* copy = new (std::nothrow) wchar_t[why.size() + 1];
+    if (!copy) return;
+    std::memcpy(copy, why.c_str(), (why.size() + 1) * sizeof(wchar_t));
+    SetPropA(window, kUnsavedWhyProperty, copy);
+    PostMessageA(window, WM_SNAPFRAME_SAYUNSAVED, 0, 0);
+}
+
+void SayUnsaved(HWND window) {
+    auto* why = static_cast<wchar_t*>(RemovePropA(window, kUnsavedWhyProperty));
+    if (!why) return;
+    const std::wstring text = why;
+    delete[] why;
+    MessageBoxW(window, text.c_str(), L"", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // Names and writes a new snapshot file from the block; the window shows
-// that a file could not be written.
+// that a file could not be written, and says which file and why.
 void WriteSnapshot(HWND window, ViewContext* view, const ViewContext* block) {
     const char* name = MakeSnapshotFileName(block);
     // A snapshot of the same view in the same second gets a name of its own.
     bool saved = false;
-    char path[MAX_PATH];
+    char path[MAX_PATH] = "";
+    unsigned long error = ERROR_NOT_ENOUGH_MEMORY;
     SnapshotBytes bytes;
     const bool made = name && bytes.Make(view);
     for (int attempt = 1; made && attempt <= kSnapshotNameAttempts; ++attempt) {
-        if (!SnapshotNameAttempt(name, attempt, path, sizeof path)) break;
-        const SnapshotWrite written = bytes.WriteNew(path);
+        if (!SnapshotNameAttempt(name, attempt, path, sizeof path)) {
+            error = ERROR_FILENAME_EXCED_RANGE;
+            break;
+        }
+        const SnapshotWrite written = bytes.WriteNew(path, &error);
         if (written == SnapshotWrite::exists) continue;
         saved = written == SnapshotWrite::written && KeepPicturePath(view, path);
         break;
@@ -163,6 +194,7 @@ void WriteSnapshot(HWND window, ViewContext* view, const ViewContext* block) {
     } else {
         view->picturePath[0] = '\0';
         SetPropA(window, kUnsavedProperty, reinterpret_cast<HANDLE>(1));
+        SayUnsavedLater(window, WidenAnsi(kSnapshotNotSavedText) + L"\n\n" + DescribeFileError(error, path));
     }
 }
 
@@ -254,6 +286,7 @@ void DestroySnapWindow(HWND window, ViewContext* view) {
     ForgetSnapshotList(window);
     FreePendingPath(window);
     RemovePropA(window, kUnsavedProperty);
+    ForgetUnsavedWhy(window);
     RemovePropA(window, kPictureViewerProperty);
     ReleaseSnapContext(view);
 }
@@ -545,6 +578,12 @@ void DeleteSelectedSnapshot(HWND window) {
     PostMessageA(list, WM_COMMAND, 0, 0);
 }
 
+// The failure of the last trailer write, which file and why, after `text`.
+std::wstring TrailerFailureText(const char* text) {
+    const TrailerWriteFailure& failed = LastTrailerWriteFailure();
+    return WidenAnsi(text) + L"\n\n" + DescribeFileError(failed.error, failed.path);
+}
+
 // The window's commands. False leaves the message to the default procedure.
 bool OnCommand(HWND window, ViewContext* view, WPARAM wParam, LRESULT* result) {
     const int command = LOWORD(wParam);
@@ -560,7 +599,16 @@ bool OnCommand(HWND window, ViewContext* view, WPARAM wParam, LRESULT* result) {
         }
         return true;
     case Z360_ID_CORRECTION:
-    case Z360_ID_CORRECTION_ADVANCED: CorrectPicture(window, view, command); return true;
+    case Z360_ID_CORRECTION_ADVANCED: {
+        // An accepted correction rewrites the file's trailer: a failure is
+        // said once the correction is over.
+        const unsigned failures = LastTrailerWriteFailure().serial;
+        CorrectPicture(window, view, command);
+        if (LastTrailerWriteFailure().serial != failures)
+            MessageBoxW(IsWindow(window) ? window : nullptr, TrailerFailureText(kSavePropertiesFailText).c_str(), L"",
+                        MB_OK);
+        return true;
+    }
     case Z360_ID_DELETE_FILE: DeleteSelectedSnapshot(window); return true;
     case Z360_ID_VERSION_INFO:
         if (g_snapshotNotifyOwner) SendMessageA(g_snapshotNotifyOwner, WM_COMMAND, Z360_ID_VERSION_INFO, 0);
@@ -582,8 +630,11 @@ bool OnCommand(HWND window, ViewContext* view, WPARAM wParam, LRESULT* result) {
         Zoom(window, view, command == kZoomInCommand ? kZoomIn : kZoomOut);
         return true;
     case Z360_ID_SAVE_PICTURE_PROPS: {
-        const bool saved = PictureAppendCCTVData(view) == 1;
-        MessageBoxA(window, saved ? kSavePropertiesOkText : kSavePropertiesFailText, "", MB_OK);
+        if (PictureAppendCCTVData(view) == 1) {
+            MessageBoxA(window, kSavePropertiesOkText, "", MB_OK);
+        } else {
+            MessageBoxW(window, TrailerFailureText(kSavePropertiesFailText).c_str(), L"", MB_OK);
+        }
         return true;
     }
     case ID_GETPICTUREDIB: *result = reinterpret_cast<LRESULT>(view->outputImage); return true;
@@ -720,6 +771,7 @@ LRESULT SnapWindowProc(Variant variant, HWND window, UINT message, WPARAM wParam
         if (!view || !wParam || !lParam) return DefaultProc(variant, window, message, wParam, lParam);
         ShowSnapshotBytes(window, view, reinterpret_cast<const uint8_t*>(lParam), static_cast<size_t>(wParam));
         return 0;
+    case WM_SNAPFRAME_SAYUNSAVED: SayUnsaved(window); return 0;
     default: break;
     }
     return HalvornikWndProc(window, message, wParam, lParam);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@
 #include "tests/support/caption_row.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/full_drive.h"
 #include "tests/support/on_screen.h"
 #include "tests/support/popup_menu_driver.h"
 #include "tests/support/real_input.h"
@@ -45,6 +48,7 @@
 #include "tests/support/seen_when_moved.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/window_pixels.h"
 
 namespace {
@@ -121,6 +125,37 @@ void SetClientSize(HWND window, int width, int height) {
         SetWindowPos(window, nullptr, 0, 0, width + (outer.right - outer.left) - client.right,
                      height + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
     }
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// What a failed write onto the tests' full drive says after `text`: the
+// file, and that the disk is full.
+std::wstring FullDriveFailure(const char* text, const std::string& path) {
+    return Wide(text) + L"\n\n" + Wide(path) + L"\n" + zentri_test::SystemText(ERROR_DISK_FULL);
+}
+
+// What the message box that a command of the window shows says, and over
+// which window; the box is answered with OK. `before` first answers the
+// dialogs the command opens before it.
+struct Said {
+    std::wstring text;
+    HWND owner = nullptr;
+};
+Said SaidAfterCommand(HWND window, int command, const std::function<void(DialogDriver&)>& before = nullptr) {
+    Said said;
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (before) before(d);
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            said.owner = GetWindow(box, GW_OWNER);
+            said.text = DialogDriver::MessageText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        SendMessageA(window, WM_COMMAND, command, 0);
+    }
+    return said;
 }
 
 std::vector<std::string> ListEntries(HWND list) {
@@ -342,6 +377,59 @@ TEST_F(LiveSnapshotTest, SnapshotsInOneSecondEachGetTheirOwnFile) {
     for (const std::string& path : taken) EXPECT_EQ(ReadWholeFile(path), (Bytes{'o', 'l', 'd'})) << path;
 }
 
+// A snapshot onto a drive that fills for real: no file of it is left, not
+// even a part, the frame shows the still, lists nothing, and tells the
+// operator which file could not be written and why, over itself. With
+// room again the next snapshot is written.
+TEST_F(LiveSnapshotTest, ASnapshotThatDoesNotFitLeavesNoFileAndSaysWhichAndWhy) {
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    std::snprintf(g_snapshotFolder, sizeof g_snapshotFolder, "%s\\", drive.path().c_str());
+    ASSERT_TRUE(drive.Fill());
+    std::wstring said;
+    HWND owner = nullptr;
+    HWND frame = nullptr;
+    std::atomic<bool> answered{false};
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            if (!box) return;
+            owner = GetWindow(box, GW_OWNER);
+            said = DialogDriver::MessageText(box);
+            answered = true;
+            DialogDriver::Press(box, IDOK);
+            DialogDriver::WaitClosed(box);
+        });
+        frame = Keep(Snapshot(host_, ViewOf(view_)));
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(PumpUntil([&] { return answered.load(); })) << "nothing was said";
+    }
+    ViewContext* still = ViewOf(frame);
+    ASSERT_TRUE(still && still->currentFrame) << "the frame shows the still";
+    EXPECT_EQ(still->picturePath[0], 0);
+    EXPECT_EQ(owner, frame) << "said over the frame";
+    const std::wstring start = Wide(kSnapshotNotSavedText) + L"\n\n" + Wide(drive.path()) + L"\\";
+    EXPECT_EQ(said.rfind(start, 0), 0u) << std::string(said.begin(), said.end());
+    const std::wstring end = L"0Gate.360\n" + zentri_test::SystemText(ERROR_DISK_FULL);
+    EXPECT_TRUE(said.size() > end.size() && said.compare(said.size() - end.size(), end.size(), end) == 0)
+        << std::string(said.begin(), said.end());
+    EXPECT_EQ(drive.Names(), std::vector<std::string>{}) << "a snapshot file or a part of it was left";
+    EXPECT_TRUE(ListEntries(SnapshotListOf(frame)).empty());
+
+    drive.Unfill();
+    {
+        DialogDriver driver([&](DialogDriver& d) { EXPECT_TRUE(d.NoWindowFor(1500)) << "a written snapshot says nothing"; });
+        HWND next = Keep(Snapshot(host_, ViewOf(view_)));
+        ASSERT_TRUE(next);
+        const std::string written = ViewOf(next)->picturePath;
+        CameraRecord stored{};
+        EXPECT_EQ(ReadSnapshotTrailer(nullptr, written.c_str(), &stored), 1) << written;
+        PumpMessages(200);
+    }
+    ASSERT_EQ(drive.Names().size(), 1u);
+    EXPECT_EQ(drive.Names()[0].substr(14), "0Gate.360");
+}
+
 TEST_F(LiveSnapshotTest, TheBrowserWritesNoFileAPackHostGreysPackingAndStoppingViewsGiveNone) {
     {
         CallerIdScope browser(kBrowserCallerId);
@@ -506,7 +594,9 @@ TEST_F(SnapWindowTest, LensTypeCommandsAndSavingTheProperties) {
 
     ASSERT_TRUE(DeleteFileA(path.c_str()));
     save(&text, &caption);
-    EXPECT_EQ(text, L"Save Panoramic Properties Fail !!!");
+    EXPECT_EQ(text, Wide(kSavePropertiesFailText) + L"\n\n" + Wide(path) + L"\n" +
+                        zentri_test::SystemText(ERROR_FILE_NOT_FOUND))
+        << "which file, and why";
     EXPECT_FALSE(zentri_test::FileExists(path)) << "nothing is made anew";
 
     // 2068 hands out the window's own output image.
@@ -1049,6 +1139,63 @@ TEST_F(PictureWindowTest, APictureReopenedAfterALensChangeShowsAsThePackViewerSh
     }
     EXPECT_LT(difference, 4.0) << "the utility and the pack viewer show the picture alike";
     DestroyWindow(reopened);
+}
+
+// Settings that do not fit on the file's drive (it fills for real): saving
+// a picture's properties (2064) and an accepted correction of a snapshot
+// each say which file and why, over the window, and leave the file byte
+// for byte with no part beside it. With room again the properties are
+// saved.
+TEST_F(PictureWindowTest, SettingsThatDoNotFitSayWhichFileAndWhyAndLeaveTheFile) {
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    const std::string picture = drive.File("plain.jpg");
+    const std::string snapshot = drive.File("201102231405093Roof.360");
+    ASSERT_TRUE(::WriteWholeFile(picture, MakeJpeg(MakeScene(kWidth, kHeight), JpegMakeOptions{})));
+    ASSERT_TRUE(::WriteWholeFile(snapshot, SnapshotBytesOf(PictureRecord(3, "Roof"))));
+    HWND viewer = Keep(ShowPictureInViewer(OpenPictureFile(nullptr, picture.c_str(), nullptr)));
+    ASSERT_TRUE(viewer);
+    HWND frame = Open(snapshot);
+    const Bytes pictureBytes = ::ReadWholeFile(picture);
+    const Bytes snapshotBytes = ::ReadWholeFile(snapshot);
+    struct Case {
+        const char* what;
+        HWND window;
+        int command;
+        const std::string& path;
+        const Bytes& bytes;
+    };
+    const Case cases[] = {
+        {"saving a picture's properties", viewer, Z360_ID_SAVE_PICTURE_PROPS, picture, pictureBytes},
+        {"an accepted correction of a snapshot", frame, Z360_ID_CORRECTION, snapshot, snapshotBytes},
+    };
+    ASSERT_TRUE(drive.Fill());
+    // The correction's circle editor host and parameter dialog: OK.
+    const auto accept = [](DialogDriver& d) {
+        HWND first = d.WaitForWindow();
+        HWND second = d.WaitForWindow();
+        HWND parameters = first && GetDlgItem(first, 100) ? second : first;
+        if (!parameters) return;
+        DialogDriver::Press(parameters, IDOK);
+        DialogDriver::WaitClosed(parameters);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Said said = c.command == Z360_ID_CORRECTION ? SaidAfterCommand(c.window, c.command, accept)
+                                                          : SaidAfterCommand(c.window, c.command);
+        EXPECT_EQ(said.text, FullDriveFailure(kSavePropertiesFailText, c.path));
+        EXPECT_EQ(said.owner, c.window) << "said over the window";
+        EXPECT_EQ(::ReadWholeFile(c.path), c.bytes) << "the file was changed";
+    }
+    EXPECT_EQ(drive.Names(), (std::vector<std::string>{"201102231405093Roof.360", "plain.jpg"}))
+        << "a part was left";
+
+    drive.Unfill();
+    EXPECT_EQ(SaidAfterCommand(viewer, Z360_ID_SAVE_PICTURE_PROPS).text, Wide(kSavePropertiesOkText));
+    const Bytes saved = ::ReadWholeFile(picture);
+    ASSERT_EQ(saved.size(), pictureBytes.size() + kTrailerSize);
+    EXPECT_TRUE(std::equal(pictureBytes.begin(), pictureBytes.end(), saved.begin())) << "the picture's bytes stay";
+    EXPECT_EQ(drive.Names(), (std::vector<std::string>{"201102231405093Roof.360", "plain.jpg"}));
 }
 
 }  // namespace

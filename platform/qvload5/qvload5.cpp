@@ -11,6 +11,7 @@
 #include "platform/qvload5/picture_formats.h"
 #include "platform/qvload5/tga_format.h"
 #include "platform/qvload5/wic_codec.h"
+#include "core/storage/whole_file.h"
 
 namespace {
 
@@ -72,36 +73,36 @@ bool ReadOwnFormat(const char* path, bool (*read)(const uint8_t*, size_t, Raster
     return file.Read(path, kMaxFileBytes) && read(file.data(), file.size(), image);
 }
 
-bool WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-bool WritePicture(const char* path, PictureFormat format, const RasterImage& image) {
-    std::vector<uint8_t> bytes;
+// The bytes of the picture's file in the format, made in memory. 0, or
+// what the codec said.
+DWORD EncodePicture(PictureFormat format, const RasterImage& image, std::vector<uint8_t>* bytes) {
+    const auto wic = [&](WicContainer container) { return static_cast<DWORD>(EncodeWithWic(container, image, bytes)); };
     switch (format) {
-    case PictureFormat::pcx: return WritePcx(image, &bytes) && WriteBytes(path, bytes);
-    case PictureFormat::tga: return WriteTga(image, &bytes) && WriteBytes(path, bytes);
-    case PictureFormat::jpeg: return WriteWithWic(Wide(path).c_str(), WicContainer::jpeg, image);
-    case PictureFormat::bmp: return WriteWithWic(Wide(path).c_str(), WicContainer::bmp, image);
-    case PictureFormat::png: return WriteWithWic(Wide(path).c_str(), WicContainer::png, image);
-    case PictureFormat::tiff: return WriteWithWic(Wide(path).c_str(), WicContainer::tiff, image);
-    case PictureFormat::gif: return WriteWithWic(Wide(path).c_str(), WicContainer::gif, image);
+    case PictureFormat::pcx: return WritePcx(image, bytes) ? 0 : ERROR_INVALID_DATA;
+    case PictureFormat::tga: return WriteTga(image, bytes) ? 0 : ERROR_INVALID_DATA;
+    case PictureFormat::jpeg: return wic(WicContainer::jpeg);
+    case PictureFormat::bmp: return wic(WicContainer::bmp);
+    case PictureFormat::png: return wic(WicContainer::png);
+    case PictureFormat::tiff: return wic(WicContainer::tiff);
+    case PictureFormat::gif: return wic(WicContainer::gif);
     case PictureFormat::unknown: break;
     }
-    return false;
+    return ERROR_INVALID_PARAMETER;
 }
 
-// The folder part of a path, "." when it names none.
-std::string FolderOf(const char* path) {
-    const char* slash = strrchr(path, '\\');
-    const char* other = strrchr(path, '/');
-    if (other > slash) slash = other;
-    if (!slash) return ".";
-    if (slash == path) return std::string(path, 1);
-    return std::string(path, static_cast<size_t>(slash - path));
+// Writes the image as the picture file at path. 0, or what the system (or
+// the codec) said.
+DWORD WritePictureFile(HGLOBAL image, int bits, WholeFilePlace place, const char* path) {
+    const PictureFormat format = FormatOfPath(path);
+    if (!DepthOffered(format, bits)) return ERROR_INVALID_PARAMETER;
+    RasterImage source;
+    if (!RasterFromDib(image, &source)) return ERROR_INVALID_DATA;
+    RasterImage reduced;
+    if (bits != 24 && !ReduceColours(source, bits, &reduced)) return ERROR_INVALID_DATA;
+    std::vector<uint8_t> bytes;
+    if (const DWORD error = EncodePicture(format, bits == 24 ? source : reduced, &bytes)) return error;
+    // Made whole beside the target, then put in its place.
+    return WriteFileWhole(path, bytes.data(), bytes.size(), place);
 }
 
 }  // namespace
@@ -122,25 +123,17 @@ extern "C" HGLOBAL __stdcall LoadDIB(const char* path) {
     }
 }
 
-extern "C" int __stdcall ConvertDIBEx(HGLOBAL image, int bits, int /*reserved*/, const char* path) {
-    if (!image || !path || !*path) return 0;
-    const PictureFormat format = FormatOfPath(path);
-    if (!DepthOffered(format, bits)) return 0;
-    try {
-        RasterImage source;
-        if (!RasterFromDib(image, &source)) return 0;
-        RasterImage reduced;
-        if (bits != 24 && !ReduceColours(source, bits, &reduced)) return 0;
-        const RasterImage& picture = bits == 24 ? source : reduced;
-
-        // Written beside the target and moved over it once complete, so a
-        // failed write leaves an existing file as it was.
-        char temp[MAX_PATH];
-        if (!GetTempFileNameA(FolderOf(path).c_str(), "qvl", 0, temp)) return 0;
-        if (WritePicture(temp, format, picture) && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) return 1;
-        DeleteFileA(temp);
-        return 0;
-    } catch (...) {  // nothing may leave the library as an exception
-        return 0;
+extern "C" int __stdcall ConvertDIBEx(HGLOBAL image, int bits, int replace, const char* path) {
+    DWORD error = ERROR_INVALID_PARAMETER;
+    if (image && path && *path) {
+        try {
+            error = WritePictureFile(image, bits, replace == kConvertReplaceFile ? WholeFilePlace::kReplace
+                                                                                 : WholeFilePlace::kNewName,
+                                     path);
+        } catch (...) {  // nothing may leave the library as an exception
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        }
     }
+    SetLastError(error);
+    return error ? 0 : 1;
 }

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+// ConvertDIBEx's third argument: a file at the path may be replaced.
+constexpr int kConvertReplaceFile = 1;
+
 extern "C" {
 
 // The picture at `path` as a new image of its own depth (1, 4, 8 or 24
@@ -17,8 +20,11 @@ HGLOBAL __stdcall LoadDIB(const char* path);
 // Writes `image` (any depth) to `path` in the format its extension names,
 // reduced to `bits` (1, 4, 8 or 24) where that format offers that depth:
 // jpg 24; bmp, png, pcx, tga 1, 4, 8, 24; tif 8, 24; gif 1, 4, 8.
-// `reserved` is not used. 1 when the whole file was written, else 0; a
-// file already at `path` is replaced only by a complete one.
-int __stdcall ConvertDIBEx(HGLOBAL image, int bits, int reserved, const char* path);
+// The file is made whole beside `path` and then takes that name. A file
+// already at `path` is replaced only when `replace` is kConvertReplaceFile
+// (its owner agreed to that); with 0 it stays, and the write fails. 1 when
+// the whole file was written; else 0, nothing of it left behind, and what
+// the system said of the failure as the thread's last error.
+int __stdcall ConvertDIBEx(HGLOBAL image, int bits, int replace, const char* path);
 
 }  // extern "C"

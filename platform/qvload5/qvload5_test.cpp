@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/picture/packed_dib.h"
+#include "platform/qvload5/qvload5.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/full_drive.h"
 
 namespace {
 
@@ -251,6 +254,108 @@ TEST(QvLoad5, UnreadableFilesGiveNull) {
     }
     EXPECT_EQ(qv.load(folder.File("missing.png").c_str()), nullptr);
     EXPECT_EQ(qv.load(nullptr), nullptr);
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> NamesIn(const TempFolder& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(folder.File("*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file at the path is replaced only when the caller says that its owner
+// agreed; one that nobody was asked about stays, and the write says so.
+TEST(QvLoad5, AFileIsReplacedOnlyWhenItsOwnerAgreed) {
+    Loader qv;
+    TempFolder folder;
+    HGLOBAL dib = BgrToDib(MakePicture(40, 30, 0));
+    for (const char* name : {"there.bmp", "there.pcx", "there.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(name);
+        const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        ASSERT_TRUE(WriteWholeFile(path, earlier));
+        SetLastError(0);
+        EXPECT_EQ(qv.convert(dib, 24, 0, path.c_str()), 0);
+        const DWORD error = GetLastError();
+        EXPECT_TRUE(error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) << error;
+        EXPECT_EQ(ReadWholeFile(path), earlier);
+        EXPECT_EQ(qv.convert(dib, 24, kConvertReplaceFile, path.c_str()), 1);
+        HGLOBAL loaded = qv.load(path.c_str());
+        EXPECT_NE(loaded, nullptr) << "the agreed replacement is the picture";
+        GlobalFree(loaded);
+    }
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"there.bmp", "there.pcx", "there.png"}));
+    GlobalFree(dib);
+}
+
+// On a drive that fills for real every format's write fails with the disk
+// full, a large picture's and a small one's (whose bytes a C library would
+// hold until the file's close): the file there stays byte for byte, a new
+// name gets no file, and no part is left beside them. With room again the
+// same writes succeed.
+TEST(QvLoad5, APictureThatDoesNotFitLeavesTheEarlierFileAndNoPart) {
+    Loader qv;
+    zentri_test::FullDriveFolder drive;
+    ASSERT_TRUE(drive.ready()) << drive.NotReady();
+    struct Size {
+        const char* name;
+        HGLOBAL dib;
+    } const sizes[] = {{"large", BgrToDib(MakePicture(300, 200, 0))}, {"small", BgrToDib(MakePicture(24, 16, 2))}};
+    const char* const formats[] = {"jpg", "bmp", "png", "pcx", "tif", "tga", "gif"};
+    const auto path = [&](const Size& size, const char* format, const char* prefix = "") {
+        return drive.File(std::string(prefix) + size.name + "." + format);
+    };
+    const auto bits = [](const char* format) { return std::strcmp(format, "gif") == 0 ? 8 : 24; };
+    const Bytes earlier(5000, 0x5A);
+    for (const Size& size : sizes)
+        for (const char* format : formats) ASSERT_TRUE(WriteWholeFile(path(size, format), earlier));
+    const std::vector<std::string> before = drive.Names();
+    ASSERT_TRUE(drive.Fill());
+    for (const Size& size : sizes)
+        for (const char* format : formats) {
+            SCOPED_TRACE(path(size, format));
+            SetLastError(0);
+            EXPECT_EQ(qv.convert(size.dib, bits(format), kConvertReplaceFile, path(size, format).c_str()), 0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+            EXPECT_EQ(ReadWholeFile(path(size, format)), earlier) << "the earlier file was changed";
+            SetLastError(0);
+            EXPECT_EQ(qv.convert(size.dib, bits(format), 0, path(size, format, "new-").c_str()), 0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        }
+    EXPECT_EQ(drive.Names(), before) << "a part or a new file was left";
+
+    drive.Unfill();
+    for (const Size& size : sizes)
+        for (const char* format : formats) {
+            SCOPED_TRACE(path(size, format));
+            EXPECT_EQ(qv.convert(size.dib, bits(format), kConvertReplaceFile, path(size, format).c_str()), 1);
+            HGLOBAL loaded = qv.load(path(size, format).c_str());
+            EXPECT_NE(loaded, nullptr);
+            GlobalFree(loaded);
+        }
+    EXPECT_EQ(drive.Names(), before);
+    for (const Size& size : sizes) GlobalFree(size.dib);
+}
+
+// A part that a writer killed mid-write left beside a picture goes with the
+// next picture of that kind written into the folder; other files stay.
+TEST(QvLoad5, APartLeftByAKilledWriterGoesWithTheNextWrite) {
+    Loader qv;
+    TempFolder folder;
+    const Bytes half(300, 0x11);
+    ASSERT_TRUE(WriteWholeFile(folder.File("scene.png.1a2b3c4d.part"), half));
+    ASSERT_TRUE(WriteWholeFile(folder.File("other.txt"), half));
+    HGLOBAL dib = BgrToDib(MakePicture(40, 30, 0));
+    EXPECT_EQ(qv.convert(dib, 24, 0, folder.File("next.png").c_str()), 1);
+    GlobalFree(dib);
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"next.png", "other.txt"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include <cstdint>
+
 namespace {
 
 // One COM reference, released when it goes.
@@ -135,32 +137,51 @@ RasterImage WidenTo8Bits(const RasterImage& image) {
     return wide;
 }
 
+// The bytes written into a stream in memory.
+HRESULT StreamBytes(IStream* stream, std::vector<uint8_t>* bytes) {
+    STATSTG stat{};
+    HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr)) return hr;
+    if (stat.cbSize.QuadPart > SIZE_MAX) return E_OUTOFMEMORY;
+    HGLOBAL memory = nullptr;
+    hr = GetHGlobalFromStream(stream, &memory);
+    if (FAILED(hr)) return hr;
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
+    if (!data) return E_OUTOFMEMORY;
+    bytes->assign(data, data + static_cast<size_t>(stat.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return S_OK;
+}
+
 }  // namespace
 
-bool WriteWithWic(const wchar_t* path, WicContainer container, const RasterImage& image) {
-    if (container == WicContainer::jpeg && image.bitsPerPixel != 24) return false;
-    if (container == WicContainer::gif && image.bitsPerPixel == 24) return false;
+HRESULT EncodeWithWic(WicContainer container, const RasterImage& image, std::vector<uint8_t>* bytes) {
+    if (container == WicContainer::jpeg && image.bitsPerPixel != 24) return E_INVALIDARG;
+    if (container == WicContainer::gif && image.bitsPerPixel == 24) return E_INVALIDARG;
     ComScope com;
+    if (!com.usable()) return CO_E_NOTINITIALIZED;
     ComRef<IWICImagingFactory> factory;
-    ComRef<IWICStream> stream;
+    ComRef<IStream> stream;
     ComRef<IWICBitmapEncoder> encoder;
     ComRef<IWICBitmapFrameEncode> frame;
     ComRef<IPropertyBag2> options;
-    if (!com.usable() || !MakeFactory(&factory) || FAILED(factory->CreateStream(&stream)) ||
-        FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(ContainerGuid(container), nullptr, &encoder)) ||
-        FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.get())) ||
-        FAILED(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height))))
-        return false;
+    HRESULT hr = MakeFactory(&factory) ? S_OK : REGDB_E_CLASSNOTREG;
+    if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(ContainerGuid(container), nullptr, &encoder);
+    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, &options);
+    if (SUCCEEDED(hr)) hr = frame->Initialize(options.get());
+    if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height));
+    if (FAILED(hr)) return hr;
 
     const RasterImage* pixels = &image;
     RasterImage wide;
     WICPixelFormatGUID format = PixelFormatOf(image.bitsPerPixel);
-    if (FAILED(frame->SetPixelFormat(&format))) return false;
+    hr = frame->SetPixelFormat(&format);
+    if (FAILED(hr)) return hr;
     if (format != PixelFormatOf(image.bitsPerPixel)) {
         // The container chose 8-bit indices for a 1 or 4-bit picture.
-        if (format != GUID_WICPixelFormat8bppIndexed || image.bitsPerPixel > 8) return false;
+        if (format != GUID_WICPixelFormat8bppIndexed || image.bitsPerPixel > 8) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
         wide = WidenTo8Bits(image);
         pixels = &wide;
     }
@@ -170,14 +191,18 @@ bool WriteWithWic(const wchar_t* path, WicContainer container, const RasterImage
         for (size_t i = 0; i < count; ++i)
             colors[i] = 0xFF000000u | static_cast<WICColor>(pixels->palette[i].red) << 16 |
                         static_cast<WICColor>(pixels->palette[i].green) << 8 | pixels->palette[i].blue;
+        if (count == 0) return WINCODEC_ERR_PALETTEUNAVAILABLE;
         ComRef<IWICPalette> palette;
-        if (count == 0 || FAILED(factory->CreatePalette(&palette)) ||
-            FAILED(palette->InitializeCustom(colors, static_cast<UINT>(count))) || FAILED(frame->SetPalette(palette.get())))
-            return false;
+        hr = factory->CreatePalette(&palette);
+        if (SUCCEEDED(hr)) hr = palette->InitializeCustom(colors, static_cast<UINT>(count));
+        if (SUCCEEDED(hr)) hr = frame->SetPalette(palette.get());
+        if (FAILED(hr)) return hr;
     }
-    const uint64_t bytes = static_cast<uint64_t>(pixels->stride) * static_cast<uint64_t>(pixels->height);
-    if (bytes > UINT_MAX) return false;
-    return SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels->height), static_cast<UINT>(pixels->stride),
-                                        static_cast<UINT>(bytes), const_cast<BYTE*>(pixels->rows.data()))) &&
-           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    const uint64_t size = static_cast<uint64_t>(pixels->stride) * static_cast<uint64_t>(pixels->height);
+    if (size > UINT_MAX) return E_OUTOFMEMORY;
+    hr = frame->WritePixels(static_cast<UINT>(pixels->height), static_cast<UINT>(pixels->stride),
+                            static_cast<UINT>(size), const_cast<BYTE*>(pixels->rows.data()));
+    if (SUCCEEDED(hr)) hr = frame->Commit();
+    if (SUCCEEDED(hr)) hr = encoder->Commit();
+    return SUCCEEDED(hr) ? StreamBytes(stream.get(), bytes) : hr;
 }

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/qvload5/raster_image.h"
 
 enum class WicContainer { bmp, png, jpeg, tiff, gif };
@@ -12,6 +15,7 @@ enum class WicContainer { bmp, png, jpeg, tiff, gif };
 // 24-bit images.
 bool ReadWithWic(const wchar_t* path, RasterImage* image);
 
-// Writes 1, 4, 8 or 24 bits as the container takes them (GIF stores 8-bit
-// indices, JPEG only 24 bits).
-bool WriteWithWic(const wchar_t* path, WicContainer container, const RasterImage& image);
+// The bytes of a file of the container holding the picture, made in
+// memory: 1, 4, 8 or 24 bits as the container takes them (GIF stores 8-bit
+// indices, JPEG only 24 bits). S_OK, or what the component said.
+HRESULT EncodeWithWic(WicContainer container, const RasterImage& image, std::vector<uint8_t>* bytes);

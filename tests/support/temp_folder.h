@@ -27,19 +27,17 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
 
 class TempFolder {
 public:
-    // In the temporary folder, or in `base` (a folder with its final
-    // backslash: "R:\\" puts it on that drive).
-    explicit TempFolder(const char* base = nullptr) {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        if (!base) base = temp;
+    TempFolder() : TempFolder(SystemTempFolder()) {}
+    // A folder of the test's own in `base` (ending in a backslash), such as
+    // one of the tests' own drives.
+    explicit TempFolder(const std::string& base) {
         // Creating the folder is what reserves its name: tests of other
         // processes starting at the same moment try the same names, and a
         // name taken between a check and the creation would be shared.
         unsigned serial = GetTickCount() ^ (GetCurrentProcessId() << 16);
         for (int attempt = 0; attempt < 10000; ++attempt, ++serial) {
             char name[MAX_PATH];
-            wsprintfA(name, "%szt%08x.dir", base, serial);
+            wsprintfA(name, "%szt%08x.dir", base.c_str(), serial);
             path_ = name;
             if (CreateDirectoryA(name, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) break;
         }
@@ -65,6 +63,12 @@ public:
     }
 
 private:
+    static std::string SystemTempFolder() {
+        char base[MAX_PATH];
+        GetTempPathA(sizeof base, base);
+        return base;
+    }
+
     static void RemoveTree(const std::string& folder) {
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
