@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "tests/support/on_screen.h"
 #include "tests/support/recording_folder.h"
 #include "tests/support/status_line_screen.h"
+#include "tests/support/system_text.h"
 #include "core/startup/text_loaders.h"
 #include "core/dvr/dvr_drives.h"
 
@@ -213,9 +215,10 @@ TEST_F(ViewCaptureTest, ATwelveMegapixelCameraIsShown) {
 }
 
 // The recording folder cannot take the view's file (a network folder that
-// is not there): the view says so on its status line for as long as that
-// lasts, over a live picture that keeps moving, and the text goes once the
-// folder is there and recording resumes.
+// is not there): the view says so on its status line, with the file below
+// it and what the system said of it, for as long as that lasts, over a live
+// picture that keeps moving, and the text goes once the folder is there and
+// recording resumes.
 TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
     const std::string late = folder_.path() + "\\late\\";
     SetDVRNetworkStorage(1, late.c_str());
@@ -231,6 +234,19 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
         return zentri_test::StatusLineShows(window, 0, text, g_interfaceFont, [](int ms) { PumpMessages(ms); });
     };
     ASSERT_TRUE(PumpUntil([&] { return HasFrame(window) && shows(); })) << "the failure is shown";
+    // The hour's file, named by the clock of its attempt.
+    auto showsFileAndWhy = [&] {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        char file[MAX_PATH];
+        std::snprintf(file, sizeof file, "%s%04d%02d%02d%02d00Yard.Z360", late.c_str(), now.wYear, now.wMonth, now.wDay,
+                      now.wHour);
+        const auto pump = [](int ms) { PumpMessages(ms); };
+        return zentri_test::StatusLineShows(window, 1, zentri_test::Widen(file), g_interfaceFont, pump) &&
+               zentri_test::StatusLineShows(window, 2, zentri_test::SystemText(ERROR_PATH_NOT_FOUND), g_interfaceFont,
+                                            pump);
+    };
+    EXPECT_TRUE(PumpUntil(showsFileAndWhy)) << "the file and the system's reason are not shown below the text";
     // While the failure lasts the text is read on the screen, and the
     // picture behind it keeps changing.
     const int partsBefore = loopback::Stats(camera).parts;
@@ -250,7 +266,8 @@ TEST_F(ViewCaptureTest, ARecordingFailureStaysOnTheViewUntilRecordingResumes) {
         FindClose(h);
         return true;
     };
-    EXPECT_TRUE(PumpUntil([&] { return recorded() && !shows(); })) << "recording resumed and the text went";
+    EXPECT_TRUE(PumpUntil([&] { return recorded() && !shows() && !showsFileAndWhy(); }))
+        << "recording resumed and the text went";
     DestroyWindow(window);
 }
 

@@ -78,12 +78,23 @@ int64_t LocateEntry(DVRFileObject* o, int32_t frame) {
     return block > 0 ? DVREntryOffset(block, frame) : -1;
 }
 
-// The recorder's failure text, drawn when it changes; it stays on the view
-// until frames are recorded again.
-void ShowFailure(DVRFileObject* o, int textId) {
-    if (o->shownFailure == textId) return;
+// What the system said of the file call that failed just now, or
+// `otherwise` when it said nothing.
+uint32_t Said(DVRFileObject* o, uint32_t otherwise) {
+    const uint32_t error = o->io->LastError();
+    return error ? error : otherwise;
+}
+
+// The recorder's failure text with the file and the system's reason, drawn
+// when any of them changes; it stays on the view until frames are recorded
+// again.
+void ShowFailure(DVRFileObject* o, int textId, const char* path, uint32_t error) {
+    if (!path) path = "";
+    if (o->shownFailure == textId && o->shownError == error && std::strcmp(o->shownPath, path) == 0) return;
     o->shownFailure = textId;
-    o->system->ShowRecorderText(o->view, textId);
+    o->shownError = error;
+    std::snprintf(o->shownPath, sizeof o->shownPath, "%s", path);
+    o->system->ShowRecorderText(o->view, textId, path, error);
 }
 
 // The next attempt to open the hour's file waits for the retry pause.
@@ -94,8 +105,8 @@ void PaceRetry(DVRFileObject* o) {
 
 // A failure to open the hour's file: shown on the view, and the next
 // attempt waits for the retry pause.
-void FailOpening(DVRFileObject* o, int textId) {
-    ShowFailure(o, textId);
+void FailOpening(DVRFileObject* o, int textId, const char* path, uint32_t error) {
+    ShowFailure(o, textId, path, error);
     ++o->failStreak;
     PaceRetry(o);
 }
@@ -110,8 +121,8 @@ void Learn(DVRFileObject* o, int64_t lastFrame) {
 }
 
 // kHeld: the file cannot be opened for writing (another program holds it,
-// or it is read-only); kUnusable: it opened, but its header or index cannot
-// be continued.
+// or it is read-only; *why says what the system said); kUnusable: it
+// opened, but its header or index cannot be continued.
 enum class Continued { kYes, kHeld, kUnusable };
 
 // The end of the frame whose record starts at `at` (its header, JPEG and
@@ -220,9 +231,13 @@ bool TailContinues(DVRFileObject* o, int32_t count, int64_t size, int64_t* next,
 // leads exactly to the end of the last frame: a damaged index would make
 // the writer overwrite frames, or report frames recorded that no player can
 // show.
-Continued ContinueFile(DVRFileObject* o) {
+Continued ContinueFile(DVRFileObject* o, uint32_t* why) {
+    o->io->ClearError();
     o->file = o->io->Open(o->path, "rb+");
-    if (!o->file) return Continued::kHeld;
+    if (!o->file) {
+        *why = Said(o, ERROR_OPEN_FAILED);
+        return Continued::kHeld;
+    }
     uint8_t head[kDVRHeadBytes];
     DVRHead parsed{};
     std::unique_ptr<CameraRecord> stored(new (std::nothrow) CameraRecord);
@@ -247,6 +262,7 @@ Continued ContinueFile(DVRFileObject* o) {
     if (!ok) {
         CloseFile(o);
         o->learnt = false;
+        *why = ERROR_FILE_CORRUPT;
         return Continued::kUnusable;
     }
     o->frameCount = parsed.frameCount;
@@ -277,30 +293,40 @@ bool SetAside(DVRFileObject* o) {
     return false;
 }
 
-bool CreateNewFile(DVRFileObject* o) {
-    o->file = o->io->Open(o->path, "wb+");
+// kExists: a file of the name is there (another writer made it since it
+// was looked for); it is left as it is.
+enum class Created { kYes, kExists, kFailed };
+
+// Makes the file at path, only where no file has its name, with its header
+// written and flushed.
+Created CreateNewFile(DVRFileObject* o) {
+    o->io->ClearError();
+    o->file = o->io->Open(o->path, "wb+x");
     if (!o->file) {
-        FailOpening(o, kDVRTextCannotCreate);
-        return false;
+        const uint32_t error = Said(o, ERROR_OPEN_FAILED);
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
+        FailOpening(o, kDVRTextCannotCreate, o->path, error);
+        return Created::kFailed;
     }
     std::unique_ptr<DVRFileHeader> header(new (std::nothrow) DVRFileHeader);
-    bool ok = header != nullptr;
-    if (ok) {
+    uint32_t error = header ? 0 : ERROR_NOT_ENOUGH_MEMORY;
+    if (header) {
         BuildDVRFileHeader(o->now, *o->record, header.get());
-        ok = o->io->Write(header.get(), sizeof(DVRFileHeader), 1, o->file) == 1;
+        if (o->io->Write(header.get(), sizeof(DVRFileHeader), 1, o->file) != 1 || o->io->Flush(o->file) != 0)
+            error = Said(o, ERROR_WRITE_FAULT);
     }
-    if (!ok) {
-        // Nothing was recorded in it: a half-written header is removed
-        // rather than left to be set aside as damage later.
+    if (error != 0) {
+        // Nothing was recorded in it (this writer made it): a half-written
+        // header is removed rather than left to be set aside as damage later.
         CloseFile(o);
         o->system->RemoveFile(o->path);
-        FailOpening(o, kDVRTextCannotWrite);
-        return false;
+        FailOpening(o, kDVRTextCannotWrite, o->path, error);
+        return Created::kFailed;
     }
     o->frameCount = 0;
     o->nextFrameOffset = kDVRFirstFrameOffset;
     Learn(o, -1);
-    return true;
+    return Created::kYes;
 }
 
 // The hour's own file is held by another program: the hour goes on in a
@@ -312,10 +338,15 @@ bool OpenAltFile(DVRFileObject* o, const char* usual) {
     for (int n = o->altIndex; n <= kDVRMaxAltFiles; ++n) {
         if (!BesideName(usual, "alt", n, o->path, sizeof o->path)) break;
         o->altIndex = n;
-        if (!o->system->PathExists(o->path)) return CreateNewFile(o);
-        if (ContinueFile(o) == Continued::kYes) return true;
+        if (!o->system->PathExists(o->path)) {
+            const Created created = CreateNewFile(o);
+            if (created != Created::kExists) return created == Created::kYes;
+        }
+        uint32_t ignored = 0;
+        if (ContinueFile(o, &ignored) == Continued::kYes) return true;
     }
-    FailOpening(o, kDVRTextCannotCreate);
+    // Every name of the hour is held: what keeps the hour's own file.
+    FailOpening(o, kDVRTextCannotCreate, usual, o->altOfError);
     return false;
 }
 
@@ -333,9 +364,12 @@ bool OpenHourFileNow(DVRFileObject* o) {
     const bool named = o->recordingName[0] != '\0';
     const char* location = named ? o->recordingName : o->record->location;
     const size_t locationSize = named ? sizeof o->recordingName : sizeof o->record->location;
-    if (!PickDVRDriveFolder(&slot, folder, sizeof folder) ||
-        !FormatDVRFileName(o->path, sizeof o->path, folder, o->now, location, locationSize)) {
-        FailOpening(o, kDVRTextCannotCreate);
+    if (!PickDVRDriveFolder(&slot, folder, sizeof folder)) {
+        FailOpening(o, kDVRTextCannotCreate, "", 0);
+        return false;
+    }
+    if (!FormatDVRFileName(o->path, sizeof o->path, folder, o->now, location, locationSize)) {
+        FailOpening(o, kDVRTextCannotCreate, folder, ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
     char usual[MAX_PATH];
@@ -345,14 +379,23 @@ bool OpenHourFileNow(DVRFileObject* o) {
     // next hour, nor after a change of drive).
     if (o->altIndex > 0 && std::strcmp(o->altOf, usual) != 0) o->altIndex = 0;
     if (o->altIndex == 0) {
-        if (!o->system->PathExists(o->path)) return CreateNewFile(o);
-        const Continued continued = ContinueFile(o);
+        if (!o->system->PathExists(o->path)) {
+            const Created created = CreateNewFile(o);
+            if (created != Created::kExists) return created == Created::kYes;
+        }
+        uint32_t why = 0;
+        const Continued continued = ContinueFile(o, &why);
         if (continued == Continued::kYes) return true;
         // A damaged file is set aside whole and the hour starts anew; one
-        // that cannot be moved is held by another program as well.
-        if (continued == Continued::kUnusable && SetAside(o)) return CreateNewFile(o);
+        // that cannot be moved is held by another program as well, and so
+        // is a file another writer made in its place meanwhile.
+        if (continued == Continued::kUnusable && SetAside(o)) {
+            const Created created = CreateNewFile(o);
+            if (created != Created::kExists) return created == Created::kYes;
+        }
         o->altIndex = 2;
         std::memcpy(o->altOf, usual, sizeof o->altOf);
+        o->altOfError = why;
     }
     return OpenAltFile(o, usual);
 }
@@ -372,43 +415,47 @@ bool OpenHourFile(DVRFileObject* o) {
 }
 
 // One frame behind the last: frame bytes, a new block when frame n closes
-// one, the next frame's entry, then the count, then the flush.
-bool AppendFrame(DVRFileObject* o, const uint8_t* jpeg, int32_t length) {
+// one, the next frame's entry, then the count, then the flush. 0, or what
+// the system said of the call that failed.
+uint32_t AppendFrame(DVRFileObject* o, const uint8_t* jpeg, int32_t length) {
+    o->io->ClearError();
     const int32_t n = o->frameCount;
     int64_t r = o->nextFrameOffset;
     int64_t entry = 0;
     const int64_t entryAt = LocateEntry(o, n);
-    if (entryAt < 0 || !ReadAt(o, entryAt, &entry, sizeof entry) || entry <= 0) return false;
+    if (entryAt < 0 || !ReadAt(o, entryAt, &entry, sizeof entry)) return Said(o, ERROR_READ_FAULT);
+    if (entry <= 0) return ERROR_FILE_CORRUPT;
 
     o->frameHeader = DVRFrameHeader{length, 0, o->now};
     if (!WriteAt(o, r, &o->frameHeader, sizeof o->frameHeader) || o->io->Write(jpeg, length, 1, o->file) != 1)
-        return false;
+        return Said(o, ERROR_WRITE_FAULT);
     r += sizeof(DVRFrameHeader) + length;
 
     const bool last = n + 1 == kDVRMaxFrames;
     if (!last && (n + 1) % kDVRBlockEntries == 0) {
         const int64_t blockAt = r;
-        if (!WriteSmallAt(o, static_cast<long>(DVRLevelOneEntryOffset(n + 1)), &blockAt, sizeof blockAt)) return false;
         std::memset(o->blockBuffer, 0, sizeof o->blockBuffer);
         o->blockBuffer[0] = blockAt + kDVRBlockBytes;
-        if (!WriteAt(o, blockAt, o->blockBuffer, sizeof o->blockBuffer)) return false;
+        if (!WriteSmallAt(o, static_cast<long>(DVRLevelOneEntryOffset(n + 1)), &blockAt, sizeof blockAt) ||
+            !WriteAt(o, blockAt, o->blockBuffer, sizeof o->blockBuffer))
+            return Said(o, ERROR_WRITE_FAULT);
         r += kDVRBlockBytes;
     }
     // The last frame a file can index has no next entry: levelOne ends
     // there, and the entry after it would land on frame 0's.
     if (!last) {
         const int64_t nextAt = LocateEntry(o, n + 1);
-        if (nextAt < 0 || !WriteAt(o, nextAt, &r, sizeof r)) return false;
+        if (nextAt < 0 || !WriteAt(o, nextAt, &r, sizeof r)) return Said(o, ERROR_WRITE_FAULT);
     }
     // frameCount and nextFrameOffset follow only a frame that got through
     // whole: after a failure they still say what the file held before it.
     const int32_t count = n + 1;
-    if (!WriteSmallAt(o, static_cast<long>(kDVRCountOffset), &count, sizeof count)) return false;
-    if (o->io->Flush(o->file) != 0) return false;
+    if (!WriteSmallAt(o, static_cast<long>(kDVRCountOffset), &count, sizeof count) || o->io->Flush(o->file) != 0)
+        return Said(o, ERROR_WRITE_FAULT);
     o->frameCount = count;
     o->nextFrameOffset = r;
     o->fileFull = last;
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -423,12 +470,12 @@ int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length) {
     }
     if (o->fileFull) return 0;
     const int64_t frameAt = o->nextFrameOffset;
-    if (!AppendFrame(o, jpeg, length)) {
+    if (const uint32_t error = AppendFrame(o, jpeg, length)) {
         // The frame is lost; the next one reopens the file and goes on from
         // the count stored in it. A second failure in a row waits for the
         // retry pause first.
         CloseFile(o);
-        ShowFailure(o, kDVRTextCannotWrite);
+        ShowFailure(o, kDVRTextCannotWrite, o->path, error);
         if (++o->failStreak >= 2) PaceRetry(o);
         return 0;
     }
@@ -438,18 +485,23 @@ int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length) {
         // Recording goes on: a failure text of this or an earlier capture
         // leaves the view.
         o->shownFailure = 0;
+        o->shownPath[0] = '\0';
+        o->shownError = 0;
         o->system->ClearRecorderText(o->view);
     }
     o->recordedOnce = true;
     return 1;
 }
 
-void SaveDVRSettingsBlock(ViewContext* view) {
-    if (!view || !view->dvrFile || !view->dvrFile->file) return;
+int SaveDVRSettingsBlock(ViewContext* view) {
+    if (!view || !view->dvrFile || !view->dvrFile->file) return 1;
     DVRFileObject* o = view->dvrFile;
     CameraRecord stored;
     CopyRecordWithoutCredentials(view->record, &stored);
-    WriteAt(o, kDVRCameraOffset, &stored, sizeof stored);
+    o->io->ClearError();
+    if (WriteAt(o, kDVRCameraOffset, &stored, sizeof stored) && o->io->Flush(o->file) == 0) return 1;
+    o->system->ReportFileFailure(view, kDVRTextCannotWrite, o->path, Said(o, ERROR_WRITE_FAULT));
+    return 0;
 }
 
 namespace {

@@ -6,10 +6,13 @@
 // on the view's capture thread; SaveDVRSettingsBlock runs on the window's
 // thread after that thread has ended. A file that the writer finds for its
 // hour is continued, never truncated: one whose header or index cannot be
-// read is set aside under another name first, and one that another program
+// read is set aside under another name first, one that another program
 // holds is left alone while the rest of the hour goes into another file of
-// that hour. A failure to write is shown on the view until frames are
-// recorded again, and a failure that lasts is retried only after a pause.
+// that hour, and a new file is made only where no file has its name (one
+// another writer made a moment before is never emptied). A failure to
+// write is shown on the view, with the file and the system's reason, until
+// frames are recorded again, and a failure that lasts is retried only
+// after a pause.
 //
 // Readers: OpenDVRFileForReading, ReadDVRFrameCount and ReadDVRFrameAt treat
 // the file as outside input: every count, offset and size is bounded by the
@@ -95,9 +98,14 @@ public:
     int altIndex = 0;
     // The hour's own file it stands in for; its name holds the hour.
     char altOf[MAX_PATH] = {};
-    // The recorder's failure text on the view (0: none); it stays until a
-    // frame is recorded again.
+    // Why that file is not used (what the system said when it was opened,
+    // or that it cannot be continued).
+    uint32_t altOfError = 0;
+    // The recorder's failure text on the view (0: none), with the file and
+    // what the system said of it; it stays until a frame is recorded again.
     int shownFailure = 0;
+    char shownPath[MAX_PATH] = {};
+    uint32_t shownError = 0;
     bool recordedOnce = false;
 
     DVRFileObject(ViewContext* owner, DvrFileIO* fileIO, DvrSystem* sys);
@@ -128,8 +136,14 @@ constexpr int kDVRMaxAltFiles = 99;
 int RecordDVRFrame(ViewContext* view, const uint8_t* jpeg, int length);
 
 // Rewrites the camera record of the view's open recording (account and
-// password zeroed). Nothing is flushed or reported.
-void SaveDVRSettingsBlock(ViewContext* view);
+// password zeroed) in place and flushes it. 1 when it is on the disk (or
+// there is no recording); 0 when it failed, which the operator is told
+// with the file and the system's reason (runs on the window's thread).
+int SaveDVRSettingsBlock(ViewContext* view);
+
+// Paints the recorder's failure text of the view (its status lines 0 to 2:
+// the text, the file, what the system said) into the view's own paint.
+void PaintRecorderText(HDC dc, const ViewContext* view);
 
 // Opens a recording for the player: checks the header and, on success,
 // leaves the file open ("rb"), frameCount set, startTime in `now` and the

@@ -354,7 +354,7 @@ TEST_F(DvrFileTest, ReopeningTheHourContinuesTheFile) {
     }
     EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     // The file was continued, never created again.
-    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+"), 1);
+    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+x"), 1);
 }
 
 TEST_F(DvrFileTest, HourDayAndYearChangesStartNewFiles) {
@@ -523,9 +523,10 @@ TEST_F(DvrFileTest, FailingFileCallDropsOnlyThatFrame) {
 
             std::vector<int64_t> want;
             for (int i = 0; i < phase.framesBefore; ++i) want.push_back(i);
-            // A failed flush comes after the count: that frame is stored
-            // even though it is reported lost.
-            if (failed == 1 || io_->failedOp == "flush") want.push_back(phase.framesBefore);
+            // The flush that ends the frame (its last call) comes after the
+            // count: that frame is stored even though it is reported lost. A
+            // new file's header flush comes before the frame.
+            if (failed == 1 || (io_->failedOp == "flush" && k == callsPerFrame)) want.push_back(phase.framesBefore);
             want.push_back(phase.framesBefore + 1);
             want.push_back(phase.framesBefore + 2);
             // A reopening that failed may have set the file aside whole and
@@ -817,7 +818,7 @@ TEST_F(DvrFileTest, ReopeningContinuesAcrossBlockBoundaries) {
         ASSERT_EQ(frames.size(), size_t(total + 3));
         for (int i = 0; i < total + 3; ++i) ASSERT_EQ(frames[i], i);
     }
-    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+"), 2) << "one file per round, continued";
+    EXPECT_EQ(std::count(io_->modes.begin(), io_->modes.end(), "wb+x"), 2) << "one file per round, continued";
 }
 
 // Files whose header reads but whose index would make the writer overwrite
@@ -1100,6 +1101,7 @@ TEST_F(DvrFileTest, ALastingWriteFailureIsShownOnceAndPaced) {
     ASSERT_EQ(Record(0, 100), 1);
     EXPECT_EQ(clock_.cleared, 1) << "a text an earlier capture left goes with the first frame";
     io_->failWrites = true;
+    io_->failError = ERROR_DISK_FULL;
     EXPECT_EQ(Record(1, 100), 0);
     EXPECT_EQ(Record(2, 100), 0);  // reopened at once, and failed again
     const int calls = io_->calls;
@@ -1113,6 +1115,11 @@ TEST_F(DvrFileTest, ALastingWriteFailureIsShownOnceAndPaced) {
     EXPECT_EQ(texts, 1);
     EXPECT_EQ(clock_.shown.size(), 1u);
     EXPECT_EQ(clock_.cleared, 1) << "the text stays while the failure lasts";
+    // With the file and what the system said.
+    ASSERT_EQ(clock_.told.size(), 1u);
+    EXPECT_EQ(clock_.told[0].path, HourPath("2024030115" "00"));
+    EXPECT_EQ(clock_.told[0].error, static_cast<uint32_t>(ERROR_DISK_FULL));
+    EXPECT_FALSE(clock_.told[0].reported) << "a capture thread never waits on a message box";
 
     io_->failWrites = false;
     EXPECT_EQ(Record(41, 100), 0) << "still within the pause";
@@ -1128,6 +1135,11 @@ TEST_F(DvrFileTest, CreationFailureIsShownAndPaced) {
     EXPECT_EQ(Record(0, 100), 0);
     ASSERT_EQ(clock_.shown.size(), 1u);
     EXPECT_EQ(clock_.shown[0].text, "#2553");
+    // The file that could not be made, and what the system said of it.
+    ASSERT_EQ(clock_.told.size(), 1u);
+    EXPECT_EQ(clock_.told[0].path, dir_ + "missing\\2024030115" "00Gate.Z360");
+    EXPECT_EQ(clock_.told[0].error, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(clock_.told[0].reported) << "a capture thread never waits on a message box";
     const int opens = io_->opens;
     EXPECT_EQ(Record(1, 100), 0);  // within the pause: not tried again
     EXPECT_EQ(io_->opens, opens);
@@ -1173,6 +1185,55 @@ TEST_F(DvrFileTest, SettingsBlockCarriesTheLastRecordWithoutAccount) {
     EXPECT_EQ(std::string(stored.password, 20), std::string(20, '\0'));
     EXPECT_EQ(At<int32_t>(file, 16), 1);
     SaveDVRSettingsBlock(nullptr);  // nothing to do
+}
+
+// The hour's file made by another writer after this one looked for it (a
+// second program recording the camera, a restart within the hour): it is
+// continued from the frames it holds, never made anew and emptied.
+TEST_F(DvrFileTest, AnHourFileMadeAfterTheWriterLookedIsContinuedNotEmptied) {
+    const std::string path = HourPath("2024030115" "00");
+    ASSERT_EQ(Record(0, 100), 1);
+    ASSERT_EQ(Record(1, 100), 1);
+    Restart();
+    clock_.madeAfterTheLook = path;
+    ASSERT_EQ(Record(2, 100), 1);
+    Restart();
+    EXPECT_EQ(ReadBack(path), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_TRUE(clock_.told.empty());
+}
+
+// A settings block that cannot be written (the seek, the write or the
+// flush fails: a drive gone) is told at once, with the file and what the
+// system said; one that is written is told nothing.
+TEST_F(DvrFileTest, ASettingsBlockThatCannotBeWrittenIsToldWithItsFileAndWhy) {
+    ASSERT_EQ(Record(0, 100), 1);
+    const std::string path = view_->dvrFile->path;
+    view_->record.lensType = 7;
+    const struct {
+        int call;  // counted from the block's first file call
+        const char* op;
+    } cases[] = {{1, "seek64"}, {2, "write"}, {3, "flush"}};
+    io_->failError = ERROR_NOT_READY;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        clock_.told.clear();
+        io_->failedOp.clear();
+        io_->failAt = io_->calls + c.call;
+        EXPECT_EQ(SaveDVRSettingsBlock(view_.get()), 0);
+        EXPECT_EQ(io_->failedOp, c.op);
+        ASSERT_EQ(clock_.told.size(), 1u);
+        EXPECT_EQ(clock_.told[0].textId, kDVRTextCannotWrite);
+        EXPECT_EQ(clock_.told[0].path, path);
+        EXPECT_EQ(clock_.told[0].error, static_cast<uint32_t>(ERROR_NOT_READY));
+        EXPECT_TRUE(clock_.told[0].reported);
+    }
+    io_->failAt = 0;
+    clock_.told.clear();
+    EXPECT_EQ(SaveDVRSettingsBlock(view_.get()), 1);
+    EXPECT_TRUE(clock_.told.empty());
+    CameraRecord stored;
+    std::memcpy(&stored, ReadAll(path).data() + 44, sizeof stored);
+    EXPECT_EQ(stored.lensType, 7);
 }
 
 TEST_F(DvrFileTest, NothingToRecord) {

@@ -25,6 +25,11 @@ public:
     virtual int64_t Tell64(ZentriIOStream* stream) = 0;
     virtual int Flush(ZentriIOStream* stream) = 0;
     virtual int Close(ZentriIOStream* stream) = 0;
+    // What the system said of the last call of this thread that failed (a
+    // Windows error code; 0: nothing), and forgetting it before calls whose
+    // failure is to be told.
+    virtual uint32_t LastError() { return 0; }
+    virtual void ClearError() {}
 };
 
 class DvrSystem {
@@ -42,11 +47,26 @@ public:
     // language library by id.
     virtual void ShowText(ViewContext* view, const char* text, int line) = 0;
     virtual void ShowTextId(ViewContext* view, int textId, int line) = 0;
-    // The recorder's failure text (2553, 2554) on status line 0: it stays
-    // on the view until ClearRecorderText, which the recorder calls once
-    // frames are recorded again. The defaults draw it once.
-    virtual void ShowRecorderText(ViewContext* view, int textId) { ShowTextId(view, textId, 0); }
+    // The recorder's failure text (2553, 2554) on status line 0, with the
+    // file (path, may be empty) and what the system said of it (error, a
+    // Windows error code; 0: nothing) on the lines below: it stays on the
+    // view until ClearRecorderText, which the recorder calls once frames
+    // are recorded again. The defaults draw the text once. Runs on a
+    // capture thread: it never waits on the operator.
+    virtual void ShowRecorderText(ViewContext* view, int textId, const char* path, uint32_t error) {
+        (void)path;
+        (void)error;
+        ShowTextId(view, textId, 0);
+    }
     virtual void ClearRecorderText(ViewContext* view) { (void)view; }
+    // A failure on the window's thread the operator is told of at once,
+    // with the text, the file and what the system said (a message box over
+    // the view's window).
+    virtual void ReportFileFailure(ViewContext* view, int textId, const char* path, uint32_t error) {
+        (void)path;
+        (void)error;
+        ShowTextId(view, textId, 0);
+    }
 };
 
 // The process's defaults: ZentriIO64 and the Win32 clock and file system.

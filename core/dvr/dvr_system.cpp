@@ -1,14 +1,65 @@
 // The default outside world of the recorder: ZentriIO64 and Win32.
 #include <windows.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/dvr/dvr_file.h"
 #include "core/dvr/dvr_io.h"
 #include "core/startup/core_state.h"
 #include "core/startup/text_loaders.h"
+#include "core/storage/file_errors.h"
 #include "core/view/status_lines.h"
 #include "core/view/view_context.h"
 #include "platform/zentriio64/zentri_io64.h"
 
 namespace {
+
+// The status lines of the recorder's failure: the text, then the file and
+// what the system said of it.
+constexpr int kRecorderTextLine = 0;
+constexpr int kRecorderLines = 3;
+// How long a capture thread waits for the window to paint them.
+constexpr UINT kPaintWaitMs = 500;
+
+// The file and reason of each view's recorder failure while it is shown,
+// as painted below its text. The capture thread sets them, the window's
+// paint reads them; the lock is held only to copy them.
+std::mutex g_recorderLock;
+std::map<const ViewContext*, std::wstring> g_recorderDetail;
+
+std::wstring RecorderDetail(const ViewContext* view) {
+    std::lock_guard<std::mutex> hold(g_recorderLock);
+    const auto it = g_recorderDetail.find(view);
+    return it == g_recorderDetail.end() ? std::wstring() : it->second;
+}
+
+void KeepRecorderDetail(const ViewContext* view, const std::wstring* detail) {
+    std::lock_guard<std::mutex> hold(g_recorderLock);
+    if (detail) g_recorderDetail[view] = *detail;
+    else g_recorderDetail.erase(view);
+}
+
+// "path\nwhy" of a failure; the path alone when the system said nothing.
+std::wstring FailureDetail(const char* path, uint32_t error) {
+    return error ? DescribeFileError(error, path) : WidenAnsi(path);
+}
+
+// The window's thread paints the recorder's lines anew, with what is kept
+// for them now; another thread waits for that a bounded time at most.
+void RepaintRecorderLines(HWND window) {
+    bool marked = false;
+    for (int line = kRecorderTextLine; line < kRecorderTextLine + kRecorderLines; ++line)
+        marked = InvalidateViewLine(window, line) || marked;
+    if (!marked) return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        UpdateWindow(window);
+        return;
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_PAINT, 0, 0, SMTO_NORMAL, kPaintWaitMs, &result);
+}
 
 class ZentriFileIO final : public DvrFileIO {
 public:
@@ -26,6 +77,8 @@ public:
     int64_t Tell64(ZentriIOStream* stream) override { return ZentriIO64._ftelli64(stream); }
     int Flush(ZentriIOStream* stream) override { return ZentriIO64.fflush(stream); }
     int Close(ZentriIOStream* stream) override { return ZentriIO64.fclose(stream); }
+    uint32_t LastError() override { return GetLastError(); }
+    void ClearError() override { SetLastError(0); }
 };
 
 class Win32DvrSystem final : public DvrSystem {
@@ -53,16 +106,28 @@ public:
         if (g_languageLibrary) LoadStringW(g_languageLibrary, static_cast<UINT>(textId), text, kResTextMax);
         DrawViewText(window, text, line);
     }
-    // The text is kept in the view, whose paint draws it while it is set,
-    // so no repaint of the picture wipes it while the failure lasts.
-    void ShowRecorderText(ViewContext* view, int textId) override {
+    // The text is kept in the view and the file and reason beside it; the
+    // view's paint draws them while the text is set, so no repaint of the
+    // picture wipes them while the failure lasts.
+    void ShowRecorderText(ViewContext* view, int textId, const char* path, uint32_t error) override {
         if (!view) return;
+        const std::wstring detail = FailureDetail(path, error);
+        KeepRecorderDetail(view, &detail);
         InterlockedExchange(&view->dvrRecorderText, textId);
-        ShowTextId(view, textId, 0);
+        if (view->viewWindow) RepaintRecorderLines(view->viewWindow);
     }
     void ClearRecorderText(ViewContext* view) override {
-        if (!view || InterlockedExchange(&view->dvrRecorderText, 0) == 0) return;
-        InvalidateViewLine(view->viewWindow, 0);
+        if (!view) return;
+        KeepRecorderDetail(view, nullptr);
+        if (InterlockedExchange(&view->dvrRecorderText, 0) == 0) return;
+        for (int line = kRecorderTextLine; line < kRecorderTextLine + kRecorderLines; ++line)
+            InvalidateViewLine(view->viewWindow, line);
+    }
+    void ReportFileFailure(ViewContext* view, int textId, const char* path, uint32_t error) override {
+        HWND window = view ? view->viewWindow : nullptr;
+        HWND owner = window && IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
+        const std::wstring text = std::wstring(LoadResString(textId)) + L"\n\n" + FailureDetail(path, error);
+        MessageBoxW(owner, text.c_str(), L"", MB_OK | MB_ICONEXCLAMATION);
     }
 };
 
@@ -76,4 +141,18 @@ DvrFileIO* DefaultDvrFileIO() {
 DvrSystem* DefaultDvrSystem() {
     static Win32DvrSystem system;
     return &system;
+}
+
+void PaintRecorderText(HDC dc, const ViewContext* view) {
+    const LONG textId = view ? view->dvrRecorderText : 0;
+    if (!textId) return;
+    PaintViewText(dc, LoadResString(static_cast<int>(textId)), kRecorderTextLine);
+    const std::wstring detail = RecorderDetail(view);
+    int line = kRecorderTextLine + 1;
+    for (size_t from = 0; from < detail.size() && line < kRecorderTextLine + kRecorderLines; ++line) {
+        size_t end = detail.find(L'\n', from);
+        if (end == std::wstring::npos) end = detail.size();
+        PaintViewText(dc, detail.substr(from, end - from).c_str(), line);
+        from = end + 1;
+    }
 }

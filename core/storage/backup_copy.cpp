@@ -82,8 +82,8 @@ DWORD WriteError(DWORD said, const char* path, int64_t bytes) {
 }  // namespace
 
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
-                                   const std::function<void(int64_t)>& progress, DvrFileIO* io, bool mayReplace,
-                                   uint32_t* error, std::string* failedFile) {
+                                   const std::function<void(int64_t)>& progress, DvrFileIO* io,
+                                   bool replacesEarlierState, uint32_t* error, std::string* failedFile) {
     if (!io) io = DefaultDvrFileIO();
     auto fail = [&](BackupCopyResult result, DWORD said, const char* file) {
         // When the system said nothing: what failed, in its words.
@@ -96,7 +96,8 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
         return result;
     };
     if (!source || !destination || !*source || !*destination) return fail(BackupCopyResult::kSourceFailed, 0, source);
-    if (SameFile(source, destination)) return BackupCopyResult::kSameFile;
+    // The destination's name is the recording's own.
+    if (SameFile(source, destination)) return fail(BackupCopyResult::kSameFile, ERROR_FILE_EXISTS, destination);
     Buffer buffer(static_cast<uint8_t*>(std::calloc(kBackupChunkBytes, 1)));
     if (!buffer) return fail(BackupCopyResult::kNoMemory, ERROR_NOT_ENOUGH_MEMORY, source);
     Stream in(io, source, "rb");
@@ -114,7 +115,8 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
     DWORD said = 0;
     const char* failed = destination;
     {
-        Stream out(io, temporary, "wb+");
+        SetLastError(0);
+        Stream out(io, temporary, "wb+x");
         if (!out.get()) return fail(BackupCopyResult::kDestinationFailed, GetLastError(), destination);
         int64_t copied = 0;
         while (result == BackupCopyResult::kCopied && copied < size) {
@@ -133,8 +135,11 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
             }
         }
         if (size == 0 && progress) progress(0);
+        // What the system still holds of the copy reaches the disk, or says
+        // why not, before the copy takes any name.
+        SetLastError(0);
         if (result == BackupCopyResult::kCopied && io->Flush(out.get()) != 0) {
-            said = GetLastError();
+            said = WriteError(GetLastError(), destination, 1);
             result = BackupCopyResult::kDestinationFailed;
         }
         SetLastError(0);
@@ -143,13 +148,18 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
             result = BackupCopyResult::kDestinationFailed;
         }
     }
-    if (result == BackupCopyResult::kCopied &&
-        !MoveFileExA(temporary, destination, (mayReplace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH)) {
-        said = GetLastError();
-        // Another backup of the same recording took the name first: its
-        // copy, whole, holds these bytes.
-        const bool taken = said == ERROR_ALREADY_EXISTS || said == ERROR_FILE_EXISTS;
-        if (!(taken && !mayReplace && FilesEqual(temporary, destination, io))) result = BackupCopyResult::kDestinationFailed;
+    if (result == BackupCopyResult::kCopied) {
+        // A long copy leaves time for anything to come to the destination:
+        // what is there is judged now, against the whole copy, and replaced
+        // only when it is an earlier state of it.
+        const bool replace = replacesEarlierState && IsEarlierStateOf(destination, temporary, io);
+        if (!MoveFileExA(temporary, destination, (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH)) {
+            said = GetLastError();
+            // Another backup of the same recording took the name first: its
+            // copy, whole, holds these bytes.
+            const bool taken = said == ERROR_ALREADY_EXISTS || said == ERROR_FILE_EXISTS;
+            if (!(taken && FilesEqual(temporary, destination, io))) result = BackupCopyResult::kDestinationFailed;
+        }
     }
     part.Release();
     if (result != BackupCopyResult::kCopied) return fail(result, said, failed);

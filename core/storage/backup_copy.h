@@ -33,15 +33,21 @@ enum class BackupCopyResult {
 
 // Copies source to destination through the file library (io; null: the
 // default). progress(bytesCopied) runs after every chunk and after the last
-// piece (and once with 0 for an empty source). Without mayReplace a file
-// that is at the destination by the time the copy is complete stays, and
-// the copy fails (kDestinationFailed) unless that file holds the same bytes
-// (another backup of the same recording made it meanwhile).
+// piece (and once with 0 for an empty source). The copy is written, flushed
+// and closed, every step checked, before it takes the destination's name.
+// A file that is at the destination by then stays, and the copy fails
+// (kDestinationFailed) unless that file holds the same bytes (another
+// backup of the same recording made it meanwhile) or, with
+// replacesEarlierState, is an earlier state of the recording copied (the
+// recorder only appends; judged right before the copy takes its place),
+// which the copy replaces.
 // When it fails, *error (when given) holds what the system said of the
-// failed call (0 when unknown) and *failedFile the file it concerned.
+// failed call (or the error that names what failed) and *failedFile the
+// file it concerned.
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
                                    const std::function<void(int64_t)>& progress, DvrFileIO* io = nullptr,
-                                   bool mayReplace = true, uint32_t* error = nullptr, std::string* failedFile = nullptr);
+                                   bool replacesEarlierState = true, uint32_t* error = nullptr,
+                                   std::string* failedFile = nullptr);
 
 // Where the backup copy of a recording goes. Two recordings may share a
 // name (an hour split over two drives by a restart, or recorded again

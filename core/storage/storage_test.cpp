@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/dvr/dvr_io.h"
@@ -82,6 +84,8 @@ TEST(BackupCopy, CopiesEverySizeAroundTheChunkWithProgress) {
     }
 }
 
+// A copy onto the recording itself is refused, and says which file and
+// why: the name is taken, by the recording.
 TEST(BackupCopy, ACopyOntoItselfIsRefusedAndTheFileStays) {
     TempFolder folder;
     const std::string source = folder.File("same.Z360");
@@ -89,40 +93,145 @@ TEST(BackupCopy, ACopyOntoItselfIsRefusedAndTheFileStays) {
     ASSERT_TRUE(WriteBytes(source, bytes));
     // The same file by another spelling of its path.
     const std::string other = folder.path() + "\\.\\SAME.z360";
-    EXPECT_EQ(CopyRecordingFile(source.c_str(), source.c_str(), nullptr), BackupCopyResult::kSameFile);
-    EXPECT_EQ(CopyRecordingFile(source.c_str(), other.c_str(), nullptr), BackupCopyResult::kSameFile);
+    for (const std::string& destination : {source, other}) {
+        uint32_t error = 0;
+        std::string failed;
+        EXPECT_EQ(CopyRecordingFile(source.c_str(), destination.c_str(), nullptr, nullptr, true, &error, &failed),
+                  BackupCopyResult::kSameFile);
+        EXPECT_EQ(error, static_cast<uint32_t>(ERROR_FILE_EXISTS)) << destination;
+        EXPECT_EQ(failed, destination);
+    }
     EXPECT_EQ(ReadBytes(source), bytes);
     EXPECT_EQ(folder.FileCount(), 1);
+}
+
+// A recording as the recorder leaves it after `frames` frames; frame n's
+// bytes depend on n (and on `changed`, for the frame to alter).
+bool WriteRecording(const std::string& path, int32_t frames, const char* location, int32_t changed = -1) {
+    CameraRecord record{};
+    std::snprintf(record.location, sizeof record.location, "%s", location);
+    record.lensType = 1;
+    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record, [changed](uint32_t n) {
+        std::vector<uint8_t> frame(200 + n % 5, static_cast<uint8_t>(n * 7));
+        if (static_cast<int32_t>(n) == changed) frame[3] ^= 0x5a;
+        return frame;
+    });
 }
 
 TEST(BackupCopy, AFailedCopyLeavesTheOldCopyAndNoPartialFile) {
     TempFolder folder;
     const std::string source = folder.File("source.Z360");
     const std::string copy = folder.File("copy.Z360");
-    const std::vector<uint8_t> bytes = Pattern(3 * static_cast<size_t>(kBackupChunkBytes) + 17);
-    const std::vector<uint8_t> old = Pattern(100);
-    ASSERT_TRUE(WriteBytes(source, bytes));
+    // A recording of a few chunks, and the copy an earlier backup made of
+    // it before it grew: the copy to replace.
+    ASSERT_TRUE(WriteRecording(source, 15000, "Demo"));
+    ASSERT_TRUE(WriteRecording(copy, 4000, "Demo"));
+    const std::vector<uint8_t> bytes = ReadBytes(source), old = ReadBytes(copy);
+    ASSERT_GT(bytes.size(), 3 * static_cast<size_t>(kBackupChunkBytes));
     // Every call of a copy fails once in turn: open, seeks, reads, writes,
-    // the flush. The copy fails, the source and an older copy stay whole.
+    // the flush, the judgement of the earlier copy. The copy fails, the
+    // source and the earlier copy stay whole; with nothing failed the copy
+    // takes the earlier one's place.
     int failures = 0;
-    for (int failAt = 1; failAt < 40; ++failAt) {
+    bool copied = false;
+    for (int failAt = 1; failAt < 1000 && !copied; ++failAt) {
         ASSERT_TRUE(WriteBytes(copy, old));
         FailingFileIO io(DefaultDvrFileIO());
         io.failAt = failAt;
         const BackupCopyResult result = CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, &io);
         if (io.failedOp.empty()) {
             EXPECT_EQ(result, BackupCopyResult::kCopied);
+            EXPECT_TRUE(ReadBytes(copy) == bytes);
+            copied = true;
             break;
         }
         ++failures;
         EXPECT_NE(result, BackupCopyResult::kCopied) << io.failedOp;
-        EXPECT_EQ(ReadBytes(copy), old) << "after a failed " << io.failedOp;
-        EXPECT_EQ(ReadBytes(source), bytes);
+        EXPECT_TRUE(ReadBytes(copy) == old) << "after a failed " << io.failedOp << " (call " << failAt << ")";
+        EXPECT_TRUE(ReadBytes(source) == bytes);
         EXPECT_EQ(folder.FileCount(), 2) << "after a failed " << io.failedOp << ": no part or lock stays";
     }
+    EXPECT_TRUE(copied);
     EXPECT_GT(failures, 8);
     EXPECT_EQ(CopyRecordingFile(folder.File("missing.Z360").c_str(), copy.c_str(), nullptr),
               BackupCopyResult::kSourceFailed);
+}
+
+// The file library, with something done to the folder once the copy is
+// written, right before it takes its name.
+class OnceWrittenFileIO : public DvrFileIO {
+public:
+    explicit OnceWrittenFileIO(std::function<void()> then) : then_(std::move(then)) {}
+    ZentriIOStream* Open(const char* path, const char* mode) override { return io_->Open(path, mode); }
+    size_t Read(void* b, size_t size, size_t count, ZentriIOStream* s) override { return io_->Read(b, size, count, s); }
+    size_t Write(const void* b, size_t size, size_t count, ZentriIOStream* s) override {
+        return io_->Write(b, size, count, s);
+    }
+    int Seek(ZentriIOStream* s, long o, int w) override { return io_->Seek(s, o, w); }
+    int Seek64(ZentriIOStream* s, int64_t o, int w) override { return io_->Seek64(s, o, w); }
+    int64_t Tell64(ZentriIOStream* s) override { return io_->Tell64(s); }
+    int Flush(ZentriIOStream* s) override {
+        const int flushed = io_->Flush(s);
+        if (then_) std::exchange(then_, nullptr)();
+        return flushed;
+    }
+    int Close(ZentriIOStream* s) override { return io_->Close(s); }
+
+private:
+    DvrFileIO* io_ = DefaultDvrFileIO();
+    std::function<void()> then_;
+};
+
+// The earlier copy of a recording that grew, judged before the copy was
+// made, is replaced only when it is still one once the new copy is whole:
+// whatever came to its name meanwhile stays, and the backup says which
+// file and why.
+TEST(BackupCopy, AnEarlierCopyIsReplacedOnlyWhenItStillIsOneOnceTheCopyIsWhole) {
+    struct Case {
+        const char* what;
+        int32_t frames;  // of the recording that comes to the name meanwhile (0: none)
+        const char* location;
+        bool goes;       // the earlier copy is deleted meanwhile
+        bool replaced;
+    } cases[] = {
+        {"the earlier copy stays as it was", 0, "Demo", false, true},
+        {"the earlier copy goes", 0, "Demo", true, true},
+        {"another recording's copy comes", 300, "Yard", false, false},
+        {"a later state of the recording comes", 2500, "Demo", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder drive, backup;
+        const std::string source = drive.File("202612031600Demo.Z360"), copy = backup.File("202612031600Demo.Z360");
+        const std::string comes = drive.File("comes.Z360");
+        ASSERT_TRUE(WriteRecording(source, 2000, "Demo"));
+        ASSERT_TRUE(WriteRecording(copy, 700, "Demo"));
+        if (c.frames > 0) {
+            ASSERT_TRUE(WriteRecording(comes, c.frames, c.location));
+        }
+        BackupTarget target{};
+        ASSERT_TRUE(PlanBackupTarget(backup.path() + "\\", "202612031600Demo.Z360", source, {}, &target));
+        ASSERT_EQ(target.path, copy);
+        ASSERT_TRUE(target.replaces);
+        OnceWrittenFileIO io([&] {
+            if (c.goes) DeleteFileA(copy.c_str());
+            if (c.frames > 0) CopyFileA(comes.c_str(), copy.c_str(), FALSE);
+        });
+        uint32_t error = 0;
+        std::string failed;
+        const BackupCopyResult result =
+            CopyRecordingFile(source.c_str(), copy.c_str(), nullptr, &io, target.replaces, &error, &failed);
+        if (c.replaced) {
+            EXPECT_EQ(result, BackupCopyResult::kCopied);
+            EXPECT_TRUE(ReadBytes(copy) == ReadBytes(source));
+        } else {
+            EXPECT_EQ(result, BackupCopyResult::kDestinationFailed);
+            EXPECT_TRUE(ReadBytes(copy) == ReadBytes(comes)) << "what came there was replaced";
+            EXPECT_TRUE(error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) << error;
+            EXPECT_EQ(failed, copy);
+        }
+        EXPECT_EQ(backup.FileCount(), 1) << "no part or lock stays";
+    }
 }
 
 TEST(BackupCopy, ASparseFileOver4GBIsCopiedWhole) {
@@ -348,19 +457,6 @@ TEST(BackupCopy, ANameThatCannotBeHadSaysWhichAndWhy) {
     EXPECT_FALSE(PlanBackupTarget(folder, name, source, {}, &target, nullptr, &error));
     EXPECT_EQ(error, static_cast<uint32_t>(ERROR_FILE_EXISTS));
     EXPECT_EQ(target.path, folder + "202612162000Demo (1000).Z360");
-}
-
-// A recording as the recorder leaves it after `frames` frames; frame n's
-// bytes depend on n (and on `changed`, for the frame to alter).
-bool WriteRecording(const std::string& path, int32_t frames, const char* location, int32_t changed = -1) {
-    CameraRecord record{};
-    std::snprintf(record.location, sizeof record.location, "%s", location);
-    record.lensType = 1;
-    return dvrtest::MakeHourFile(path, frames, RecordTime{2026, 12, 3, 16, 21, 0, 0, 0}, record, [changed](uint32_t n) {
-        std::vector<uint8_t> frame(200 + n % 5, static_cast<uint8_t>(n * 7));
-        if (static_cast<int32_t>(n) == changed) frame[3] ^= 0x5a;
-        return frame;
-    });
 }
 
 // Which file in the backup folder is an earlier state of the recording

@@ -220,10 +220,9 @@ void PaintView(HWND window, ViewContext* view) {
         TextOutA(dc, kLocationMargin, y > 0 ? y : 0, view->record.location,
                  static_cast<int>(FieldTextLength(view->record.location)));
     }
-    // The recorder's failure text, on status line 0 as the recorder draws
-    // it, for as long as the failure lasts.
-    if (const LONG recorderText = view->dvrRecorderText)
-        PaintViewText(dc, LoadResString(static_cast<int>(recorderText)), 0);
+    // The recorder's failure text on status line 0, its file and reason
+    // below it, for as long as the failure lasts.
+    PaintRecorderText(dc, view);
     // What became of the event library, for as long as it holds.
     if (const wchar_t* notice = EventNoticeText(view->eventNotice)) PaintViewText(dc, notice, kEventNoticeLine);
     if (view->hostPaintCallback) view->hostPaintCallback(view, dc);

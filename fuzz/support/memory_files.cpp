@@ -15,6 +15,8 @@ ZentriIOStream* MemoryFiles::Open(const char* path, const char* mode) {
     const bool create = m[0] == 'w', append = m[0] == 'a';
     const bool update = m.find('+') != std::string::npos;
     auto it = files.find(path);
+    // "x": made only where no file has the name.
+    if (it != files.end() && create && m.find('x') != std::string::npos) return nullptr;
     if (it == files.end()) {
         if (!create && !append) return nullptr;
         it = files.emplace(path, std::vector<uint8_t>()).first;

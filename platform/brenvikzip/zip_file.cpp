@@ -31,14 +31,16 @@ private:
     HANDLE h_;
 };
 
+// A short write (a drive filling up) is followed by another for the rest,
+// whose failure says why.
 bool WriteAll(HANDLE h, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const DWORD part = static_cast<DWORD>(std::min<size_t>(size, kChunk));
         DWORD written = 0;
-        if (!WriteFile(h, p, part, &written, nullptr) || written != part) return false;
-        p += part;
-        size -= part;
+        if (!WriteFile(h, p, part, &written, nullptr) || written == 0) return false;
+        p += written;
+        size -= written;
     }
     return true;
 }
@@ -308,7 +310,17 @@ bool ZipReader::Open(HANDLE file, uint64_t start, uint64_t size) {
     return zipfmt::ParseDirectory(bytes.data(), bytes.size(), directory.entryCount, size, &entries_);
 }
 
-bool ZipReader::Extract(const zipfmt::Entry& e, HANDLE out) const {
+bool ZipReader::Extract(const zipfmt::Entry& e, HANDLE out, DWORD* writeError) const {
+    if (writeError) *writeError = 0;
+    // A write that fails says why; the system's word, or a fault of the
+    // device when it said nothing (a short write).
+    const auto write = [&](const void* data, size_t size) {
+        SetLastError(0);
+        if (WriteAll(out, data, size)) return true;
+        const DWORD said = GetLastError();
+        if (writeError) *writeError = said ? said : ERROR_WRITE_FAULT;
+        return false;
+    };
     if (e.flags & 1) return false;  // encrypted
     if (e.method != zipfmt::kMethodStored && e.method != zipfmt::kMethodDeflated) return false;
     uint8_t local[zipfmt::kLocalHeaderSize];
@@ -338,7 +350,7 @@ bool ZipReader::Extract(const zipfmt::Entry& e, HANDLE out) const {
         if (!inflating) {
             crc = crc32(crc, input.get(), static_cast<uInt>(part));
             produced += part;
-            ok = WriteAll(out, input.get(), part);
+            ok = write(input.get(), part);
             finished = left == 0;
             continue;
         }
@@ -360,7 +372,7 @@ bool ZipReader::Extract(const zipfmt::Entry& e, HANDLE out) const {
                 break;
             }
             crc = crc32(crc, output.get(), static_cast<uInt>(made));
-            ok = WriteAll(out, output.get(), made);
+            ok = write(output.get(), made);
             if (rc == Z_STREAM_END) finished = true;
             if (rc == Z_OK && made == 0 && z.avail_in == 0) break;
         }

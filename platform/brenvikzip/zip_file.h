@@ -55,8 +55,9 @@ public:
     bool Open(HANDLE file, uint64_t start, uint64_t size);
     const std::vector<zipfmt::Entry>& Entries() const { return entries_; }
     // Writes the entry's bytes to out; false on a damaged entry (wrong size
-    // or checksum, unknown method, encryption) or a write failure.
-    bool Extract(const zipfmt::Entry& entry, HANDLE out) const;
+    // or checksum, unknown method, encryption) or a write failure, for which
+    // *writeError (when given; else 0) holds what the system said.
+    bool Extract(const zipfmt::Entry& entry, HANDLE out, DWORD* writeError = nullptr) const;
 
 private:
     bool ReadAt(uint64_t offset, void* buffer, size_t size) const;

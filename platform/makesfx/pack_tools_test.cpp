@@ -17,6 +17,7 @@
 #include "platform/makesfx/sfx_icon.h"
 #include "platform/makesfx/sfx_layout.h"
 #include "platform/makesfx/sfx_options.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
 using zentri_test::FileExists;
@@ -555,6 +556,61 @@ TEST(HostileArchives, AreRefusedWholeByMakesfxAndByTheExtractor) {
         EXPECT_EQ(FilesIn(folder.File("out")), 1) << c.what << ": nothing was extracted beside the planted program";
         EXPECT_EQ(EndProcessesOf(planted), 0) << c.what << ": the planted program was started";
     }
+}
+
+// A pack extracted over the files an earlier extraction left, onto a drive
+// too small for one of its files even in the place of its earlier file (the
+// tests' small drive fills for real): the file before it takes its place
+// whole, that file and the one after it stay as they were, no part is left,
+// and the message names the file and what the system said. With room made,
+// the next run puts every file in place whole and removes a part an ended
+// extraction left.
+TEST(PackPrograms, AnExtractionThatDoesNotFitKeepsTheEarlierFilesAndSaysWhy) {
+    ULARGE_INTEGER free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("R:\\", &free, nullptr, nullptr))
+        << "the tests' small drive R: (core/storage/test_drives.py) is not mapped";
+    const std::string out = "R:\\zsfx" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(out.c_str(), nullptr));
+    const Bytes other = Pattern(7 << 20, 2), earlierBig = Pattern(4 << 20, 3), newBig = Pattern(10 << 20, 4);
+    const std::string newA = "the archive's a", newZ = "the archive's z";
+    ASSERT_TRUE(WriteWholeFile(out + "\\other.bin", other.data(), other.size()));
+    ASSERT_TRUE(WriteWholeFile(out + "\\a.txt", "earlier a", 9));
+    ASSERT_TRUE(WriteWholeFile(out + "\\big.Z360", earlierBig.data(), earlierBig.size()));
+    ASSERT_TRUE(WriteWholeFile(out + "\\z.dvr", "earlier z", 9));
+    ASSERT_TRUE(GetDiskFreeSpaceExA("R:\\", &free, nullptr, nullptr));
+    ASSERT_LT(free.QuadPart + earlierBig.size(), newBig.size())
+        << "R: is not small: test_drives.py mounts it when run as root";
+
+    TempFolder folder;
+    const std::string program = folder.File("pack.exe");
+    ASSERT_TRUE(WriteSelfExtractor(program,
+                                   HandMadeZip({{"a.txt", newA},
+                                                {"big.Z360", std::string(newBig.begin(), newBig.end())},
+                                                {"z.dvr", newZ}}),
+                                   {{"autoextract", "1"}, {"overwrite", "1"}, {"defaultpath", out}}));
+    std::vector<std::string> texts;
+    EXPECT_EQ(RunAnsweringBoxes(program, "\"" + program + "\"", folder.path(), &texts), 2u);
+    ASSERT_EQ(texts.size(), 1u);
+    const std::wstring full = zentri_test::SystemText(ERROR_DISK_FULL);
+    EXPECT_EQ(texts[0], "The file big.Z360 cannot be extracted.\n\n" + out + "\\big.Z360\n" +
+                            std::string(full.begin(), full.end()));
+    EXPECT_EQ(ReadWholeFile(out + "\\a.txt"), Bytes(newA.begin(), newA.end()));
+    EXPECT_TRUE(ReadWholeFile(out + "\\big.Z360") == earlierBig) << "the earlier file was changed";
+    EXPECT_EQ(ReadWholeFile(out + "\\z.dvr"), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'z'}));
+    EXPECT_EQ(FilesIn(out), 4) << "a part stays";
+
+    ASSERT_TRUE(DeleteFileA((out + "\\other.bin").c_str()));
+    ASSERT_TRUE(WriteWholeFile(out + "\\big.Z360.0123abcd.part", "left", 4));
+    texts.clear();
+    EXPECT_EQ(RunAnsweringBoxes(program, "\"" + program + "\"", folder.path(), &texts), 0u);
+    EXPECT_TRUE(texts.empty()) << texts[0];
+    EXPECT_EQ(ReadWholeFile(out + "\\a.txt"), Bytes(newA.begin(), newA.end()));
+    EXPECT_TRUE(ReadWholeFile(out + "\\big.Z360") == newBig);
+    EXPECT_EQ(ReadWholeFile(out + "\\z.dvr"), Bytes(newZ.begin(), newZ.end()));
+    EXPECT_EQ(FilesIn(out), 3) << "the ended extraction's part, or this one's, stays";
+    for (const char* name : {"a.txt", "big.Z360", "z.dvr", "other.bin", "big.Z360.0123abcd.part"})
+        DeleteFileA((out + "\\" + name).c_str());
+    RemoveDirectoryA(out.c_str());
 }
 
 // A program to start that the archive brings, but which an earlier file of

@@ -6,11 +6,20 @@
 // takes for devices or that name one file twice are refused before
 // anything is written, so nothing lands outside the folder and no entry
 // replaces another; the program started is always one just extracted.
+//
+// Each file is written beside its place under a name of its own
+// (core/storage/part_files.h), flushed and closed, every step checked, and
+// takes its name only when whole: a file that cannot be extracted (a full
+// drive) leaves any earlier file of its name as it was, and the message
+// names the file and what the system said.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/storage/file_errors.h"
+#include "core/storage/part_files.h"
 #include "platform/brenvikzip/zip_file.h"
 #include "platform/makesfx/sfx_layout.h"
 
@@ -18,10 +27,12 @@ namespace {
 
 std::string g_title = "Self-extractor";
 
-int Fail(const std::string& text) {
-    MessageBoxA(nullptr, text.c_str(), g_title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+int Fail(const std::wstring& text) {
+    MessageBoxW(nullptr, text.c_str(), WidenAnsi(g_title.c_str()).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return 2;
 }
+
+int Fail(const std::string& text) { return Fail(WidenAnsi(text.c_str())); }
 
 bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD size) {
     LARGE_INTEGER to;
@@ -42,17 +53,68 @@ bool MakeFolders(const std::string& folder) {
 class Handle {
 public:
     explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
+    ~Handle() { Close(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return h_; }
     bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        const bool closed = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
 
 private:
     HANDLE h_;
 };
+
+// What the system said of the call that failed just now, or `otherwise`.
+DWORD Said(DWORD otherwise) {
+    const DWORD error = GetLastError();
+    return error ? error : otherwise;
+}
+
+enum class Extracted { kWhole, kKept, kDamaged, kFailed };
+
+// Writes the entry into a part beside path and moves it there once it is
+// whole, over a file of the name only with overwrite (kKept: a file came
+// there meanwhile and stays). kFailed with *error what the system said;
+// any earlier file at path is left as it was.
+Extracted ExtractEntry(const ZipReader& reader, const zipfmt::Entry& e, const std::string& path, bool overwrite,
+                       DWORD* error) {
+    PartBeside part;
+    if ((*error = part.Reserve(path)) != 0) return Extracted::kFailed;
+    {
+        SetLastError(0);
+        Handle out(CreateFileA(part.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out.ok()) {
+            *error = Said(ERROR_OPEN_FAILED);
+            return Extracted::kFailed;
+        }
+        if (!reader.Extract(e, out.get(), error)) return *error ? Extracted::kFailed : Extracted::kDamaged;
+        SetLastError(0);
+        if (!FlushFileBuffers(out.get()) || !out.Close()) {
+            *error = Said(ERROR_WRITE_FAULT);
+            return Extracted::kFailed;
+        }
+    }
+    if (MoveFileExA(part.path().c_str(), path.c_str(), (overwrite ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH))
+        return Extracted::kWhole;
+    *error = Said(ERROR_WRITE_FAULT);
+    return !overwrite && (*error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS) ? Extracted::kKept
+                                                                                         : Extracted::kFailed;
+}
+
+// The extensions of the archive's names (".exe", ".Z360"), whose parts
+// left in the folder by an extraction that was ended go before this one.
+void ClearLeftEntryParts(const std::string& folder, const std::vector<std::string>& names) {
+    std::set<std::string> extensions;
+    for (const std::string& name : names) {
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) extensions.insert(name.substr(dot));
+    }
+    for (const std::string& extension : extensions) ClearLeftParts(folder, extension.c_str());
+}
 
 }  // namespace
 
@@ -109,20 +171,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const zipfmt::Entry* program = exec.empty() ? nullptr : FindArchiveEntry(reader.Entries(), exec);
     if (!exec.empty() && !program) return Fail("The program " + exec + " is not in this archive.");
     if (!MakeFolders(target)) return Fail("The folder " + target + " cannot be made.");
+    ClearLeftEntryParts(target, names);
     bool programWritten = false;
     for (const zipfmt::Entry& e : reader.Entries()) {
         const std::string path = target + "\\" + e.name;
         if (!overwrite && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        bool ok;
-        {
-            Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-            ok = out.ok() && reader.Extract(e, out.get());
-        }
-        if (!ok) {
-            DeleteFileA(path.c_str());
-            return Fail("The file " + e.name + " cannot be extracted.");
-        }
-        if (&e == program) programWritten = true;
+        DWORD error = 0;
+        const Extracted extracted = ExtractEntry(reader, e, path, overwrite, &error);
+        if (extracted == Extracted::kDamaged) return Fail("The file " + e.name + " cannot be extracted: the archive is damaged.");
+        if (extracted == Extracted::kFailed)
+            return Fail(WidenAnsi(("The file " + e.name + " cannot be extracted.").c_str()) + L"\n\n" +
+                        DescribeFileError(error, path.c_str()));
+        if (&e == program && extracted == Extracted::kWhole) programWritten = true;
     }
 
     if (program) {

@@ -33,15 +33,17 @@ struct OpenMode {
     bool write;
 };
 
-// "r", "r+", "w", "w+", each optionally with 'b'. Appending and text mode
-// have no caller and are refused.
+// "r", "r+", "w", "w+", each optionally with 'b'; a "w" mode with 'x'
+// creates the file only when there is none of its name. Appending and text
+// mode have no caller and are refused.
 bool ParseMode(const char* mode, OpenMode* out) {
     if (!mode) return false;
     const char kind = mode[0];
     if (kind != 'r' && kind != 'w') return false;
-    bool plus = false;
+    bool plus = false, exclusive = false;
     for (const char* p = mode + 1; *p; ++p) {
         if (*p == '+' && !plus) plus = true;
+        else if (*p == 'x' && kind == 'w' && !exclusive) exclusive = true;
         else if (*p != 'b') return false;
     }
     out->read = kind == 'r' || plus;
@@ -49,7 +51,7 @@ bool ParseMode(const char* mode, OpenMode* out) {
     out->access = (out->read ? GENERIC_READ : 0) | (out->write ? GENERIC_WRITE : 0);
     // One writer per file, any number of readers beside it.
     out->share = out->write ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_WRITE);
-    out->disposition = kind == 'r' ? OPEN_EXISTING : CREATE_ALWAYS;
+    out->disposition = kind == 'r' ? OPEN_EXISTING : exclusive ? CREATE_NEW : CREATE_ALWAYS;
     return true;
 }
 
@@ -132,8 +134,14 @@ int Seek(ZentriIOStream* s, long offset, int origin) { return Seek64(s, offset, 
 
 int64_t Tell64(ZentriIOStream* s) { return s ? s->position : -1; }
 
-// Nothing is held back in the stream, so there is nothing to push.
-int Flush(ZentriIOStream* s) { return s ? 0 : -1; }
+// Nothing is held back in the stream itself; what the system holds of a
+// written file goes to the disk, and a failure to put it there (a full or
+// vanished drive) is reported here, before the file is closed or renamed.
+int Flush(ZentriIOStream* s) {
+    if (!s) return -1;
+    if (!s->canWrite) return 0;
+    return FlushFileBuffers(s->handle) ? 0 : -1;
+}
 
 int Close(ZentriIOStream* s) {
     if (!s) return -1;

@@ -6,8 +6,9 @@
 // may read a file while one stream writes it: a stream opened for writing
 // ("r+", "w", "w+") lets others read but not write, a read-only stream ("r")
 // lets others read and write. Streams are unbuffered, so whatever a writer
-// has written is visible to every reader as soon as the call returns, and
-// fflush only reports the stream's state.
+// has written is visible to every reader as soon as the call returns;
+// fflush has the system write the file's bytes to the disk and reports
+// whether they got there (a full or vanished drive fails it).
 //
 // The methods are inline and call through the table the library fills in:
 // the core imports the object alone, and no C++ member name (which differs
@@ -41,7 +42,8 @@ class CZentriIO64 {
 public:
     explicit constexpr CZentriIO64(const ZentriIO64Table* table) : table_(table) {}
 
-    // mode: "rb", "rb+", "wb" or "wb+" ('b' optional); null on failure.
+    // mode: "rb", "rb+", "wb" or "wb+" ('b' optional; "wbx", "wb+x": only
+    // when no file has the name); null on failure, with the system's error.
     ZentriIOStream* fopen(const char* path, const char* mode) const { return table_->open(path, mode); }
     // Number of whole items transferred.
     size_t fread(void* buffer, size_t size, size_t count, ZentriIOStream* stream) const {

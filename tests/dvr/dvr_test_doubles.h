@@ -25,6 +25,14 @@ struct ShownText {
     int line;
 };
 
+// A failure told with its file and what the system said of it.
+struct ToldFailure {
+    int textId;
+    std::string path;
+    uint32_t error;
+    bool reported;  // told at once (a message box), not on the status lines
+};
+
 // Clock and ticks that move only when the test says so; real files; every
 // status text kept.
 class FakeSystem : public DvrSystem {
@@ -37,7 +45,12 @@ public:
         *out = time;
     }
     uint32_t Ticks() override { return ticks; }
-    bool PathExists(const char* path) override { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+    // A file looked for under this name is not found, whether it is there
+    // or not (another writer makes it right after the look).
+    std::string madeAfterTheLook;
+    bool PathExists(const char* path) override {
+        return madeAfterTheLook != path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    }
     bool Rename(const char* from, const char* to) override { return MoveFileA(from, to) != 0; }
     bool RemoveFile(const char* path) override { return DeleteFileA(path) != 0; }
     void ShowText(ViewContext* view, const char* text, int line) override {
@@ -48,9 +61,22 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         shown.push_back({view, "#" + std::to_string(id), line});
     }
-    // The recorder's failure text goes (kept as "#<id>" through ShowTextId).
+    // The recorder's failure text (kept as "#<id>" through ShowTextId), with
+    // its file and reason, and its going.
+    void ShowRecorderText(ViewContext* view, int textId, const char* path, uint32_t error) override {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            told.push_back({textId, path ? path : "", error, false});
+        }
+        ShowTextId(view, textId, 0);
+    }
     void ClearRecorderText(ViewContext*) override { ++cleared; }
+    void ReportFileFailure(ViewContext*, int textId, const char* path, uint32_t error) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        told.push_back({textId, path ? path : "", error, true});
+    }
     int cleared = 0;
+    std::vector<ToldFailure> told;
     void Set(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute = 0) {
         std::lock_guard<std::mutex> hold(lock_);
         time = RecordTime{year, month, 0, day, hour, minute, 0, 0};
@@ -73,6 +99,8 @@ public:
 
     // Every write fails while set (a full disk).
     bool failWrites = false;
+    // What the system says of a call failed here (0: nothing).
+    uint32_t failError = 0;
 
     // The drive is pulled: every stream open until now is dead for good,
     // and nothing opens until the drive is back.
@@ -99,7 +127,12 @@ public:
         return Fail("read") || Dead(f) ? 0 : inner_->Read(b, s, c, f);
     }
     size_t Write(const void* b, size_t s, size_t c, ZentriIOStream* f) override {
-        return Fail("write") || failWrites || Dead(f) ? 0 : inner_->Write(b, s, c, f);
+        if (Fail("write")) return 0;
+        if (failWrites) {
+            if (failError) SetLastError(failError);
+            return 0;
+        }
+        return Dead(f) ? 0 : inner_->Write(b, s, c, f);
     }
     int Seek(ZentriIOStream* f, long o, int w) override { return Fail("seek") || Dead(f) ? -1 : inner_->Seek(f, o, w); }
     int Seek64(ZentriIOStream* f, int64_t o, int w) override {
@@ -107,6 +140,8 @@ public:
     }
     int64_t Tell64(ZentriIOStream* f) override { return Fail("tell64") || Dead(f) ? -1 : inner_->Tell64(f); }
     int Flush(ZentriIOStream* f) override { return Fail("flush") || Dead(f) ? -1 : inner_->Flush(f); }
+    uint32_t LastError() override { return inner_->LastError(); }
+    void ClearError() override { inner_->ClearError(); }
     // Not counted and never failed: a stream always goes.
     int Close(ZentriIOStream* f) override {
         {
@@ -121,6 +156,7 @@ private:
     bool Fail(const char* op) {
         if (++calls != failAt) return false;
         failedOp = op;
+        if (failError) SetLastError(failError);
         return true;
     }
     bool Gone() {

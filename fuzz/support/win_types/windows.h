@@ -1,7 +1,8 @@
-// The few Windows types and calls that the capture loops' files name, for
-// their native build: handles are opaque, the socket calls go to the
-// scripted socket (scripted_socket.cpp), the message and clock calls do
-// nothing. Nothing else of Windows is here, on purpose.
+// The few Windows types, calls and error codes that the capture loops' and
+// the recorder's files name, for their native build: handles are opaque,
+// the socket calls go to the scripted socket (scripted_socket.cpp), the
+// message and clock calls do nothing. Nothing else of Windows is here, on
+// purpose.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,16 @@
 #define __cdecl
 #define MAX_PATH 260
 #define PM_REMOVE 1
+
+// The error codes the recorder tells when the system says nothing.
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_READ_FAULT 30L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_OPEN_FAILED 110L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_FILE_CORRUPT 1392L
 
 typedef int BOOL;
 typedef long LONG;
