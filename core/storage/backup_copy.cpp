@@ -79,6 +79,16 @@ DWORD WriteError(DWORD said, const char* path, int64_t bytes) {
     return free >= 0 && free < bytes ? ERROR_DISK_FULL : 0;
 }
 
+// Puts what the system holds of a closed file on the disk: 0, or what the
+// system said.
+DWORD PutOnDisk(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    DWORD error = FlushFileBuffers(h) ? 0 : (GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+    if (!CloseHandle(h) && !error) error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    return error;
+}
+
 }  // namespace
 
 BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
@@ -135,8 +145,6 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
             }
         }
         if (size == 0 && progress) progress(0);
-        // What the system still holds of the copy reaches the disk, or says
-        // why not, before the copy takes any name.
         SetLastError(0);
         if (result == BackupCopyResult::kCopied && io->Flush(out.get()) != 0) {
             said = WriteError(GetLastError(), destination, 1);
@@ -145,6 +153,14 @@ BackupCopyResult CopyRecordingFile(const char* source, const char* destination,
         SetLastError(0);
         if (out.Close() != 0 && result == BackupCopyResult::kCopied) {
             said = WriteError(GetLastError(), destination, 1);
+            result = BackupCopyResult::kDestinationFailed;
+        }
+    }
+    // What the system still holds of the copy reaches the disk, or says why
+    // not, before the copy takes any name.
+    if (result == BackupCopyResult::kCopied) {
+        if (const DWORD error = PutOnDisk(temporary)) {
+            said = error;
             result = BackupCopyResult::kDestinationFailed;
         }
     }

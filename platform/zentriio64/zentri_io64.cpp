@@ -134,14 +134,13 @@ int Seek(ZentriIOStream* s, long offset, int origin) { return Seek64(s, offset, 
 
 int64_t Tell64(ZentriIOStream* s) { return s ? s->position : -1; }
 
-// Nothing is held back in the stream itself; what the system holds of a
-// written file goes to the disk, and a failure to put it there (a full or
-// vanished drive) is reported here, before the file is closed or renamed.
-int Flush(ZentriIOStream* s) {
-    if (!s) return -1;
-    if (!s->canWrite) return 0;
-    return FlushFileBuffers(s->handle) ? 0 : -1;
-}
+// Nothing is held back in the stream itself: every write went to the
+// system at once (and said then when it could not), so a reader of the file
+// sees it. As with the C library's fflush, that is all: putting the
+// system's cache on the disk (which the recorder, flushing after every
+// frame, cannot wait for) is its owner's own step before a file takes a
+// name.
+int Flush(ZentriIOStream* s) { return s ? 0 : -1; }
 
 int Close(ZentriIOStream* s) {
     if (!s) return -1;

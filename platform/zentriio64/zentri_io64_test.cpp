@@ -64,57 +64,22 @@ TEST_F(ZentriIO64Test, AnExclusiveCreationLeavesAFileThatIsThere) {
     ZentriIO64.fclose(r);
 }
 
-// A stream flushed on a thread of its own.
-struct FlushOnAThread {
-    ZentriIOStream* stream;
-    int result = 99;
-    static DWORD WINAPI Run(void* p) {
-        auto* f = static_cast<FlushOnAThread*>(p);
-        f->result = ZentriIO64.fflush(f->stream);
-        return 0;
-    }
-};
-
-// fflush hands what was written to the system's device and waits until it
-// has it: on a pipe, until the reader at the other end has read it; when
-// that cannot be (the reader has gone) it fails. A read-only stream has
-// nothing to flush.
-TEST_F(ZentriIO64Test, FlushWaitsUntilTheBytesAreTakenAndFailsWhenTheyCannotBe) {
-    const std::string name = "\\\\.\\pipe\\zentri-io64-flush-" + std::to_string(GetCurrentProcessId());
-    for (const bool readerStays : {true, false}) {
-        SCOPED_TRACE(readerStays ? "the reader reads" : "the reader goes");
-        HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                         nullptr);
-        ASSERT_NE(server, INVALID_HANDLE_VALUE);
-        ZentriIOStream* s = ZentriIO64.fopen(name.c_str(), "rb+");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(ZentriIO64.fwrite("0123456789", 10, 1, s), 1u);
-        FlushOnAThread flush{s};
-        HANDLE flusher = CreateThread(nullptr, 0, FlushOnAThread::Run, &flush, 0, nullptr);
-        ASSERT_TRUE(flusher);
-        EXPECT_EQ(WaitForSingleObject(flusher, 300), static_cast<DWORD>(WAIT_TIMEOUT))
-            << "fflush returned while the bytes were still unread";
-        if (readerStays) {
-            char got[10] = {};
-            DWORD read = 0;
-            EXPECT_TRUE(ReadFile(server, got, sizeof got, &read, nullptr));
-            EXPECT_EQ(std::string(got, read), "0123456789");
-        } else {
-            DisconnectNamedPipe(server);
-        }
-        EXPECT_EQ(WaitForSingleObject(flusher, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
-        CloseHandle(flusher);
-        EXPECT_EQ(flush.result == 0, readerStays) << flush.result;
-        ZentriIO64.fclose(s);
-        CloseHandle(server);
-    }
+// fflush holds nothing back: what was written is what another reader of
+// the file reads at once, before the writer closes it (the player reads a
+// recording while it is written). A read-only stream has nothing to flush.
+TEST_F(ZentriIO64Test, FlushedBytesAreReadByAnotherReaderAtOnce) {
     ZentriIOStream* w = ZentriIO64.fopen(path_.c_str(), "wb");
     ASSERT_NE(w, nullptr);
-    ZentriIO64.fclose(w);
+    ASSERT_EQ(ZentriIO64.fwrite("0123456789", 10, 1, w), 1u);
+    EXPECT_EQ(ZentriIO64.fflush(w), 0);
     ZentriIOStream* r = ZentriIO64.fopen(path_.c_str(), "rb");
     ASSERT_NE(r, nullptr);
+    char back[10] = {};
+    EXPECT_EQ(ZentriIO64.fread(back, 1, sizeof back, r), sizeof back);
+    EXPECT_EQ(std::string(back, sizeof back), "0123456789");
     EXPECT_EQ(ZentriIO64.fflush(r), 0);
     ZentriIO64.fclose(r);
+    ZentriIO64.fclose(w);
 }
 
 TEST_F(ZentriIO64Test, WholeItemsAndShortReads) {
