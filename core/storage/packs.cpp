@@ -422,7 +422,8 @@ INT_PTR CALLBACK PackProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 // take no input meanwhile (they still paint, and a player still plays).
 class PackProgress {
 public:
-    PackProgress(HWND operatorWindow, HWND owner, PackRun* run) : run_(run), operator_(operatorWindow) {
+    PackProgress(HWND operatorWindow, HWND owner, PackRun* run, bool snapshot)
+        : run_(run), operator_(operatorWindow), snapshot_(snapshot) {
         HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
         for (HWND w = operator_; w; w = GetWindow(w, GW_OWNER)) {
             if (IsWindowEnabled(w)) {
@@ -487,6 +488,9 @@ private:
         dialog_ = FittedCreateDialog(g_languageLibrary, Z360_DLG_PACK, operator_, PackProgressDlgProc,
                                      reinterpret_cast<LPARAM>(run_));
         if (!dialog_) return;
+        // The template's caption names a recording.
+        const wchar_t* caption = snapshot_ ? LoadResString(Z360_IDS_EXPORT_SNAPSHOT) : L"";
+        if (caption[0]) SetWindowTextW(dialog_, caption);
         PlaceOver(operator_);
         ShowWindow(dialog_, SW_SHOW);
         FeedDialogKeys(dialog_);
@@ -510,6 +514,7 @@ private:
 
     PackRun* run_;
     HWND operator_;
+    bool snapshot_;
     DWORD started_ = 0;
     bool opened_ = false;
     HWND dialog_ = nullptr;
@@ -776,7 +781,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     g_run = &run;
     bool ok = false;
     {
-        PackProgress progress(operatorWindow, owner, &run);
+        PackProgress progress(operatorWindow, owner, &run, snapshot);
         RunLongWork(
             [&] {
                 ClearLeftPackWork();
