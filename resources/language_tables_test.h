@@ -233,7 +233,7 @@ inline LibrarySpec CoreLibrary(const wchar_t* file) {
         {{2054, "", nullptr}, {2055, "", nullptr}, {2056, "", nullptr}, {2060, "", nullptr},
          {2061, "", nullptr}, {2101, "", nullptr}, {2102, "", nullptr}},
         {{2070, "s", nullptr}, {2071, "", nullptr}, {2072, "", nullptr}, {2073, "s s", nullptr}, {2074, "s", nullptr},
-         {2075, "s", nullptr}, {2076, "", nullptr}},
+         {2075, "s", nullptr}, {2076, "", nullptr}, {2077, "", L"Snapshot"}},
         {{2301, "", nullptr}, {2304, "", nullptr}},
         {{2085, "", nullptr}},
         Range(2306, 2309),

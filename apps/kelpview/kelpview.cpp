@@ -12,6 +12,7 @@
 
 #include "apps/kelpview/kelpview_rules.h"
 #include "apps/zentriutil/logo_window.h"
+#include "core/storage/part_files.h"
 #include "resources/language_loader.h"
 
 // The core library's exports the viewer calls.
@@ -206,10 +207,12 @@ HRESULT ReadShortcut(const char* shortcutPath, const char* folder, char* targetO
             if (MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, wide, MAX_PATH) == 0) hr = E_FAIL;
             if (SUCCEEDED(hr)) hr = file->Load(wide, STGM_READ);
             if (SUCCEEDED(hr)) {
+                // Read only: a shortcut that the shell would mend is never
+                // written back (it may be another program's).
                 link->SetWorkingDirectory(folder);
-                hr = link->Resolve(nullptr, SLR_NO_UI | SLR_UPDATE);
+                hr = link->Resolve(nullptr, SLR_NO_UI | SLR_NOUPDATE);
                 link->SetRelativePath(folder, 0);
-                if (SUCCEEDED(hr)) hr = link->Resolve(nullptr, SLR_NO_UI | SLR_UPDATE);
+                if (SUCCEEDED(hr)) hr = link->Resolve(nullptr, SLR_NO_UI | SLR_NOUPDATE);
                 if (SUCCEEDED(hr)) {
                     char path[MAX_PATH] = "";
                     char description[MAX_PATH] = "";
@@ -227,6 +230,34 @@ HRESULT ReadShortcut(const char* shortcutPath, const char* folder, char* targetO
     return hr;
 }
 
+namespace {
+
+// True when the file at path is a whole shortcut to the program.
+bool IsShortcutTo(const std::string& path, const std::string& folder, const char* program) {
+    char target[MAX_PATH] = "";
+    return SUCCEEDED(ReadShortcut(path.c_str(), folder.c_str(), target)) && lstrcmpiA(target, program) == 0;
+}
+
+enum class ShortcutOutcome { kWritten, kLeft, kTryAgain };
+
+// The shortcut is written beside its name, read back, and takes the name in
+// one step: over no file, or over the program's own shortcut only. Any
+// other file of that name (another program's shortcut, or one to the
+// viewer of another pack) is left as it is.
+ShortcutOutcome WriteShortcutWhole(const char* program, const std::string& folder, const std::string& shortcut) {
+    const bool taken = GetFileAttributesA(shortcut.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (taken && !IsShortcutTo(shortcut, folder, program)) return ShortcutOutcome::kLeft;
+    PartBeside part;
+    if (part.Reserve(shortcut) != 0) return ShortcutOutcome::kTryAgain;
+    if (FAILED(SaveShortcut(program, kShortcutDescription, part.path().c_str())) ||
+        !IsShortcutTo(part.path(), folder, program))
+        return ShortcutOutcome::kTryAgain;
+    // A file that came to the name meanwhile is looked at on the next try.
+    return PutPartInPlace(part, shortcut, taken) == 0 ? ShortcutOutcome::kWritten : ShortcutOutcome::kTryAgain;
+}
+
+}  // namespace
+
 void CreateDesktopShortcut() {
     char self[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
@@ -240,16 +271,14 @@ void CreateDesktopShortcut() {
     CoTaskMemFree(desktop);
     if (!found) return;
     const std::string shortcut = ShortcutPath(desktopPath, self);
+    // Parts of viewers that ended while writing theirs.
+    ClearLeftParts(desktopPath, ".lnk");
     // Another viewer ending at the same moment may hold the shortcut open
-    // while it writes it, and the shell removes a shortcut it could not
-    // write whole: the save is tried again until the file is there.
+    // while it reads it, and a file held open cannot be replaced: the
+    // shortcut is tried again a few times. A failure says nothing: the
+    // viewer has ended.
     for (int attempt = 0; attempt < kShortcutAttempts; ++attempt) {
         if (attempt) Sleep(kShortcutRetryMs);
-        if (SUCCEEDED(SaveShortcut(self, kShortcutDescription, shortcut.c_str())) &&
-            GetFileAttributesA(shortcut.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            char target[MAX_PATH];
-            ReadShortcut(shortcut.c_str(), folder.c_str(), target);
-            return;
-        }
+        if (WriteShortcutWhole(self, folder, shortcut) != ShortcutOutcome::kTryAgain) return;
     }
 }

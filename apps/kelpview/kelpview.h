@@ -20,8 +20,8 @@ constexpr char kSnapAboutClass[] = "Brenvik About";
 // search, never run).
 constexpr wchar_t kViewerLanguageLibrary[] = L"Trovebox_003906.R";
 constexpr char kShortcutDescription[] = "Zirurezoz Ezadover SnapShot viewer";
-// Tries at writing the desktop shortcut when the viewer ends, and the pause
-// between them.
+// Tries at putting the desktop shortcut in place when the viewer ends, and
+// the pause between them.
 constexpr int kShortcutAttempts = 10;
 constexpr DWORD kShortcutRetryMs = 100;
 
@@ -48,7 +48,11 @@ const wchar_t* LoadViewerText(int id);
 HWND ShowViewerAboutBox(HWND owner);
 LRESULT CALLBACK SnapAboutWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The desktop shortcut to the program (written each time the viewer ends).
+// The desktop shortcut to the program, made each time the viewer ends:
+// written whole beside its name and put there when no file has that name
+// or the file there is the program's own shortcut; another program's file
+// of that name is never replaced. SaveShortcut writes at the path given;
+// ReadShortcut only reads (nothing is written back).
 void CreateDesktopShortcut();
 HRESULT SaveShortcut(const char* target, const char* description, const char* shortcutPath);
 HRESULT ReadShortcut(const char* shortcutPath, const char* folder, char* targetOut);

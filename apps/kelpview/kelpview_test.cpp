@@ -4,6 +4,7 @@
 // and Kelpview.exe itself started as a pack starts it.
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,68 @@ std::string DesktopFolder() {
     SHGetPathFromIDListA(list, desktop);
     CoTaskMemFree(list);
     return desktop;
+}
+
+// Calls use(link, file) with a new shell link object and its file
+// interface; false when the shell gives none.
+template <class Use>
+bool WithShellLink(Use&& use) {
+    CoInitialize(nullptr);
+    bool done = false;
+    IShellLinkA* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            done = use(link, file);
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return done;
+}
+
+// A shortcut file as the shell reads it: its target as stored and its
+// description, read without resolving or rewriting anything.
+struct ShortcutSeen {
+    bool loaded = false;
+    std::string target, description;
+};
+
+ShortcutSeen ReadShortcutFile(const std::string& path) {
+    ShortcutSeen seen;
+    seen.loaded = WithShellLink([&](IShellLinkA* link, IPersistFile* file) {
+        const std::wstring wide(path.begin(), path.end());
+        char target[MAX_PATH] = "", description[MAX_PATH] = "";
+        const bool read = SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+                          SUCCEEDED(link->GetPath(target, sizeof target, nullptr, SLGP_RAWPATH)) &&
+                          SUCCEEDED(link->GetDescription(description, sizeof description));
+        seen.target = target;
+        seen.description = description;
+        return read;
+    });
+    return seen;
+}
+
+// Another program's way of putting a shortcut at path.
+bool MakeShortcut(const std::string& path, const std::string& target, const char* description) {
+    return WithShellLink([&](IShellLinkA* link, IPersistFile* file) {
+               const std::wstring wide(path.begin(), path.end());
+               return SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetDescription(description)) &&
+                      SUCCEEDED(file->Save(wide.c_str(), TRUE));
+           }) &&
+           FileExists(path);
+}
+
+// Files in folder named "<name>." and more (a part and its lock): what a
+// writer of name left beside it.
+std::vector<std::string> PartsOf(const std::string& folder, const std::string& name) {
+    std::vector<std::string> parts;
+    for (const std::string& n : zentri_test::NamesIn(folder))
+        if (n.size() > name.size() && _strnicmp(n.c_str(), (name + ".").c_str(), name.size() + 1) == 0)
+            parts.push_back(n);
+    return parts;
 }
 
 constexpr COLORREF kYard = RGB(255, 0, 255), kGate = RGB(0, 255, 255), kHall = RGB(255, 255, 0);
@@ -570,16 +633,81 @@ TEST_F(ViewerProgram, StartedWithoutArgumentsItOpensThePictureNamedByTheMarker) 
     EXPECT_TRUE(FileExists(DesktopFolder() + "\\Kelpview.lnk")) << "each end leaves the desktop shortcut";
 }
 
-// Another program holds the shortcut open as the viewer ends (a second
-// viewer ending at the same moment): the viewer writes it once it is free.
-TEST_F(ViewerProgram, AShortcutHeldOpenAsItEndsIsWrittenOnceFree) {
+// The desktop at the viewer's shortcut name before it runs, and what the
+// viewer leaves there when it ends: its own shortcut where there was none
+// or its own (refreshed); any other file of that name (another program's
+// shortcut, the viewer of another pack's, a file that is no shortcut)
+// byte for byte as it was. No part of a shortcut stays on the desktop.
+struct ShortcutCase {
+    const char* what;
+    enum { kNothing, kOwn, kOtherProgram, kOtherViewer, kNoShortcut } before;
+    bool viewersOwnAfter;
+};
+
+TEST_F(ViewerProgram, ItsShortcutIsMadeOrRefreshedButNeverReplacesAnotherFile) {
+    ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate", kGate)));
+    ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("ZentriSnap.snap"), "201102231405093Gate.360", 23));
+    const std::string desktop = DesktopFolder();
+    const std::string shortcut = desktop + "\\Kelpview.lnk";
+    const std::string program = folder_.File("Kelpview.exe");
+    TempFolder otherPack;
+    const ShortcutCase cases[] = {
+        {"no file of that name", ShortcutCase::kNothing, true},
+        {"its own shortcut of an earlier day", ShortcutCase::kOwn, true},
+        {"another program's shortcut", ShortcutCase::kOtherProgram, false},
+        {"the shortcut of another pack's viewer", ShortcutCase::kOtherViewer, false},
+        {"a file that is no shortcut", ShortcutCase::kNoShortcut, false},
+    };
+    for (const ShortcutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(shortcut.c_str());
+        switch (c.before) {
+        case ShortcutCase::kNothing: break;
+        case ShortcutCase::kOwn:
+            ASSERT_TRUE(MakeShortcut(shortcut, program, "Kelpview of an earlier day"));
+            break;
+        case ShortcutCase::kOtherProgram:
+            ASSERT_TRUE(MakeShortcut(shortcut, "C:\\windows\\notepad.exe", "Notes"));
+            break;
+        case ShortcutCase::kOtherViewer:
+            ASSERT_TRUE(MakeShortcut(shortcut, otherPack.File("Kelpview.exe"), kShortcutDescription));
+            break;
+        case ShortcutCase::kNoShortcut: ASSERT_TRUE(zentri_test::WriteWholeFile(shortcut, "my notes", 8)); break;
+        }
+        const std::vector<unsigned char> before = zentri_test::ReadWholeFile(shortcut);
+        ASSERT_TRUE(Start(""));
+        HWND frame = WaitForFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(CloseAndWait(frame), 0u);
+        CloseHandle(process_);
+        process_ = nullptr;
+        const ShortcutSeen seen = ReadShortcutFile(shortcut);
+        if (c.viewersOwnAfter) {
+            EXPECT_TRUE(seen.loaded) << "no whole shortcut at " << shortcut;
+            EXPECT_TRUE(lstrcmpiA(seen.target.c_str(), program.c_str()) == 0) << seen.target;
+            EXPECT_EQ(seen.description, kShortcutDescription);
+        } else {
+            EXPECT_TRUE(zentri_test::ReadWholeFile(shortcut) == before) << "the file at " << shortcut << " changed";
+        }
+        EXPECT_EQ(PartsOf(desktop, "Kelpview.lnk"), std::vector<std::string>{});
+    }
+}
+
+// Another program holds the viewer's own shortcut open as the viewer ends
+// (a second viewer reading it at the same moment): the viewer refreshes it
+// once it is free.
+TEST_F(ViewerProgram, ItsOwnShortcutHeldOpenAsItEndsIsRefreshedOnceFree) {
     ASSERT_TRUE(::WriteWholeFile(folder_.File("201102231405093Gate.360"), SnapshotBytes("Gate", kGate)));
     ASSERT_TRUE(zentri_test::WriteWholeFile(folder_.File("ZentriSnap.snap"), "201102231405093Gate.360", 23));
     const std::string shortcut = DesktopFolder() + "\\Kelpview.lnk";
+    const std::string program = folder_.File("Kelpview.exe");
+    ASSERT_TRUE(MakeShortcut(shortcut, program, "Kelpview of an earlier day"));
     ASSERT_TRUE(Start(""));
     HWND frame = WaitForFrame();
     ASSERT_TRUE(frame);
-    HANDLE held = CreateFileA(shortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    // Read by another, who lets others read and write it but not replace it.
+    HANDLE held = CreateFileA(shortcut.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     for (int i = 0; i < 3000 && IsWindow(frame); ++i) Sleep(10);
@@ -589,9 +717,11 @@ TEST_F(ViewerProgram, AShortcutHeldOpenAsItEndsIsWrittenOnceFree) {
     DWORD code = 99;
     GetExitCodeProcess(process_, &code);
     EXPECT_EQ(code, 0u);
-    char target[MAX_PATH] = "";
-    EXPECT_TRUE(SUCCEEDED(ReadShortcut(shortcut.c_str(), folder_.path().c_str(), target))) << "a whole shortcut";
-    EXPECT_NE(std::string(target).find("Kelpview.exe"), std::string::npos) << target;
+    const ShortcutSeen seen = ReadShortcutFile(shortcut);
+    EXPECT_TRUE(seen.loaded) << "a whole shortcut";
+    EXPECT_TRUE(lstrcmpiA(seen.target.c_str(), program.c_str()) == 0) << seen.target;
+    EXPECT_EQ(seen.description, kShortcutDescription) << "refreshed";
+    EXPECT_EQ(PartsOf(DesktopFolder(), "Kelpview.lnk"), std::vector<std::string>{});
 }
 
 TEST_F(ViewerProgram, AQuotedPathWithFurtherArgumentsOpensOnlyThatPath) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -34,9 +35,11 @@
 #include "core/startup/module_folder.h"
 #include "core/startup/text_loaders.h"
 #include "core/storage/packs.h"
+#include "core/view/view_context.h"
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/dvr/dvr_test_doubles.h"
 #include "tests/picture_test_support.h"
+#include "tests/support/bin_file.h"
 #include "tests/support/core_in_process.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/on_screen.h"
@@ -384,6 +387,7 @@ TEST_F(PackProgressTest, WhileAPackIsMadeItsProgressShowsAndThePlayerAnswersAndP
     const DWORD thread = GetCurrentThreadId();
     Watcher* watcher = nullptr;
     HWND progress = nullptr, owner = nullptr, box = nullptr, boxOwner = nullptr;
+    std::wstring caption;
     bool ownedByList = false, listDisabled = false;
     double listShown = 0;
     bool listActive = false;
@@ -394,6 +398,7 @@ TEST_F(PackProgressTest, WhileAPackIsMadeItsProgressShowsAndThePlayerAnswersAndP
                 progress = ProgressWindow();
                 if (!progress) return false;
                 watcher->Progress(progress);
+                caption = DialogDriver::Caption(progress);
                 owner = GetWindow(progress, GW_OWNER);
                 ownedByList = owner == g_dvrFileDialog;
                 listDisabled = !IsWindowEnabled(g_dvrFileDialog);
@@ -430,6 +435,7 @@ TEST_F(PackProgressTest, WhileAPackIsMadeItsProgressShowsAndThePlayerAnswersAndP
     // The progress: over the list the operator chose from, on the screen,
     // with the keyboard, and moving; the list waits meanwhile.
     ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(caption, L"Export DVR");
     EXPECT_TRUE(ownedByList) << "the progress belongs to " << zentri_test::ClassOf(owner);
     EXPECT_EQ(owner, boxOwner) << "the progress and the outcome belong to the same window";
     EXPECT_TRUE(listDisabled) << "the list took input while the pack was made";
@@ -452,6 +458,48 @@ TEST_F(PackProgressTest, WhileAPackIsMadeItsProgressShowsAndThePlayerAnswersAndP
     ASSERT_TRUE(GetFileAttributesExA(recording_.c_str(), GetFileExInfoStandard, &source));
     EXPECT_GT(packed.nFileSizeLow, source.nFileSizeLow);
     EXPECT_FALSE(zentri_test::FileExists(PackWorkFolder()));
+}
+
+// A snapshot pack of a large picture, made over the window that shows it:
+// its progress is captioned for the snapshot, not for a recording.
+TEST_F(PackProgressTest, ASnapshotPacksProgressNamesTheSnapshot) {
+    ASSERT_TRUE(CopyFileA(zentri_test::BinFile("Kelpview.exe").c_str(), folder_.File("Kelpview.exe").c_str(), FALSE));
+    // About 24 MB that no archive makes smaller: packing it takes seconds.
+    const std::vector<uint8_t> bytes = PatternBytes(24u << 20, 41);
+    const std::string picture = recordings_.File("201102231405093Gate.360");
+    ASSERT_TRUE(zentri_test::WriteWholeFile(picture, bytes.data(), bytes.size()));
+    auto view = std::make_unique<ViewContext>();
+    lstrcpynA(view->picturePath, picture.c_str(), sizeof view->picturePath);
+    HWND window = Keep(MakeHost(50, 50, 400, 300));
+    std::wstring caption, outcome;
+    HWND box = nullptr;
+    g_step = 0;
+    g_failure.clear();
+    g_steps = {
+        [&] {
+            if (HWND progress = ProgressWindow()) {
+                caption = DialogDriver::Caption(progress);
+                return true;
+            }
+            return MessageBoxStarting(L"Export") != nullptr;  // no progress was shown
+        },
+        [&] {
+            box = MessageBoxStarting(L"Export");
+            if (!box) return false;
+            outcome = DialogDriver::MessageText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return true;
+        },
+    };
+    g_deadline = GetTickCount() + 50000;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, RunScript);
+    const int packed = PackSnapshots(view.get(), window);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure, "");
+    EXPECT_EQ(caption, L"Export Snapshot");
+    EXPECT_EQ(outcome, L"Export succeeded.");
+    EXPECT_EQ(packed, 1);
+    EXPECT_GT(SizeOfFile(g_chosen), static_cast<int64_t>(bytes.size()));
 }
 
 TEST_F(PackProgressTest, EscOnTheProgressCancelsThePackAndLeavesNothing) {

@@ -422,7 +422,8 @@ INT_PTR CALLBACK PackProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 // take no input meanwhile (they still paint, and a player still plays).
 class PackProgress {
 public:
-    PackProgress(HWND operatorWindow, HWND owner, PackRun* run) : run_(run), operator_(operatorWindow) {
+    PackProgress(HWND operatorWindow, HWND owner, PackRun* run, bool snapshot)
+        : run_(run), operator_(operatorWindow), snapshot_(snapshot) {
         HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
         for (HWND w = operator_; w; w = GetWindow(w, GW_OWNER)) {
             if (IsWindowEnabled(w)) {
@@ -487,6 +488,9 @@ private:
         dialog_ = FittedCreateDialog(g_languageLibrary, Z360_DLG_PACK, operator_, PackProgressDlgProc,
                                      reinterpret_cast<LPARAM>(run_));
         if (!dialog_) return;
+        // The template's caption names a recording.
+        const wchar_t* caption = snapshot_ ? LoadResString(Z360_IDS_EXPORT_SNAPSHOT) : L"";
+        if (caption[0]) SetWindowTextW(dialog_, caption);
         PlaceOver(operator_);
         ShowWindow(dialog_, SW_SHOW);
         FeedDialogKeys(dialog_);
@@ -510,6 +514,7 @@ private:
 
     PackRun* run_;
     HWND operator_;
+    bool snapshot_;
     DWORD started_ = 0;
     bool opened_ = false;
     HWND dialog_ = nullptr;
@@ -654,6 +659,8 @@ bool RunTool(const char* tool, const std::string& commandLine, const std::string
     return false;
 }
 
+bool CopyIntoWorkFolder(const char* source, const char* name);
+
 // Runs on a thread of its own: copies the files into the work folder,
 // runs both tools and puts the program where it was asked for.
 bool MakePack(const std::string& source, const std::string& packedName, bool snapshot, bool pictureLoader) {
@@ -661,15 +668,15 @@ bool MakePack(const std::string& source, const std::string& packedName, bool sna
     for (const PackFileRow& row : PackFileTable(snapshot, pictureLoader)) {
         if (PackCancelled()) return false;
         switch (row.item) {
-        case PackItem::kModuleFile: {
-            const std::string from = ModuleFile(row.name);
-            if (!from.empty() && IsFile(from)) AddPackFile(from.c_str(), row.name);
-            break;
-        }
+        case PackItem::kModuleFile:
         case PackItem::kPlayer: {
             const std::string from = ModuleFile(row.name);
             if (from.empty()) NoteFailure(ERROR_FILENAME_EXCED_RANGE, row.name);
-            ok = ok && !from.empty() && AddPackFile(from.c_str(), row.name);
+            // A library the program folder does not hold is left out; one
+            // it holds that cannot be copied fails the pack, which would
+            // not run without it. The player is needed in any case.
+            const bool absent = row.item == PackItem::kModuleFile && !from.empty() && !IsFile(from);
+            ok = ok && !from.empty() && (absent || AddPackFile(from.c_str(), row.name));
             break;
         }
         case PackItem::kPackedFile: ok = ok && AddPackFile(source.c_str(), packedName.c_str()); break;
@@ -681,7 +688,7 @@ bool MakePack(const std::string& source, const std::string& packedName, bool sna
     // carry it.
     if (ok && snapshot) {
         const std::string icon = ModuleFile(kPackIcon);
-        if (!icon.empty() && IsFile(icon)) CopyFileA(icon.c_str(), (g_workFolder + "\\" + kPackIcon).c_str(), TRUE);
+        if (!icon.empty() && IsFile(icon)) ok = CopyIntoWorkFolder(icon.c_str(), kPackIcon);
     }
     ok = ok && !PackCancelled() && RunPackTools(snapshot ? 1 : 0);
     // The finished program replaces the chosen file only now, and not
@@ -774,7 +781,7 @@ PackOutcome BuildPack(HWND owner, const std::string& source, bool snapshot, bool
     g_run = &run;
     bool ok = false;
     {
-        PackProgress progress(operatorWindow, owner, &run);
+        PackProgress progress(operatorWindow, owner, &run, snapshot);
         RunLongWork(
             [&] {
                 ClearLeftPackWork();
@@ -928,13 +935,23 @@ const char* ChoosePackFileName(HWND owner, bool snapshot) {
 int AddPackFile(const char* source, const char* name) { return CopyPackFile(source, name); }
 
 int CopyPackFile(const char* source, const char* name) {
-    if (g_workFolder.empty() || !source || !name || !CheckPackableName(name, source)) return 0;
+    return CopyIntoWorkFolder(source, name) && EnterWorkFile(name) ? 1 : 0;
+}
+
+namespace {
+
+// Copies source into the work folder as name with 64-bit sizes, noting the
+// first failure against the file it concerned. False when the name is
+// taken there already, or reading or writing fails; a partly written copy
+// is deleted.
+bool CopyIntoWorkFolder(const char* source, const char* name) {
+    if (g_workFolder.empty() || !source || !name || !CheckPackableName(name, source)) return false;
     const std::string target = g_workFolder + "\\" + name;
     HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
         NoteFailure(GetLastError(), source);
-        return 0;
+        return false;
     }
     // A name taken already in the fresh folder means two entries of one
     // name: the second is refused, never packed from the first's bytes.
@@ -942,7 +959,7 @@ int CopyPackFile(const char* source, const char* name) {
     if (out == INVALID_HANDLE_VALUE) {
         NoteFailure(GetLastError(), target);
         CloseHandle(in);
-        return 0;
+        return false;
     }
     if (PackRun* run = g_run) {
         std::lock_guard<std::mutex> hold(run->lock);
@@ -966,12 +983,11 @@ int CopyPackFile(const char* source, const char* name) {
     }
     CloseHandle(in);
     CloseHandle(out);
-    if (!ok) {
-        DeleteFileA(target.c_str());
-        return 0;
-    }
-    return EnterWorkFile(name) ? 1 : 0;
+    if (!ok) DeleteFileA(target.c_str());
+    return ok;
 }
+
+}  // namespace
 
 void SetPackNames(const char* chosenPath) { g_names = MakePackNames(chosenPath ? chosenPath : "", g_workFolder); }
 

@@ -704,8 +704,10 @@ TEST_F(PackTest, TheExportCommandPacksTheListsCurrentRecording) {
 // Every pack that fails says, over the window that asked, which file and
 // why: the tool that failed or wrote nothing (and which file it was to
 // write), a recording deleted after it was listed, a player or tool that
-// is not there, a name the pack refuses, a work folder that cannot be
-// made. A file of the chosen name stays as it was.
+// is not there, a library or a snapshot pack's icon that is there and
+// cannot be read (a pack without it would not run), a name the pack
+// refuses, a work folder that cannot be made. A file of the chosen name
+// stays as it was.
 TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
     const std::string name = "2011022314Gate.Z360";
     // On a drive of the tests' own: a folder short enough for the name.
@@ -716,6 +718,14 @@ TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
     auto view = std::make_unique<ViewContext>();
     lstrcpynA(view->picturePath, ("P:\\" + longName).c_str(), sizeof view->picturePath);
     const std::function<void()> packSnapshot = [&] { PackSnapshots(view.get(), nullptr); };
+    const auto roof = RoofPicture();
+    const std::function<void()> packRoof = [&] { PackSnapshots(roof.get(), nullptr); };
+    // A program file held by another program, shared with no one: it is
+    // there, and cannot be read.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    const auto hold = [&](const char* name) {
+        held = CreateFileA(program_.File(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -734,6 +744,11 @@ TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
          [&] { return Wide(recording_) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
         {"no player in the program folder", [&] { DeleteFileA(program_.File("DVRZentri.exe").c_str()); },
          [&] { return Wide(program_.File("DVRZentri.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
+        {"a library that cannot be read", [&] { hold("Qv_Varo4.DLL"); },
+         [&] { return Wide(program_.File("Qv_Varo4.DLL")) + L"\n" + zentri_test::SystemText(ERROR_SHARING_VIOLATION); }},
+        {"a snapshot pack's icon that cannot be read", [&] { hold("360.ico"); },
+         [&] { return Wide(program_.File("360.ico")) + L"\n" + zentri_test::SystemText(ERROR_SHARING_VIOLATION); },
+         packRoof},
         {"no zip command in the program folder", [&] { SetPackProcessRunner(nullptr); },
          [&] { return Wide(program_.File("BRENVIKZIP.exe")) + L"\n" + zentri_test::SystemText(ERROR_FILE_NOT_FOUND); }},
         {"a work folder that cannot be made",
@@ -765,6 +780,8 @@ TEST_F(PackTest, EveryFailedPackSaysWhichFileAndWhy) {
         EXPECT_EQ(RecordingRunner::ReadText(data_.File("Gate pack.exe")), "the pack made yesterday");
         EXPECT_FALSE(FileExists(PackWorkFolder()));
         // As it was for the next case.
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
         SetEnvironmentVariableA("TMP", savedTmp);
         SetEnvironmentVariableA("TEMP", savedTemp);
         SetPackProcessRunner(&runner_);

@@ -326,6 +326,7 @@
 #define Z360_IDS_PACK_TOOL_WROTE_NOTHING 2074  /* format: %s tool */
 #define Z360_IDS_PACK_REPLACE      2075  /* format: %s the path of the file a job would replace */
 #define Z360_IDS_PACK_SNAPSHOT     2076
+#define Z360_IDS_EXPORT_SNAPSHOT   2077  /* the caption of a snapshot pack's progress */
 #define Z360_IDS_DELETE_ALL        2060
 #define Z360_IDS_DELETE_FILES      2061
 #define Z360_IDS_CORRECTION_VIEW_GONE 2085
