@@ -25,6 +25,7 @@
 #include "core/view/fitted_dialogs.h"
 #include "core/view/long_work.h"
 #include "core/view/protected_actions.h"
+#include "core/view/replace_question.h"
 #include "core/view/view_context.h"
 #include "resources/text_format.h"
 #include "resources/zentri360/zentri360_ids.h"
@@ -896,12 +897,7 @@ namespace {
 // two leaves that file as it is.
 int AskAboutUnnamedFile(HWND owner, const std::string& typed, const std::string& written) {
     if (lstrcmpiA(typed.c_str(), written.c_str()) == 0 || !IsFile(written)) return IDYES;
-    const char* format = zentri::FormatOrBuiltIn(LoadResStringA(Z360_IDS_PACK_REPLACE), "s",
-                                                 "%s already exists.\nDo you want to replace it?");
-    char text[MAX_PATH + 200];
-    std::snprintf(text, sizeof text, format, written.c_str());
-    return MessageBoxW(owner, WidenAnsi(text).c_str(), LoadResString(Z360_IDS_PACK_DVR),
-                       MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    return AskToReplaceFile(owner, written.c_str(), LoadResString(Z360_IDS_PACK_DVR));
 }
 
 }  // namespace

@@ -10,9 +10,11 @@ namespace zentri_test {
 
 class TempFolder {
 public:
-    TempFolder() {
+    // In the temporary folder, or in `in` (a folder ending in a backslash).
+    explicit TempFolder(const char* in = nullptr) {
         char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
+        if (in) lstrcpynA(base, in, sizeof base);
+        else GetTempPathA(sizeof base, base);
         // Creating the folder is what reserves its name: tests of other
         // processes starting at the same moment try the same names, and a
         // name taken between a check and the creation would be shared.
@@ -31,17 +33,19 @@ public:
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "\\" + name; }
 
-    // Files (not folders) directly in the folder.
-    int FileCount() const {
-        int n = 0;
+    // Files (not folders) directly in the folder, hidden ones too.
+    int FileCount() const { return static_cast<int>(FileNames().size()); }
+    // Their names, in the order of the folder's listing.
+    std::vector<std::string> FileNames() const {
+        std::vector<std::string> names;
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return 0;
+        if (h == INVALID_HANDLE_VALUE) return names;
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
         } while (FindNextFileA(h, &found));
         FindClose(h);
-        return n;
+        return names;
     }
 
 private:
