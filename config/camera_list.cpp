@@ -55,16 +55,16 @@ StoreVerdict ReadConfigStore(std::vector<uint8_t>* bytes) {
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
     StoreVerdict verdict;
-    switch (ReadStoreFile(path, bytes, kMaxStoreBytes, &verdict.systemError)) {
-        case StoreRead::Ok:
+    switch (ReadFileWhole(path, bytes, kMaxStoreBytes, &verdict.systemError)) {
+        case WholeRead::Ok:
             break;
-        case StoreRead::Missing:
+        case WholeRead::Missing:
             verdict.missing = true;
             return verdict;
-        case StoreRead::TooLarge:
+        case WholeRead::TooLarge:
             verdict.problem = StoreProblem::TooLarge;
             return verdict;
-        case StoreRead::Failed:
+        case WholeRead::Failed:
             verdict.problem = StoreProblem::Unreadable;
             return verdict;
     }
@@ -78,7 +78,9 @@ StoreVerdict ReadConfigStore(std::vector<uint8_t>* bytes) {
 // The list's slots in list order, made unique, in place of "Config.ure".
 // Entries without a buffer are skipped. Nothing replaces a store that is
 // now too large, unreadable or damaged (it may have changed since the list
-// was read), and no list of more cameras than a store holds is written.
+// was read), and no list of more cameras than a store holds is written. A
+// store that cannot be replaced stays as it was, and the message says which
+// file and why.
 bool SaveCameraList(HWND dialog) {
     HWND list = CameraList(dialog);
     std::vector<uint8_t> bytes;
@@ -101,8 +103,10 @@ bool SaveCameraList(HWND dialog) {
     NormalizeStoreBytes(bytes);
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
-    if (ReplaceStoreFile(path, bytes.data(), bytes.size())) return true;
-    MessageBoxW(dialog, LoadResString(ZCFG_IDS_NO_CONFIG_FOUND), L"", MB_ICONINFORMATION);
+    const FileFailure failure = WriteFileWhole(path, bytes, WholeFilePlace::kReplace);
+    if (!failure.failed()) return true;
+    MessageBoxW(dialog, DescribeFailure(LoadResString(ZCFG_IDS_NO_CONFIG_FOUND), failure).c_str(), L"",
+                MB_ICONINFORMATION);
     return false;
 }
 
@@ -253,22 +257,30 @@ void ScanHighestCameraId() {
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) return;
+    if (ReadFileWhole(path, &bytes, kMaxStoreBytes) != WholeRead::Ok) return;
     g_cameraIdCounter = HighestCameraId(bytes);
 }
 
-int NormalizeConfigFile() {
+int NormalizeConfigFile(FileFailure* failure) {
+    FileFailure ignored;
+    FileFailure& said = failure ? *failure : ignored;
+    said = {};
     char path[MAX_PATH];
     ConfigStorePath(path, sizeof path);
-    if (!StoreFileWritable(path)) return 0;
+    if (const DWORD error = StoreWriteError(path)) {
+        // Without a store there is nothing to normalise, and nothing failed.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) said = {error, path};
+        return 0;
+    }
     std::vector<uint8_t> bytes;
-    if (ReadStoreFile(path, &bytes, kMaxStoreBytes) != StoreRead::Ok) return 0;
+    if (ReadFileWhole(path, &bytes, kMaxStoreBytes) != WholeRead::Ok) return 0;
     switch (NormalizeStoreBytes(bytes)) {
         case NormalizeOutcome::Unchanged: return 1;
         case NormalizeOutcome::Unreadable: return 0;
         case NormalizeOutcome::Changed: break;
     }
-    return ReplaceStoreFile(path, bytes.data(), bytes.size()) ? 1 : 0;
+    said = WriteFileWhole(path, bytes, WholeFilePlace::kReplace);
+    return said.failed() ? 0 : 1;
 }
 
 INT_PTR CALLBACK CameraListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -323,15 +335,27 @@ extern "C" int __stdcall Configure(HWND owner) {
     return static_cast<int>(FittedDialogBox(g_languageLibrary, ZCFG_DLG_CONFIGURE, owner, CameraListDlgProc, 0));
 }
 
+namespace {
+
+// A file the import could not write: which and why, over the window the
+// caller works in.
+int ImportWriteFailed(const FileFailure& failure) {
+    MessageBoxW(GetActiveWindow(), DescribeFailure(LoadResString(ZCFG_IDS_IMPORT_FAILED), failure).c_str(), L"",
+                MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" int __stdcall MyImport(const char* source, const char* target) {
     if (!ConfigActionAllowed(nullptr)) return 0;
     std::vector<uint8_t> from;
-    if (ReadStoreFile(source, &from, kMaxStoreBytes) != StoreRead::Ok) return 0;
+    if (ReadFileWhole(source, &from, kMaxStoreBytes) != WholeRead::Ok) return 0;
     std::vector<uint8_t> into;
-    const StoreRead targetRead = ReadStoreFile(target, &into, kMaxStoreBytes);
-    if (targetRead == StoreRead::Ok) {
-        if (!StoreFileWritable(target)) return 0;
-    } else if (targetRead != StoreRead::Missing) {
+    const WholeRead targetRead = ReadFileWhole(target, &into, kMaxStoreBytes);
+    if (targetRead == WholeRead::Ok) {
+        if (const DWORD error = StoreWriteError(target)) return ImportWriteFailed({error, target});
+    } else if (targetRead != WholeRead::Missing) {
         return 0;
     }
     int appended = 0;
@@ -341,10 +365,14 @@ extern "C" int __stdcall MyImport(const char* source, const char* target) {
             return 0;
         case ImportOutcome::NothingNew:
             break;
-        case ImportOutcome::Appended:
-            if (!ReplaceStoreFile(target, into.data(), into.size())) return 0;
+        case ImportOutcome::Appended: {
+            const FileFailure failure = WriteFileWhole(target, into, WholeFilePlace::kReplace);
+            if (failure.failed()) return ImportWriteFailed(failure);
             break;
+        }
     }
     // The library's own store, whatever the target was.
-    return NormalizeConfigFile();
+    FileFailure failure;
+    const int normalised = NormalizeConfigFile(&failure);
+    return failure.failed() ? ImportWriteFailed(failure) : normalised;
 }

@@ -29,6 +29,8 @@
 #include "imagelib/controls.h"
 #include "resources/zentriconfigure/zentriconfigure_ids.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/full_drive.h"
+#include "tests/support/system_text.h"
 
 namespace {
 
@@ -132,6 +134,11 @@ protected:
         char out[1024] = "";
         WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
         return out;
+    }
+    // A message of a file that could not be written: the library's text,
+    // then the file and the system's reason.
+    static std::wstring Failed(int textId, const std::string& file, DWORD error) {
+        return LibraryText(textId) + L"\n\n" + WideFromAnsi(file.c_str()) + L"\n" + zentri_test::SystemText(error);
     }
     // The library's text up to its conversion: what every message of it
     // starts with.
@@ -970,36 +977,58 @@ TEST_F(ConfigDialogsTest, ListNewCameraGetsTheNextIdAndTheRowsPort) {
     for (size_t k = sizeof added; k < kStoreSlotSize; ++k) EXPECT_EQ(saved[2 * kStoreSlotSize + k], 0);
 }
 
-TEST_F(ConfigDialogsTest, ListOnAReadOnlyStoreReportsAndKeepsEverything) {
-    const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
-    ASSERT_TRUE(folder_->WriteStore(store));
-    SetFileAttributesA(folder_->Store().c_str(), FILE_ATTRIBUTE_READONLY);
-    const std::wstring failed = LibraryText(ZCFG_IDS_NO_CONFIG_FOUND);
-    {
-        DialogDriver driver([&](DialogDriver& d) {
-            HWND dialog = d.WaitForWindow(kWaitMs);
-            ASSERT_TRUE(dialog);
-            Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
-            Click(dialog, ZCFG_IDC_DELETE);
-            DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
-            Answer(d, failed, L"", IDOK);
-            // Still unsaved: leaving asks, the save fails again and the
-            // dialog stays with its list.
-            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
-            Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDYES);
-            Answer(d, failed, L"", IDOK);
-            EXPECT_TRUE(IsWindow(dialog));
-            EXPECT_EQ(ListNames(dialog), std::vector<std::string>{"Yard"});
-            // Leaving without saving.
-            DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
-            Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDNO);
-            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
-        });
-        EXPECT_EQ(RunList(), 1);
+// A list that cannot be saved (the store is read-only; the drive has no
+// room, the tests' small drive filled for real): each try says which file
+// and why, the dialog keeps its list, and the store stays byte for byte with
+// no part left beside it.
+TEST_F(ConfigDialogsTest, ListThatCannotBeSavedSaysWhyAndKeepsEverything) {
+    ASSERT_EQ(zentri_test::FullDrive::Problem(), "");
+    const struct {
+        const char* what;
+        bool fullDrive;
+        DWORD error;
+    } cases[] = {{"a read-only store", false, ERROR_ACCESS_DENIED}, {"a full drive", true, ERROR_DISK_FULL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.reset();
+        folder_ = std::make_unique<LibraryFolder>(c.fullDrive ? zentri_test::FullDrive::kRoot : nullptr);
+        std::unique_ptr<zentri_test::FullDrive> drive;
+        const std::vector<uint8_t> store = StoreBytes({{1, "Gate"}, {2, "Yard"}});
+        ASSERT_TRUE(folder_->WriteStore(store));
+        if (c.fullDrive) {
+            drive = std::make_unique<zentri_test::FullDrive>();
+            ASSERT_TRUE(drive->Fill());
+        } else {
+            SetFileAttributesA(folder_->Store().c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        const std::wstring failed = Failed(ZCFG_IDS_NO_CONFIG_FOUND, folder_->Store(), c.error);
+        {
+            DialogDriver driver([&](DialogDriver& d) {
+                HWND dialog = d.WaitForWindow(kWaitMs);
+                ASSERT_TRUE(dialog);
+                Send(dialog, ZCFG_IDC_CAMERA_LIST, LB_SETCURSEL, 0);
+                Click(dialog, ZCFG_IDC_DELETE);
+                DialogDriver::Press(dialog, ZCFG_IDC_SAVE);
+                Answer(d, failed, L"", IDOK);
+                // Still unsaved: leaving asks, the save fails again and the
+                // dialog stays with its list.
+                DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+                Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDYES);
+                Answer(d, failed, L"", IDOK);
+                EXPECT_TRUE(IsWindow(dialog));
+                EXPECT_EQ(ListNames(dialog), std::vector<std::string>{"Yard"});
+                // Leaving without saving.
+                DialogDriver::Press(dialog, ZCFG_IDC_EXIT);
+                Answer(d, LibraryText(ZCFG_IDS_SAVE_CHANGES), L"Query", IDNO);
+                EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+            });
+            EXPECT_EQ(RunList(), 1);
+        }
+        drive.reset();
+        SetFileAttributesA(folder_->Store().c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_TRUE(folder_->ReadStore() == store) << "the store changed";
+        EXPECT_EQ(folder_->FileCount(), 1) << "a part stays";
     }
-    SetFileAttributesA(folder_->Store().c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(folder_->ReadStore(), store);
-    EXPECT_EQ(folder_->FileCount(), 1);
 }
 
 TEST_F(ConfigDialogsTest, ListWithoutStore) {
@@ -1204,11 +1233,12 @@ TEST_F(ConfigDialogsTest, ExportWritesTheChosenSlotsWhole) {
             Answer(d, LibraryText(ZCFG_IDS_EXPORT_OK), L"OK", IDOK);
             EXPECT_TRUE(IsWindow(dialog));
 
-            // A target that cannot be written: text 1023, the file as it was.
+            // A target that cannot be written: text 1023 with the file and
+            // why, the file as it was.
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
             DialogDriver::Press(dialog, IDOK);
             AnswerContaining(d, L"already exists", LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
-            Answer(d, LibraryText(ZCFG_IDS_EXPORT_FAILED), L"", IDOK);
+            Answer(d, Failed(ZCFG_IDS_EXPORT_FAILED, target, ERROR_ACCESS_DENIED), L"", IDOK);
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
             DialogDriver::Press(dialog, IDCANCEL);
             EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
@@ -1260,6 +1290,37 @@ TEST_F(ConfigDialogsTest, ExportRefusesTheLiveListAndAsksBeforeReplacing) {
     EXPECT_EQ(folder_->ReadStore(), store);
     EXPECT_EQ(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(other)), Slice(store, kStoreSlotSize, kStoreSlotSize));
     EXPECT_EQ(folder_->FileCount(), 2);
+}
+
+// An export onto a drive without room (the tests' small drive fills for
+// real) over an earlier export the operator lets it replace: the earlier
+// file stays byte for byte, no part is left beside it, and the message says
+// which file and that the disk is full.
+TEST_F(ConfigDialogsTest, ExportOnAFullDriveKeepsTheEarlierFileAndSaysWhy) {
+    ASSERT_EQ(zentri_test::FullDrive::Problem(), "");
+    ASSERT_TRUE(folder_->WriteStore(StoreBytes({{1, "Gate"}, {2, "Yard"}, {3, "Roof"}})));
+    zentri_test::FullDrive drive;
+    const std::string target = drive.File("export.ure");
+    const std::vector<uint8_t> earlier = StoreBytes({{7, "Earlier"}});
+    ASSERT_TRUE(zentri_test::WriteWholeFile(target, earlier.data(), earlier.size()));
+    ASSERT_TRUE(drive.Fill());
+    {
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.WaitForWindow(kWaitMs);
+            ASSERT_TRUE(dialog);
+            SetItemText(dialog, ZCFG_IDC_EXPORT_TARGET, target.c_str());
+            Click(dialog, ZCFG_IDC_SELECT_ALL);
+            DialogDriver::Press(dialog, IDOK);
+            AnswerContaining(d, WideFromAnsi(target.c_str()), LibraryText(ZCFG_IDS_EXPORT_TITLE), IDYES);
+            Answer(d, Failed(ZCFG_IDS_EXPORT_FAILED, target, ERROR_DISK_FULL), L"", IDOK);
+            DialogDriver::Press(dialog, IDCANCEL);
+            EXPECT_TRUE(DialogDriver::WaitClosed(dialog, kWaitMs));
+        });
+        EXPECT_EQ(MyExport(nullptr), 0);
+    }
+    drive.Empty();
+    EXPECT_TRUE(LibraryFolder::ToBytes(zentri_test::ReadWholeFile(target)) == earlier) << "the earlier export changed";
+    EXPECT_EQ(drive.folder().FileCount(), 1) << "a part stays";
 }
 
 TEST_F(ConfigDialogsTest, ExportWithoutStoreCloses) {

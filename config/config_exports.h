@@ -7,6 +7,7 @@
 
 #include "config/camera_catalogue.h"
 #include "core/dvr/dvr_list.h"
+#include "core/storage/whole_file.h"
 #include "core/view/camera_record.h"
 
 extern "C" {
@@ -49,5 +50,7 @@ void __cdecl ConfigFreeDVRInfo();
 // Each makes the library's folder current and works on its "Config.ure".
 void ScanHighestCameraId();
 // 1 when the store was normalised or needed nothing, 0 when it cannot be
-// opened, read or replaced.
-int NormalizeConfigFile();
+// opened, read or replaced; *failure (when given) then says which file could
+// not be written and why (nothing for a store that is not there or cannot be
+// read).
+int NormalizeConfigFile(FileFailure* failure = nullptr);

@@ -1,5 +1,7 @@
 // Import, normalisation and the id scan on files of a folder of the test's
-// own, as the library leaves them: byte for byte.
+// own, as the library leaves them: byte for byte; what the import says when
+// it cannot write, on a drive that fills for real; what it leaves of a
+// writer of the store that was killed.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,12 @@
 #include "config/config_exports.h"
 #include "config/config_state.h"
 #include "config/config_test_support.h"
-#include "config/store_file.h"
+#include "core/startup/text_loaders.h"
+#include "resources/zentriconfigure/zentriconfigure_ids.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/full_drive.h"
+#include "tests/support/killed_writer.h"
+#include "tests/support/system_text.h"
 
 namespace {
 
@@ -36,6 +43,47 @@ std::vector<uint8_t> Appended(const std::vector<uint8_t>& file, int i) {
     std::memcpy(slot.data(), &r, sizeof r);
     return slot;
 }
+
+// What the import says when it cannot write a file: the library's text, the
+// file and the system's reason.
+std::wstring ImportFailedText(const std::string& file, DWORD error) {
+    wchar_t text[200] = L"";
+    LoadStringW(g_languageLibrary, ZCFG_IDS_IMPORT_FAILED, text, 200);
+    return std::wstring(text) + L"\n\n" + std::wstring(file.begin(), file.end()) + L"\n" +
+           zentri_test::SystemText(error);
+}
+
+// Imports source into target; the text of the message box the import
+// shows (answered with OK), or "" when it shows none.
+std::wstring ImportAnswered(const std::string& source, const std::string& target, int* result = nullptr) {
+    std::wstring shown;
+    int imported = -1;
+    {
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+            HWND box = d.WaitForWindow(2000);
+            if (!box) return;
+            shown = zentri_test::DialogDriver::MessageText(box);
+            EXPECT_EQ(zentri_test::DialogDriver::Caption(box), L"");
+            zentri_test::DialogDriver::Press(box, IDOK);
+            EXPECT_TRUE(zentri_test::DialogDriver::WaitClosed(box));
+        });
+        imported = MyImport(source.c_str(), target.c_str());
+    }
+    EXPECT_EQ(imported, 0) << "a failed import returns 0";
+    if (result) *result = imported;
+    return shown;
+}
+
+// The library's language library, for the texts of its messages.
+class LanguageLibrary : public ::testing::Environment {
+public:
+    void SetUp() override {
+        GetModuleFolder();
+        ASSERT_TRUE(LoadLanguageLibrary("ZentriConfigure_003906.r"));
+    }
+    void TearDown() override { FreeLanguageLibrary(); }
+};
+const auto* const kLanguage = ::testing::AddGlobalTestEnvironment(new LanguageLibrary);
 
 TEST(ConfigFilesTest, ImportAppendsNewCamerasByteForByte) {
     LibraryFolder folder;
@@ -140,10 +188,11 @@ TEST(ConfigFilesTest, FailedImportsChangeNothing) {
     EXPECT_EQ(MyImport(folder.File("missing.ure").c_str(), folder.Store().c_str()), 0);
     EXPECT_EQ(folder.ReadStore(), store);
 
-    // A read-only target stays as it is.
+    // A read-only target stays as it is, and the message says so.
     ASSERT_TRUE(Write(folder.File("ok.ure"), StoreBytes({{7, "New", "GGGG"}})));
     SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), folder.Store().c_str()), 0);
+    EXPECT_EQ(ImportAnswered(folder.File("ok.ure"), folder.Store()),
+              ImportFailedText(folder.Store(), ERROR_ACCESS_DENIED));
     SetFileAttributesA(folder.Store().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(folder.ReadStore(), store);
     EXPECT_EQ(folder.FileCount(), 4);
@@ -175,6 +224,43 @@ TEST(ConfigFilesTest, FailedImportsChangeNothing) {
     EXPECT_EQ(MyImport(folder.File("ok.ure").c_str(), large.c_str()), 0);
     EXPECT_EQ(MyImport(large.c_str(), folder.Store().c_str()), 0);
     EXPECT_EQ(folder.ReadStore(), store);
+}
+
+// An import onto a drive without room (the tests' small drive fills for
+// real): the target stays byte for byte, no part is left beside it, and
+// the message says which file and that the disk is full.
+TEST(ConfigFilesTest, AnImportOntoAFullDriveKeepsTheTargetAndSaysWhy) {
+    ASSERT_EQ(zentri_test::FullDrive::Problem(), "");
+    LibraryFolder folder;
+    zentri_test::FullDrive drive;
+    const std::string target = drive.File("cameras.ure");
+    const std::vector<uint8_t> earlier = StoreBytes({{1, "Gate", "AAAA"}});
+    ASSERT_TRUE(Write(target, earlier));
+    ASSERT_TRUE(Write(folder.File("more.ure"), StoreBytes({{5, "Lobby", "CCCC"}, {6, "Roof", "DDDD"}})));
+    ASSERT_TRUE(drive.Fill());
+    const std::wstring shown = ImportAnswered(folder.File("more.ure"), target);
+    drive.Empty();
+    EXPECT_EQ(shown, ImportFailedText(target, ERROR_DISK_FULL));
+    EXPECT_TRUE(Read(target) == earlier) << "the target changed";
+    EXPECT_EQ(drive.folder().FileCount(), 1) << "a part stays beside the target";
+}
+
+// A writer of the store killed with its part whole (the next writer cannot
+// know whether it is still at work but for its lock): the part stays only
+// until the library writes the store next.
+TEST(ConfigFilesTest, TheNextImportRemovesTheStorePartOfAKilledWriter) {
+    LibraryFolder folder;
+    const std::vector<uint8_t> store = StoreBytes({{1, "Gate", "AAAA"}});
+    ASSERT_TRUE(folder.WriteStore(store));
+    ASSERT_NE(zentri_test::KillWriterWithItsPartWhole(folder.Store(), 9000), "")
+        << "the writer was not seen with its part whole";
+    EXPECT_EQ(folder.ReadStore(), store);
+    EXPECT_EQ(folder.FileCount(), 2) << "the store and the killed writer's part";
+
+    ASSERT_TRUE(Write(folder.File("more.ure"), StoreBytes({{5, "Lobby", "CCCC"}})));
+    EXPECT_EQ(MyImport(folder.File("more.ure").c_str(), folder.Store().c_str()), 1);
+    EXPECT_EQ(folder.ReadStore().size(), 2u * kStoreSlotSize);
+    EXPECT_EQ(folder.FileCount(), 2) << "the store and the source alone: the part (or its lock) stays";
 }
 
 TEST(ConfigFilesTest, NormalisingTheStore) {
@@ -255,23 +341,6 @@ TEST(ConfigFilesTest, IdScanAndNewIds) {
     EXPECT_EQ(r.cameraId, 7);
     EXPECT_EQ(g_cameraIdCounter, INT32_MAX - 1);
     g_cameraIdCounter = 0;
-}
-
-TEST(ConfigFilesTest, ReplacingAFileIsAllOrNothing) {
-    LibraryFolder folder;
-    const std::vector<uint8_t> old = StoreBytes({{1, "A"}});
-    const std::string path = folder.File("target.ure");
-    ASSERT_TRUE(Write(path, old));
-    const std::vector<uint8_t> fresh = StoreBytes({{2, "B"}, {3, "C"}});
-    EXPECT_TRUE(ReplaceStoreFile(path.c_str(), fresh.data(), fresh.size()));
-    EXPECT_EQ(Read(path), fresh);
-    // Into a folder that does not exist: nothing made.
-    EXPECT_FALSE(ReplaceStoreFile(folder.File("no\\such\\x.ure").c_str(), fresh.data(), fresh.size()));
-    EXPECT_EQ(folder.FileCount(), 1);
-    // A bare file name lands in the current directory.
-    SetCurrentDirectoryA(folder.File("").c_str());
-    EXPECT_TRUE(ReplaceStoreFile("bare.ure", old.data(), old.size()));
-    EXPECT_EQ(Read(folder.File("bare.ure")), old);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ inline std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from
 // the folder can be removed.
 class LibraryFolder {
 public:
-    LibraryFolder() {
+    // In the temporary folder, or in `in` (a folder ending in a backslash).
+    explicit LibraryFolder(const char* in = nullptr) : folder_(in) {
         GetCurrentDirectoryA(sizeof previous_, previous_);
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", folder_.path().c_str());
     }
@@ -76,6 +77,7 @@ public:
     }
     std::vector<uint8_t> ReadStore() const { return ToBytes(zentri_test::ReadWholeFile(Store())); }
     int FileCount() const { return folder_.FileCount(); }
+    const std::string& path() const { return folder_.path(); }
 
     static std::vector<uint8_t> ToBytes(const std::vector<unsigned char>& v) {
         return std::vector<uint8_t>(v.begin(), v.end());

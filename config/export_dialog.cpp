@@ -39,8 +39,11 @@ const char* ChooseExportFile(HWND owner) {
 // The chosen entries' slots, in that order, as the whole new content of
 // the file at path. 0 when an entry has no buffer, the path names the
 // program's own camera list, or the file cannot be written (an existing
-// file then stays as it was).
-int WriteExportFile(HWND dialog, int count, const int* entries, const char* path) {
+// file then stays as it was, and *failure says which file and why). A file
+// at the path is replaced only with WholeFilePlace::kReplace.
+int WriteExportFile(HWND dialog, int count, const int* entries, const char* path, WholeFilePlace atTheName,
+                    FileFailure* failure) {
+    *failure = {};
     char live[MAX_PATH];
     ConfigStorePath(live, sizeof live);
     if (SameStoreFile(path, live)) return 0;
@@ -51,14 +54,18 @@ int WriteExportFile(HWND dialog, int count, const int* entries, const char* path
         if (data == LB_ERR || data == 0) return 0;
         AppendSlot(bytes, reinterpret_cast<const void*>(data));
     }
-    return ReplaceStoreFile(path, bytes.data(), bytes.size()) ? 1 : 0;
+    *failure = WriteFileWhole(path, bytes, atTheName);
+    return failure->failed() ? 0 : 1;
 }
 
 namespace {
 
 // The program's own camera list is never an export's target, and an
-// existing file is replaced only when the operator says so.
-bool TargetAccepted(HWND dialog, const char* path) {
+// existing file is replaced only when the operator says so: *atTheName
+// says whether he did. A file that appears at the target after the
+// question (or where there was none to ask about) is never replaced.
+bool TargetAccepted(HWND dialog, const char* path, WholeFilePlace* atTheName) {
+    *atTheName = WholeFilePlace::kNewName;
     char live[MAX_PATH];
     ConfigStorePath(live, sizeof live);
     if (SameStoreFile(path, live)) {
@@ -69,7 +76,10 @@ bool TargetAccepted(HWND dialog, const char* path) {
     }
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return true;
     const std::wstring text = FillText(ZCFG_IDS_EXPORT_REPLACE, "s", L"Replace \"%s\"?", WideFromAnsi(path));
-    return MessageBoxW(dialog, text.c_str(), LoadResString(ZCFG_IDS_EXPORT_TITLE), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (MessageBoxW(dialog, text.c_str(), LoadResString(ZCFG_IDS_EXPORT_TITLE), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    *atTheName = WholeFilePlace::kReplace;
+    return true;
 }
 
 void ExportChosen(HWND dialog) {
@@ -81,13 +91,18 @@ void ExportChosen(HWND dialog) {
         MessageBoxW(dialog, LoadResString(ZCFG_IDS_NONE_SELECTED), L"", MB_OK);
         return;
     }
-    if (!TargetAccepted(dialog, path)) return;
+    WholeFilePlace atTheName;
+    if (!TargetAccepted(dialog, path, &atTheName)) return;
     std::vector<int> entries(static_cast<size_t>(count));
     const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count),
                                      reinterpret_cast<LPARAM>(entries.data()));
-    const bool ok = got == count && WriteExportFile(dialog, static_cast<int>(count), entries.data(), path);
+    FileFailure failure;
+    const bool ok =
+        got == count && WriteExportFile(dialog, static_cast<int>(count), entries.data(), path, atTheName, &failure);
     if (ok) MessageBoxW(dialog, LoadResString(ZCFG_IDS_EXPORT_OK), L"OK", MB_ICONINFORMATION);
-    else MessageBoxW(dialog, LoadResString(ZCFG_IDS_EXPORT_FAILED), L"", MB_ICONINFORMATION);
+    else
+        MessageBoxW(dialog, DescribeFailure(LoadResString(ZCFG_IDS_EXPORT_FAILED), failure).c_str(), L"",
+                    MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "core/view/record_text.h"
-#include "imagelib/byte_reader.h"
 
 namespace {
 
@@ -187,26 +186,6 @@ StoreShape ShapeOfStore(size_t size) {
 size_t StrayStoreBytes(size_t size) {
     const size_t slots = static_cast<size_t>(StoreSlotCount(static_cast<long long>(size))) * kStoreSlotSize;
     return size > slots ? size - slots : 0;
-}
-
-bool ReadStoreSlotBytes(const std::vector<uint8_t>& bytes, int slot, StoreSlot* out) {
-    if (slot < 0 || slot >= SlotCount(bytes)) return false;
-    const size_t at = static_cast<size_t>(slot) * kStoreSlotSize;
-    const size_t held = std::min<size_t>(kStoreSlotSize, bytes.size() - at);
-    const ByteReader reader(bytes.data(), bytes.size());
-    const uint8_t* from = reader.Span(at, held);
-    if (!from) return false;
-    StoreSlot s{};
-    std::memcpy(&s, from, held);
-    *out = s;
-    return true;
-}
-
-bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out) {
-    StoreSlot s;
-    if (!ReadStoreSlotBytes(bytes, slot, &s)) return false;
-    *out = s.record;
-    return true;
 }
 
 int HighestCameraId(const std::vector<uint8_t>& bytes) {

@@ -28,12 +28,6 @@ StoreShape ShapeOfStore(size_t size);
 // The bytes past the last slot of a damaged store.
 size_t StrayStoreBytes(size_t size);
 
-// The record of slot i of the store's slots; a short last slot's missing
-// bytes read as zeros. False for a slot the bytes do not hold.
-bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out);
-// The same for the whole 3000-byte slot.
-bool ReadStoreSlotBytes(const std::vector<uint8_t>& bytes, int slot, StoreSlot* out);
-
 // Highest cameraId of the slots; 0 when there is none higher.
 int HighestCameraId(const std::vector<uint8_t>& bytes);
 

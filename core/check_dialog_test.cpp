@@ -15,6 +15,7 @@
 #include "resources/zentri360/zentri360_ids.h"
 #include "tests/support/core_copy.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/operator_window.h"
 #include "tests/support/password_prompt.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/system_text.h"
@@ -173,7 +174,11 @@ TEST_F(ExportTest, NothingSelectedOrNoStoreOrNoTarget) {
             [&](DialogDriver& d) {
                 HWND box = d.WaitForWindow();
                 ASSERT_TRUE(box);
-                EXPECT_EQ(DialogDriver::MessageText(box), L"File Create fail ");
+                const std::string nowhere = folder_.File("missing\\export.ure");
+                EXPECT_EQ(DialogDriver::MessageText(box), L"File Create fail \n\n" +
+                                                              std::wstring(nowhere.begin(), nowhere.end()) + L"\n" +
+                                                              zentri_test::SystemText(ERROR_PATH_NOT_FOUND));
+                EXPECT_EQ(DialogDriver::Caption(box), L"???");
                 DialogDriver::Press(box, IDOK);
             },
             dialog);
@@ -192,6 +197,62 @@ TEST_F(ExportTest, NothingSelectedOrNoStoreOrNoTarget) {
         EXPECT_EQ(Pack(target), -1);
     }
     EXPECT_FALSE(zentri_test::FileExists(target));
+    DestroyWindow(dialog);
+}
+
+// A file at the export's name is replaced only when the operator says so:
+// he is asked over the screen, with the keyboard; No and Cancel (Esc typed
+// on the keyboard) leave it byte for byte and nothing is written.
+TEST_F(ExportTest, AsksBeforeReplacingAFile) {
+    WriteStore(3);
+    Load();
+    HWND dialog = Open();
+    SendMessageA(GetDlgItem(dialog, Z360_IDC_CAMERA_LIST), LB_SETSEL, TRUE, 1);
+    const std::string target = folder_.File("export.ure");
+    const std::string earlier = "another program's file";
+    ASSERT_TRUE(WriteWholeFile(target, earlier.data(), earlier.size()));
+    const auto store = ReadWholeFile(folder_.File(kCameraStoreFile));
+    const struct {
+        const char* what;
+        int answer;
+        int result;
+    } cases[] = {{"No", IDNO, 0}, {"Esc", IDCANCEL, 0}, {"Yes", IDYES, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring asked, caption;
+        std::string met = "<not met>";
+        int result = -2;
+        {
+            DialogDriver driver(
+                [&](DialogDriver& d) {
+                    HWND question = d.WaitForWindow();
+                    ASSERT_TRUE(question) << "nothing asked";
+                    asked = DialogDriver::MessageText(question);
+                    caption = DialogDriver::Caption(question);
+                    if (c.answer == IDCANCEL) {
+                        met = zentri_test::OperatorMeets(question);
+                    } else {
+                        DialogDriver::Press(question, c.answer);
+                        met = "";
+                    }
+                    EXPECT_TRUE(DialogDriver::WaitClosed(question));
+                    EXPECT_TRUE(d.NoWindowFor(500)) << "a message after the answer";
+                },
+                dialog);
+            result = Pack(target);
+        }
+        EXPECT_EQ(asked, std::wstring(target.begin(), target.end()) + L" already exists.\nDo you want to replace it?");
+        EXPECT_EQ(caption, L"???");
+        EXPECT_EQ(met, "");
+        EXPECT_EQ(result, c.result);
+        const auto now = ReadWholeFile(target);
+        if (c.answer == IDYES)
+            EXPECT_TRUE(std::equal(now.begin(), now.end(), store.begin() + 3000, store.begin() + 6000) &&
+                        now.size() == 3000u);
+        else
+            EXPECT_EQ(std::string(now.begin(), now.end()), earlier) << "the file changed";
+        EXPECT_EQ(folder_.FileCount(), 4) << "the core, its language library, the store and the file";
+    }
     DestroyWindow(dialog);
 }
 

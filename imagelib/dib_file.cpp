@@ -10,24 +10,6 @@ using namespace qvdib;
 
 namespace {
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-    bool Close() {
-        const bool closed = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE h_;
-};
-
 constexpr DWORD kIoChunk = 1u << 24;
 
 // True only when all `bytes` arrived.
@@ -57,12 +39,12 @@ DibHandle __stdcall OpenDIB(LPCSTR fileName) {
     FileHandle file(CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
-    if (!file.ok() || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return nullptr;
+    if (!file.ok() || !GetFileSizeEx(file.h, &size) || size.QuadPart < 0) return nullptr;
     const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
     uint8_t head[kBmpHeadBytes];
     const size_t headSize = fileSize < sizeof head ? static_cast<size_t>(fileSize) : sizeof head;
     BmpLayout layout;
-    if (!ReadAll(file.get(), head, headSize) || !ParseBmpLayout(head, headSize, fileSize, &layout))
+    if (!ReadAll(file.h, head, headSize) || !ParseBmpLayout(head, headSize, fileSize, &layout))
         return nullptr;
     HGLOBAL dib = AllocDibBlock(layout.BlockBytes());
     auto* block = dib != nullptr ? static_cast<uint8_t*>(GlobalLock(dib)) : nullptr;
@@ -72,7 +54,7 @@ DibHandle __stdcall OpenDIB(LPCSTR fileName) {
     }
     WriteBmpHeaderBlock(head, layout, block);
     uint8_t* pixels = block + (layout.BlockBytes() - layout.pixelBytes);
-    const bool ok = SeekTo(file.get(), layout.pixelOffset) && ReadAll(file.get(), pixels, layout.pixelBytes);
+    const bool ok = SeekTo(file.h, layout.pixelOffset) && ReadAll(file.h, pixels, layout.pixelBytes);
     GlobalUnlock(dib);
     if (!ok) {
         GlobalFree(dib);

@@ -321,7 +321,7 @@ inline LibrarySpec ConfigureLibrary() {
         {{2305, "", nullptr}},
         {{2315, "", nullptr}},
         {{2330, "", nullptr}, {2331, "s", nullptr}, {2332, "u", nullptr}, {2333, "", nullptr},
-         {2334, "", nullptr}, {2335, "s", nullptr}, {2336, "s", nullptr}},
+         {2334, "", nullptr}, {2335, "s", nullptr}, {2336, "s", nullptr}, {2337, "", nullptr}},
         {{2400, "", nullptr}},
     });
     return lib;

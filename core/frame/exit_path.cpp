@@ -57,6 +57,9 @@ bool AnswerSessionEnd(HWND window, UINT message, WPARAM wParam, LRESULT* result)
     }
     if (message != WM_ENDSESSION) return false;
     *result = 0;
-    if (wParam) RunConfirmedExit(window);
+    if (wParam) {
+        InterlockedExchange(&g_sessionEnding, 1);  // nothing may ask from now on
+        RunConfirmedExit(window);
+    }
     return true;
 }

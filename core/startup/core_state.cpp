@@ -40,6 +40,7 @@ HWND g_frameWindow = nullptr;
 HWND g_hostWindow = nullptr;
 int g_fullScreen = 0;
 volatile LONG g_processEnding = 0;
+volatile LONG g_sessionEnding = 0;
 
 int g_haveMonitorRects = 0;
 RECT g_monitorRects[2] = {};

@@ -68,6 +68,9 @@ extern int g_fullScreen;
 // Set by the exit command once it has stopped every capture: the process
 // ends next, so views destroyed from then on free nothing.
 extern volatile LONG g_processEnding;
+// Set when the Windows session ends: from then on nothing may ask the
+// operator or wait for an answer.
+extern volatile LONG g_sessionEnding;
 
 // Monitor rectangles in force (left, top, right, bottom in screen
 // coordinates), from RunHalvornik's last argument; zeros without them.

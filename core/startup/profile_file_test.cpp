@@ -202,18 +202,7 @@ protected:
 
     void Fill() { ASSERT_TRUE(zentri_test::FillDrive(folder_ + "\\filler", "R:\\")) << "R: is not full"; }
 
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((folder_ + "\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return zentri_test::FileNamesIn(folder_); }
 
     std::string folder_;
 };

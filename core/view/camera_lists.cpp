@@ -8,11 +8,13 @@
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
 #include "core/startup/window_placement.h"
+#include "core/storage/whole_file.h"
 #include "core/view/camera_store.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/fitted_dialogs.h"
 #include "core/view/protected_actions.h"
 #include "core/view/record_text.h"
+#include "core/view/replace_question.h"
 #include "resources/zentri360/zentri360_ids.h"
 
 namespace {
@@ -142,16 +144,25 @@ extern "C" int __stdcall BuildPackInfo(HWND owner, const char* path) {
     if (!ProtectedActionAllowed(owner)) return -1;
 
     ChangeToModuleSubdir(".");
-    switch (PackCameraSlots(kCameraStoreFile, indexes.data(), static_cast<int>(indexes.size()), path)) {
+    // A file at the target is replaced only when the operator says so; one
+    // that is not there now is never replaced, whatever comes there meanwhile.
+    WholeFilePlace atTheName = WholeFilePlace::kNewName;
+    if (path && *path && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        if (AskToReplaceFile(owner, path, L"???") != IDYES) return 0;
+        atTheName = WholeFilePlace::kReplace;
+        // What ran during the question may have changed the current directory.
+        ChangeToModuleSubdir(".");
+    }
+    FileFailure failure;
+    switch (PackCameraSlots(kCameraStoreFile, indexes.data(), static_cast<int>(indexes.size()), path, atTheName,
+                            &failure)) {
         case PackResult::Ok:
             return 1;
         case PackResult::StoreMissing:
             ShowStoreMissing(owner);
             return -1;
-        case PackResult::TargetFailed:
-            MessageBoxA(owner, "File Create fail ", "???", MB_OK);
-            return -1;
-        case PackResult::IoFailed:
+        case PackResult::Failed:
+            MessageBoxW(owner, DescribeFailure(L"File Create fail ", failure).c_str(), L"???", MB_OK);
             return -1;
     }
     return -1;

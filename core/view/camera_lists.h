@@ -21,9 +21,11 @@ INT_PTR CALLBACK ExportCameraDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 // Exported: creates the modeless "ExportCamera" dialog; null when it cannot.
 extern "C" HWND __stdcall CreatePackDlg(HWND owner);
 // Exported: copies the selected cameras' slots into a new store at path.
-// 1 done; 0 nothing selected (text 2327); -1 when the store cannot be
-// opened (text 2301), the target cannot be created ("File Create fail ")
-// or a read or write fails, and when "Protected" is on and the root
-// password was not given (the cameras and their accounts leave the store).
-// A failure leaves no partial file.
+// 1 done; 0 nothing selected (text 2327) or a file at path that the
+// operator would not have replaced (he is asked first); -1 when the store
+// cannot be opened (text 2301), the target cannot be created or written or
+// the store read ("File Create fail " and which file and why), and when
+// "Protected" is on and the root password was not given (the cameras and
+// their accounts leave the store). A failure leaves no partial file and a
+// file at path as it was.
 extern "C" int __stdcall BuildPackInfo(HWND owner, const char* path);

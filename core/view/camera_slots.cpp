@@ -1,11 +1,14 @@
-// The slot readers and writer of the camera store: plain C file calls on
-// the store's bytes, no windows.h (the native fuzzing build reads them).
+// The slot readers of the camera store and the slot rule of its writer:
+// plain C file calls and the store's bytes, no windows.h (the native
+// fuzzing build reads them).
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/view/camera_store.h"
+#include "imagelib/byte_reader.h"
 
 namespace {
 
@@ -19,10 +22,6 @@ File Open(const char* path, const char* mode) { return File(path ? std::fopen(pa
 long long LengthOf(std::FILE* f) {
     if (std::fseek(f, 0, SEEK_END) != 0) return -1;
     return std::ftell(f);
-}
-
-bool SeekSlot(std::FILE* f, int index) {
-    return std::fseek(f, static_cast<long>(index) * kStoreSlotSize, SEEK_SET) == 0;
 }
 
 }  // namespace
@@ -91,18 +90,33 @@ bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int
     return true;
 }
 
-bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record) {
-    if (index < 0) return false;
-    File f = Open(storePath, "r+b");
-    if (!f) return false;
-    const long long length = LengthOf(f.get());
-    // Only slots that exist are rewritten: the store grows here only when a
-    // short last slot gets its whole record back.
-    if (index >= StoreSlotCount(length)) return false;
-    const CameraRecord stored = StoredForm(record);
-    if (!SeekSlot(f.get(), index)) return false;
-    const size_t written = std::fwrite(&stored, 1, sizeof stored, f.get());
-    const bool flushed = std::fflush(f.get()) == 0;
-    return written == sizeof stored && flushed;
+bool ReadStoreSlotBytes(const std::vector<uint8_t>& bytes, int slot, StoreSlot* out) {
+    if (slot < 0 || slot >= StoreSlotCount(static_cast<long long>(bytes.size()))) return false;
+    const size_t at = static_cast<size_t>(slot) * kStoreSlotSize;
+    const size_t held = std::min<size_t>(kStoreSlotSize, bytes.size() - at);
+    const ByteReader reader(bytes.data(), bytes.size());
+    const uint8_t* from = reader.Span(at, held);
+    if (!from) return false;
+    StoreSlot s{};
+    std::memcpy(&s, from, held);
+    *out = s;
+    return true;
 }
 
+bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out) {
+    StoreSlot s;
+    if (!ReadStoreSlotBytes(bytes, slot, &s)) return false;
+    *out = s.record;
+    return true;
+}
+
+bool PutSlotRecord(std::vector<uint8_t>& store, int index, const CameraRecord& record) {
+    if (index < 0 || index >= StoreSlotCount(static_cast<long long>(store.size()))) return false;
+    const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
+    // Only slots that exist are rewritten: the store grows here only when a
+    // short last slot gets its whole record back.
+    if (store.size() < at + sizeof(CameraRecord)) store.resize(at + sizeof(CameraRecord));
+    const CameraRecord stored = StoredForm(record);
+    std::memcpy(store.data() + at, &stored, sizeof stored);
+    return true;
+}

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
+#include "core/storage/whole_file.h"
 #include "core/view/chosen_record.h"
 #include "core/view/protected_actions.h"
 #include "core/view/view_context.h"
@@ -20,112 +21,149 @@ CameraRecord g_scratchRecord = {};
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// A store larger than the configuration library writes is never read
+// whole: nothing is written into it.
+constexpr size_t kMaxStoreRead = 64u * 1024 * 1024;
+// Times the records are chosen again on a store that another program
+// keeps changing while it is written.
+constexpr int kStoreWriteTries = 5;
 
-File Open(const char* path, const char* mode) { return File(path ? std::fopen(path, mode) : nullptr); }
-
-// A store larger than the configuration library writes is compared by its
-// size only: nothing is carried into it.
-constexpr long long kMaxComparedStore = 64ll * 1024 * 1024;
+// The bytes of the store at path; Missing, Ok, or the failure.
+WholeRead ReadStore(const char* path, std::vector<uint8_t>* bytes, FileFailure* failure) {
+    DWORD error = 0;
+    const WholeRead read = ReadFileWhole(path, bytes, kMaxStoreRead, &error);
+    if (read == WholeRead::TooLarge) error = ERROR_FILE_TOO_LARGE;
+    if (read == WholeRead::Failed || read == WholeRead::TooLarge) *failure = {error ? error : ERROR_READ_FAULT, path};
+    return read;
+}
 
 // The bytes of the store in the current directory; empty when there is
 // none or it cannot be read whole.
 std::vector<uint8_t> ReadStoreBytes() {
     std::vector<uint8_t> bytes;
-    File f = Open(kCameraStoreFile, "rb");
-    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return bytes;
-    const long length = std::ftell(f.get());
-    if (length <= 0 || length > kMaxComparedStore || std::fseek(f.get(), 0, SEEK_SET) != 0) return bytes;
-    bytes.resize(static_cast<size_t>(length));
-    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) bytes.clear();
+    FileFailure ignored;
+    if (ReadStore(kCameraStoreFile, &bytes, &ignored) != WholeRead::Ok) bytes.clear();
     return bytes;
-}
-
-// The record of slot `index` of a store's bytes (a short last slot's
-// missing bytes as zeros); false when the bytes hold no such slot.
-bool SlotRecordOf(const std::vector<uint8_t>& bytes, int index, CameraRecord* out) {
-    const long long length = static_cast<long long>(bytes.size());
-    if (index < 0 || index >= StoreSlotCount(length)) return false;
-    const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
-    const size_t held = bytes.size() - at < sizeof(CameraRecord) ? bytes.size() - at : sizeof(CameraRecord);
-    CameraRecord r{};
-    std::memcpy(&r, bytes.data() + at, held);
-    *out = r;
-    return true;
 }
 
 // The slot of a store's bytes that saving the view would write, by the rule
 // of ViewStoreSlot; -1 when there is none.
 int ViewSlotIn(const std::vector<uint8_t>& bytes, const ViewContext& view) {
     CameraRecord r;
-    if (view.storeSlotKnown && SlotRecordOf(bytes, view.storeSlot, &r) && r.cameraId == view.record.cameraId)
+    if (view.storeSlotKnown && ReadSlotRecord(bytes, view.storeSlot, &r) && r.cameraId == view.record.cameraId)
         return view.storeSlot;
     if (view.record.cameraId < 0) return -1;
-    for (int i = 0; SlotRecordOf(bytes, i, &r); ++i)
+    for (int i = 0; ReadSlotRecord(bytes, i, &r); ++i)
         if (r.cameraId == view.record.cameraId) return i;
     return -1;
 }
 
-// Each view of the frame's table whose camera has been started.
-template <typename F>
-void ForEachStartedView(F f) {
+// The record of every view of the frame's table whose camera has been
+// started, in the slot `slotOf` gives it (none: -1).
+template <typename SlotOf>
+std::vector<SlotRecord> StartedViewRecords(SlotOf slotOf) {
+    std::vector<SlotRecord> records;
     const int count = g_layoutCount < kMaxViews ? g_layoutCount : kMaxViews;
     for (int i = 0; i < count; ++i) {
         HWND window = g_viewWindows[i];
         if (!window || !IsWindow(window)) continue;
         auto* view = reinterpret_cast<ViewContext*>(GetWindowLongPtrA(window, 0));
-        if (view && view->captureStarted) f(view);
+        if (!view || !view->captureStarted) continue;
+        const int slot = slotOf(*view);
+        if (slot >= 0) records.push_back({slot, RecordToStore(view)});
     }
+    return records;
+}
+
+// The views' records could not be saved: said over the window the operator
+// works in, but never while the Windows session ends, when nothing may ask
+// or wait.
+constexpr wchar_t kStoreNotWrittenText[] =
+    L"The cameras' settings could not be saved in the camera list. The list was left as it was.";
+
+// The failure said last, until the thread's message loop runs again: a
+// view's layout command is saved again when the host hands it back to the
+// view, and one command says its failure once.
+FileFailure g_justSaid;
+
+void CALLBACK ForgetSaidFailure(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_justSaid = {};
+}
+
+void ShowStoreNotWritten(HWND owner, const FileFailure& failure) {
+    if (!failure.failed() || g_sessionEnding || g_processEnding) return;
+    if (failure.error == g_justSaid.error && failure.file == g_justSaid.file) return;
+    const std::wstring text = DescribeFailure(kStoreNotWrittenText, failure);
+    MessageBoxW(owner && IsWindow(owner) ? owner : GetActiveWindow(), text.c_str(), L"???", MB_OK | MB_ICONERROR);
+    if (SetTimer(nullptr, 0, 0, ForgetSaidFailure)) g_justSaid = failure;
 }
 
 }  // namespace
 
-PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath) {
-    File store = Open(storePath, "rb");
-    if (!store) return PackResult::StoreMissing;
-    if (!targetPath || !*targetPath) return PackResult::TargetFailed;
+int WriteStoreSlots(const char* storePath, const SlotRecordChooser& choose, FileFailure* failure) {
+    FileFailure ignored;
+    FileFailure& said = failure ? *failure : ignored;
+    said = {};
+    const std::string full = FullPathOf(storePath);
+    const char* path = full.c_str();
+    for (int attempt = 0; attempt < kStoreWriteTries; ++attempt) {
+        std::vector<uint8_t> store;
+        switch (ReadStore(path, &store, &said)) {
+            case WholeRead::Ok: break;
+            case WholeRead::Missing: return 0;  // without a store nothing is saved
+            case WholeRead::Failed:
+            case WholeRead::TooLarge: return -1;
+        }
+        std::vector<uint8_t> changed = store;
+        int written = 0;
+        for (const SlotRecord& r : choose(store)) written += PutSlotRecord(changed, r.slot, r.record) ? 1 : 0;
+        if (changed == store) return written;
+        // Only onto the store the records were chosen on.
+        said = WriteFileWhole(path, changed, WholeFilePlace::kReplace, [&]() -> DWORD {
+            std::vector<uint8_t> now;
+            FileFailure unread;
+            return ReadStore(path, &now, &unread) == WholeRead::Ok && now == store ? 0 : ERROR_RETRY;
+        });
+        if (!said.failed()) return written;
+        if (said.error != ERROR_RETRY) return -1;
+    }
+    // Another program kept changing it.
+    said = {ERROR_SHARING_VIOLATION, path};
+    return -1;
+}
 
-    char folder[MAX_PATH];
-    std::snprintf(folder, sizeof folder, "%s", targetPath);
-    char* slash = std::strrchr(folder, '\\');
-    char* forward = std::strrchr(folder, '/');
-    if (forward && (!slash || forward > slash)) slash = forward;
-    if (slash) {
-        slash[1] = '\0';  // keep the separator: "C:\" names the root, "C:" does not
-    } else {
-        std::strcpy(folder, ".");
+bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record, FileFailure* failure) {
+    const auto one = [&](const std::vector<uint8_t>&) { return std::vector<SlotRecord>{{index, record}}; };
+    return WriteStoreSlots(storePath, one, failure) > 0;
+}
+
+PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath,
+                           WholeFilePlace atTheName, FileFailure* failure) {
+    *failure = {};
+    const std::string store = FullPathOf(storePath);
+    std::vector<uint8_t> bytes;
+    switch (ReadStore(store.c_str(), &bytes, failure)) {
+        case WholeRead::Ok: break;
+        case WholeRead::Missing: return PackResult::StoreMissing;
+        case WholeRead::Failed:
+        case WholeRead::TooLarge: return PackResult::Failed;
     }
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(folder, "zcu", 0, temporary)) return PackResult::TargetFailed;
-    File target = Open(temporary, "wb");
-    if (!target) {
-        DeleteFileA(temporary);
-        return PackResult::TargetFailed;
-    }
-    long length = -1;
-    if (std::fseek(store.get(), 0, SEEK_END) == 0) length = std::ftell(store.get());
-    bool ok = length >= 0;
-    StoreSlot slot;
-    for (int i = 0; ok && i < count; ++i) {
-        ok = ReadStoreSlot(store.get(), length, indexes[i], &slot);
-        if (!ok) break;
+    std::vector<uint8_t> packed;
+    packed.reserve(static_cast<size_t>(count > 0 ? count : 0) * kStoreSlotSize);
+    for (int i = 0; i < count; ++i) {
+        StoreSlot slot;
+        // A slot the store no longer holds (it changed since it was listed).
+        if (!ReadStoreSlotBytes(bytes, indexes[i], &slot)) {
+            *failure = {ERROR_HANDLE_EOF, store};
+            return PackResult::Failed;
+        }
         slot.record.ownerView = 0;
-        ok = std::fwrite(&slot, 1, sizeof slot, target.get()) == sizeof slot;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&slot);
+        packed.insert(packed.end(), bytes, bytes + sizeof slot);
     }
-    ok = ok && std::fflush(target.get()) == 0;
-    target.reset();
-    if (!ok) {
-        DeleteFileA(temporary);
-        return PackResult::IoFailed;
-    }
-    if (!MoveFileExA(temporary, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        DeleteFileA(temporary);
-        return PackResult::TargetFailed;
-    }
-    return PackResult::Ok;
+    *failure = WriteFileWhole(targetPath, packed, atTheName);
+    return failure->failed() ? PackResult::Failed : PackResult::Ok;
 }
 
 int FindCameraSlot(int cameraId) { return FindCameraSlotIn(kCameraStoreFile, cameraId); }
@@ -158,10 +196,14 @@ int LoadViewCamera(ViewContext* view) {
 void SaveViewSettings() {
     ChangeToModuleSubdir(".");
     WriteShowSettings();
-    ForEachStartedView([](ViewContext* view) {
-        const int slot = ViewStoreSlot(view);
-        if (slot >= 0) WriteCameraSlot(view, slot);
-    });
+    FileFailure failure;
+    WriteStoreSlots(
+        kCameraStoreFile,
+        [](const std::vector<uint8_t>& store) {
+            return StartedViewRecords([&](const ViewContext& view) { return ViewSlotIn(store, view); });
+        },
+        &failure);
+    ShowStoreNotWritten(nullptr, failure);
 }
 
 int ViewStoreSlot(const ViewContext* view) {
@@ -182,17 +224,23 @@ intptr_t HandCameraListToHost(const std::function<intptr_t()>& callHost) {
     const std::vector<uint8_t> before = ReadStoreBytes();
     const intptr_t answer = callHost();
     ChangeToModuleSubdir(".");
-    const std::vector<uint8_t> after = ReadStoreBytes();
-    if (after == before) return answer;
-    ForEachStartedView([&](ViewContext* view) {
-        const int was = ViewSlotIn(before, *view);
-        const int is = ViewSlotIn(after, *view);
-        CameraRecord old, now;
-        if (was < 0 || is < 0 || !SlotRecordOf(before, was, &old) || !SlotRecordOf(after, is, &now) ||
-            std::memcmp(&old, &now, sizeof old) != 0)
-            return;
-        WriteCameraSlot(view, is);
-    });
+    if (ReadStoreBytes() == before) return answer;
+    // The store as it is when written: the host's list may be at work on
+    // it still.
+    const auto unchangedCameras = [&](const std::vector<uint8_t>& after) {
+        return StartedViewRecords([&](const ViewContext& view) {
+            const int was = ViewSlotIn(before, view);
+            const int is = ViewSlotIn(after, view);
+            CameraRecord old, now;
+            if (was < 0 || is < 0 || !ReadSlotRecord(before, was, &old) || !ReadSlotRecord(after, is, &now) ||
+                std::memcmp(&old, &now, sizeof old) != 0)
+                return -1;
+            return is;
+        });
+    };
+    FileFailure failure;
+    WriteStoreSlots(kCameraStoreFile, unchangedCameras, &failure);
+    ShowStoreNotWritten(nullptr, failure);
     return answer;
 }
 
@@ -201,6 +249,12 @@ extern "C" int __stdcall SaveCameraConfigure(ViewContext* view) {
     if (!view) return 0;
     // The camera list changes: asked for first while "Protected" is on.
     if (!ProtectedViewActionAllowed(view->viewWindow, view)) return 0;
-    const int slot = ViewStoreSlot(view);
-    return slot >= 0 ? WriteCameraSlot(view, slot) : 0;
+    FileFailure failure;
+    const auto ownSlot = [view](const std::vector<uint8_t>& store) {
+        const int slot = ViewSlotIn(store, *view);
+        return slot >= 0 ? std::vector<SlotRecord>{{slot, RecordToStore(view)}} : std::vector<SlotRecord>{};
+    };
+    const int written = WriteStoreSlots(kCameraStoreFile, ownSlot, &failure);
+    ShowStoreNotWritten(view->viewWindow, failure);
+    return written > 0 ? 1 : 0;
 }

@@ -58,16 +58,52 @@ int FindCameraSlotIn(const char* storePath, int cameraId);
 // index) out is left untouched.
 bool ReadCameraSlotFrom(const char* storePath, int index, CameraRecord* out, int* slotRead = nullptr);
 
-// Writes StoredForm(record) over the first 2984 bytes of an existing slot
-// of an existing store (never creating or truncating the file; the 16
-// bytes behind the record stay as they are).
-bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record);
+// The whole slot i of a store's bytes; a short last slot's missing bytes
+// read as zeros. False for a slot the bytes do not hold.
+bool ReadStoreSlotBytes(const std::vector<uint8_t>& bytes, int slot, StoreSlot* out);
+// The same for the slot's record.
+bool ReadSlotRecord(const std::vector<uint8_t>& bytes, int slot, CameraRecord* out);
+// Puts StoredForm(record) over the first 2984 bytes of slot index of a
+// store's bytes: the 16 bytes behind it stay, and a short last slot grows
+// to hold the whole record (only then does the store grow). False, with
+// the bytes untouched, for a slot the bytes do not hold.
+bool PutSlotRecord(std::vector<uint8_t>& store, int index, const CameraRecord& record);
+
+// Which file failed and why (core/storage/whole_file.h).
+struct FileFailure;
+enum class WholeFilePlace;
+
+// A record and the slot of the store it goes to.
+struct SlotRecord {
+    int slot;
+    CameraRecord record;
+};
+// Chooses the records to write on the store's bytes as they are.
+using SlotRecordChooser = std::function<std::vector<SlotRecord>(const std::vector<uint8_t>& store)>;
+
+// Writes the chosen records into their slots of the existing store at
+// storePath (PutSlotRecord), all of them in one replacement of the whole
+// file, never in place: a failure leaves the store as it was. The store is
+// never created. The configuration library may rewrite the store at any
+// time: when the store has changed by the time its new content is whole,
+// nothing replaces it, and the records are chosen again on the changed
+// store. Returns the number of records in their slots (0 without a store
+// or a record to write), or -1 when the store could not be read or
+// replaced (*failure, when given, then says which file and why).
+int WriteStoreSlots(const char* storePath, const SlotRecordChooser& choose, FileFailure* failure = nullptr);
+
+// Writes StoredForm(record) into an existing slot of an existing store
+// (WriteStoreSlots).
+bool WriteCameraSlotTo(const char* storePath, int index, const CameraRecord& record, FileFailure* failure = nullptr);
 
 // Copies the slots with the given indexes, whole, in that order into a new
-// file at targetPath (through a temporary file in the target's folder, so a
-// failure leaves no partial file and an existing target as it was).
-enum class PackResult { Ok, StoreMissing, TargetFailed, IoFailed };
-PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath);
+// file at targetPath, whole or not at all: a failure leaves no partial file
+// and a file at targetPath as it was. That file is replaced only with
+// WholeFilePlace::kReplace. Failed: *failure says which file (the store or the
+// target) and why.
+enum class PackResult { Ok, StoreMissing, Failed };
+PackResult PackCameraSlots(const char* storePath, const int* indexes, int count, const char* targetPath,
+                           WholeFilePlace atTheName, FileFailure* failure);
 
 // The process-wide scratch record through which the "Source" dialog and
 // view commands pass a chosen camera.
@@ -89,7 +125,10 @@ int LoadViewCamera(ViewContext* view);
 int ViewStoreSlot(const ViewContext* view);
 
 // Writes the show settings to the caller's section and the record of every
-// started view of the frame into its slot (ViewStoreSlot).
+// started view of the frame into its slot (ViewStoreSlot), in one
+// replacement of the store. A store that cannot be written stays as it was
+// and a message over the active window says which file and why, unless
+// the Windows session is ending (nothing may ask then).
 void SaveViewSettings();
 
 // The host's camera list and new camera (commands 2011 and 2012, run
@@ -99,10 +138,12 @@ void SaveViewSettings();
 // When the host did change the store, the records of the started views
 // follow into it for every camera the change left exactly as it was, so
 // that views the host opens anew keep their settings; an edited, renumbered
-// or deleted camera keeps what the list made of it.
+// or deleted camera keeps what the list made of it. A store that cannot be
+// written is said as SaveViewSettings says it.
 intptr_t HandCameraListToHost(const std::function<intptr_t()>& callHost);
 
 // Exported: writes the view's record into its slot (ViewStoreSlot); 0 when
-// there is none, and when "Protected" is on and the root password was not
-// given.
+// there is none, when "Protected" is on and the root password was not
+// given, and when the store cannot be written (a message over the view
+// says which file and why).
 extern "C" int __stdcall SaveCameraConfigure(ViewContext* view);

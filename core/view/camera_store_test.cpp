@@ -1,4 +1,5 @@
-// The camera store "Config.ure": slot selection, reads, writes and packs.
+// The camera store "Config.ure": slot selection, reads, writes and packs;
+// saves onto the tests' small drive, filled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,13 @@
 #include "core/startup/caller_id.h"
 #include "core/startup/core_state.h"
 #include "core/startup/module_folder.h"
+#include "core/storage/whole_file.h"
 #include "core/view/camera_store.h"
 #include "core/view/view_context.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/full_drive.h"
 #include "tests/support/settings_file.h"
+#include "tests/support/system_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -205,7 +210,8 @@ TEST(CameraStore, PackCopiesSelectedSlotsWhole) {
     bytes[owner] = 0;
     const std::string target = folder.File("export.ure");
     const int picked[3] = {3, 0, 2};
-    ASSERT_EQ(PackCameraSlots(store.c_str(), picked, 3, target.c_str()), PackResult::Ok);
+    FileFailure failure;
+    ASSERT_EQ(PackCameraSlots(store.c_str(), picked, 3, target.c_str(), WholeFilePlace::kNewName, &failure), PackResult::Ok);
     const auto packed = ReadWholeFile(target);
     ASSERT_EQ(packed.size(), 9000u);
     for (int i = 0; i < 3; ++i)
@@ -219,43 +225,94 @@ TEST(CameraStore, PackCopiesSelectedSlotsWhole) {
     bytes.resize(bytes.size() - 60);
     ASSERT_TRUE(WriteWholeFile(store, bytes.data(), bytes.size()));
     const int last[1] = {3};
-    ASSERT_EQ(PackCameraSlots(store.c_str(), last, 1, target.c_str()), PackResult::Ok);
+    ASSERT_EQ(PackCameraSlots(store.c_str(), last, 1, target.c_str(), WholeFilePlace::kReplace, &failure), PackResult::Ok);
     const auto shortPacked = ReadWholeFile(target);
     ASSERT_EQ(shortPacked.size(), 3000u);
     EXPECT_TRUE(std::equal(shortPacked.begin(), shortPacked.begin() + 2940, bytes.begin() + 9000));
     EXPECT_TRUE(std::all_of(shortPacked.begin() + 2940, shortPacked.end(), [](unsigned char b) { return b == 0; }));
 }
 
+// A pack that fails leaves no partial file and a file at the target as it
+// was, and says which file failed and why.
 TEST(CameraStore, FailedPackLeavesNoPartialFile) {
     TempFolder folder;
     // The second slot is cut too short to be one.
     const std::string store = WriteStore(folder, {1, 2}, 101);
     const std::string target = folder.File("export.ure");
     WriteWholeFile(target, "previous", 8);
+    const int withCutSlot[2] = {0, 1}, beyond[1] = {5}, one[1] = {0};
+    const struct {
+        const char* what;
+        std::string store;
+        const int* indexes;
+        int count;
+        std::string target;
+        WholeFilePlace atTheName;
+        PackResult result;
+        std::string failedFile;
+        DWORD error;
+    } cases[] = {
+        {"a slot cut short", store, withCutSlot, 2, target, WholeFilePlace::kReplace, PackResult::Failed, store,
+         ERROR_HANDLE_EOF},
+        {"a slot beyond the store", store, beyond, 1, target, WholeFilePlace::kReplace, PackResult::Failed, store,
+         ERROR_HANDLE_EOF},
+        {"a file no one was asked about", store, one, 1, target, WholeFilePlace::kNewName, PackResult::Failed, target,
+         ERROR_ALREADY_EXISTS},
+        {"no store", folder.File("missing.ure"), one, 1, folder.File("new.ure"), WholeFilePlace::kNewName,
+         PackResult::StoreMissing, "", 0},
+        {"no such folder", store, one, 1, folder.File("no such folder\\new.ure"), WholeFilePlace::kNewName, PackResult::Failed,
+         folder.File("no such folder\\new.ure"), ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileFailure failure;
+        EXPECT_EQ(PackCameraSlots(c.store.c_str(), c.indexes, c.count, c.target.c_str(), c.atTheName, &failure),
+                  c.result);
+        EXPECT_EQ(failure.file, c.failedFile);
+        EXPECT_EQ(failure.error == ERROR_FILE_EXISTS ? DWORD(ERROR_ALREADY_EXISTS) : failure.error, c.error);
+        const auto kept = ReadWholeFile(target);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+        // Nothing else was left behind.
+        EXPECT_EQ(folder.FileCount(), 2);
+    }
+}
 
-    const int withCutSlot[2] = {0, 1};
-    EXPECT_EQ(PackCameraSlots(store.c_str(), withCutSlot, 2, target.c_str()), PackResult::IoFailed);
-    const int beyond[1] = {5};
-    EXPECT_EQ(PackCameraSlots(store.c_str(), beyond, 1, target.c_str()), PackResult::IoFailed);
-    const auto kept = ReadWholeFile(target);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+// The configuration library may rewrite the store while records are
+// written into it: they go into the store as it is when it is replaced,
+// chosen again on the rewritten one; a store that keeps changing is left
+// to its other writer, and the failure says so.
+TEST(CameraStore, RecordsGoIntoTheStoreAsItIsWhenReplaced) {
+    TempFolder folder;
+    const std::string path = WriteStore(folder, {40, 41});
+    CameraRecord mine = MakeSlot(8, 41).record;
+    const std::vector<int> rewritten[2] = {{41, 40, 12}, {12, 41}};
+    int choices = 0;
+    bool keepRewriting = false;
+    const auto intoCamera41 = [&](const std::vector<uint8_t>& store) {
+        // The library's save, while the records are written.
+        if (choices == 0 || keepRewriting) WriteStore(folder, rewritten[choices % 2]);
+        ++choices;
+        CameraRecord r;
+        for (int i = 0; ReadSlotRecord(store, i, &r); ++i)
+            if (r.cameraId == 41) return std::vector<SlotRecord>{{i, mine}};
+        return std::vector<SlotRecord>{};
+    };
+    FileFailure failure;
+    EXPECT_EQ(WriteStoreSlots(path.c_str(), intoCamera41, &failure), 1);
+    EXPECT_FALSE(failure.failed());
+    EXPECT_EQ(choices, 2) << "chosen again on the rewritten store";
+    std::vector<unsigned char> want = StoreBytes(rewritten[0]);
+    std::memcpy(want.data(), &mine, sizeof mine);
+    EXPECT_TRUE(ReadWholeFile(path) == want);
 
-    const int one[1] = {0};
-    EXPECT_EQ(PackCameraSlots(folder.File("missing.ure").c_str(), one, 1, folder.File("new.ure").c_str()),
-              PackResult::StoreMissing);
-    EXPECT_FALSE(FileExists(folder.File("new.ure")));
-    EXPECT_EQ(PackCameraSlots(store.c_str(), one, 1, folder.File("no such folder\\new.ure").c_str()),
-              PackResult::TargetFailed);
-
-    // Nothing else was left behind.
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(folder.File("*").c_str(), &found);
-    int files = 0;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    EXPECT_EQ(files, 2);
+    choices = 0;
+    keepRewriting = true;
+    mine = MakeSlot(9, 41).record;
+    EXPECT_EQ(WriteStoreSlots(path.c_str(), intoCamera41, &failure), -1);
+    EXPECT_EQ(failure.error, DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(failure.file, path);
+    EXPECT_TRUE(ReadWholeFile(path) == StoreBytes(rewritten[(choices - 1) % 2])) << "the other writer's store";
+    EXPECT_EQ(folder.FileCount(), 1) << "a part stays";
 }
 
 // Views find their camera by the "CCTV<view id>" key of the caller's
@@ -270,6 +327,11 @@ protected:
         SetCallerIdValue(0);
     }
     void TearDown() override {
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            g_viewWindows[i] = nullptr;
+            DestroyWindow(windows_[i]);
+        }
+        g_layoutCount = savedLayout_;
         std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", savedFolder_);
         SetCallerIdValue(savedCaller_);
         // Loading and saving make the store's folder current; it goes with
@@ -277,7 +339,28 @@ protected:
         SetCurrentDirectoryA(savedDirectory_);
     }
 
+    // Puts the view into the next place of the frame's table (a grid of
+    // four), in a window of its own that goes with the test.
+    void ShowView(ViewContext* view) {
+        WNDCLASSEXA wc = {sizeof wc};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.cbWndExtra = 12;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ZentriStoreTestView";
+        RegisterClassExA(&wc);
+        HWND window =
+            CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_TRUE(window);
+        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(view));
+        g_viewWindows[windows_.size()] = window;
+        windows_.push_back(window);
+        g_layoutCount = 4;
+    }
+
     TempFolder folder_;
+    std::unique_ptr<zentri_test::FullDrive> drive_;
+    std::vector<HWND> windows_;
+    const int savedLayout_ = g_layoutCount;
     zentri_test::SettingsKeys keys_{{"CCTV", "CCTV0"}, {"CCTV", "CCTV1"}, {"CCTV", "CCTV2"},
                                     {"CCTV", "CCTV3"}, {"CCTV", "CCTV4"}, {"CCTV", "CCTV5"},
                                     {"CCTV", "ShowLocation"}, {"CCTV", "ShowTime"}};
@@ -309,13 +392,6 @@ TEST_F(ViewCameraTest, LoadViewCameraChoosesSlot) {
 
 TEST_F(ViewCameraTest, SaveViewSettingsWritesStartedViews) {
     const std::string path = WriteStore(folder_, {40, 41, 41});
-    WNDCLASSEXA wc = {sizeof wc};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.cbWndExtra = 12;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ZentriStoreTestView";
-    RegisterClassExA(&wc);
-
     auto started = std::make_unique<ViewContext>();
     started->record = MakeSlot(8, 41).record;
     started->captureStarted = 1;
@@ -324,24 +400,10 @@ TEST_F(ViewCameraTest, SaveViewSettingsWritesStartedViews) {
     auto unknown = std::make_unique<ViewContext>();
     unknown->record = MakeSlot(9, 77).record;
     unknown->captureStarted = 1;
-    ViewContext* views[3] = {started.get(), idle.get(), unknown.get()};
-    HWND windows[3];
-    for (int i = 0; i < 3; ++i) {
-        windows[i] = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-        ASSERT_TRUE(windows[i]);
-        SetWindowLongPtrA(windows[i], 0, reinterpret_cast<LONG_PTR>(views[i]));
-        g_viewWindows[i] = windows[i];
-    }
-    const int savedLayout = g_layoutCount;
-    g_layoutCount = 4;
+    for (ViewContext* v : {started.get(), idle.get(), unknown.get()}) ShowView(v);
     g_showLocation = 0;
     g_showTime = 1;
     SaveViewSettings();
-    g_layoutCount = savedLayout;
-    for (int i = 0; i < 3; ++i) {
-        g_viewWindows[i] = nullptr;
-        DestroyWindow(windows[i]);
-    }
 
     EXPECT_EQ(zentri_test::GetKey("CCTV", "ShowLocation"), "0");
     EXPECT_EQ(zentri_test::GetKey("CCTV", "ShowTime"), "1");
@@ -362,14 +424,7 @@ TEST_F(ViewCameraTest, SaveViewSettingsWritesStartedViews) {
 // the first slot of its camera id.
 TEST_F(ViewCameraTest, ViewsAreSavedIntoTheSlotTheyWereReadFrom) {
     const std::string path = WriteStore(folder_, {40, 40, 40, 40, 12});
-    WNDCLASSEXA wc = {sizeof wc};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.cbWndExtra = 12;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ZentriStoreTestView";
-    RegisterClassExA(&wc);
     std::vector<std::unique_ptr<ViewContext>> views;
-    HWND windows[4];
     for (int i = 0; i < 4; ++i) {
         views.push_back(std::make_unique<ViewContext>());
         ViewContext* v = views.back().get();
@@ -378,13 +433,8 @@ TEST_F(ViewCameraTest, ViewsAreSavedIntoTheSlotTheyWereReadFrom) {
         EXPECT_EQ(v->storeSlot, i);
         std::snprintf(v->record.location, sizeof v->record.location, "Saved %d", i);
         v->captureStarted = 1;
-        windows[i] = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-        ASSERT_TRUE(windows[i]);
-        SetWindowLongPtrA(windows[i], 0, reinterpret_cast<LONG_PTR>(v));
-        g_viewWindows[i] = windows[i];
+        ShowView(v);
     }
-    const int savedLayout = g_layoutCount;
-    g_layoutCount = 4;
     SaveViewSettings();
     for (int i = 0; i < 4; ++i) {
         CameraRecord r{};
@@ -403,12 +453,43 @@ TEST_F(ViewCameraTest, ViewsAreSavedIntoTheSlotTheyWereReadFrom) {
     EXPECT_STREQ(r.location, "Camera 3") << "the other camera keeps its slot";
     ASSERT_TRUE(ReadCameraSlotFrom(path.c_str(), 0, &r));
     EXPECT_STREQ(r.location, "Moved");
+}
 
-    g_layoutCount = savedLayout;
-    for (int i = 0; i < 4; ++i) {
-        g_viewWindows[i] = nullptr;
-        DestroyWindow(windows[i]);
+// Saving the views onto a drive without room (the tests' small drive fills
+// for real): the store stays byte for byte, no part is left beside it, and
+// a message says which file and that the disk is full.
+TEST_F(ViewCameraTest, ASaveOntoAFullDriveKeepsTheStoreAndSaysWhy) {
+    ASSERT_EQ(zentri_test::FullDrive::Problem(), "");
+    // Goes after TearDown, which leaves the store's folder as the current
+    // directory.
+    drive_ = std::make_unique<zentri_test::FullDrive>();
+    zentri_test::FullDrive& drive = *drive_;
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", drive.folder().path().c_str());
+    const std::string path = drive.File(kCameraStoreFile);
+    const auto store = StoreBytes({40, 41});
+    ASSERT_TRUE(WriteWholeFile(path, store.data(), store.size()));
+    auto view = std::make_unique<ViewContext>();
+    view->record = MakeSlot(8, 41).record;  // the operator's changes to camera 41
+    view->captureStarted = 1;
+    ShowView(view.get());
+    ASSERT_TRUE(drive.Fill());
+    std::wstring shown;
+    {
+        zentri_test::DialogDriver driver([&](zentri_test::DialogDriver& d) {
+            HWND box = d.WaitForWindow();
+            ASSERT_TRUE(box) << "no message";
+            shown = zentri_test::DialogDriver::MessageText(box);
+            zentri_test::DialogDriver::Press(box, IDOK);
+            EXPECT_TRUE(zentri_test::DialogDriver::WaitClosed(box));
+        });
+        SaveViewSettings();
     }
+    drive.Empty();
+    const std::wstring why = std::wstring(path.begin(), path.end()) + L"\n" + zentri_test::SystemText(ERROR_DISK_FULL);
+    EXPECT_GT(shown.size(), why.size());
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), why.size())), why) << "which file and why";
+    EXPECT_TRUE(ReadWholeFile(path) == store) << "the store changed";
+    EXPECT_EQ(drive.folder().FileCount(), 1) << "a part stays beside the store";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/startup/settings.h"
 #include "core/startup/startup.h"
 #include "core/startup/text_loaders.h"
+#include "core/storage/whole_file.h"
 #include "core/view/dialog_colors.h"
 #include "core/view/password_check.h"
 #include "core/view/user_data.h"
@@ -32,8 +33,8 @@ void ShowPasswordError(HWND dialog, int textId) {
 }
 
 // "User.dat" could not be written: the password was not changed.
-constexpr char kUserDataNotWrittenText[] =
-    "The root password could not be saved in \"User.dat\".\nThe password in force is unchanged.";
+constexpr wchar_t kUserDataNotWrittenText[] =
+    L"The root password could not be saved in \"User.dat\".\nThe password in force is unchanged.";
 
 }  // namespace
 
@@ -59,8 +60,10 @@ INT_PTR CALLBACK RootPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                     ShowPasswordError(dialog, Z360_IDS_CONFIRM_FAILED);
                     return TRUE;
                 }
-                if (!ChangeRootPassword(fresh.text)) {
-                    MessageBoxA(dialog, kUserDataNotWrittenText, "", MB_OK | MB_ICONERROR);
+                FileFailure failure;
+                if (!ChangeRootPassword(fresh.text, &failure)) {
+                    MessageBoxW(dialog, DescribeFailure(kUserDataNotWrittenText, failure).c_str(), L"",
+                                MB_OK | MB_ICONERROR);
                     return TRUE;
                 }
                 g_protected = IsDlgButtonChecked(dialog, Z360_IDC_PROTECTED) == BST_CHECKED ? 1 : 0;

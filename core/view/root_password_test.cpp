@@ -1,4 +1,5 @@
-// The root password in "User.dat": hashes, protected form, legacy files.
+// The root password in "User.dat": hashes, protected form, legacy files;
+// writes that fail, on a drive that fills for real among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <string>
 
 #include "core/startup/module_folder.h"
+#include "core/storage/whole_file.h"
 #include "core/view/password_hash.h"
 #include "core/view/root_password.h"
 #include "core/view/user_data.h"
+#include "tests/support/full_drive.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -254,34 +257,61 @@ TEST_F(UserDataFileTest, ShortFileFailsClosed) {
 }
 
 // The file is replaced whole or not at all: a write that fails leaves the
-// old file and the password in force as they were.
+// old file and the password in force as they were. A file beside it that
+// another program named after it is none of its business.
 TEST_F(UserDataFileTest, FailedWriteChangesNothing) {
     ASSERT_EQ(ChangeRootPassword("Old"), 1);
     const auto before = ReadWholeFile(Path());
     ASSERT_EQ(before.size(), kUserDataSize);
-    // The new file cannot be made: a folder has its name.
-    ASSERT_TRUE(CreateDirectoryA(folder_.File("User.dat.new").c_str(), nullptr));
-    EXPECT_EQ(ChangeRootPassword("New"), 0);
+    const std::string other = folder_.File("User.dat.new");
+    ASSERT_TRUE(WriteWholeFile(other, "another program's", 17));
+
+    // The old file cannot be replaced (another program holds it open and
+    // lets no one delete it): the new one goes, and the failure says which
+    // file and why.
+    HANDLE held = CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FileFailure failure;
+    EXPECT_EQ(ChangeRootPassword("New", &failure), 0);
+    EXPECT_EQ(ChangeRootPassword(""), 0) << "clearing it is a change too";
+    CloseHandle(held);
+    EXPECT_TRUE(failure.failed());
+    EXPECT_EQ(failure.file, Path());
     EXPECT_EQ(ReadWholeFile(Path()), before);
     EXPECT_TRUE(RootPasswordEquals("Old", PasswordCase::Exact));
     EXPECT_FALSE(RootPasswordEquals("New", PasswordCase::Exact));
-    EXPECT_EQ(ChangeRootPassword(""), 0) << "clearing it is a change too";
-    EXPECT_TRUE(RootPasswordSet());
-    RemoveDirectoryA(folder_.File("User.dat.new").c_str());
-
-    // The old file cannot be replaced (another program holds it open and
-    // lets no one delete it): the new file goes too.
-    HANDLE held = CreateFileA(Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ChangeRootPassword("New"), 0);
-    CloseHandle(held);
-    EXPECT_EQ(ReadWholeFile(Path()), before);
-    EXPECT_FALSE(zentri_test::FileExists(folder_.File("User.dat.new")));
-    EXPECT_TRUE(RootPasswordEquals("Old", PasswordCase::Exact));
+    EXPECT_EQ(folder_.FileCount(), 2) << "a part stays";
 
     ASSERT_EQ(ChangeRootPassword("New"), 1);
     ASSERT_EQ(ReadUserData(), 1);
     EXPECT_TRUE(RootPasswordEquals("New", PasswordCase::Exact));
+    const auto untouched = ReadWholeFile(other);
+    EXPECT_EQ(std::string(untouched.begin(), untouched.end()), "another program's");
+}
+
+// On a drive without room (the tests' small drive fills for real) the
+// earlier file stays byte for byte, no part is left, and the failure says
+// which file and that the disk is full.
+TEST_F(UserDataFileTest, AFullDriveKeepsTheEarlierFile) {
+    ASSERT_EQ(zentri_test::FullDrive::Problem(), "");
+    zentri_test::FullDrive drive;
+    std::snprintf(g_moduleFolder, sizeof g_moduleFolder, "%s", drive.folder().path().c_str());
+    const std::string path = drive.File("User.dat");
+    const UserDataFile none = {};
+    ASSERT_TRUE(WriteWholeFile(path, &none, sizeof none));
+    ASSERT_EQ(ReadUserData(), 1);
+    ASSERT_EQ(ChangeRootPassword("Old"), 1);
+    const auto before = ReadWholeFile(path);
+    ASSERT_TRUE(drive.Fill());
+    FileFailure failure;
+    EXPECT_EQ(ChangeRootPassword("New", &failure), 0);
+    drive.Empty();
+    EXPECT_EQ(failure.error, DWORD(ERROR_DISK_FULL));
+    EXPECT_EQ(failure.file, path);
+    EXPECT_TRUE(ReadWholeFile(path) == before) << "the earlier file changed";
+    EXPECT_EQ(drive.folder().FileCount(), 1) << "a part stays";
+    ASSERT_EQ(ReadUserData(), 1);
+    EXPECT_TRUE(RootPasswordEquals("Old", PasswordCase::Exact));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/startup/module_folder.h"
+#include "core/storage/whole_file.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ bool g_userDataDamaged = false;
 SRWLOCK g_userDataLock = SRWLOCK_INIT;
 
 constexpr char kUserDataFile[] = "User.dat";
-// The new contents are written here first and then put in place whole.
-constexpr char kUserDataNewFile[] = "User.dat.new";
 
 struct Exclusive {
     Exclusive() { AcquireSRWLockExclusive(&g_userDataLock); }
@@ -30,25 +29,14 @@ bool RandomSalt(uint8_t (&salt)[16]) {
     return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, salt, sizeof salt, BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
-// Writes the buffer to a file of its own and moves it over "User.dat": a
-// write that fails (a full disk, a crash) leaves the old file as it was,
-// never a short one.
-int WriteLocked() {
-    char path[MAX_PATH], fresh[MAX_PATH];
-    if (!ModuleFilePath(kUserDataFile, path, sizeof path) || !ModuleFilePath(kUserDataNewFile, fresh, sizeof fresh))
-        return 0;
-    HANDLE file = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, &g_userData, sizeof g_userData, &written, nullptr) &&
-                    written == sizeof g_userData && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (!ok || !MoveFileExA(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(fresh);
-        return 0;
-    }
-    g_userDataDamaged = false;
-    return 1;
+// Writes the buffer whole in place of "User.dat": a write that fails (a
+// full disk, a crash) leaves the old file as it was, never a short one.
+FileFailure WriteLocked() {
+    char path[MAX_PATH];
+    if (!ModuleFilePath(kUserDataFile, path, sizeof path)) return {ERROR_FILENAME_EXCED_RANGE, kUserDataFile};
+    FileFailure failure = WriteFileWhole(path, &g_userData, sizeof g_userData, WholeFilePlace::kReplace);
+    if (!failure.failed()) g_userDataDamaged = false;
+    return failure;
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ bool UserDataDamaged() {
 
 int WriteUserData() {
     Exclusive hold;
-    return WriteLocked();
+    return WriteLocked().failed() ? 0 : 1;
 }
 
 bool RootPasswordSet() {
@@ -107,7 +95,10 @@ bool RootPasswordEquals(const char* entry, PasswordCase mode) {
     return RootPasswordMatches(copy, entry, mode);
 }
 
-int ChangeRootPassword(const char* password) {
+int ChangeRootPassword(const char* password, FileFailure* failure) {
+    FileFailure ignored;
+    FileFailure& said = failure ? *failure : ignored;
+    said = {};
     uint8_t salt[16] = {};
     if (password && password[0] && !RandomSalt(salt)) return 0;
     Exclusive hold;
@@ -116,7 +107,8 @@ int ChangeRootPassword(const char* password) {
     // written is not made.
     const UserDataFile before = g_userData;
     StoreRootPassword(g_userData, password, salt);
-    if (WriteLocked()) return 1;
+    said = WriteLocked();
+    if (!said.failed()) return 1;
     g_userData = before;
     return 0;
 }

@@ -1,16 +1,16 @@
 // The slots of "Config.ure" as the core reads and writes them, on a store
 // file of any bytes. Properties: a slot found or read is one of the file's
 // slots (a short last one reads with zeros for what it lacks);
-// writing a record changes only that slot's record bytes (never the 16
-// bytes behind it, never another slot, never the file's start) and reads
-// back as the stored form of the record.
+// putting a record into the store's bytes changes only that slot's record
+// bytes (never the 16 bytes behind it, never another slot, never the
+// file's start) and they then hold the stored form of the record; a slot
+// the store does not hold changes nothing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,11 +32,6 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FUZZ_CHECK(f != nullptr);
     if (!bytes.empty()) FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     std::fclose(f);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -80,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.cameraId = id;
     record.ownerView = 1234;
     std::memcpy(record.location, "Written", 8);
-    if (WriteCameraSlotTo(path.c_str(), index, record)) {
-        const std::vector<uint8_t> after = ReadFile(path);
+    std::vector<uint8_t> after = store;
+    if (PutSlotRecord(after, index, record)) {
         const size_t at = static_cast<size_t>(index) * kStoreSlotSize;
         FUZZ_CHECK(index >= 0 && index < StoreSlotCount(static_cast<long long>(store.size())) &&
                    after.size() >= store.size());
@@ -89,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (k < at || k >= at + sizeof(CameraRecord)) FUZZ_CHECK(after[k] == store[k]);
         const CameraRecord expected = StoredForm(record);
         FUZZ_CHECK(after.size() >= at + sizeof expected && std::memcmp(after.data() + at, &expected, sizeof expected) == 0);
+        FUZZ_CHECK(after.size() == std::max(store.size(), at + sizeof expected));
+    } else {
+        FUZZ_CHECK(after == store);
     }
     std::remove(path.c_str());
     return 0;

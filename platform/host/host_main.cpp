@@ -75,8 +75,9 @@ std::wstring Text(UINT id) {
     return text;
 }
 
-void ShowProblem(HWND owner, UINT id) {
-    MessageBoxW(owner, Text(id).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+// The text, and which file failed and why when a file did.
+void ShowProblem(HWND owner, UINT id, const FileFailure& failure = {}) {
+    MessageBoxW(owner, DescribeFailure(Text(id), failure).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Dialogs belong to the window the operator works in: the frame when it
@@ -104,13 +105,13 @@ bool LoadConfigLibrary() {
 // The camera list as it is on the disk: false when it exists but cannot
 // be read whole; an absent list reads as empty.
 bool ReadStore(std::vector<unsigned char>* bytes) {
-    const StoreRead read = ReadStoreFile((g_host.folder + kCameraStoreFile).c_str(), bytes, kMaxStoreRead);
-    return read == StoreRead::Ok || read == StoreRead::Missing;
+    const WholeRead read = ReadFileWhole((g_host.folder + kCameraStoreFile).c_str(), bytes, kMaxStoreRead);
+    return read == WholeRead::Ok || read == WholeRead::Missing;
 }
 
 // The list replaced whole, as the configuration library replaces it.
-bool WriteStore(const std::vector<unsigned char>& bytes) {
-    return ReplaceStoreFile((g_host.folder + kCameraStoreFile).c_str(), bytes.data(), bytes.size());
+FileFailure WriteStore(const std::vector<unsigned char>& bytes) {
+    return WriteFileWhole((g_host.folder + kCameraStoreFile).c_str(), bytes, WholeFilePlace::kReplace);
 }
 
 // The views load the list anew with a new frame of the same layout.
@@ -137,10 +138,12 @@ void RunNewCamera() {
     const void* record = g_host.configureCctv(owner);
     if (!record) return;
     std::vector<unsigned char> list;
-    if (!ReadStore(&list) ||
-        !AppendCameraSlot(&list, static_cast<const unsigned char*>(record), kCameraRecordSize) ||
-        !WriteStore(list)) {
+    if (!ReadStore(&list) || !AppendCameraSlot(&list, static_cast<const unsigned char*>(record), kCameraRecordSize)) {
         ShowProblem(owner, Z360_IDS_CAMERA_NOT_ADDED);
+        return;
+    }
+    if (const FileFailure failure = WriteStore(list); failure.failed()) {
+        ShowProblem(owner, Z360_IDS_CAMERA_NOT_ADDED, failure);
         return;
     }
     ReopenFrame();

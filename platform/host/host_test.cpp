@@ -29,6 +29,7 @@
 #include "tests/support/settings_file.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/start_process.h"
+#include "tests/support/system_text.h"
 
 namespace {
 
@@ -419,6 +420,79 @@ TEST_F(HostScreenTest, AFirstRunLeadsToTheCameraConfiguration) {
 
     PostMessageA(next, WM_COMMAND, 907, 0);
     EXPECT_EQ(ExitCode(), 1u);
+}
+
+// A camera list that cannot be written (another program made it
+// read-only): the views' settings the operator changed, saved as a layout
+// command comes, and a new camera from the menu each say in a message over
+// the window the operator works in which file failed and why, and the list
+// stays byte for byte. When the Windows session ends, the save fails the
+// same way, but nothing asks: the process ends as the exit ends it.
+TEST_F(HostScreenTest, AListThatCannotBeWrittenIsSaidAndKeptAndTheSessionsEndAsksNothing) {
+    // Two cameras: the views of the grid show one each.
+    StoreLiveCamera(2);
+    const std::string store = folder_.File(kCameraStoreFile);
+    const std::vector<unsigned char> before = zentri_test::ReadWholeFile(store);
+    Launch("1 -caller 0");
+    const DWORD process = process_.dwProcessId;
+    HWND view = WaitForViewZero(process, nullptr);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(PictureMoves(view)) << "the camera runs";
+    ASSERT_TRUE(SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring why = std::wstring(store.begin(), store.end()) + L"\n" +
+                             zentri_test::SystemText(ERROR_ACCESS_DENIED);
+    const auto endsWithWhy = [&](const std::wstring& text) {
+        return text.size() > why.size() && text.compare(text.size() - why.size(), why.size(), why) == 0;
+    };
+    DWORD_PTR answer = 0;
+
+    // The operator's change to the view's record, then a layout command.
+    ASSERT_TRUE(SendMessageTimeoutA(view, WM_COMMAND, Z360_ID_RECORD_ON_MOTION, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    PostMessageA(view, WM_COMMAND, 2001, 0);
+    HWND box = zentri_test::WaitForDialogOf(process);
+    ASSERT_TRUE(box) << "nothing said";
+    const std::wstring saved = zentri_test::DialogDriver::MessageText(box);
+    EXPECT_TRUE(endsWithWhy(saved)) << std::string(saved.begin(), saved.end());
+    EXPECT_EQ(zentri_test::OperatorMeets(box, false), "");
+    // Said once, though the host hands the command back to the view, which
+    // saves again.
+    view = WaitForViewZero(process, view);
+    ASSERT_TRUE(view) << "the layout command goes on";
+
+    // A new camera: the first model, OK.
+    PostMessageA(GetParent(view), WM_COMMAND, Z360_ID_NEW_CAMERA, 0);
+    HWND picker = zentri_test::WaitForDialogOf(process);
+    ASSERT_TRUE(picker);
+    HWND models = GetDlgItem(picker, ZCFG_IDC_CAMERA_LIST);
+    zentri_test::DialogDriver::Send(models, LB_SETCURSEL, 0, 0);
+    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(ZCFG_IDC_CAMERA_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(models));
+    HWND properties = zentri_test::WaitForDialogOf(process, picker);
+    ASSERT_TRUE(properties);
+    PostMessageA(properties, WM_COMMAND, IDOK, 0);
+    for (int waited = 0; waited < 10000 && IsWindow(properties) && IsWindowVisible(properties); waited += 50) Sleep(50);
+    box = zentri_test::WaitForDialogOf(process);
+    ASSERT_TRUE(box) << "nothing said";
+    const std::wstring added = zentri_test::DialogDriver::MessageText(box);
+    EXPECT_EQ(added.rfind(L"The new camera could not be added", 0), 0u) << std::string(added.begin(), added.end());
+    EXPECT_TRUE(endsWithWhy(added)) << std::string(added.begin(), added.end());
+    EXPECT_EQ(zentri_test::OperatorMeets(box, false), "");
+    EXPECT_TRUE(zentri_test::ReadWholeFile(store) == before) << "the list changed";
+
+    // The session ends with the operator's change to the new view unsaved.
+    ASSERT_TRUE(PictureMoves(view)) << "the camera runs in the new view";
+    ASSERT_TRUE(SendMessageTimeoutA(view, WM_COMMAND, Z360_ID_RECORD_ON_MOTION, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    HWND frame = GetParent(view);
+    EXPECT_TRUE(SendMessageTimeoutA(frame, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    SendMessageTimeoutA(frame, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 20000, &answer);
+    EXPECT_EQ(ExitCode(), 1u) << "the process did not end as the exit does";
+    for (HWND left : zentri_test::VisibleDialogsOf(process))
+        ADD_FAILURE() << "\"" << zentri_test::TitleOf(left) << "\" asks";
+    SetFileAttributesA(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(zentri_test::ReadWholeFile(store) == before) << "the list changed";
+    WIN32_FIND_DATAA found;
+    HANDLE part = FindFirstFileA(folder_.File("*.part").c_str(), &found);
+    EXPECT_EQ(part, INVALID_HANDLE_VALUE) << "a part stays: " << found.cFileName;
+    if (part != INVALID_HANDLE_VALUE) FindClose(part);
 }
 
 // --- The menus the operator meets -----------------------------------------

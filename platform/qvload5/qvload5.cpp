@@ -102,7 +102,7 @@ DWORD WritePictureFile(HGLOBAL image, int bits, WholeFilePlace place, const char
     std::vector<uint8_t> bytes;
     if (const DWORD error = EncodePicture(format, bits == 24 ? source : reduced, &bytes)) return error;
     // Made whole beside the target, then put in its place.
-    return WriteFileWhole(path, bytes.data(), bytes.size(), place);
+    return WriteFileWhole(path, bytes.data(), bytes.size(), place).error;
 }
 
 }  // namespace

@@ -257,18 +257,7 @@ TEST(QvLoad5, UnreadableFilesGiveNull) {
 }
 
 // The names of the files in a folder, sorted.
-std::vector<std::string> NamesIn(const TempFolder& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(folder.File("*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> NamesIn(const TempFolder& folder) { return zentri_test::FileNamesIn(folder.path()); }
 
 // A file at the path is replaced only when the caller says that its owner
 // agreed; one that nobody was asked about stays, and the write says so.

@@ -86,6 +86,7 @@
 #define ZCFG_IDS_NO_CAMERA_ID      2334
 #define ZCFG_IDS_EXPORT_LIVE_LIST  2335  /* %s: the target */
 #define ZCFG_IDS_EXPORT_REPLACE    2336  /* %s: the target */
+#define ZCFG_IDS_IMPORT_FAILED     2337
 #define ZCFG_IDS_WRONG_PASSWORD    2400  /* CHECK: the entry is not the root password */
 
 #endif

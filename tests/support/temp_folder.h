@@ -25,9 +25,25 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
+// The names of the files (not folders) directly in a folder, in order.
+inline std::vector<std::string> FileNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class TempFolder {
 public:
     TempFolder() : TempFolder(SystemTempFolder()) {}
+    // In `in` (a folder ending in a backslash), or the temporary folder.
+    explicit TempFolder(const char* in) : TempFolder(in ? std::string(in) : SystemTempFolder()) {}
     // A folder of the test's own in `base` (ending in a backslash), such as
     // one of the tests' own drives.
     explicit TempFolder(const std::string& base) {
@@ -49,17 +65,19 @@ public:
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "\\" + name; }
 
-    // Files (not folders) directly in the folder.
-    int FileCount() const {
-        int n = 0;
+    // Files (not folders) directly in the folder, hidden ones too.
+    int FileCount() const { return static_cast<int>(FileNames().size()); }
+    // Their names, in the order of the folder's listing.
+    std::vector<std::string> FileNames() const {
+        std::vector<std::string> names;
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return 0;
+        if (h == INVALID_HANDLE_VALUE) return names;
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
         } while (FindNextFileA(h, &found));
         FindClose(h);
-        return n;
+        return names;
     }
 
 private:
