@@ -9,35 +9,23 @@
 
 namespace zentri_test {
 
-// Every file and folder name directly in a folder (hidden ones too), in
-// order.
-inline std::vector<std::string> NamesIn(const std::string& folder) {
+// Every file and folder name directly in a folder (hidden ones too), or
+// only the files', in order.
+inline std::vector<std::string> NamesIn(const std::string& folder, bool filesOnly = false) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
         const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name == "." || name == "..") continue;
+        if (!filesOnly || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(name);
     } while (FindNextFileA(h, &found));
     FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// The names of the files (not folders) directly in a folder, in order.
-inline std::vector<std::string> FileNamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+inline std::vector<std::string> FileNamesIn(const std::string& folder) { return NamesIn(folder, true); }
 
 class TempFolder {
 public:
@@ -67,18 +55,8 @@ public:
 
     // Files (not folders) directly in the folder, hidden ones too.
     int FileCount() const { return static_cast<int>(FileNames().size()); }
-    // Their names, in the order of the folder's listing.
-    std::vector<std::string> FileNames() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-        return names;
-    }
+    // Their names, in order.
+    std::vector<std::string> FileNames() const { return FileNamesIn(path_); }
 
 private:
     static std::string SystemTempFolder() {
